@@ -1,0 +1,99 @@
+// Counted allocation and the heap arena.
+#include "alloc.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+extern "C" {
+ZEL_API int32_t _g = 0;
+
+ZEL_API void _zelM_memory(void) { std::printf("%d\n", _g); }
+}
+
+// The only place the library prints: a program cannot go on without memory,
+// and no caller of the allocator checks for null.
+[[noreturn]] static void out_of_memory(size_t size) {
+  std::fprintf(stderr, "zel: out of memory allocating %zu bytes\n", size);
+  std::abort();
+}
+
+void *_zelM_malloc(size_t size) {
+  ++_g;
+  void *block = std::malloc(size == 0 ? 1 : size);
+  if (block == nullptr) out_of_memory(size);
+  return block;
+}
+
+void _zelM_free(void *block) {
+  if (block == nullptr) return;
+  --_g;
+  std::free(block);
+}
+
+void *_zelM_realloc(void *block, size_t size) {
+  void *moved = std::realloc(block, size == 0 ? 1 : size);
+  if (moved == nullptr) out_of_memory(size);
+  return moved;
+}
+
+static_assert(sizeof(zel_heap_page) % ZEL_HEAP_ALIGN == 0,
+              "a page's data area must start 8-aligned after its link");
+
+static constexpr size_t round_up(size_t size) {
+  return (size + ZEL_HEAP_ALIGN - 1) & ~(ZEL_HEAP_ALIGN - 1);
+}
+
+static char *page_data(zel_heap_page *page) { return reinterpret_cast<char *>(page + 1); }
+
+#ifdef ZEL_DEBUG_FILL
+// Fresh pages are filled with a pattern in debug builds, so code that relies
+// on arena memory being cleared fails loudly.
+static void debug_fill(void *data, size_t size) { std::memset(data, 0xA5, size); }
+#else
+static void debug_fill(void *, size_t) {}
+#endif
+
+static zel_heap_page *new_page(zel_heap_page *next, size_t data_size) {
+  auto *page = static_cast<zel_heap_page *>(_zelM_malloc(sizeof(zel_heap_page) + data_size));
+  page->next = next;
+  debug_fill(page_data(page), data_size);
+  return page;
+}
+
+zel_heap *_zelH_new(int32_t size_hint) {
+  int32_t page_size = 1024;
+  while (page_size < size_hint && page_size < (1 << 30)) page_size *= 2;
+  auto *heap = static_cast<zel_heap *>(_zelM_malloc(sizeof(zel_heap)));
+  heap->page_size = page_size;
+  heap->used = 0;
+  heap->current = new_page(nullptr, static_cast<size_t>(page_size));
+  return heap;
+}
+
+void *_zelH_alloc(zel_heap *heap, size_t size) {
+  size = round_up(size);
+  const auto page_size = static_cast<size_t>(heap->page_size);
+  if (page_size - static_cast<size_t>(heap->used) >= size) {
+    char *block = page_data(heap->current) + heap->used;
+    heap->used += static_cast<int32_t>(size);
+    return block;
+  }
+  // A request larger than a normal page gets a page of exactly its size,
+  // which is then full, so the next request opens another page.
+  const size_t data_size = page_size > size ? page_size : size;
+  heap->current = new_page(heap->current, data_size);
+  heap->used = size > page_size ? heap->page_size : static_cast<int32_t>(size);
+  return page_data(heap->current);
+}
+
+void _zelH_delete(zel_heap *heap) {
+  if (heap == nullptr) return;
+  zel_heap_page *page = heap->current;
+  while (page != nullptr) {
+    zel_heap_page *next = page->next;
+    _zelM_free(page);
+    page = next;
+  }
+  _zelM_free(heap);
+}

@@ -1,0 +1,41 @@
+// Value arrays: the 64-byte zel_array handle with two inline slots, growing
+// into an arena or into counted storage.
+#pragma once
+
+#include <cstdint>
+
+#include "zel.h"
+
+static_assert(sizeof(zel_value) == 16, "zel_value is a 16-byte slot");
+static_assert(sizeof(zel_array) == 64, "zel_array is a 64-byte handle");
+
+// An empty array whose further storage comes from the counted allocator;
+// close it with _zelA_close once it may have grown past two values.
+void _zelA_open(zel_array *array);
+// An empty array whose further storage comes from `heap` (never closed).
+void _zelA_open_heap(zel_array *array, zel_heap *heap);
+// Releases the out-of-line storage of an array opened without an arena.
+// Safe to call again; the array must be opened again before reuse.
+void _zelA_close(zel_array *array);
+// Appends a copy of *value. Pointers into the array die with the push.
+void _zelA_push(zel_array *array, const zel_value *value);
+
+// The slots in use. While the array holds at most two values they are the
+// handle's own inline slots, whatever `items` says, so a handle copied to
+// another address (a caller copying its record) stays valid.
+inline zel_value *_zelA_slots(zel_array *array) {
+  return array->count <= 2 ? array->inline_slots : array->items;
+}
+inline const zel_value *_zelA_slots(const zel_array *array) {
+  return array->count <= 2 ? array->inline_slots : array->items;
+}
+// Copies slot `index` (0 .. count - 1, not tested) into *out.
+inline void _zelA_index(const zel_array *array, int32_t index, zel_value *out) {
+  *out = _zelA_slots(array)[index];
+}
+// Slot `index` (0 .. count - 1, not tested), valid until the next push.
+inline zel_value *_zelA_index_p(zel_array *array, int32_t index) {
+  return &_zelA_slots(array)[index];
+}
+// Number of slots the array can hold before it grows again (for tests).
+int32_t _zelA_capacity(const zel_array *array);

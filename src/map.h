@@ -1,0 +1,100 @@
+// The three map kinds every lookup goes through: map_si (text -> int32, built
+// once), map_ip (int32 -> pointer, built once, direct array or hashed) and
+// map_sp (text -> pointer, growable, optionally in an arena). No map copies
+// its keys: key texts must outlive the map unchanged.
+#pragma once
+
+#include <cstdint>
+
+struct zel_heap;
+
+// A table entry from which map_si and map_ip are built. For map_si `pointer`
+// is the key text and `id` the value; for map_ip `id` is the key.
+struct map_item {
+  int32_t id;
+  const void *pointer;
+};
+
+struct map_si_slot {
+  const char *key;  // null: empty slot
+  uint64_t hash;
+  int32_t value;
+  int32_t next;  // 1 + index of the next slot of the chain, 0 at its end
+};
+
+// One counted block: the header followed by `count` slots.
+struct map_si {
+  int64_t count;
+  map_si_slot slots[];
+};
+
+struct map_ip_slot {
+  int32_t id;
+  const void *value;  // null: empty slot
+  int32_t next;
+};
+
+// Direct form: dense[key] for 0 <= key < dense_size. Hashed form:
+// dense_size 0, `count` chained slots.
+struct map_ip {
+  int64_t dense_size;
+  const void **dense;
+  int64_t count;
+  map_ip_slot *slots;
+};
+
+struct map_sp_slot {
+  const char *key;  // null: empty slot
+  uint64_t hash;
+  void *value;
+  int32_t next;
+};
+
+struct map_sp {
+  uint64_t size;   // a power of two, 1 at least
+  uint64_t count;  // occupied slots
+  zel_heap *heap;  // arena holding the map and its slots, or null
+  map_sp_slot *slots;
+};
+
+// The hash of a zero-terminated text: fewer than 32 of its bytes enter it.
+uint64_t _zelM_hash(const char *text);
+
+// Built from `count` items (the table is only read). Free with _zelM_si_delete.
+[[nodiscard]] map_si *_zelM_si_new(const map_item *items, int32_t count);
+void _zelM_si_delete(map_si *map);
+// 0 when found (the value goes to *out), 1 when absent (*out untouched).
+[[nodiscard]] int _zelM_si_query(const map_si *map, const char *key, int32_t *out);
+
+// Built from `count` items; of two items with one key the later wins in the
+// direct form. Free with _zelM_ip_delete (null accepted).
+[[nodiscard]] map_ip *_zelM_ip_new(const map_item *items, int32_t count);
+void _zelM_ip_delete(map_ip *map);
+// The pointer stored under `id`, or null (also for a null map).
+[[nodiscard]] void *_zelM_ip_query(const map_ip *map, int32_t id);
+// A new map with the entries of both maps, which stay unchanged.
+[[nodiscard]] map_ip *_zelM_ip_combine(const map_ip *a, const map_ip *b);
+
+// An empty map sized for `expected` entries, in `heap` or (heap null) from the
+// counted allocator.
+[[nodiscard]] map_sp *_zelM_sp_new(int64_t expected, zel_heap *heap);
+// Releases a map made without an arena; null and arena maps are ignored.
+void _zelM_sp_delete(map_sp *map);
+// Adds an entry without looking for an existing one of the same key.
+void _zelM_sp_insert(map_sp *map, const char *key, void *value);
+// The same with the key's hash already known.
+void _zelM_sp_insert_hash(map_sp *map, const char *key, uint64_t hash, void *value);
+// The value stored under `key`, or null (also for a null map).
+[[nodiscard]] void *_zelM_sp_query(const map_sp *map, const char *key);
+// The same with the key's hash already known.
+[[nodiscard]] void *_zelM_sp_query_hash(const map_sp *map, const char *key, uint64_t hash);
+// The address of key's value cell, creating the entry (value null) when the
+// key is absent. Valid until the next insertion into the map.
+[[nodiscard]] void **_zelM_sp_query_insert(map_sp *map, const char *key);
+// Calls fn(value [, ud]) for every entry whose value is not null, in slot order.
+void _zelM_sp_foreach(const map_sp *map, void (*fn)(void *value));
+void _zelM_sp_foreach_ud(const map_sp *map, void (*fn)(void *value, void *ud), void *ud);
+// Steps an iteration in slot order: *key null starts it; on return *key is
+// the key of the entry whose value is returned, or null at the end (result
+// null). The map must not change during an iteration.
+[[nodiscard]] void *_zelM_sp_next(const map_sp *map, const char **key);

@@ -1,0 +1,114 @@
+// The registry and its type tables: message_def, field_def and enum_def, the
+// descriptor type and label codes, and the registry's error slot.
+#pragma once
+
+#include <cstdint>
+
+#include "array.h"
+#include "map.h"
+#include "zel.h"
+
+// Descriptor field types (FieldDescriptorProto.Type), stored unchanged.
+enum : int32_t {
+  TYPE_DOUBLE = 1,
+  TYPE_FLOAT = 2,
+  TYPE_INT64 = 3,
+  TYPE_UINT64 = 4,
+  TYPE_INT32 = 5,
+  TYPE_FIXED64 = 6,
+  TYPE_FIXED32 = 7,
+  TYPE_BOOL = 8,
+  TYPE_STRING = 9,
+  TYPE_GROUP = 10,
+  TYPE_MESSAGE = 11,
+  TYPE_BYTES = 12,
+  TYPE_UINT32 = 13,
+  TYPE_ENUM = 14,
+  TYPE_SFIXED32 = 15,
+  TYPE_SFIXED64 = 16,
+  TYPE_SINT32 = 17,
+  TYPE_SINT64 = 18,
+};
+
+// Internal field labels: the descriptor label minus 1, and FIELD_PACKED for a
+// field whose options say packed.
+enum : int32_t {
+  FIELD_OPTIONAL = 0,
+  FIELD_REQUIRED = 1,
+  FIELD_REPEATED = 2,
+  FIELD_PACKED = 3,
+};
+
+struct zel_registry {
+  map_sp *files;     // file name -> zel_stringpool (null for the built-in file)
+  map_sp *enums;     // full enum name -> enum_def
+  map_sp *messages;  // full message name -> message_def
+  const char *last_error;  // static text, "" when nothing is pending
+};
+
+struct message_def {
+  const char *key;                 // full name; not owned
+  map_ip *by_number;               // field number -> field_def; null until initialised
+  map_sp *by_name;                 // field name -> field_def (owned)
+  zel_rmessage *default_instance;  // made on first need by the reader; owned
+  zel_registry *registry;
+};
+
+struct field_def {
+  int32_t number;
+  const char *name;  // not owned
+  int32_t type;      // TYPE_*
+  int32_t label;     // FIELD_*
+  zel_value default_value;
+  // Message and enum fields: the referenced type's full name text until type
+  // resolution, then its message_def / enum_def, or null when unresolved.
+  const void *type_ref;
+};
+
+struct enum_def {
+  const char *key;  // full name; not owned
+  map_ip *by_number;  // value number -> value name
+  map_si *by_name;    // value name -> value number
+  // The first value listed, as the enum view {id, name}, so that it can be
+  // copied as a field default in one piece. {0, ""} for an enum without values.
+  zel_value default_value;
+};
+
+// Stores a static error text in the registry and returns `result`, so that an
+// error path is one statement: `return _zelP_error(r, "text", -1);`
+template <class T>
+[[nodiscard]] inline T _zelP_error(zel_registry *registry, const char *text, T result) {
+  registry->last_error = text;
+  return result;
+}
+inline void _zelP_set_error(zel_registry *registry, const char *text) {
+  registry->last_error = text;
+}
+
+// The message type of that full name, or null.
+[[nodiscard]] message_def *_zelP_get_message(zel_registry *registry, const char *name);
+// Registers an enum from `count` items {number, value name}; the table is only
+// read, `name` and the value names are held by reference. Null (and no
+// change) when an enum of that name exists.
+enum_def *_zelP_push_enum(zel_registry *registry, const char *name, const map_item *items,
+                          int32_t count);
+// Adds a copy of *field to the message type `name` (created when absent; its
+// name held by reference). Message and enum fields are appended to `refs`
+// (first pointer of a value) for type resolution. The field becomes findable
+// by number after the next _zelP_init_message.
+void _zelP_push_message(zel_registry *registry, const char *name, const field_def *field,
+                        zel_array *refs);
+// Rebuilds the type's by-number map from all fields pushed so far (creating
+// an empty type when `name` is unknown) and returns the type.
+message_def *_zelP_init_message(zel_registry *registry, const char *name);
+// Copies the field's default into *out and returns its descriptor type, or -1
+// with *out zeroed when the type has no such field.
+int32_t _zelP_message_default(const message_def *message, const char *field_name, zel_value *out);
+// The ZEL_TYPE_* code of a field (0 for null or unsupported types); for
+// resolved message and enum fields *ref_name (when given) gets the type's name.
+int32_t _zelP_type(const field_def *field, const char **ref_name);
+
+// True for labels whose values are held in an array.
+inline bool _zelP_is_repeated(int32_t label) {
+  return label == FIELD_REPEATED || label == FIELD_PACKED;
+}

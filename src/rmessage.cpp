@@ -1,0 +1,1 @@
+#include "rmessage.h"

@@ -1,0 +1,23 @@
+// The message writer: a message of a registered type built field by field and
+// serialized into the writer's own arena.
+#pragma once
+
+#include <cstdint>
+
+#include "proto.h"
+
+struct zel_wmessage {
+  message_def *type;
+  uint8_t *start;   // current output buffer
+  uint8_t *cursor;  // next byte to write
+  uint8_t *end;     // one past the buffer
+  zel_array children;  // {child writer, field_def} per started sub-message
+  map_sp *packed;      // field name -> packed_entry, null until needed
+  zel_heap *heap;
+};
+
+struct packed_entry {
+  int32_t number;
+  int32_t type;
+  zel_array values;  // in call order, on the writer's arena
+};
