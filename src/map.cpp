@@ -1,1 +1,344 @@
+// The three map kinds. All resolve collisions with chains threaded through
+// the slot array: `next` is 1 + the index of the chain's next slot, 0 at its
+// end, and a chain may pass through other keys' home slots.
 #include "map.h"
+
+#include <cstring>
+
+#include "alloc.h"
+
+uint64_t _zelM_hash(const char *text) {
+  const uint64_t len = std::strlen(text);
+  uint64_t h = len;
+  const uint64_t step = (len >> 5) + 1;
+  for (uint64_t l = len; l >= step; l -= step) {
+    // Bytes enter as signed 8-bit numbers: 0x80 to 0xFF add -128 to -1.
+    const auto c = static_cast<uint64_t>(static_cast<int64_t>(static_cast<signed char>(text[l - 1])));
+    h ^= (h << 5) + (h >> 2) + c;
+  }
+  return h;
+}
+
+// Links slot `at` into the chain directly behind slot `home`.
+template <class Slot>
+static void link_behind(Slot *slots, uint64_t home, uint64_t at) {
+  slots[at].next = slots[home].next;
+  slots[home].next = static_cast<int32_t>(at + 1);
+}
+
+// ---- map_si ----
+
+map_si *_zelM_si_new(const map_item *items, int32_t count) {
+  const auto n = static_cast<uint64_t>(count > 0 ? count : 0);
+  auto *map = static_cast<map_si *>(_zelM_malloc(sizeof(map_si) + n * sizeof(map_si_slot)));
+  map->count = static_cast<int64_t>(n);
+  std::memset(map->slots, 0, n * sizeof(map_si_slot));
+  // The free-slot cursor persists over the whole construction: every slot
+  // before it is taken, so one is always free at or after it.
+  uint64_t cursor = 0;
+  for (uint64_t i = 0; i < n; ++i) {
+    const char *key = static_cast<const char *>(items[i].pointer);
+    const uint64_t hash = _zelM_hash(key);
+    const uint64_t home = hash % n;
+    uint64_t at = home;
+    if (map->slots[home].key != nullptr) {
+      while (map->slots[cursor].key != nullptr) ++cursor;
+      at = cursor;
+      link_behind(map->slots, home, at);
+    }
+    map->slots[at].key = key;
+    map->slots[at].hash = hash;
+    map->slots[at].value = items[i].id;
+  }
+  return map;
+}
+
+void _zelM_si_delete(map_si *map) { _zelM_free(map); }
+
+int _zelM_si_query(const map_si *map, const char *key, int32_t *out) {
+  const auto n = static_cast<uint64_t>(map->count);
+  if (n == 0) return 1;
+  const uint64_t hash = _zelM_hash(key);
+  uint64_t at = hash % n;
+  if (map->slots[at].key == nullptr) return 1;
+  for (;;) {
+    const map_si_slot &slot = map->slots[at];
+    if (slot.hash == hash && std::strcmp(slot.key, key) == 0) {
+      *out = slot.value;
+      return 0;
+    }
+    if (slot.next == 0) return 1;
+    at = static_cast<uint64_t>(slot.next - 1);
+  }
+}
+
+// ---- map_ip ----
+
+// Hashed form: `n` chained slots, home = key as unsigned 32-bit modulo n.
+static void ip_fill_hashed(map_ip *map, const map_item *items, uint64_t n) {
+  map->slots = static_cast<map_ip_slot *>(_zelM_malloc(n * sizeof(map_ip_slot)));
+  std::memset(map->slots, 0, n * sizeof(map_ip_slot));
+  uint64_t cursor = 0;
+  for (uint64_t i = 0; i < n; ++i) {
+    // An item without a pointer would occupy a slot that still counts as
+    // empty and could be overwritten while linked into a chain: skip it.
+    if (items[i].pointer == nullptr) continue;
+    const uint64_t home = static_cast<uint32_t>(items[i].id) % n;
+    uint64_t at = home;
+    if (map->slots[home].value != nullptr) {
+      while (map->slots[cursor].value != nullptr) ++cursor;
+      at = cursor;
+      link_behind(map->slots, home, at);
+    }
+    map->slots[at].id = items[i].id;
+    map->slots[at].value = items[i].pointer;
+  }
+}
+
+map_ip *_zelM_ip_new(const map_item *items, int32_t count) {
+  const auto n = static_cast<uint64_t>(count > 0 ? count : 0);
+  auto *map = static_cast<map_ip *>(_zelM_malloc(sizeof(map_ip)));
+  map->dense_size = 0;
+  map->dense = nullptr;
+  map->count = static_cast<int64_t>(n);
+  map->slots = nullptr;
+  // Direct form while every key lies in 0 .. 2 * count; the first key outside
+  // decides for the hashed form.
+  const int64_t limit = 2 * static_cast<int64_t>(n);
+  int64_t largest = -1;
+  for (uint64_t i = 0; i < n; ++i) {
+    const int64_t id = items[i].id;
+    if (id < 0 || id > limit) {
+      ip_fill_hashed(map, items, n);
+      return map;
+    }
+    if (id > largest) largest = id;
+  }
+  map->dense_size = largest + 1;
+  if (map->dense_size > 0) {
+    const auto size = static_cast<uint64_t>(map->dense_size) * sizeof(const void *);
+    map->dense = static_cast<const void **>(_zelM_malloc(size));
+    std::memset(map->dense, 0, size);
+  }
+  for (uint64_t i = 0; i < n; ++i) {
+    // The later of two items with one key wins; an item without a pointer is
+    // no entry (a combined table's unused rows must not erase key 0).
+    if (items[i].pointer != nullptr) map->dense[items[i].id] = items[i].pointer;
+  }
+  return map;
+}
+
+void _zelM_ip_delete(map_ip *map) {
+  if (map == nullptr) return;
+  _zelM_free(map->dense);
+  _zelM_free(map->slots);
+  _zelM_free(map);
+}
+
+void *_zelM_ip_query(const map_ip *map, int32_t id) {
+  if (map == nullptr) return nullptr;
+  // Direct form: one bounds test (negative ids wrap past dense_size) and one
+  // load. The hashed form has dense_size 0 and always falls through.
+  if (static_cast<uint64_t>(static_cast<int64_t>(id)) < static_cast<uint64_t>(map->dense_size))
+    return const_cast<void *>(map->dense[id]);
+  if (map->slots == nullptr) return nullptr;
+  uint64_t at = static_cast<uint32_t>(id) % static_cast<uint64_t>(map->count);
+  for (;;) {
+    const map_ip_slot &slot = map->slots[at];
+    if (slot.id == id) return const_cast<void *>(slot.value);
+    if (slot.next == 0) return nullptr;
+    at = static_cast<uint64_t>(slot.next - 1);
+  }
+}
+
+// Writes the map's entries into `table` and returns how many.
+static int64_t inject(map_item *table, const map_ip *map) {
+  int64_t written = 0;
+  for (int64_t key = 0; key < map->dense_size; ++key) {
+    if (map->dense[key] != nullptr)
+      table[written++] = map_item{static_cast<int32_t>(key), map->dense[key]};
+  }
+  if (map->slots != nullptr) {
+    for (int64_t i = 0; i < map->count; ++i) {
+      if (map->slots[i].value != nullptr)
+        table[written++] = map_item{map->slots[i].id, map->slots[i].value};
+    }
+  }
+  return written;
+}
+
+map_ip *_zelM_ip_combine(const map_ip *a, const map_ip *b) {
+  // A map holds at most `count` entries, so the table has room for both;
+  // rows left unused stay {0, null}, which _zelM_ip_new ignores.
+  const int64_t total = a->count + b->count;
+  const auto size = static_cast<uint64_t>(total) * sizeof(map_item);
+  auto *table = static_cast<map_item *>(_zelM_malloc(size));
+  std::memset(static_cast<void *>(table), 0, size);
+  inject(table, a);
+  inject(table + a->count, b);
+  map_ip *combined = _zelM_ip_new(table, static_cast<int32_t>(total));
+  _zelM_free(table);
+  return combined;
+}
+
+// ---- map_sp ----
+
+static map_sp_slot *new_slots(zel_heap *heap, uint64_t size) {
+  const uint64_t bytes = size * sizeof(map_sp_slot);
+  void *slots = heap != nullptr ? _zelH_alloc(heap, bytes) : _zelM_malloc(bytes);
+  std::memset(slots, 0, bytes);
+  return static_cast<map_sp_slot *>(slots);
+}
+
+map_sp *_zelM_sp_new(int64_t expected, zel_heap *heap) {
+  uint64_t size = 1;
+  while (static_cast<int64_t>(size) < expected) size <<= 1;
+  auto *map = static_cast<map_sp *>(heap != nullptr ? _zelH_alloc(heap, sizeof(map_sp))
+                                                    : _zelM_malloc(sizeof(map_sp)));
+  map->size = size;
+  map->count = 0;
+  map->heap = heap;
+  map->slots = new_slots(heap, size);
+  return map;
+}
+
+void _zelM_sp_delete(map_sp *map) {
+  if (map == nullptr || map->heap != nullptr) return;
+  _zelM_free(map->slots);
+  _zelM_free(map);
+}
+
+// Places an entry in a map that has a free slot: at its home slot when that
+// is empty, else in the first empty slot probing on from home (wrapping),
+// linked directly behind home.
+static void place(map_sp *map, const char *key, uint64_t hash, void *value) {
+  const uint64_t mask = map->size - 1;
+  const uint64_t home = hash & mask;
+  uint64_t at = home;
+  if (map->slots[home].key != nullptr) {
+    do at = (at + 1) & mask;
+    while (map->slots[at].key != nullptr);
+    link_behind(map->slots, home, at);
+  } else {
+    map->slots[at].next = 0;
+  }
+  map->slots[at].key = key;
+  map->slots[at].hash = hash;
+  map->slots[at].value = value;
+  ++map->count;
+}
+
+// Doubles the slot array and re-places every entry in old slot order with its
+// stored hash. An arena map leaves its old array in the arena.
+static void rehash(map_sp *map) {
+  map_sp_slot *old = map->slots;
+  const uint64_t old_size = map->size;
+  map->size = old_size * 2;
+  map->count = 0;
+  map->slots = new_slots(map->heap, map->size);
+  for (uint64_t i = 0; i < old_size; ++i) {
+    if (old[i].key != nullptr) place(map, old[i].key, old[i].hash, old[i].value);
+  }
+  if (map->heap == nullptr) _zelM_free(old);
+}
+
+void _zelM_sp_insert_hash(map_sp *map, const char *key, uint64_t hash, void *value) {
+  // Grown only when no slot is left: the table runs at up to 100 % load.
+  while (map->count >= map->size) rehash(map);
+  place(map, key, hash, value);
+}
+
+void _zelM_sp_insert(map_sp *map, const char *key, void *value) {
+  _zelM_sp_insert_hash(map, key, _zelM_hash(key), value);
+}
+
+// The slot holding `key`, or null: the hash is compared first so that the
+// text comparison runs only on a hash match.
+static map_sp_slot *find(const map_sp *map, const char *key, uint64_t hash) {
+  uint64_t at = hash & (map->size - 1);
+  if (map->slots[at].key == nullptr) return nullptr;
+  for (;;) {
+    map_sp_slot *slot = &map->slots[at];
+    if (slot->hash == hash && std::strcmp(slot->key, key) == 0) return slot;
+    if (slot->next == 0) return nullptr;
+    at = static_cast<uint64_t>(slot->next - 1);
+  }
+}
+
+void *_zelM_sp_query_hash(const map_sp *map, const char *key, uint64_t hash) {
+  if (map == nullptr) return nullptr;
+  const map_sp_slot *slot = find(map, key, hash);
+  return slot != nullptr ? slot->value : nullptr;
+}
+
+void *_zelM_sp_query(const map_sp *map, const char *key) {
+  if (map == nullptr) return nullptr;
+  const map_sp_slot *slot = find(map, key, _zelM_hash(key));
+  return slot != nullptr ? slot->value : nullptr;
+}
+
+void **_zelM_sp_query_insert(map_sp *map, const char *key) {
+  const uint64_t hash = _zelM_hash(key);
+  for (;;) {
+    const uint64_t mask = map->size - 1;
+    const uint64_t home = hash & mask;
+    map_sp_slot *slots = map->slots;
+    if (slots[home].key == nullptr) {
+      if (map->count < map->size) {
+        slots[home] = map_sp_slot{key, hash, nullptr, 0};
+        ++map->count;
+        return &slots[home].value;
+      }
+      rehash(map);
+      continue;
+    }
+    uint64_t last = home;
+    for (;;) {
+      map_sp_slot &slot = slots[last];
+      if (slot.hash == hash && std::strcmp(slot.key, key) == 0) return &slot.value;
+      if (slot.next == 0) break;
+      last = static_cast<uint64_t>(slot.next - 1);
+    }
+    if (map->count < map->size) {
+      // A new key is appended at the chain's end (unlike _zelM_sp_insert).
+      uint64_t at = home;
+      do at = (at + 1) & mask;
+      while (slots[at].key != nullptr);
+      slots[at] = map_sp_slot{key, hash, nullptr, 0};
+      slots[last].next = static_cast<int32_t>(at + 1);
+      ++map->count;
+      return &slots[at].value;
+    }
+    rehash(map);
+  }
+}
+
+void _zelM_sp_foreach(const map_sp *map, void (*fn)(void *value)) {
+  for (uint64_t i = 0; i < map->size; ++i) {
+    if (map->slots[i].value != nullptr) fn(map->slots[i].value);
+  }
+}
+
+void _zelM_sp_foreach_ud(const map_sp *map, void (*fn)(void *value, void *ud), void *ud) {
+  for (uint64_t i = 0; i < map->size; ++i) {
+    if (map->slots[i].value != nullptr) fn(map->slots[i].value, ud);
+  }
+}
+
+void *_zelM_sp_next(const map_sp *map, const char **key) {
+  uint64_t from = 0;
+  if (map != nullptr && *key != nullptr) {
+    const map_sp_slot *current = find(map, *key, _zelM_hash(*key));
+    from = current != nullptr ? static_cast<uint64_t>(current - map->slots) + 1 : map->size;
+  }
+  if (map != nullptr) {
+    for (uint64_t i = from; i < map->size; ++i) {
+      if (map->slots[i].value != nullptr) {
+        *key = map->slots[i].key;
+        return map->slots[i].value;
+      }
+    }
+  }
+  *key = nullptr;
+  return nullptr;
+}

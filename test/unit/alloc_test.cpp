@@ -1,0 +1,155 @@
+// Counted allocation and the heap arena: the live-block counter, page sizes,
+// 8-byte rounding and alignment, page filling and oversized requests.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "alloc.h"
+
+namespace {
+
+TEST(Alloc, MallocAndFreeCountBlocks) {
+  const int32_t before = _g;
+  void *a = _zelM_malloc(10);
+  void *b = _zelM_malloc(0);  // a zero-byte request still yields a block
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(_g, before + 2);
+  _zelM_free(a);
+  EXPECT_EQ(_g, before + 1);
+  _zelM_free(b);
+  EXPECT_EQ(_g, before);
+}
+
+TEST(Alloc, FreeOfNullIsANoOp) {
+  const int32_t before = _g;
+  _zelM_free(nullptr);
+  EXPECT_EQ(_g, before);
+}
+
+TEST(Alloc, ReallocKeepsTheCountAndTheBytes) {
+  const int32_t before = _g;
+  auto *block = static_cast<char *>(_zelM_malloc(4));
+  std::memcpy(block, "abc", 4);
+  block = static_cast<char *>(_zelM_realloc(block, 4096));
+  EXPECT_EQ(_g, before + 1);
+  EXPECT_STREQ(block, "abc");
+  _zelM_free(block);
+  EXPECT_EQ(_g, before);
+}
+
+TEST(Alloc, MemoryPrintsTheCounter) {
+  testing::internal::CaptureStdout();
+  _zelM_memory();
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(printed, std::to_string(_g) + "\n");
+}
+
+TEST(Heap, PageSizeFromTheHint) {
+  struct Row {
+    const char *name;
+    int32_t hint;
+    int32_t page_size;
+  };
+  constexpr Row rows[] = {
+      {"zero", 0, 1024},      {"negative", -5, 1024}, {"exact", 1024, 1024},
+      {"one past", 1025, 2048}, {"5000", 5000, 8192},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    const int32_t before = _g;
+    zel_heap *heap = _zelH_new(row.hint);
+    EXPECT_EQ(_g, before + 2);  // the record and the first page
+    EXPECT_EQ(heap->page_size, row.page_size);
+    EXPECT_EQ(heap->used, 0);
+    _zelH_delete(heap);
+    EXPECT_EQ(_g, before);
+  }
+}
+
+TEST(Heap, RequestsRoundUpToEightAndStayAligned) {
+  zel_heap *heap = _zelH_new(0);
+  void *one = _zelH_alloc(heap, 1);
+  EXPECT_EQ(heap->used, 8);
+  void *nine = _zelH_alloc(heap, 9);
+  EXPECT_EQ(heap->used, 24);
+  void *zero = _zelH_alloc(heap, 0);
+  EXPECT_EQ(heap->used, 24);
+  EXPECT_EQ(static_cast<char *>(nine) - static_cast<char *>(one), 8);
+  for (void *p : {one, nine, zero}) EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 8, 0u);
+  // A double and a pointer stored in arena blocks are aligned.
+  auto *real = _zelH_new_array<double>(heap);
+  *real = 1.5;
+  auto *pointers = _zelH_new_array<void *>(heap, 3);
+  pointers[2] = real;
+  EXPECT_EQ(*static_cast<double *>(pointers[2]), 1.5);
+  _zelH_delete(heap);
+}
+
+TEST(Heap, EightByteRequestsFillAPageExactly) {
+  zel_heap *heap = _zelH_new(0);
+  const int32_t before = _g;
+  zel_heap_page *first = heap->current;
+  for (int i = 0; i < 128; ++i) {
+    char *block = static_cast<char *>(_zelH_alloc(heap, 8));
+    std::memset(block, i, 8);
+  }
+  EXPECT_EQ(heap->used, 1024);
+  EXPECT_EQ(heap->current, first);
+  EXPECT_EQ(_g, before);
+  (void)_zelH_alloc(heap, 8);  // the 129th opens a new page
+  EXPECT_NE(heap->current, first);
+  EXPECT_EQ(heap->current->next, first);
+  EXPECT_EQ(heap->used, 8);
+  EXPECT_EQ(_g, before + 1);
+  _zelH_delete(heap);
+}
+
+TEST(Heap, OversizedRequestGetsAPageOfItsOwn) {
+  zel_heap *heap = _zelH_new(0);
+  const int32_t before = _g;
+  auto *big = static_cast<char *>(_zelH_alloc(heap, 2000));
+  std::memset(big, 1, 2000);  // all of it is writable (ASan checks)
+  EXPECT_EQ(_g, before + 1);
+  EXPECT_GE(heap->used, heap->page_size);  // the oversized page counts as full
+  (void)_zelH_alloc(heap, 4);   // so the next request opens a normal page
+  EXPECT_EQ(_g, before + 2);
+  EXPECT_EQ(heap->page_size, 1024);
+  EXPECT_EQ(heap->used, 8);
+  _zelH_delete(heap);
+}
+
+TEST(Heap, OversizedRequestIsRoundedToEight) {
+  zel_heap *heap = _zelH_new(0);
+  auto *big = static_cast<char *>(_zelH_alloc(heap, 2001));
+  std::memset(big, 1, 2008);  // the whole rounded block is usable (ASan checks)
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(big) % 8, 0u);
+  _zelH_delete(heap);
+}
+
+TEST(Heap, RestOfAPageIsAbandonedForALargerRequest) {
+  zel_heap *heap = _zelH_new(0);
+  (void)_zelH_alloc(heap, 1000);
+  zel_heap_page *first = heap->current;
+  (void)_zelH_alloc(heap, 100);  // 24 bytes left: a new normal page
+  EXPECT_NE(heap->current, first);
+  EXPECT_EQ(heap->used, 104);
+  (void)_zelH_alloc(heap, 16);  // cut from the new page, not the old one
+  EXPECT_EQ(heap->used, 120);
+  _zelH_delete(heap);
+}
+
+TEST(Heap, DeleteReleasesEveryPage) {
+  const int32_t before = _g;
+  zel_heap *heap = _zelH_new(0);
+  for (int i = 0; i < 50; ++i) (void)_zelH_alloc(heap, 300);
+  EXPECT_GT(_g, before + 10);
+  _zelH_delete(heap);
+  EXPECT_EQ(_g, before);
+}
+
+TEST(Heap, DeleteOfNullIsANoOp) { _zelH_delete(nullptr); }
+
+}  // namespace

@@ -1,0 +1,272 @@
+// Value arrays: capacities across growth for both backings, values read back
+// unchanged, close, and the public accessors on handles at any address.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstring>
+
+#include "alloc.h"
+#include "array.h"
+
+namespace {
+
+zel_value integer(uint32_t low, uint32_t hi = 0) {
+  zel_value v{};
+  v.i.low = low;
+  v.i.hi = hi;
+  return v;
+}
+
+struct Growth {
+  int32_t pushes;
+  int32_t capacity;
+};
+constexpr Growth kGrowth[] = {{1, 2}, {2, 2}, {3, 4}, {4, 8}, {5, 8}, {7, 8},
+                              {8, 16}, {15, 16}, {16, 32}, {17, 32}, {32, 64}, {100, 128}};
+
+TEST(Array, CapacityAcrossGrowthWithoutArena) {
+  for (const Growth &row : kGrowth) {
+    SCOPED_TRACE(row.pushes);
+    const int32_t before = _g;
+    zel_array array;
+    _zelA_open(&array);
+    EXPECT_EQ(_zelA_capacity(&array), 2);
+    for (int32_t i = 0; i < row.pushes; ++i) {
+      const zel_value v = integer(static_cast<uint32_t>(i) * 7u, 0xFFFF0000u | static_cast<uint32_t>(i));
+      _zelA_push(&array, &v);
+    }
+    EXPECT_EQ(array.count, row.pushes);
+    EXPECT_EQ(_zelA_capacity(&array), row.capacity);
+    EXPECT_EQ(_g, before + (row.pushes > 2 ? 1 : 0));  // one block, grown in place
+    for (int32_t i = 0; i < row.pushes; ++i) {
+      zel_value out;
+      _zelA_index(&array, i, &out);
+      ASSERT_EQ(out.i.low, static_cast<uint32_t>(i) * 7u) << i;
+      ASSERT_EQ(out.i.hi, 0xFFFF0000u | static_cast<uint32_t>(i)) << i;
+    }
+    _zelA_close(&array);
+    EXPECT_EQ(_g, before);
+  }
+}
+
+TEST(Array, CapacityAcrossGrowthInAnArena) {
+  for (const Growth &row : kGrowth) {
+    SCOPED_TRACE(row.pushes);
+    const int32_t before = _g;
+    zel_heap *heap = _zelH_new(0);
+    const int32_t with_heap = _g;
+    zel_array array;
+    _zelA_open_heap(&array, heap);
+    for (int32_t i = 0; i < row.pushes; ++i) {
+      zel_value v{};
+      v.real = i + 0.25;
+      _zelA_push(&array, &v);
+    }
+    EXPECT_EQ(_zelA_capacity(&array), row.capacity);
+    if (row.pushes > 2) {
+      // The storage lies in the arena.
+      EXPECT_NE(array.items, array.inline_slots);
+    }
+    for (int32_t i = 0; i < row.pushes; ++i) ASSERT_EQ(_zelA_index_p(&array, i)->real, i + 0.25);
+    _zelA_close(&array);  // no effect for an arena-backed array
+    EXPECT_GE(_g, with_heap);
+    _zelH_delete(heap);
+    EXPECT_EQ(_g, before);
+  }
+}
+
+TEST(Array, ArenaGrowthAbandonsOldBlocksInTheArena) {
+  zel_heap *heap = _zelH_new(0);
+  zel_array array;
+  _zelA_open_heap(&array, heap);
+  for (uint32_t i = 0; i < 3; ++i) {
+    const zel_value v = integer(i);
+    _zelA_push(&array, &v);
+  }
+  EXPECT_EQ(heap->used, 64);  // 4 slots
+  const zel_value v = integer(3);
+  _zelA_push(&array, &v);
+  EXPECT_EQ(heap->used, 64 + 128);  // 8 more slots; the 4-slot block stays
+  _zelH_delete(heap);
+}
+
+TEST(Array, CloseReleasesNothingForAnInlineArray) {
+  const int32_t before = _g;
+  zel_array array;
+  _zelA_open(&array);
+  const zel_value v = integer(1);
+  _zelA_push(&array, &v);
+  _zelA_push(&array, &v);
+  EXPECT_EQ(_g, before);
+  _zelA_close(&array);
+  EXPECT_EQ(_g, before);
+}
+
+TEST(Array, CloseReleasesOneBlockAndIsSafeToRepeat) {
+  zel_array array;
+  _zelA_open(&array);
+  for (uint32_t i = 0; i < 9; ++i) {
+    const zel_value v = integer(i);
+    _zelA_push(&array, &v);
+  }
+  const int32_t grown = _g;
+  _zelA_close(&array);
+  EXPECT_EQ(_g, grown - 1);
+  _zelA_close(&array);
+  EXPECT_EQ(_g, grown - 1);
+}
+
+TEST(Array, PushOfAnOwnSlotCopiesItFirst) {
+  zel_array array;
+  _zelA_open(&array);
+  for (uint32_t i = 0; i < 4; ++i) {
+    const zel_value v = integer(i + 10);
+    _zelA_push(&array, &v);
+  }
+  // Value 4 arrives at capacity 8 but value 8 moves the storage; push slot 0
+  // of the array itself across that move.
+  for (int i = 0; i < 4; ++i) _zelA_push(&array, _zelA_index_p(&array, 0));
+  EXPECT_EQ(array.count, 8);
+  for (int32_t i = 4; i < 8; ++i) EXPECT_EQ(_zelA_index_p(&array, i)->i.low, 10u);
+  _zelA_close(&array);
+}
+
+TEST(Array, CopiedInlineHandleReadsItsOwnSlots) {
+  zel_array original;
+  _zelA_open(&original);
+  const zel_value a = integer(11), b = integer(22);
+  _zelA_push(&original, &a);
+  _zelA_push(&original, &b);
+  zel_array copy;
+  std::memcpy(&copy, &original, sizeof copy);
+  // The original is overwritten: the copy must not read it through `items`.
+  std::memset(&original, 0xEE, sizeof original);
+  EXPECT_EQ(zel_array_size(&copy), 2);
+  EXPECT_EQ(zel_array_integer(&copy, 0, nullptr), 11u);
+  EXPECT_EQ(zel_array_integer(&copy, 1, nullptr), 22u);
+  zel_value out;
+  _zelA_index(&copy, 1, &out);
+  EXPECT_EQ(out.i.low, 22u);
+  // Growing the copy takes its own slots along, and closing it frees only
+  // what it grew.
+  const int32_t before = _g;
+  zel_array_push_integer(&copy, 33, 0);
+  EXPECT_EQ(_g, before + 1);
+  EXPECT_EQ(zel_array_integer(&copy, 0, nullptr), 11u);
+  EXPECT_EQ(zel_array_integer(&copy, 2, nullptr), 33u);
+  _zelA_close(&copy);
+  EXPECT_EQ(_g, before);
+}
+
+TEST(Array, CloseOfACopiedInlineHandleFreesNothing) {
+  zel_array original;
+  _zelA_open(&original);
+  const zel_value a = integer(1);
+  _zelA_push(&original, &a);
+  zel_array copy = original;
+  const int32_t before = _g;
+  _zelA_close(&copy);  // copy.items names original's slots: not freed
+  EXPECT_EQ(_g, before);
+}
+
+TEST(Array, PublicAccessorsOnAnUnalignedHandle) {
+  // A handle at an odd offset inside a byte buffer, as a "@" pattern lays
+  // record slots out; UBSan must stay silent.
+  alignas(16) unsigned char buffer[1 + sizeof(zel_array) + 16];
+  for (size_t offset : {size_t{1}, size_t{3}, size_t{4}, size_t{12}}) {
+    SCOPED_TRACE(offset);
+    const int32_t before = _g;
+    std::memset(buffer, 0x5A, sizeof buffer);
+    zel_array opened;
+    _zelA_open(&opened);
+    std::memcpy(buffer + offset, &opened, sizeof opened);
+    auto *array = reinterpret_cast<zel_array *>(buffer + offset);
+
+    char text[] = "hello";
+    const zel_slice slice{text, 5};
+    zel_array_push_integer(array, 4294967295u, 4294967295u);
+    zel_array_push_slice(array, &slice);
+    EXPECT_EQ(zel_array_size(array), 2);
+    uint32_t hi = 0;
+    EXPECT_EQ(zel_array_integer(array, 0, &hi), 4294967295u);
+    EXPECT_EQ(hi, 4294967295u);
+    zel_slice *inline_slot = zel_array_slice(array, 1);
+    // Inline slots lie inside the handle itself.
+    EXPECT_EQ(reinterpret_cast<unsigned char *>(inline_slot),
+              buffer + offset + offsetof(zel_array, inline_slots) + sizeof(zel_value));
+    zel_slice read;
+    std::memcpy(&read, inline_slot, sizeof read);  // unaligned here: copy out
+    EXPECT_EQ(read.buffer, text);
+    EXPECT_EQ(read.len, 5);
+
+    for (int i = 0; i < 20; ++i) zel_array_push_real(array, i * 0.5);
+    EXPECT_EQ(zel_array_size(array), 22);
+    EXPECT_EQ(_g, before + 1);
+    EXPECT_EQ(zel_array_integer(array, 0, nullptr), 4294967295u);
+    EXPECT_EQ(zel_array_slice(array, 1)->len, 5);  // out-of-line: aligned
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(zel_array_real(array, i + 2), i * 0.5);
+
+    zel_array local;
+    std::memcpy(&local, buffer + offset, sizeof local);
+    EXPECT_EQ(_zelA_capacity(&local), 32);
+    _zelA_close(&local);
+    EXPECT_EQ(_g, before);
+    EXPECT_EQ(buffer[0], 0x5A);  // nothing outside the handle was written
+    EXPECT_EQ(buffer[offset + sizeof(zel_array)], 0x5A);
+  }
+}
+
+TEST(Array, SliceOutsideTheArrayIsNull) {
+  zel_array array;
+  _zelA_open(&array);
+  EXPECT_EQ(zel_array_slice(&array, 0), nullptr);
+  char text[] = "abc";
+  for (int32_t len = 1; len <= 4; ++len) {
+    const zel_slice s{text, len};
+    zel_array_push_slice(&array, &s);
+    SCOPED_TRACE(len);
+    EXPECT_EQ(zel_array_slice(&array, -1), nullptr);
+    EXPECT_EQ(zel_array_slice(&array, len), nullptr);
+    ASSERT_NE(zel_array_slice(&array, len - 1), nullptr);
+    EXPECT_EQ(zel_array_slice(&array, len - 1)->len, len);
+    EXPECT_EQ(zel_array_slice(&array, len - 1)->buffer, text);
+  }
+  // The slice of an aligned handle is writable in place.
+  zel_array_slice(&array, 0)->len = 9;
+  EXPECT_EQ(zel_array_slice(&array, 0)->len, 9);
+  _zelA_close(&array);
+}
+
+TEST(Array, IntegerAllOnesReadsBackWithItsHighHalf) {
+  zel_array array;
+  _zelA_open(&array);
+  zel_array_push_integer(&array, 4294967295u, 4294967295u);
+  uint32_t hi = 0;
+  EXPECT_EQ(zel_array_integer(&array, 0, &hi), 4294967295u);
+  EXPECT_EQ(hi, 4294967295u);
+  int64_t whole;
+  std::memcpy(&whole, _zelA_index_p(&array, 0), sizeof whole);
+  EXPECT_EQ(whole, -1);
+  _zelA_close(&array);
+}
+
+TEST(Array, PublicPushesReadBackAcrossGrowth) {
+  zel_array array;
+  _zelA_open(&array);
+  for (uint32_t i = 0; i < 40; ++i) {
+    if (i % 2) zel_array_push_integer(&array, i, ~i);
+    else zel_array_push_real(&array, i / 4.0);
+  }
+  for (int32_t i = 0; i < 40; ++i) {
+    if (i % 2) {
+      uint32_t hi;
+      ASSERT_EQ(zel_array_integer(&array, i, &hi), static_cast<uint32_t>(i));
+      ASSERT_EQ(hi, ~static_cast<uint32_t>(i));
+    } else {
+      ASSERT_EQ(zel_array_real(&array, i), i / 4.0);
+    }
+  }
+  _zelA_close(&array);
+}
+
+}  // namespace

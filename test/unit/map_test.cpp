@@ -1,0 +1,576 @@
+// The three map kinds: hash reference values, map_si, the direct and hashed
+// forms of map_ip and their combination, map_sp growth, chains, query-insert
+// and iteration.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "alloc.h"
+#include "map.h"
+
+namespace {
+
+// "prefix" + i, built without operator+ (GCC 12 warns falsely on it).
+std::string named(const char *prefix, int i) {
+  std::string text = prefix;
+  text += std::to_string(i);
+  return text;
+}
+
+// ---- hash ----
+
+TEST(Hash, ReferenceValues) {
+  struct Row {
+    const char *text;
+    uint64_t hash;
+  };
+  constexpr Row rows[] = {
+      {"", 0}, {"a", 128}, {"ab", 5161}, {"name", 7404122}, {"\xFF", 30},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.text);
+    EXPECT_EQ(_zelM_hash(row.text), row.hash);
+  }
+}
+
+TEST(Hash, BytesAboveSeventyFHashAsNegative) {
+  // 0x80 enters as -128: h = 1, h ^ (32 + 0 - 128) = 1 ^ (2^64 - 96).
+  EXPECT_EQ(_zelM_hash("\x80"), 1u ^ (0ull - 96));
+}
+
+TEST(Hash, ThirtyOneBytesHashEveryByte) {
+  const std::string base(31, 'q');
+  const uint64_t h = _zelM_hash(base.c_str());
+  for (size_t i = 0; i < base.size(); ++i) {
+    std::string changed = base;
+    changed[i] = 'r';
+    EXPECT_NE(_zelM_hash(changed.c_str()), h) << i;
+  }
+}
+
+TEST(Hash, ThirtyTwoBytesHashOnlyOddPositions) {
+  const std::string base = "abcdefghijklmnopqrstuvwxyz012345";
+  ASSERT_EQ(base.size(), 32u);
+  const uint64_t h = _zelM_hash(base.c_str());
+  for (size_t i = 0; i < base.size(); ++i) {
+    std::string changed = base;
+    changed[i] = '#';
+    if (i % 2 == 1) {
+      EXPECT_NE(_zelM_hash(changed.c_str()), h) << i;
+    } else {
+      EXPECT_EQ(_zelM_hash(changed.c_str()), h) << i;
+    }
+  }
+  // The 16 bytes at 31, 29, ..., 1, last to first.
+  uint64_t expected = 32;
+  for (int l = 32; l >= 2; l -= 2)
+    expected ^= (expected << 5) + (expected >> 2) + static_cast<uint64_t>(base[l - 1]);
+  EXPECT_EQ(h, expected);
+}
+
+TEST(Hash, LongTextsUseFewerThanThirtyTwoBytes) {
+  const std::string base(1000, 'x');  // step 32: 31 bytes enter
+  const uint64_t h = _zelM_hash(base.c_str());
+  int entering = 0;
+  for (size_t i = 0; i < base.size(); ++i) {
+    std::string changed = base;
+    changed[i] = 'y';
+    if (_zelM_hash(changed.c_str()) != h) ++entering;
+  }
+  EXPECT_EQ(entering, 31);
+}
+
+// ---- map_si ----
+
+TEST(MapSi, FindsEveryKeyAndRejectsOthers) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 50; ++i) names.push_back(named("value_", i));
+  std::vector<map_item> items;
+  for (int i = 0; i < 50; ++i) items.push_back({i * 3 - 20, names[i].c_str()});
+  const int32_t before = _g;
+  map_si *map = _zelM_si_new(items.data(), 50);
+  EXPECT_EQ(_g, before + 1);  // one block
+  EXPECT_EQ(map->count, 50);
+  for (int i = 0; i < 50; ++i) {
+    int32_t out = 12345;
+    ASSERT_EQ(_zelM_si_query(map, names[i].c_str(), &out), 0) << names[i];
+    EXPECT_EQ(out, i * 3 - 20);
+  }
+  int32_t out = 777;
+  EXPECT_EQ(_zelM_si_query(map, "value_50", &out), 1);
+  EXPECT_EQ(_zelM_si_query(map, "", &out), 1);
+  EXPECT_EQ(out, 777);  // untouched when absent
+  _zelM_si_delete(map);
+  EXPECT_EQ(_g, before);
+}
+
+TEST(MapSi, ChainsThroughOtherHomeSlots) {
+  // Four keys, three of one home: the cursor fills free slots in order.
+  const char *keys[] = {"a", "e", "i", "d"};  // hashes 128, 132, 136, 133: homes 0, 0, 0, 1
+  map_item items[4];
+  for (int i = 0; i < 4; ++i) items[i] = {i + 1, keys[i]};
+  map_si *map = _zelM_si_new(items, 4);
+  EXPECT_EQ(map->slots[0].key, keys[0]);
+  EXPECT_EQ(map->slots[1].key, keys[1]);  // "e" took b's home
+  EXPECT_EQ(map->slots[2].key, keys[2]);
+  EXPECT_EQ(map->slots[3].key, keys[3]);  // "d" chained behind slot 1
+  EXPECT_EQ(map->slots[0].next, 3);       // a -> i -> e -> d
+  EXPECT_EQ(map->slots[2].next, 2);
+  EXPECT_EQ(map->slots[1].next, 4);
+  for (int i = 0; i < 4; ++i) {
+    int32_t out = 0;
+    ASSERT_EQ(_zelM_si_query(map, keys[i], &out), 0) << keys[i];
+    EXPECT_EQ(out, i + 1);
+  }
+  int32_t out = 0;
+  EXPECT_EQ(_zelM_si_query(map, "m", &out), 1);  // home 0, not on the chain
+  _zelM_si_delete(map);
+}
+
+TEST(MapSi, EmptyMapFindsNothing) {
+  map_si *map = _zelM_si_new(nullptr, 0);
+  int32_t out = 5;
+  EXPECT_EQ(_zelM_si_query(map, "x", &out), 1);
+  EXPECT_EQ(out, 5);
+  _zelM_si_delete(map);
+}
+
+// ---- map_ip ----
+
+int tag[64];  // distinct addresses to store
+
+TEST(MapIp, DenseKeysGiveTheDirectForm) {
+  const map_item items[] = {{1, &tag[1]}, {2, &tag[2]}, {3, &tag[3]}};
+  const int32_t before = _g;
+  map_ip *map = _zelM_ip_new(items, 3);
+  EXPECT_EQ(_g, before + 2);  // record and array
+  EXPECT_EQ(map->dense_size, 4);
+  EXPECT_EQ(map->slots, nullptr);
+  EXPECT_EQ(map->count, 3);
+  EXPECT_EQ(_zelM_ip_query(map, 1), &tag[1]);
+  EXPECT_EQ(_zelM_ip_query(map, 3), &tag[3]);
+  EXPECT_EQ(_zelM_ip_query(map, 0), nullptr);
+  EXPECT_EQ(_zelM_ip_query(map, 4), nullptr);
+  EXPECT_EQ(_zelM_ip_query(map, -1), nullptr);
+  EXPECT_EQ(_zelM_ip_query(map, INT32_MIN), nullptr);
+  EXPECT_EQ(_zelM_ip_query(map, INT32_MAX), nullptr);
+  _zelM_ip_delete(map);
+  EXPECT_EQ(_g, before);
+}
+
+TEST(MapIp, FormChoice) {
+  struct Row {
+    const char *name;
+    std::vector<int32_t> keys;
+    bool direct;
+    int64_t dense_size;
+  };
+  const Row rows[] = {
+      {"1 2 3", {1, 2, 3}, true, 4},
+      {"1 7 (7 > 4)", {1, 7}, false, 0},
+      {"largest equals 2 count", {4, 1}, true, 5},
+      {"negative", {0, -1, 2}, false, 0},
+      {"negative last", {0, 1, 2, -5}, false, 0},
+      {"single zero", {0}, true, 1},
+      {"single 2", {2}, true, 3},
+      {"single 3", {3}, false, 0},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<map_item> items;
+    for (size_t i = 0; i < row.keys.size(); ++i) items.push_back({row.keys[i], &tag[i]});
+    map_ip *map = _zelM_ip_new(items.data(), static_cast<int32_t>(items.size()));
+    EXPECT_EQ(map->dense_size, row.dense_size);
+    EXPECT_EQ(map->slots == nullptr, row.direct);
+    for (size_t i = 0; i < row.keys.size(); ++i)
+      EXPECT_EQ(_zelM_ip_query(map, row.keys[i]), &tag[i]) << row.keys[i];
+    EXPECT_EQ(_zelM_ip_query(map, 1000), nullptr);
+    EXPECT_EQ(_zelM_ip_query(map, -1000), nullptr);
+    _zelM_ip_delete(map);
+  }
+}
+
+TEST(MapIp, LaterItemWinsInTheDirectForm) {
+  const map_item items[] = {{2, &tag[0]}, {1, &tag[1]}, {2, &tag[2]}};
+  map_ip *map = _zelM_ip_new(items, 3);
+  ASSERT_EQ(map->slots, nullptr);
+  EXPECT_EQ(_zelM_ip_query(map, 2), &tag[2]);
+  EXPECT_EQ(_zelM_ip_query(map, 1), &tag[1]);
+  _zelM_ip_delete(map);
+}
+
+TEST(MapIp, HashedFormWithNegativeKeysAndCollisions) {
+  // Keys spread over many homes, with collisions modulo count, negative ones
+  // too (homed as unsigned 32-bit).
+  std::vector<map_item> items;
+  std::vector<int32_t> keys;
+  for (int i = 0; i < 40; ++i) keys.push_back(i % 2 ? -i * 40 : i * 40);
+  keys.push_back(INT32_MIN);
+  keys.push_back(INT32_MAX);
+  for (size_t i = 0; i < keys.size(); ++i) items.push_back({keys[i], &tag[i]});
+  const int32_t before = _g;
+  map_ip *map = _zelM_ip_new(items.data(), static_cast<int32_t>(items.size()));
+  EXPECT_EQ(_g, before + 2);  // record and slots
+  EXPECT_EQ(map->dense_size, 0);
+  EXPECT_EQ(map->dense, nullptr);
+  EXPECT_EQ(map->count, static_cast<int64_t>(keys.size()));
+  for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(_zelM_ip_query(map, keys[i]), &tag[i]) << keys[i];
+  for (int32_t absent : {1, -1, 41, 39, 1000000}) EXPECT_EQ(_zelM_ip_query(map, absent), nullptr);
+  _zelM_ip_delete(map);
+  EXPECT_EQ(_g, before);
+}
+
+TEST(MapIp, HashedChainLayout) {
+  // count 3, keys -2 (home 4294967294 % 3 = 2), 9 (home 0), 6 (home 0).
+  const map_item items[] = {{-2, &tag[0]}, {9, &tag[1]}, {6, &tag[2]}};
+  map_ip *map = _zelM_ip_new(items, 3);
+  ASSERT_NE(map->slots, nullptr);
+  EXPECT_EQ(map->slots[2].id, -2);
+  EXPECT_EQ(map->slots[0].id, 9);
+  EXPECT_EQ(map->slots[1].id, 6);  // first free slot from the cursor
+  EXPECT_EQ(map->slots[0].next, 2);
+  EXPECT_EQ(_zelM_ip_query(map, 6), &tag[2]);
+  EXPECT_EQ(_zelM_ip_query(map, 3), nullptr);  // home 0, walks the chain
+  _zelM_ip_delete(map);
+}
+
+TEST(MapIp, EmptyAndNullMaps) {
+  map_ip *map = _zelM_ip_new(nullptr, 0);
+  EXPECT_EQ(_zelM_ip_query(map, 0), nullptr);
+  EXPECT_EQ(_zelM_ip_query(map, -1), nullptr);
+  EXPECT_EQ(_zelM_ip_query(map, 5), nullptr);
+  _zelM_ip_delete(map);
+  EXPECT_EQ(_zelM_ip_query(nullptr, 1), nullptr);
+  _zelM_ip_delete(nullptr);
+}
+
+TEST(MapIp, CombineKeepsBothAndLeavesThemUnchanged) {
+  const map_item dense_items[] = {{0, &tag[0]}, {1, &tag[1]}, {1, &tag[2]}};  // 1 twice
+  const map_item hashed_items[] = {{100, &tag[3]}, {-7, &tag[4]}};
+  const map_item more_dense[] = {{2, &tag[5]}, {3, &tag[6]}};
+  map_ip *dense = _zelM_ip_new(dense_items, 3);
+  map_ip *hashed = _zelM_ip_new(hashed_items, 2);
+  map_ip *other = _zelM_ip_new(more_dense, 2);
+
+  map_ip *mixed = _zelM_ip_combine(dense, hashed);
+  EXPECT_EQ(mixed->count, 5);
+  EXPECT_NE(mixed->slots, nullptr);  // 100 and -7 force the hashed form
+  EXPECT_EQ(_zelM_ip_query(mixed, 0), &tag[0]);
+  EXPECT_EQ(_zelM_ip_query(mixed, 1), &tag[2]);
+  EXPECT_EQ(_zelM_ip_query(mixed, 100), &tag[3]);
+  EXPECT_EQ(_zelM_ip_query(mixed, -7), &tag[4]);
+  EXPECT_EQ(_zelM_ip_query(mixed, 2), nullptr);
+
+  // Two direct maps stay direct; the unused row of `dense` (its duplicate)
+  // does not erase key 0.
+  map_ip *both = _zelM_ip_combine(dense, other);
+  EXPECT_EQ(both->slots, nullptr);
+  EXPECT_EQ(both->dense_size, 4);
+  for (int32_t key = 0; key < 4; ++key) EXPECT_NE(_zelM_ip_query(both, key), nullptr) << key;
+  EXPECT_EQ(_zelM_ip_query(both, 0), &tag[0]);
+  EXPECT_EQ(_zelM_ip_query(both, 3), &tag[6]);
+
+  // Combining in the other order: b's entries come later and win.
+  const map_item override_items[] = {{0, &tag[7]}};
+  map_ip *override_map = _zelM_ip_new(override_items, 1);
+  map_ip *later = _zelM_ip_combine(dense, override_map);
+  EXPECT_EQ(_zelM_ip_query(later, 0), &tag[7]);
+
+  EXPECT_EQ(_zelM_ip_query(dense, 1), &tag[2]);  // inputs unchanged
+  EXPECT_EQ(_zelM_ip_query(hashed, 100), &tag[3]);
+  EXPECT_EQ(_zelM_ip_query(override_map, 0), &tag[7]);
+  for (map_ip *m : {dense, hashed, other, mixed, both, override_map, later}) _zelM_ip_delete(m);
+}
+
+// ---- map_sp ----
+
+// Keys grouped by their home slot in a map of `size` slots.
+std::map<uint64_t, std::vector<std::string>> keys_by_home(uint64_t size, int n) {
+  std::map<uint64_t, std::vector<std::string>> homes;
+  for (int i = 0; i < n; ++i) {
+    std::string key = named("key", i);
+    homes[_zelM_hash(key.c_str()) & (size - 1)].push_back(key);
+  }
+  return homes;
+}
+
+TEST(MapSp, SizeFromTheExpectedCount) {
+  struct Row {
+    int64_t expected;
+    uint64_t size;
+  };
+  constexpr Row rows[] = {{-3, 1}, {0, 1}, {1, 1}, {2, 2}, {3, 4}, {4, 4}, {5, 8}, {1000, 1024}};
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.expected);
+    const int32_t before = _g;
+    map_sp *map = _zelM_sp_new(row.expected, nullptr);
+    EXPECT_EQ(map->size, row.size);
+    EXPECT_EQ(map->count, 0u);
+    EXPECT_EQ(map->heap, nullptr);
+    EXPECT_EQ(_g, before + 2);
+    _zelM_sp_delete(map);  // exactly two blocks
+    EXPECT_EQ(_g, before);
+  }
+}
+
+TEST(MapSp, GrowsByDoublingAtFullLoad) {
+  std::vector<std::string> keys;
+  for (int i = 0; i < 300; ++i) keys.push_back(named("field_", i));
+  map_sp *map = _zelM_sp_new(0, nullptr);
+  const int32_t blocks = _g;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    _zelM_sp_insert(map, keys[i].c_str(), &keys[i]);
+    EXPECT_EQ(map->count, i + 1);
+    EXPECT_EQ(map->size, std::bit_ceil(i + 1)) << i;
+    EXPECT_EQ(_g, blocks);  // the old slot array is released on each rehash
+    // Every key stays findable through every rehash.
+    for (size_t j = 0; j <= i; j += 1 + i / 16)
+      ASSERT_EQ(_zelM_sp_query(map, keys[j].c_str()), &keys[j]) << i << " " << j;
+  }
+  EXPECT_EQ(_zelM_sp_query(map, "field_300"), nullptr);
+  _zelM_sp_delete(map);
+}
+
+TEST(MapSp, CollidingKeysSurviveRehashes) {
+  // Keys that all share home slot 0 of an 8-slot map (and so of every smaller
+  // map), inserted into a map that starts at 1 slot and grows past 8.
+  auto homes = keys_by_home(8, 400);
+  std::vector<std::string> &same = homes[0];
+  ASSERT_GE(same.size(), 12u);
+  same.resize(12);
+  map_sp *map = _zelM_sp_new(0, nullptr);
+  for (size_t i = 0; i < same.size(); ++i) {
+    _zelM_sp_insert(map, same[i].c_str(), &same[i]);
+    for (size_t j = 0; j <= i; ++j) ASSERT_EQ(_zelM_sp_query(map, same[j].c_str()), &same[j]);
+  }
+  EXPECT_EQ(map->size, 16u);
+  _zelM_sp_delete(map);
+}
+
+TEST(MapSp, InsertLinksBehindHomeQueryInsertAppendsAtTheEnd) {
+  // Three keys of one home in a 4-slot map.
+  auto homes = keys_by_home(4, 100);
+  const auto it = std::find_if(homes.begin(), homes.end(),
+                               [](const auto &h) { return h.second.size() >= 3; });
+  ASSERT_NE(it, homes.end());
+  const uint64_t home = it->first;
+  const std::vector<std::string> &k = it->second;
+  int v[3];
+
+  map_sp *inserted = _zelM_sp_new(4, nullptr);
+  for (int i = 0; i < 3; ++i) _zelM_sp_insert(inserted, k[i].c_str(), &v[i]);
+  // home -> k2 -> k1: each new entry goes directly behind the home slot.
+  const map_sp_slot *s = inserted->slots;
+  EXPECT_EQ(s[home].key, k[0].c_str());
+  const uint64_t second = static_cast<uint64_t>(s[home].next - 1);
+  EXPECT_EQ(s[second].key, k[2].c_str());
+  const uint64_t third = static_cast<uint64_t>(s[second].next - 1);
+  EXPECT_EQ(s[third].key, k[1].c_str());
+  EXPECT_EQ(s[third].next, 0);
+  EXPECT_EQ(third, (home + 1) & 3);  // linear probing from home
+  EXPECT_EQ(second, (home + 2) & 3);
+
+  map_sp *appended = _zelM_sp_new(4, nullptr);
+  for (int i = 0; i < 3; ++i) *_zelM_sp_query_insert(appended, k[i].c_str()) = &v[i];
+  // home -> k1 -> k2: each new entry is appended at the chain's end.
+  s = appended->slots;
+  EXPECT_EQ(s[home].key, k[0].c_str());
+  const uint64_t a2 = static_cast<uint64_t>(s[home].next - 1);
+  EXPECT_EQ(s[a2].key, k[1].c_str());
+  const uint64_t a3 = static_cast<uint64_t>(s[a2].next - 1);
+  EXPECT_EQ(s[a3].key, k[2].c_str());
+  EXPECT_EQ(s[a3].next, 0);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(_zelM_sp_query(inserted, k[i].c_str()), &v[i]);
+    EXPECT_EQ(_zelM_sp_query(appended, k[i].c_str()), &v[i]);
+  }
+  _zelM_sp_delete(inserted);
+  _zelM_sp_delete(appended);
+}
+
+TEST(MapSp, QueryInsertCreatesOnceAndGrows) {
+  map_sp *map = _zelM_sp_new(0, nullptr);
+  void **cell = _zelM_sp_query_insert(map, "alpha");
+  EXPECT_EQ(*cell, nullptr);
+  EXPECT_EQ(map->count, 1u);
+  int value = 0;
+  *cell = &value;
+  EXPECT_EQ(_zelM_sp_query_insert(map, "alpha"), cell);
+  EXPECT_EQ(map->count, 1u);
+  EXPECT_EQ(_zelM_sp_query(map, "alpha"), &value);
+
+  std::vector<std::string> keys;
+  for (int i = 0; i < 100; ++i) keys.push_back(named("k", i));
+  for (int round = 0; round < 2; ++round) {
+    for (std::string &key : keys) {
+      void **c = _zelM_sp_query_insert(map, key.c_str());
+      if (round == 0) {
+        EXPECT_EQ(*c, nullptr);
+        *c = &key;
+      } else {
+        EXPECT_EQ(*c, &key);
+      }
+    }
+    EXPECT_EQ(map->count, 101u);  // the second round adds nothing
+    EXPECT_EQ(map->size, 128u);
+  }
+  for (std::string &key : keys) EXPECT_EQ(_zelM_sp_query(map, key.c_str()), &key);
+  EXPECT_EQ(_zelM_sp_query(map, "alpha"), &value);
+  _zelM_sp_delete(map);
+}
+
+TEST(MapSp, QueryInsertIntoAFullMapRehashesFirst) {
+  // A full map whose home slot for the new key is taken, and one whose home
+  // slot is free but no room is left (impossible: full means no free slot),
+  // both end in a rehash.
+  map_sp *map = _zelM_sp_new(2, nullptr);
+  int v[3];
+  *_zelM_sp_query_insert(map, "a") = &v[0];
+  *_zelM_sp_query_insert(map, "b") = &v[1];
+  ASSERT_EQ(map->count, map->size);
+  *_zelM_sp_query_insert(map, "c") = &v[2];
+  EXPECT_EQ(map->size, 4u);
+  EXPECT_EQ(map->count, 3u);
+  EXPECT_EQ(_zelM_sp_query(map, "a"), &v[0]);
+  EXPECT_EQ(_zelM_sp_query(map, "b"), &v[1]);
+  EXPECT_EQ(_zelM_sp_query(map, "c"), &v[2]);
+  _zelM_sp_delete(map);
+}
+
+TEST(MapSp, DuplicateInsertAnswersTheFirstOnTheWalk) {
+  map_sp *map = _zelM_sp_new(0, nullptr);
+  int first = 1, second = 2;
+  _zelM_sp_insert(map, "same", &first);
+  _zelM_sp_insert(map, "same", &second);
+  EXPECT_EQ(map->count, 2u);
+  EXPECT_EQ(_zelM_sp_query(map, "same"), &first);
+  _zelM_sp_delete(map);
+}
+
+TEST(MapSp, KnownHashVariantsAgree) {
+  map_sp *map = _zelM_sp_new(0, nullptr);
+  int a = 0, b = 0;
+  _zelM_sp_insert_hash(map, "one", _zelM_hash("one"), &a);
+  _zelM_sp_insert(map, "two", &b);
+  EXPECT_EQ(_zelM_sp_query(map, "one"), &a);
+  EXPECT_EQ(_zelM_sp_query_hash(map, "two", _zelM_hash("two")), &b);
+  EXPECT_EQ(_zelM_sp_query_hash(map, "three", _zelM_hash("three")), nullptr);
+  EXPECT_EQ(_zelM_sp_query_hash(nullptr, "one", _zelM_hash("one")), nullptr);
+  _zelM_sp_delete(map);
+}
+
+TEST(MapSp, NullMapAnswersNull) {
+  EXPECT_EQ(_zelM_sp_query(nullptr, "x"), nullptr);
+  const char *key = "x";
+  EXPECT_EQ(_zelM_sp_next(nullptr, &key), nullptr);
+  EXPECT_EQ(key, nullptr);
+  _zelM_sp_delete(nullptr);
+}
+
+TEST(MapSp, ArenaMapCostsNoCountedBlocks) {
+  zel_heap *heap = _zelH_new(0);
+  const int32_t before = _g;
+  map_sp *map = _zelM_sp_new(2, heap);
+  EXPECT_EQ(map->heap, heap);
+  std::vector<std::string> keys;
+  for (int i = 0; i < 20; ++i) keys.push_back(named("arena", i));
+  for (std::string &key : keys) _zelM_sp_insert(map, key.c_str(), &key);
+  *_zelM_sp_query_insert(map, "extra") = &keys[0];
+  for (std::string &key : keys) EXPECT_EQ(_zelM_sp_query(map, key.c_str()), &key);
+  EXPECT_EQ(map->size, 32u);
+  _zelM_sp_delete(map);  // ignored for an arena map
+  EXPECT_EQ(_zelM_sp_query(map, "arena3"), &keys[3]);
+  // Pages for the slot arrays may have been added, but they belong to the
+  // arena and go with it.
+  _zelH_delete(heap);
+  EXPECT_LT(_g, before);
+}
+
+struct Visit {
+  std::vector<void *> values;
+};
+
+void record(void *value, void *ud) { static_cast<Visit *>(ud)->values.push_back(value); }
+
+int plain_calls = 0;
+void count_call(void *) { ++plain_calls; }
+
+TEST(MapSp, IterationIsInSlotOrderAndSkipsNullValues) {
+  map_sp *map = _zelM_sp_new(8, nullptr);
+  int v[4];
+  const char *keys[] = {"alpha", "beta", "gamma", "delta"};
+  for (int i = 0; i < 3; ++i) _zelM_sp_insert(map, keys[i], &v[i]);
+  (void)_zelM_sp_query_insert(map, keys[3]);  // a null-valued entry
+
+  std::vector<void *> in_slot_order;
+  for (uint64_t i = 0; i < map->size; ++i)
+    if (map->slots[i].value != nullptr) in_slot_order.push_back(map->slots[i].value);
+  ASSERT_EQ(in_slot_order.size(), 3u);
+
+  Visit visit;
+  _zelM_sp_foreach_ud(map, record, &visit);
+  EXPECT_EQ(visit.values, in_slot_order);
+  plain_calls = 0;
+  _zelM_sp_foreach(map, count_call);
+  EXPECT_EQ(plain_calls, 3);
+
+  std::vector<void *> stepped;
+  const char *key = nullptr;
+  for (void *value = _zelM_sp_next(map, &key); value != nullptr; value = _zelM_sp_next(map, &key)) {
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(_zelM_sp_query(map, key), value);
+    EXPECT_STRNE(key, "delta");
+    stepped.push_back(value);
+  }
+  EXPECT_EQ(stepped, in_slot_order);
+  EXPECT_EQ(key, nullptr);
+  _zelM_sp_delete(map);
+}
+
+TEST(MapSp, IterationOfAnEmptyMapEndsAtOnce) {
+  map_sp *map = _zelM_sp_new(0, nullptr);
+  const char *key = nullptr;
+  EXPECT_EQ(_zelM_sp_next(map, &key), nullptr);
+  EXPECT_EQ(key, nullptr);
+  plain_calls = 0;
+  _zelM_sp_foreach(map, count_call);
+  EXPECT_EQ(plain_calls, 0);
+  _zelM_sp_delete(map);
+}
+
+TEST(MapSp, IterationFromAnUnknownKeyEnds) {
+  map_sp *map = _zelM_sp_new(0, nullptr);
+  int v = 0;
+  _zelM_sp_insert(map, "present", &v);
+  const char *key = "absent";
+  EXPECT_EQ(_zelM_sp_next(map, &key), nullptr);
+  EXPECT_EQ(key, nullptr);
+  _zelM_sp_delete(map);
+}
+
+TEST(MapSp, IterationOrderFollowsRehash) {
+  map_sp *map = _zelM_sp_new(0, nullptr);
+  std::vector<std::string> keys;
+  for (int i = 0; i < 37; ++i) keys.push_back(named("iter", i));
+  for (std::string &key : keys) _zelM_sp_insert(map, key.c_str(), &key);
+  size_t seen = 0;
+  const char *key = nullptr;
+  uint64_t last_slot = 0;
+  while (void *value = _zelM_sp_next(map, &key)) {
+    EXPECT_EQ(static_cast<std::string *>(value)->c_str(), key);
+    uint64_t slot = 0;
+    while (map->slots[slot].key != key) ++slot;
+    if (seen > 0) {
+      EXPECT_GT(slot, last_slot);
+    }
+    last_slot = slot;
+    ++seen;
+  }
+  EXPECT_EQ(seen, keys.size());
+  _zelM_sp_delete(map);
+}
+
+}  // namespace
