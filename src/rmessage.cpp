@@ -1,1 +1,428 @@
+// The message reader. One pass of the tokenizer, one pass over the atoms; the
+// object, its index, its arrays, copied strings and nested messages all come
+// from one arena sized from the input, freed in one sweep.
 #include "rmessage.h"
+
+#include <bit>
+#include <cstring>
+
+#include "alloc.h"
+#include "context.h"
+#include "map.h"
+#include "pattern.h"
+#include "varint.h"
+
+// What the reader does with an atom of each descriptor type.
+enum : uint8_t {
+  KIND_NONE,     // 0, group, above 18: nothing can be stored
+  KIND_SCALAR,   // numbers, booleans, enums: one atom or a packed run
+  KIND_STRING,   // copied when it lacks a final zero byte
+  KIND_BYTES,    // always points into the input
+  KIND_MESSAGE,  // decoded into the same arena
+};
+
+static constexpr uint8_t KINDS[19] = {
+    KIND_NONE,   KIND_SCALAR, KIND_SCALAR, KIND_SCALAR,  KIND_SCALAR,
+    KIND_SCALAR, KIND_SCALAR, KIND_SCALAR, KIND_SCALAR,  KIND_STRING,
+    KIND_NONE,   KIND_MESSAGE, KIND_BYTES, KIND_SCALAR,  KIND_SCALAR,
+    KIND_SCALAR, KIND_SCALAR, KIND_SCALAR, KIND_SCALAR,
+};
+static_assert(KINDS[TYPE_STRING] == KIND_STRING && KINDS[TYPE_MESSAGE] == KIND_MESSAGE &&
+              KINDS[TYPE_BYTES] == KIND_BYTES && KINDS[TYPE_GROUP] == KIND_NONE &&
+              KINDS[TYPE_SINT64] == KIND_SCALAR);
+
+static inline uint8_t kind_of(int32_t type) {
+  return static_cast<uint32_t>(type) <= TYPE_SINT64 ? KINDS[type] : uint8_t{KIND_NONE};
+}
+
+// The text of an empty string value. Never written through.
+static char empty_text[] = "";
+
+// The name of an enum value, or null when the number has none or the enum
+// type is unresolved.
+static inline const char *enum_name(const field_def *field, int32_t number) {
+  const auto *def = static_cast<const enum_def *>(field->type_ref);
+  if (def == nullptr) return nullptr;
+  return static_cast<const char *>(_zelM_ip_query(def->by_number, number));
+}
+
+// A scalar atom (varint or fixed width) in the stored form of its type.
+static inline zel_value scalar_value(const field_def *field, const wire_atom &atom) {
+  zel_value value;
+  uint32_t low = atom.low;
+  uint32_t hi = atom.hi;
+  switch (field->type) {
+    case TYPE_DOUBLE:
+      value.real = std::bit_cast<double>(uint64_t{hi} << 32 | low);
+      return value;
+    case TYPE_FLOAT:
+      value.real = std::bit_cast<float>(low);
+      return value;
+    case TYPE_SINT32:
+      _zelV_dezigzag32(&low, &hi);
+      break;
+    case TYPE_SINT64:
+      _zelV_dezigzag64(&low, &hi);
+      break;
+    case TYPE_ENUM:
+      value.e.id = static_cast<int32_t>(low);
+      value.e.name = enum_name(field, value.e.id);
+      return value;
+    default:
+      break;
+  }
+  value.i.low = low;
+  value.i.hi = hi;
+  return value;
+}
+
+// A string value: in place when the content ends in a zero byte (the length
+// then counts it), else a zero-terminated copy at `copy` (room for n + 1).
+static inline zel_slice string_in_place(const char *content, int32_t n) {
+  if (n == 0) return zel_slice{empty_text, 0};
+  return zel_slice{const_cast<char *>(content), n};
+}
+static inline bool string_needs_copy(const char *content, int32_t n) {
+  return n > 0 && content[n - 1] != 0;
+}
+static inline zel_slice string_copy(char *copy, const char *content, int32_t n) {
+  std::memcpy(copy, content, static_cast<size_t>(n));
+  copy[n] = 0;
+  return zel_slice{copy, n};
+}
+
+static void decode(zel_rmessage *out, message_def *type, const uint8_t *bytes, int32_t size,
+                   zel_heap *heap, int32_t depth);
+
+// Decodes the content of a sub-message atom into *out (all null on failure,
+// with the error text set).
+static bool decode_sub(zel_rmessage *out, const field_def *field, const uint8_t *bytes,
+                       const wire_atom &atom, zel_heap *heap, int32_t depth) {
+  auto *sub = static_cast<message_def *>(const_cast<void *>(field->type_ref));
+  const int32_t start = _zelC_start(atom);
+  decode(out, sub, bytes + start, _zelC_end(atom) - start, heap, depth + 1);
+  return out->type != nullptr;
+}
+
+// A sub-message field that must not be followed: its type is unresolved, or
+// it lies beyond ZEL_MAX_DEPTH, so hostile input cannot exhaust the stack.
+static inline bool refused_sub(const field_def *field, int32_t depth, zel_registry *registry) {
+  if (field->type_ref == nullptr) return _zelP_error(registry, "rmessage decode data error", true);
+  if (depth >= ZEL_MAX_DEPTH) return _zelP_error(registry, "rmessage nesting too deep", true);
+  return false;
+}
+
+// A field of label FIELD_OPTIONAL or FIELD_REQUIRED. A later occurrence
+// replaces an earlier one; one that cannot be decoded leaves the earlier one.
+static void read_singular(zel_rmessage *message, const field_def *field, const uint8_t *bytes,
+                          const wire_atom &atom, int32_t depth) {
+  zel_registry *registry = message->type->registry;
+  const bool delimited = _zelC_wiretype(atom) == WIRETYPE_LENGTH_DELIMITED;
+  const uint8_t kind = kind_of(field->type);
+  if (kind == KIND_NONE || (kind == KIND_SCALAR) == delimited) {
+    return _zelP_set_error(registry, "rmessage decode data error");
+  }
+  zel_heap *heap = message->heap;
+  const uint64_t hash = _zelM_hash(field->name);
+  auto *slot = static_cast<field_value *>(_zelM_sp_query_hash(message->index, field->name, hash));
+  const bool fresh = slot == nullptr;
+  if (kind == KIND_MESSAGE) {
+    zel_rmessage sub;
+    if (refused_sub(field, depth, registry) || !decode_sub(&sub, field, bytes, atom, heap, depth)) {
+      return;
+    }
+    if (fresh) slot = _zelH_new_array<field_value>(heap);
+    slot->message = sub;
+  } else if (kind == KIND_SCALAR) {
+    if (fresh) slot = _zelH_new_array<field_value>(heap);
+    slot->value = scalar_value(field, atom);
+  } else {
+    const int32_t start = _zelC_start(atom);
+    const int32_t n = _zelC_end(atom) - start;
+    const char *content = reinterpret_cast<const char *>(bytes) + start;
+    if (kind == KIND_STRING && string_needs_copy(content, n)) {
+      // The copy shares the record's block, or has its own when the record
+      // is reused.
+      char *copy;
+      if (fresh) {
+        slot = static_cast<field_value *>(_zelH_alloc(heap, sizeof(field_value) + n + 1));
+        copy = reinterpret_cast<char *>(slot + 1);
+      } else {
+        copy = static_cast<char *>(_zelH_alloc(heap, static_cast<size_t>(n) + 1));
+      }
+      slot->value.s = string_copy(copy, content, n);
+    } else {
+      if (fresh) slot = _zelH_new_array<field_value>(heap);
+      slot->value.s = kind == KIND_STRING ? string_in_place(content, n)
+                                          : zel_slice{const_cast<char *>(content), n};
+    }
+  }
+  if (fresh) {
+    slot->field = field;
+    _zelM_sp_insert_hash(message->index, field->name, hash, slot);
+  }
+}
+
+// A packed run of a scalar field appended to `array`. An empty run is valid
+// and adds nothing.
+static void read_packed(zel_registry *registry, const field_def *field, const uint8_t *bytes,
+                        const wire_atom &atom, zel_array *array) {
+  const int32_t start = _zelC_start(atom);
+  const int32_t before = array->count;
+  const int32_t result = _zelP_unpack_packed(bytes + start, _zelC_end(atom) - start,
+                                             field->type, array);
+  if (field->type == TYPE_ENUM) {
+    for (int32_t i = before; i < array->count; ++i) {
+      zel_value *element = _zelA_index_p(array, i);
+      element->e.name = enum_name(field, element->e.id);
+    }
+  }
+  if (result < 0) {
+    _zelP_set_error(registry, array->count == 0 ? "rmessage decode packed data error"
+                                                : "Unpack packed field error");
+  }
+}
+
+// One element of a repeated field from a single atom; false when the atom
+// cannot be stored.
+static bool read_element(zel_rmessage *message, const field_def *field, const uint8_t *bytes,
+                         const wire_atom &atom, int32_t depth, zel_array *array) {
+  const uint8_t kind = kind_of(field->type);
+  zel_value value;
+  if (kind == KIND_SCALAR) {
+    value = scalar_value(field, atom);
+  } else if (kind == KIND_NONE || _zelC_wiretype(atom) != WIRETYPE_LENGTH_DELIMITED) {
+    return false;
+  } else if (kind == KIND_MESSAGE) {
+    zel_rmessage sub;
+    if (!decode_sub(&sub, field, bytes, atom, message->heap, depth)) return false;
+    value.p.first = sub.type;
+    value.p.second = sub.index;
+  } else {
+    const int32_t start = _zelC_start(atom);
+    const int32_t n = _zelC_end(atom) - start;
+    const char *content = reinterpret_cast<const char *>(bytes) + start;
+    if (kind == KIND_STRING && string_needs_copy(content, n)) {
+      char *copy = static_cast<char *>(_zelH_alloc(message->heap, static_cast<size_t>(n) + 1));
+      value.s = string_copy(copy, content, n);
+    } else {
+      value.s = kind == KIND_STRING ? string_in_place(content, n)
+                                    : zel_slice{const_cast<char *>(content), n};
+    }
+  }
+  _zelA_push(array, &value);
+  return true;
+}
+
+// A field of label FIELD_REPEATED or FIELD_PACKED. A length-delimited atom of
+// a scalar field is a packed run whatever the label says; any other atom is
+// one element. The field enters the index only once it holds an element, so
+// a field whose atoms all failed reads as absent.
+static void read_repeated(zel_rmessage *message, const field_def *field, const uint8_t *bytes,
+                          const wire_atom &atom, int32_t depth) {
+  zel_registry *registry = message->type->registry;
+  const uint8_t kind = kind_of(field->type);
+  const bool delimited = _zelC_wiretype(atom) == WIRETYPE_LENGTH_DELIMITED;
+  const bool run = kind == KIND_SCALAR && delimited;
+  if (run && _zelC_start(atom) == _zelC_end(atom)) return;
+  if (kind == KIND_MESSAGE && delimited && refused_sub(field, depth, registry)) return;
+  const uint64_t hash = _zelM_hash(field->name);
+  auto *slot = static_cast<field_value *>(_zelM_sp_query_hash(message->index, field->name, hash));
+  zel_array fresh;
+  zel_array *array;
+  if (slot != nullptr) {
+    array = &slot->array;
+  } else {
+    _zelA_open_heap(&fresh, message->heap);
+    array = &fresh;
+  }
+  if (run) {
+    read_packed(registry, field, bytes, atom, array);
+  } else if (!read_element(message, field, bytes, atom, depth, array) && array->count == 0) {
+    _zelP_set_error(registry, "rmessage decode repeated data error");
+  }
+  if (slot == nullptr && fresh.count > 0) {
+    // The handle moves into the record: its inline slots travel with it and
+    // any out-of-line block is the arena's.
+    slot = _zelH_new_array<field_value>(message->heap);
+    slot->field = field;
+    slot->array = fresh;
+    _zelM_sp_insert_hash(message->index, field->name, hash, slot);
+  }
+}
+
+// Fills *out = {type, index, heap}; all null when the bytes cannot be
+// tokenized. The index has a slot per atom, so it never grows.
+static void decode(zel_rmessage *out, message_def *type, const uint8_t *bytes, int32_t size,
+                   zel_heap *heap, int32_t depth) {
+  if (size == 0) {
+    *out = zel_rmessage{type, _zelM_sp_new(1, heap), heap};
+    return;
+  }
+  decode_context context;
+  const int32_t count = _zelC_open(&context, bytes, size);
+  if (count <= 0) {
+    _zelC_close(&context);
+    _zelP_set_error(type->registry, "rmessage decode context error");
+    *out = zel_rmessage{nullptr, nullptr, nullptr};
+    return;
+  }
+  *out = zel_rmessage{type, _zelM_sp_new(count, heap), heap};
+  const map_ip *by_number = type->by_number;
+  for (int32_t i = 0; i < count; ++i) {
+    const wire_atom &atom = context.atoms[i];
+    const auto *field =
+        static_cast<const field_def *>(_zelM_ip_query(by_number, _zelC_number(atom)));
+    if (field == nullptr) continue;
+    if (_zelP_is_repeated(field->label)) {
+      read_repeated(out, field, bytes, atom, depth);
+    } else {
+      read_singular(out, field, bytes, atom, depth);
+    }
+  }
+  _zelC_close(&context);
+}
+
+zel_rmessage *zel_rmessage_new(zel_registry *registry, const char *type_name,
+                               const zel_slice *slice) {
+  message_def *type = _zelP_get_message(registry, type_name);
+  if (type == nullptr) return _zelP_error<zel_rmessage *>(registry, "Proto not found", nullptr);
+  if (slice == nullptr || slice->len < 0) {
+    return _zelP_error<zel_rmessage *>(registry, "rmessage decode context error", nullptr);
+  }
+  zel_heap *heap = _zelH_new(slice->len);
+  zel_rmessage record;
+  decode(&record, type, reinterpret_cast<const uint8_t *>(slice->buffer), slice->len, heap, 0);
+  if (record.type == nullptr) {
+    _zelH_delete(heap);
+    return nullptr;
+  }
+  auto *message = _zelH_new_array<zel_rmessage>(heap);
+  *message = record;
+  return message;
+}
+
+void zel_rmessage_delete(zel_rmessage *message) {
+  if (message == nullptr) return;
+  _zelH_delete(message->heap);  // the message itself lives in this arena
+}
+
+// ---- accessors ----
+
+// The record of a field present, or null. `hash` is the key's hash, reused
+// for the type's field map when the field is absent.
+static inline field_value *present(const zel_rmessage *message, const char *key, uint64_t hash) {
+  if (message->index == nullptr) return nullptr;
+  return static_cast<field_value *>(_zelM_sp_query_hash(message->index, key, hash));
+}
+
+// The value that `key`/`element` reads as and the field's descriptor type;
+// -1 with a zeroed value for a key the type does not declare.
+static int32_t lookup(const zel_rmessage *message, const char *key, int32_t element,
+                      zel_value *out) {
+  const uint64_t hash = _zelM_hash(key);
+  const field_def *field;
+  if (const field_value *slot = present(message, key, hash)) {
+    field = slot->field;
+    if (!_zelP_is_repeated(field->label)) {
+      *out = slot->value;
+      return field->type;
+    }
+    if (static_cast<uint32_t>(element) < static_cast<uint32_t>(slot->array.count)) {
+      _zelA_index(&slot->array, element, out);
+      return field->type;
+    }
+  } else {
+    field = static_cast<const field_def *>(_zelM_sp_query_hash(message->type->by_name, key, hash));
+    if (field == nullptr) {
+      *out = zel_value{};
+      return -1;
+    }
+  }
+  // An unresolved enum has no default pair to read.
+  if (field->type == TYPE_ENUM && field->type_ref == nullptr) {
+    *out = zel_value{};
+  } else {
+    *out = field->default_value;
+  }
+  return field->type;
+}
+
+uint32_t zel_rmessage_integer(zel_rmessage *message, const char *key, int32_t element,
+                              uint32_t *hi) {
+  zel_value value;
+  if (lookup(message, key, element, &value) == TYPE_ENUM) {
+    if (hi != nullptr) *hi = 0;
+    return static_cast<uint32_t>(value.e.id);
+  }
+  if (hi != nullptr) *hi = value.i.hi;
+  return value.i.low;
+}
+
+double zel_rmessage_real(zel_rmessage *message, const char *key, int32_t element) {
+  zel_value value;
+  lookup(message, key, element, &value);
+  return value.real;
+}
+
+const char *zel_rmessage_string(zel_rmessage *message, const char *key, int32_t element,
+                                int32_t *length) {
+  zel_value value;
+  const int32_t type = lookup(message, key, element, &value);
+  const char *text = nullptr;
+  int32_t n = 0;
+  if (type == TYPE_ENUM) {
+    text = value.e.name;
+    if (text != nullptr) n = static_cast<int32_t>(std::strlen(text));
+  } else if (type == TYPE_STRING || type == TYPE_BYTES) {
+    // Other types hold no text: their value bits are not a pointer.
+    text = value.s.buffer;
+    n = value.s.len;
+  }
+  if (length != nullptr) *length = n;
+  return text;
+}
+
+zel_rmessage *zel_rmessage_message(zel_rmessage *message, const char *key, int32_t element) {
+  zel_registry *registry = message->type->registry;
+  const uint64_t hash = _zelM_hash(key);
+  if (field_value *slot = present(message, key, hash)) {
+    const field_def *field = slot->field;
+    if (field->type != TYPE_MESSAGE) {
+      return _zelP_error<zel_rmessage *>(registry, "Invalid key for sub-message", nullptr);
+    }
+    if (!_zelP_is_repeated(field->label)) return &slot->message;
+    if (static_cast<uint32_t>(element) >= static_cast<uint32_t>(slot->array.count)) return nullptr;
+    // The element's pair {type, index} is the head of a message record.
+    return reinterpret_cast<zel_rmessage *>(_zelA_index_p(&slot->array, element));
+  }
+  const auto *field =
+      static_cast<const field_def *>(_zelM_sp_query_hash(message->type->by_name, key, hash));
+  if (field == nullptr || field->type != TYPE_MESSAGE || field->type_ref == nullptr) {
+    return _zelP_error<zel_rmessage *>(registry, "Invalid key for sub-message", nullptr);
+  }
+  if (_zelP_is_repeated(field->label)) return nullptr;  // no element to read
+  auto *sub = static_cast<message_def *>(const_cast<void *>(field->type_ref));
+  if (sub->default_instance == nullptr) {
+    // One counted block, released by zel_delete with the type.
+    auto *instance = static_cast<zel_rmessage *>(_zelM_malloc(sizeof(zel_rmessage)));
+    *instance = zel_rmessage{sub, nullptr, nullptr};
+    sub->default_instance = instance;
+  }
+  return sub->default_instance;
+}
+
+int32_t zel_rmessage_size(zel_rmessage *message, const char *key) {
+  const field_value *slot = present(message, key, _zelM_hash(key));
+  if (slot == nullptr) return 0;
+  return _zelP_is_repeated(slot->field->label) ? slot->array.count : 1;
+}
+
+int32_t zel_rmessage_next(zel_rmessage *message, const char **key) {
+  if (message->index == nullptr) {
+    *key = nullptr;
+    return 0;
+  }
+  const auto *slot = static_cast<const field_value *>(_zelM_sp_next(message->index, key));
+  return slot != nullptr ? _zelP_type(slot->field, nullptr) : 0;
+}

@@ -1,1 +1,412 @@
+// The message writer. Directly set fields are encoded at once into a buffer
+// that doubles inside the writer's arena; packed values and sub-messages are
+// held back and appended by zel_wmessage_buffer.
 #include "wmessage.h"
+
+#include <bit>
+#include <cstring>
+
+#include "alloc.h"
+#include "context.h"
+#include "map.h"
+#include "varint.h"
+
+constexpr size_t INITIAL_BUFFER = 64;
+
+static inline uint32_t make_key(int32_t number, int32_t wire_type) {
+  return static_cast<uint32_t>(number) << 3 | static_cast<uint32_t>(wire_type);
+}
+
+static inline void store32(uint8_t *out, uint32_t v) {
+  out[0] = static_cast<uint8_t>(v);
+  out[1] = static_cast<uint8_t>(v >> 8);
+  out[2] = static_cast<uint8_t>(v >> 16);
+  out[3] = static_cast<uint8_t>(v >> 24);
+}
+static inline void store64(uint8_t *out, uint64_t v) {
+  store32(out, static_cast<uint32_t>(v));
+  store32(out + 4, static_cast<uint32_t>(v >> 32));
+}
+
+static inline uint64_t pair64(const zel_value &value) {
+  return uint64_t{value.i.hi} << 32 | value.i.low;
+}
+
+// The writer and its first buffer in one arena block.
+static zel_wmessage *new_writer(zel_heap *heap, message_def *type) {
+  static_assert(sizeof(zel_wmessage) % ZEL_HEAP_ALIGN == 0);
+  auto *writer = static_cast<zel_wmessage *>(_zelH_alloc(heap, sizeof(zel_wmessage) + INITIAL_BUFFER));
+  writer->type = type;
+  writer->start = reinterpret_cast<uint8_t *>(writer + 1);
+  writer->cursor = writer->start;
+  writer->end = writer->start + INITIAL_BUFFER;
+  _zelA_open_heap(&writer->children, heap);
+  writer->packed = nullptr;
+  writer->heap = heap;
+  return writer;
+}
+
+// Moves the content to a buffer of at least `n` free bytes: the capacity
+// doubles until it fits. The old buffer stays in the arena.
+[[gnu::noinline]] static void grow(zel_wmessage *writer, size_t n) {
+  const size_t used = static_cast<size_t>(writer->cursor - writer->start);
+  size_t capacity = static_cast<size_t>(writer->end - writer->start);
+  do capacity *= 2;
+  while (capacity < used + n);
+  auto *block = static_cast<uint8_t *>(_zelH_alloc(writer->heap, capacity));
+  std::memcpy(block, writer->start, used);
+  writer->start = block;
+  writer->cursor = block + used;
+  writer->end = block + capacity;
+}
+
+// Guarantees `n` free bytes after the cursor, so the encoders that follow
+// need no bounds tests.
+static inline void reserve(zel_wmessage *writer, size_t n) {
+  if (static_cast<size_t>(writer->end - writer->cursor) < n) grow(writer, n);
+}
+
+static inline void put_varint32(zel_wmessage *writer, uint32_t v) {
+  writer->cursor += _zelV_encode32(v, writer->cursor);
+}
+
+// The field named `key`; `hash` is the key's hash, also the hash of the
+// field's own name for the packed map.
+static inline const field_def *find_field(const zel_wmessage *writer, const char *key,
+                                          uint64_t hash) {
+  return static_cast<const field_def *>(_zelM_sp_query_hash(writer->type->by_name, key, hash));
+}
+
+// The pending values of a packed field, keyed by the field's own name so the
+// caller's text need not outlive the call.
+static packed_entry *get_packed(zel_wmessage *writer, const field_def *field, uint64_t hash) {
+  if (writer->packed == nullptr) writer->packed = _zelM_sp_new(4, writer->heap);
+  auto *entry = static_cast<packed_entry *>(_zelM_sp_query_hash(writer->packed, field->name, hash));
+  if (entry == nullptr) {
+    entry = _zelH_new_array<packed_entry>(writer->heap);
+    entry->number = field->number;
+    entry->type = field->type;
+    _zelA_open_heap(&entry->values, writer->heap);
+    _zelM_sp_insert_hash(writer->packed, field->name, hash, entry);
+  }
+  return entry;
+}
+
+static inline void push_packed(zel_wmessage *writer, const field_def *field, uint64_t hash,
+                               const zel_value &value) {
+  _zelA_push(&get_packed(writer, field, hash)->values, &value);
+}
+
+zel_wmessage *zel_wmessage_new(zel_registry *registry, const char *type_name) {
+  message_def *type = _zelP_get_message(registry, type_name);
+  if (type == nullptr) return nullptr;
+  return new_writer(_zelH_new(0), type);
+}
+
+void zel_wmessage_delete(zel_wmessage *writer) {
+  if (writer == nullptr) return;
+  _zelH_delete(writer->heap);  // the writer itself lives in this arena
+}
+
+int32_t zel_wmessage_integer(zel_wmessage *writer, const char *key, uint32_t low, uint32_t hi) {
+  const uint64_t hash = _zelM_hash(key);
+  const field_def *field = find_field(writer, key, hash);
+  if (field == nullptr) {
+    return _zelP_error(writer->type->registry, "wmessage_interger query key error", -1);
+  }
+  if (field->label == FIELD_PACKED) {
+    zel_value value;
+    value.i.low = low;
+    value.i.hi = hi;
+    push_packed(writer, field, hash, value);
+    return 0;
+  }
+  if (field->label == FIELD_OPTIONAL && field->type == TYPE_ENUM && field->type_ref != nullptr &&
+      static_cast<int32_t>(low) == field->default_value.e.id) {
+    return 0;
+  }
+  reserve(writer, 20);
+  const uint64_t value = uint64_t{hi} << 32 | low;
+  uint8_t *&out = writer->cursor;
+  switch (field->type) {
+    case TYPE_INT64:
+    case TYPE_UINT64:
+    case TYPE_INT32:
+      put_varint32(writer, make_key(field->number, WIRETYPE_VARINT));
+      out += _zelV_encode(value, out);
+      break;
+    case TYPE_FIXED64:
+    case TYPE_SFIXED64:
+      put_varint32(writer, make_key(field->number, WIRETYPE_FIXED64));
+      store64(out, value);
+      out += 8;
+      break;
+    case TYPE_FIXED32:
+    case TYPE_SFIXED32:
+      put_varint32(writer, make_key(field->number, WIRETYPE_FIXED32));
+      store32(out, low);
+      out += 4;
+      break;
+    case TYPE_BOOL:
+    case TYPE_UINT32:
+    case TYPE_ENUM:
+      put_varint32(writer, make_key(field->number, WIRETYPE_VARINT));
+      out += _zelV_encode32(low, out);
+      break;
+    case TYPE_SINT32:
+      put_varint32(writer, make_key(field->number, WIRETYPE_VARINT));
+      out += _zelV_zigzag32(static_cast<int32_t>(low), out);
+      break;
+    case TYPE_SINT64:
+      put_varint32(writer, make_key(field->number, WIRETYPE_VARINT));
+      out += _zelV_zigzag(static_cast<int64_t>(value), out);
+      break;
+    default:  // no integer encoding for this type
+      break;
+  }
+  return 0;
+}
+
+int32_t zel_wmessage_real(zel_wmessage *writer, const char *key, double value) {
+  const uint64_t hash = _zelM_hash(key);
+  const field_def *field = find_field(writer, key, hash);
+  if (field == nullptr) {
+    return _zelP_error(writer->type->registry, "wmessage_real query key error", -1);
+  }
+  if (field->label == FIELD_PACKED) {
+    zel_value slot;
+    slot.real = value;
+    push_packed(writer, field, hash, slot);
+    return 0;
+  }
+  // Ordered comparison: -0.0 equals 0.0, a NaN is never skipped.
+  if (field->label == FIELD_OPTIONAL &&
+      (field->type == TYPE_DOUBLE || field->type == TYPE_FLOAT) &&
+      value == field->default_value.real) {
+    return 0;
+  }
+  reserve(writer, 18);
+  if (field->type == TYPE_DOUBLE) {
+    put_varint32(writer, make_key(field->number, WIRETYPE_FIXED64));
+    store64(writer->cursor, std::bit_cast<uint64_t>(value));
+    writer->cursor += 8;
+  } else if (field->type == TYPE_FLOAT) {
+    put_varint32(writer, make_key(field->number, WIRETYPE_FIXED32));
+    store32(writer->cursor, std::bit_cast<uint32_t>(static_cast<float>(value)));
+    writer->cursor += 4;
+  }
+  return 0;
+}
+
+// The number of the enum value named by the `n` bytes at `name`, which end at
+// a zero byte when `terminated`; false when the enum has no such value.
+static bool enum_number(const field_def *field, const char *name, size_t n, bool terminated,
+                        int32_t *number) {
+  const auto *def = static_cast<const enum_def *>(field->type_ref);
+  if (def == nullptr) return false;
+  if (terminated) return _zelM_si_query(def->by_name, name, number) == 0;
+  // The map wants a zero-terminated key: copy the name, on the stack when short.
+  char small[64];
+  char *copy = n < sizeof small ? small : static_cast<char *>(_zelM_malloc(n + 1));
+  std::memcpy(copy, name, n);
+  copy[n] = 0;
+  const bool found = _zelM_si_query(def->by_name, copy, number) == 0;
+  if (copy != small) _zelM_free(copy);
+  return found;
+}
+
+int32_t zel_wmessage_string(zel_wmessage *writer, const char *key, const char *text, int32_t len) {
+  const uint64_t hash = _zelM_hash(key);
+  const field_def *field = find_field(writer, key, hash);
+  zel_registry *registry = writer->type->registry;
+  if (field == nullptr) return _zelP_error(registry, "wmessage_string query key error", -1);
+  // len <= 0: a zero-terminated text and -len bytes beyond its end.
+  const int64_t wanted = len > 0 ? int64_t{len} : static_cast<int64_t>(std::strlen(text)) - len;
+  if (wanted > INT32_MAX) return _zelP_error(registry, "wmessage_string text too long", -1);
+  const auto size = static_cast<size_t>(wanted);
+
+  if (field->type == TYPE_ENUM) {
+    // The name ends at a zero byte within the text, if there is one; a text
+    // given without a length is zero-terminated at `size` at the latest.
+    const void *zero = std::memchr(text, 0, size);
+    const size_t n = zero != nullptr ? static_cast<size_t>(static_cast<const char *>(zero) - text)
+                                     : size;
+    const bool terminated = zero != nullptr || len <= 0;
+    if (field->label == FIELD_OPTIONAL && field->type_ref != nullptr) {
+      const char *default_name = field->default_value.e.name;
+      if (default_name != nullptr && std::strlen(default_name) == n &&
+          std::memcmp(default_name, text, n) == 0) {
+        return 0;
+      }
+    }
+    int32_t number;
+    if (!enum_number(field, text, n, terminated, &number)) {
+      return _zelP_error(registry,
+                         field->label == FIELD_PACKED ? "wmessage_string packed invalid enum"
+                                                      : "wmessage_string invalid enum",
+                         -1);
+    }
+    if (field->label == FIELD_PACKED) {
+      zel_value value;
+      value.i.low = static_cast<uint32_t>(number);
+      value.i.hi = 0;
+      push_packed(writer, field, hash, value);
+      return 0;
+    }
+    reserve(writer, 20);
+    put_varint32(writer, make_key(field->number, WIRETYPE_VARINT));
+    put_varint32(writer, static_cast<uint32_t>(number));
+    return 0;
+  }
+  if (field->label == FIELD_PACKED) return 0;  // only enums are packed by name
+  if (field->label == FIELD_OPTIONAL && field->type == TYPE_BYTES && size == 0) return 0;
+  reserve(writer, 20);
+  if (field->type == TYPE_STRING || field->type == TYPE_BYTES) {
+    put_varint32(writer, make_key(field->number, WIRETYPE_LENGTH_DELIMITED));
+    put_varint32(writer, static_cast<uint32_t>(size));
+    reserve(writer, size);
+    std::memcpy(writer->cursor, text, size);
+    writer->cursor += size;
+  }
+  return 0;
+}
+
+zel_wmessage *zel_wmessage_message(zel_wmessage *writer, const char *key) {
+  const field_def *field = find_field(writer, key, _zelM_hash(key));
+  zel_registry *registry = writer->type->registry;
+  if (field == nullptr) {
+    return _zelP_error<zel_wmessage *>(registry, "wmessage_message query key error", nullptr);
+  }
+  if (field->type != TYPE_MESSAGE || field->type_ref == nullptr) {
+    return _zelP_error<zel_wmessage *>(registry, "wmessage_message not a message field", nullptr);
+  }
+  auto *type = static_cast<message_def *>(const_cast<void *>(field->type_ref));
+  zel_wmessage *child = new_writer(writer->heap, type);
+  zel_value slot;
+  slot.p.first = child;
+  slot.p.second = const_cast<field_def *>(field);
+  _zelA_push(&writer->children, &slot);
+  return child;
+}
+
+// Appends one pending packed field: key, length, elements. Varint elements
+// are written behind a guessed length (2 bytes each, 1 per bool), which is
+// rewritten in place, or with the payload moved, once the true length is
+// known.
+static void pack_packed(void *value, void *ud) {
+  const auto *entry = static_cast<const packed_entry *>(value);
+  auto *writer = static_cast<zel_wmessage *>(ud);
+  const int32_t count = entry->values.count;
+  const zel_value *slots = _zelA_slots(&entry->values);
+  reserve(writer, 10);
+  put_varint32(writer, make_key(entry->number, WIRETYPE_LENGTH_DELIMITED));
+
+  switch (entry->type) {
+    case TYPE_DOUBLE:
+    case TYPE_FIXED64:
+    case TYPE_SFIXED64: {
+      const size_t length = static_cast<size_t>(count) * 8;
+      reserve(writer, length + 10);
+      put_varint32(writer, static_cast<uint32_t>(length));
+      for (int32_t i = 0; i < count; ++i) {
+        store64(writer->cursor, entry->type == TYPE_DOUBLE ? std::bit_cast<uint64_t>(slots[i].real)
+                                                           : pair64(slots[i]));
+        writer->cursor += 8;
+      }
+      return;
+    }
+    case TYPE_FLOAT:
+    case TYPE_FIXED32:
+    case TYPE_SFIXED32: {
+      const size_t length = static_cast<size_t>(count) * 4;
+      reserve(writer, length + 10);
+      put_varint32(writer, static_cast<uint32_t>(length));
+      for (int32_t i = 0; i < count; ++i) {
+        store32(writer->cursor, entry->type == TYPE_FLOAT
+                                    ? std::bit_cast<uint32_t>(static_cast<float>(slots[i].real))
+                                    : slots[i].i.low);
+        writer->cursor += 4;
+      }
+      return;
+    }
+    default:
+      break;
+  }
+
+  const size_t guess = static_cast<size_t>(count) * (entry->type == TYPE_BOOL ? 1 : 2);
+  // Offsets, not pointers: the buffer may move while the elements go in.
+  const size_t prefix = static_cast<size_t>(writer->cursor - writer->start);
+  reserve(writer, guess + 10);
+  const int width = _zelV_encode32(static_cast<uint32_t>(guess), writer->cursor);
+  writer->cursor += width;
+  const size_t payload = prefix + static_cast<size_t>(width);
+  uint8_t *&out = writer->cursor;
+  switch (entry->type) {
+    case TYPE_INT64:
+    case TYPE_UINT64:
+      for (int32_t i = 0; i < count; ++i) {
+        reserve(writer, 10);
+        out += _zelV_encode(pair64(slots[i]), out);
+      }
+      break;
+    case TYPE_INT32:
+    case TYPE_BOOL:
+    case TYPE_UINT32:
+    case TYPE_ENUM:
+      for (int32_t i = 0; i < count; ++i) {
+        reserve(writer, 10);
+        out += _zelV_encode32(slots[i].i.low, out);
+      }
+      break;
+    case TYPE_SINT32:
+      for (int32_t i = 0; i < count; ++i) {
+        reserve(writer, 10);
+        out += _zelV_zigzag32(static_cast<int32_t>(slots[i].i.low), out);
+      }
+      break;
+    case TYPE_SINT64:
+      for (int32_t i = 0; i < count; ++i) {
+        reserve(writer, 10);
+        out += _zelV_zigzag(static_cast<int64_t>(pair64(slots[i])), out);
+      }
+      break;
+    default:
+      // No packed form: the field still goes out, with zero bytes for payload.
+      std::memset(out, 0, static_cast<size_t>(count));
+      out += count;
+      _zelP_set_error(writer->type->registry, "wmessage type error when pack packed");
+      break;
+  }
+
+  const size_t written = static_cast<size_t>(writer->cursor - writer->start) - payload;
+  if (written == guess) return;
+  uint8_t length[5];
+  const int true_width = _zelV_encode32(static_cast<uint32_t>(written), length);
+  if (true_width != width) {
+    reserve(writer, static_cast<size_t>(true_width));
+    uint8_t *at = writer->start + prefix;
+    std::memmove(at + true_width, at + width, written);
+    writer->cursor += true_width - width;
+  }
+  std::memcpy(writer->start + prefix, length, static_cast<size_t>(true_width));
+}
+
+void zel_wmessage_buffer(zel_wmessage *writer, zel_slice *out) {
+  if (writer->packed != nullptr) _zelM_sp_foreach_ud(writer->packed, pack_packed, writer);
+  const int32_t children = writer->children.count;
+  for (int32_t i = 0; i < children; ++i) {
+    const zel_value *slot = _zelA_index_p(&writer->children, i);
+    auto *child = static_cast<zel_wmessage *>(slot->p.first);
+    const auto *field = static_cast<const field_def *>(slot->p.second);
+    zel_slice bytes;
+    zel_wmessage_buffer(child, &bytes);
+    const auto size = static_cast<size_t>(child->cursor - child->start);
+    reserve(writer, size + 20);
+    put_varint32(writer, make_key(field->number, WIRETYPE_LENGTH_DELIMITED));
+    put_varint32(writer, static_cast<uint32_t>(size));
+    std::memcpy(writer->cursor, child->start, size);
+    writer->cursor += size;
+  }
+  out->buffer = reinterpret_cast<char *>(writer->start);
+  out->len = static_cast<int32_t>(writer->cursor - writer->start);
+}
