@@ -1,1 +1,221 @@
+// The decode context: splits a buffer into wire atoms in one pass, without
+// ever reading past its end, and without allocating for up to 19 atoms.
 #include "context.h"
+
+#include <cstring>
+
+#include "alloc.h"
+#include "varint.h"
+
+// Little-endian loads, whatever the host's byte order; compilers turn these
+// into single loads on little-endian hosts.
+static inline uint32_t load_le32(const uint8_t *p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+// Reads one varint from p with `remain` bytes left before the end of the
+// buffer. Returns its byte count, or 0 when it runs past the end or is
+// over-long (ten bytes all with the continuation bit): the codec reads that
+// as 0, but it is malformed input, not a value.
+[[nodiscard]] static inline int read_varint(const uint8_t *p, int32_t remain, uint32_t *low,
+                                            uint32_t *hi) {
+  if (remain >= 10) [[likely]] {
+    const int n = _zelV_decode(p, low, hi);
+    if (n == 10 && _zelV_overlong(p)) [[unlikely]]
+      return 0;
+    return n;
+  }
+  if (remain <= 0) return 0;
+  if (p[0] < 0x80) {
+    *low = p[0];
+    *hi = 0;
+    return 1;
+  }
+  // Near the end: decode a copy of the tail. The zero padding stops the
+  // decoder one byte past the tail at the latest, so a varint cut short shows
+  // as a count larger than what remained (and none can be over-long).
+  uint8_t scratch[10] = {};
+  std::memcpy(scratch, p, static_cast<size_t>(remain));
+  const int n = _zelV_decode(scratch, low, hi);
+  return n > remain ? 0 : n;
+}
+
+// Decodes the key and value at p (`remain` bytes to the end of the buffer,
+// at least 1; p lies `offset` bytes into the buffer) into *atom. Returns the
+// position after the value, or null on malformed input.
+[[nodiscard]] static inline const uint8_t *wiretype_decode(const uint8_t *p, int32_t remain,
+                                                           wire_atom *atom, int32_t offset) {
+  uint32_t key, key_hi;
+  const int key_len = read_varint(p, remain, &key, &key_hi);
+  if (key_len == 0 || key_hi != 0) return nullptr;
+  atom->wire_id = static_cast<int32_t>(key);
+  p += key_len;
+  remain -= key_len;
+  switch (key & 7) {
+    case WIRETYPE_VARINT: {
+      const int n = read_varint(p, remain, &atom->low, &atom->hi);
+      return n == 0 ? nullptr : p + n;
+    }
+    case WIRETYPE_FIXED64:
+      if (remain < 8) return nullptr;
+      atom->low = load_le32(p);
+      atom->hi = load_le32(p + 4);
+      return p + 8;
+    case WIRETYPE_LENGTH_DELIMITED: {
+      uint32_t len, len_hi;
+      const int n = read_varint(p, remain, &len, &len_hi);
+      // remain - n cannot go below 0, so the comparison does not wrap. As
+      // the content then ends inside the buffer, whose size is a signed
+      // 32-bit number, `end` never exceeds INT32_MAX either.
+      if (n == 0 || len_hi != 0 || len > static_cast<uint32_t>(remain - n)) return nullptr;
+      const int32_t start = offset + key_len + n;
+      atom->low = static_cast<uint32_t>(start);
+      atom->hi = static_cast<uint32_t>(start) + len;
+      return p + n + len;
+    }
+    case WIRETYPE_FIXED32:
+      if (remain < 4) return nullptr;
+      atom->low = load_le32(p);
+      atom->hi = 0;
+      return p + 4;
+    default:  // groups (3, 4) are not supported; 6 and 7 do not exist
+      return nullptr;
+  }
+}
+
+// Makes room for atom `count` when the current storage is full: the first
+// block holds 64 atoms and each growth adds 64. Atoms from the 20th on are
+// stored at their final places; the inline ones are copied to the front by
+// finish_atoms.
+static inline wire_atom *reserve_atom(decode_context *context, int32_t count, int32_t *capacity) {
+  if (count == *capacity) [[unlikely]] {
+    if (context->atoms == context->inline_atoms) {
+      *capacity = ZEL_ATOM_BLOCK;
+      context->atoms = static_cast<wire_atom *>(_zelM_malloc(sizeof(wire_atom) * ZEL_ATOM_BLOCK));
+    } else {
+      *capacity += ZEL_ATOM_BLOCK;
+      context->atoms = static_cast<wire_atom *>(
+          _zelM_realloc(context->atoms, sizeof(wire_atom) * static_cast<size_t>(*capacity)));
+    }
+  }
+  return &context->atoms[count];
+}
+
+static inline void finish_atoms(decode_context *context, int32_t count) {
+  if (context->atoms != context->inline_atoms)
+    std::memcpy(context->atoms, context->inline_atoms, sizeof context->inline_atoms);
+  context->number = count;
+}
+
+int32_t _zelC_open(decode_context *context, const void *buffer, int32_t size) {
+  context->buffer = static_cast<const uint8_t *>(buffer);
+  context->size = size;
+  context->number = 0;
+  // A negative size can only be a caller's mistake; it is taken as no input
+  // rather than read from.
+  if (buffer == nullptr || size <= 0) {
+    context->atoms = nullptr;
+    return 0;
+  }
+  context->atoms = context->inline_atoms;
+  const uint8_t *const base = context->buffer;
+  const uint8_t *const end = base + size;
+  const uint8_t *p = base;
+  int32_t count = 0;
+  int32_t capacity = ZEL_INLINE_ATOMS;
+  while (p < end) {
+    wire_atom *atom = reserve_atom(context, count, &capacity);
+    p = wiretype_decode(p, static_cast<int32_t>(end - p), atom, static_cast<int32_t>(p - base));
+    if (p == nullptr) return -count;
+    ++count;
+  }
+  finish_atoms(context, count);
+  return count;
+}
+
+// Fixed-width elements: one block of exactly the needed size when they do not
+// fit inline; a remainder shorter than one element is ignored.
+static int32_t open_fixed(decode_context *context, int32_t width) {
+  const int32_t count = context->size / width;
+  if (count == 0) return 0;
+  context->atoms =
+      count <= ZEL_INLINE_ATOMS
+          ? context->inline_atoms
+          : static_cast<wire_atom *>(_zelM_malloc(sizeof(wire_atom) * static_cast<size_t>(count)));
+  const uint8_t *p = context->buffer;
+  wire_atom *atom = context->atoms;
+  if (width == 8) {
+    for (int32_t i = 0; i < count; ++i, p += 8, ++atom) {
+      *atom = wire_atom{WIRETYPE_FIXED64, load_le32(p), load_le32(p + 4)};
+    }
+  } else {
+    for (int32_t i = 0; i < count; ++i, p += 4, ++atom) {
+      *atom = wire_atom{WIRETYPE_FIXED32, load_le32(p), 0};
+    }
+  }
+  context->number = count;
+  return count;
+}
+
+// Varint elements. A varint cut short by the end of the run, or over-long,
+// is dropped and the run ends there: the elements before it are kept.
+static int32_t open_varints(decode_context *context) {
+  context->atoms = context->inline_atoms;
+  const uint8_t *p = context->buffer;
+  const uint8_t *const end = p + context->size;
+  int32_t count = 0;
+  int32_t capacity = ZEL_INLINE_ATOMS;
+  while (p < end) {
+    wire_atom *atom = reserve_atom(context, count, &capacity);
+    const int n = read_varint(p, static_cast<int32_t>(end - p), &atom->low, &atom->hi);
+    if (n == 0) break;
+    atom->wire_id = WIRETYPE_VARINT;
+    p += n;
+    ++count;
+  }
+  if (count == 0) {
+    // Nothing tokenized; a block cannot exist yet with no atom in it.
+    context->atoms = nullptr;
+    return 0;
+  }
+  finish_atoms(context, count);
+  return count;
+}
+
+int32_t _zelC_open_packed(decode_context *context, int32_t field_type, const void *buffer,
+                          int32_t size) {
+  context->buffer = static_cast<const uint8_t *>(buffer);
+  context->size = size;
+  context->number = 0;
+  context->atoms = nullptr;
+  if (buffer == nullptr || size <= 0) return 0;
+  switch (field_type) {
+    case TYPE_DOUBLE:
+    case TYPE_FIXED64:
+    case TYPE_SFIXED64:
+      return open_fixed(context, 8);
+    case TYPE_FLOAT:
+    case TYPE_FIXED32:
+    case TYPE_SFIXED32:
+      return open_fixed(context, 4);
+    case TYPE_INT64:
+    case TYPE_UINT64:
+    case TYPE_INT32:
+    case TYPE_BOOL:
+    case TYPE_UINT32:
+    case TYPE_ENUM:
+    case TYPE_SINT32:
+    case TYPE_SINT64:
+      return open_varints(context);
+    default:  // strings, bytes, groups, messages and unknown types are not packable
+      return 0;
+  }
+}
+
+void _zelC_close(decode_context *context) {
+  if (context->atoms != nullptr && context->atoms != context->inline_atoms) {
+    _zelM_free(context->atoms);
+    context->atoms = nullptr;
+  }
+}

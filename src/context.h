@@ -42,14 +42,18 @@ struct decode_context {
   wire_atom inline_atoms[ZEL_INLINE_ATOMS];
 };
 
-// Tokenizes `size` bytes (not negative). The atom count (> 0) on success;
-// 0 for a null or empty buffer or a malformed first atom; -k when atom k is
-// malformed (k atoms decoded before it). Never reads past buffer + size.
-// Always close the context afterwards, also after a failure.
+// Tokenizes `size` bytes. The atom count (> 0) on success; 0 for a null
+// buffer or a size of 0 or below (then `number` is 0 and `atoms` null) or a
+// malformed first atom; -k when atom k is malformed (k atoms decoded before
+// it). Malformed: a varint, length or fixed value running past the end, an
+// over-long varint, a key or length beyond 32 bits, wire types 3, 4, 6, 7.
+// Never reads past buffer + size. Always close the context afterwards, also
+// after a failure.
 [[nodiscard]] int32_t _zelC_open(decode_context *context, const void *buffer, int32_t size);
 // Tokenizes the content of a packed run of descriptor type `field_type` into
 // elements (wire_id = wire type 0, 1 or 5); never fails, 0 for unpackable
-// types. A varint cut short by the end of the run is dropped.
+// types, a null buffer or a size of 0 or below. A varint cut short by the
+// end of the run, or over-long, is dropped and ends the run.
 int32_t _zelC_open_packed(decode_context *context, int32_t field_type, const void *buffer,
                           int32_t size);
 // Frees the atom block, if any. Safe after any open and more than once.

@@ -57,10 +57,18 @@ std::string encoded(F encode, size_t room) {
   return hex(out, static_cast<size_t>(n));
 }
 
-std::string enc32(uint32_t v) { return encoded([v](uint8_t *o) { return _zelV_encode32(v, o); }, 5); }
-std::string enc64(uint64_t v) { return encoded([v](uint8_t *o) { return _zelV_encode(v, o); }, 10); }
-std::string zz32(int32_t v) { return encoded([v](uint8_t *o) { return _zelV_zigzag32(v, o); }, 5); }
-std::string zz64(int64_t v) { return encoded([v](uint8_t *o) { return _zelV_zigzag(v, o); }, 10); }
+std::string enc32(uint32_t v) {
+  return encoded([v](uint8_t *o) { return _zelV_encode32(v, o); }, 5);
+}
+std::string enc64(uint64_t v) {
+  return encoded([v](uint8_t *o) { return _zelV_encode(v, o); }, 10);
+}
+std::string zz32(int32_t v) {
+  return encoded([v](uint8_t *o) { return _zelV_zigzag32(v, o); }, 5);
+}
+std::string zz64(int64_t v) {
+  return encoded([v](uint8_t *o) { return _zelV_zigzag(v, o); }, 10);
+}
 
 struct EncodeCase {
   const char *name;
@@ -116,8 +124,14 @@ TEST(Varint, Zigzag) {
     const char *bytes;
   };
   constexpr Case32 cases32[] = {
-      {0, "00"}, {-1, "01"}, {1, "02"}, {-2, "03"}, {-64, "7F"}, {64, "80 01"},
-      {INT32_MAX, "FE FF FF FF 0F"}, {INT32_MIN, "FF FF FF FF 0F"},
+      {0, "00"},
+      {-1, "01"},
+      {1, "02"},
+      {-2, "03"},
+      {-64, "7F"},
+      {64, "80 01"},
+      {INT32_MAX, "FE FF FF FF 0F"},
+      {INT32_MIN, "FF FF FF FF 0F"},
   };
   for (const auto &c : cases32) {
     SCOPED_TRACE(c.value);

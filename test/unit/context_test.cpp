@@ -1,0 +1,533 @@
+// The decode context: atoms of every wire type, malformed input, every
+// truncation of valid messages, atom placement and packed runs. Inputs sit in
+// exactly sized heap blocks so that AddressSanitizer sees any overread.
+#include "context.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "wire_builder.h"
+
+using namespace std::string_literals;
+
+bool operator==(const wire_atom &a, const wire_atom &b) {
+  return a.wire_id == b.wire_id && a.low == b.low && a.hi == b.hi;
+}
+void PrintTo(const wire_atom &a, std::ostream *os) {
+  *os << "{" << a.wire_id << ", " << a.low << ", " << a.hi << "}";
+}
+
+namespace {
+
+// An exactly sized heap copy of some bytes: nothing lies after the last one.
+class Bytes {
+ public:
+  explicit Bytes(const std::string &bytes)
+      : data_(new uint8_t[bytes.size()]), size_(static_cast<int32_t>(bytes.size())) {
+    std::memcpy(data_.get(), bytes.data(), bytes.size());
+  }
+  const uint8_t *data() const { return data_.get(); }
+  int32_t size() const { return size_; }
+
+ private:
+  std::unique_ptr<uint8_t[]> data_;
+  int32_t size_;
+};
+
+// A context that is closed when the test leaves its scope. Never copied or
+// moved, as an open context must not be.
+struct Context {
+  decode_context c;
+  Context() { std::memset(&c, 0xCD, sizeof c); }  // no field is trusted to start cleared
+  Context(const Context &) = delete;
+  Context &operator=(const Context &) = delete;
+  ~Context() { _zelC_close(&c); }
+
+  int32_t open(const Bytes &bytes) { return _zelC_open(&c, bytes.data(), bytes.size()); }
+  int32_t open_packed(int32_t type, const Bytes &bytes) {
+    return _zelC_open_packed(&c, type, bytes.data(), bytes.size());
+  }
+  std::vector<wire_atom> atoms() const {
+    return c.number > 0 ? std::vector<wire_atom>(c.atoms, c.atoms + c.number)
+                        : std::vector<wire_atom>{};
+  }
+  bool is_inline() const { return c.atoms == c.inline_atoms; }
+};
+
+constexpr int32_t key(uint32_t field, uint32_t wire_type) {
+  return static_cast<int32_t>((field << 3) | wire_type);
+}
+constexpr uint32_t lo32(uint64_t v) { return static_cast<uint32_t>(v); }
+constexpr uint32_t hi32(uint64_t v) { return static_cast<uint32_t>(v >> 32); }
+
+// Wire bytes together with the atoms they must give and where each ends;
+// content offsets come from the byte count, not from the code under test.
+class Message {
+ public:
+  Message &varint(uint32_t f, uint64_t v) {
+    return add(Wire().varint(f, v), {key(f, 0), lo32(v), hi32(v)});
+  }
+  Message &fixed64(uint32_t f, uint64_t v) {
+    return add(Wire().fixed64(f, v), {key(f, 1), lo32(v), hi32(v)});
+  }
+  Message &fixed32(uint32_t f, uint32_t v) { return add(Wire().fixed32(f, v), {key(f, 5), v, 0}); }
+  Message &bytes(uint32_t f, const std::string &content) {
+    bytes_ += Wire().bytes(f, content).str();
+    const auto end = static_cast<uint32_t>(bytes_.size());
+    atoms_.push_back({key(f, 2), end - static_cast<uint32_t>(content.size()), end});
+    ends_.push_back(bytes_.size());
+    return *this;
+  }
+
+  const std::string &str() const { return bytes_; }
+  const std::vector<wire_atom> &atoms() const { return atoms_; }
+  const std::vector<size_t> &ends() const { return ends_; }
+
+ private:
+  Message &add(const Wire &w, wire_atom atom) {
+    bytes_ += w.str();
+    atoms_.push_back(atom);
+    ends_.push_back(bytes_.size());
+    return *this;
+  }
+  std::string bytes_;
+  std::vector<wire_atom> atoms_;
+  std::vector<size_t> ends_;
+};
+
+// A message of n atoms cycling through the four accepted wire types.
+Message mixed(int n) {
+  Message m;
+  for (int i = 0; i < n; ++i) {
+    const auto f = static_cast<uint32_t>(i + 1);
+    switch (i % 4) {
+      case 0:
+        m.varint(f, uint64_t{0x9E3779B97F4A7C15} >> (i % 64));
+        break;
+      case 1:
+        m.fixed64(f, 0x0102030405060708u * static_cast<uint64_t>(i));
+        break;
+      case 2:
+        m.bytes(f, std::string(static_cast<size_t>(i % 7), 'x'));
+        break;
+      default:
+        m.fixed32(f, 0xA0B0C0D0u + static_cast<uint32_t>(i));
+        break;
+    }
+  }
+  return m;
+}
+
+std::vector<wire_atom> prefix(const std::vector<wire_atom> &atoms, size_t n) {
+  return std::vector<wire_atom>(atoms.begin(), atoms.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
+TEST(Context, EmptyNullAndNegative) {
+  const Bytes some(Wire().varint(1, 1).str());
+  struct Case {
+    const char *name;
+    const void *buffer;
+    int32_t size;
+  };
+  const Case cases[] = {
+      {"null", nullptr, 0},
+      {"null with a size", nullptr, 2},
+      {"empty", some.data(), 0},
+      {"negative size", some.data(), -1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Context ctx;
+    EXPECT_EQ(_zelC_open(&ctx.c, c.buffer, c.size), 0);
+    EXPECT_EQ(ctx.c.number, 0);
+    EXPECT_EQ(ctx.c.atoms, nullptr);
+    _zelC_close(&ctx.c);  // closing an empty context (again, in ~Context) does nothing
+    EXPECT_EQ(ctx.c.atoms, nullptr);
+    Context packed;
+    EXPECT_EQ(_zelC_open_packed(&packed.c, TYPE_INT32, c.buffer, c.size), 0);
+    EXPECT_EQ(packed.c.number, 0);
+    EXPECT_EQ(packed.c.atoms, nullptr);
+  }
+}
+
+TEST(Context, EveryWireType) {
+  Message m;
+  m.varint(1, 150)
+      .fixed64(2, 0x1122334455667788)
+      .bytes(3, "hi")
+      .fixed32(4, 0xAABBCCDD)
+      .varint(5, ~uint64_t{0})
+      .bytes(6, "")                         // length 0: start == end
+      .varint(0, 7)                         // field number 0 is left to the consumer
+      .varint(268435455, 1)                 // the largest number whose wire_id is positive
+      .bytes(1000, std::string(300, 'z'));  // two-byte key and length
+  const Bytes input(m.str());
+  Context ctx;
+  ASSERT_EQ(ctx.open(input), 9);
+  EXPECT_EQ(ctx.c.number, 9);
+  EXPECT_EQ(ctx.c.buffer, input.data());
+  EXPECT_EQ(ctx.c.size, input.size());
+  EXPECT_TRUE(ctx.is_inline());
+  EXPECT_EQ(ctx.atoms(), m.atoms());
+  EXPECT_EQ(_zelC_number(ctx.c.atoms[7]), 268435455);
+  EXPECT_EQ(_zelC_wiretype(ctx.c.atoms[8]), WIRETYPE_LENGTH_DELIMITED);
+  EXPECT_EQ(_zelC_end(ctx.c.atoms[8]) - _zelC_start(ctx.c.atoms[8]), 300);
+  EXPECT_EQ(_zelC_start(ctx.c.atoms[5]), _zelC_end(ctx.c.atoms[5]));
+}
+
+TEST(Context, KeyLimits) {
+  struct Case {
+    const char *name;
+    std::string bytes;
+    int32_t wire_id;  // expected key when accepted
+    int32_t result;
+  };
+  const Case cases[] = {
+      {"key 0x80000000 gives a negative wire_id", Wire().raw_varint(0x80000000).raw("\x01").str(),
+       INT32_MIN, 1},
+      {"largest 32-bit varint key", Wire().raw_varint(0xFFFFFFF8).raw("\x01").str(), -8, 1},
+      {"key padded to 10 bytes", "\x88\x80\x80\x80\x80\x80\x80\x80\x80\x00\x01"s, key(1, 0), 1},
+      {"key of 2^32", Wire().raw_varint(uint64_t{1} << 32).raw("\x01").str(), 0, 0},
+      {"key of 2^32 + 8", Wire().raw_varint((uint64_t{1} << 32) | 8).raw("\x01").str(), 0, 0},
+      {"over-long key", std::string(10, '\x88') + "\x01\x01", 0, 0},
+      {"over-long key after an atom", "\x08\x01" + std::string(10, '\x88') + "\x01\x01", 0, -1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes input(c.bytes);
+    Context ctx;
+    ASSERT_EQ(ctx.open(input), c.result);
+    if (c.result > 0) {
+      EXPECT_EQ(ctx.c.atoms[0].wire_id, c.wire_id);
+      EXPECT_EQ(ctx.c.atoms[0].low, 1u);
+    }
+  }
+}
+
+TEST(Context, Malformed) {
+  const std::string two = Wire().varint(1, 1).fixed32(2, 5).str();
+  struct Case {
+    const char *name;
+    std::string bytes;
+    int32_t result;
+  };
+  const Case cases[] = {
+      {"start group first", "\x0B", 0},
+      {"start group with content", "\x0B\x08\x01\x0C", 0},
+      {"end group", "\x0C", 0},
+      {"wire type 6", "\x0E\x00"s, 0},
+      {"wire type 7", "\x0F\x00"s, 0},
+      {"group after two atoms", two + "\x1B\x1C", -2},
+      {"fixed32 with 3 bytes after two atoms", two + "\x1D\x01\x02\x03", -2},
+      {"fixed64 with 7 bytes", "\x09\x01\x02\x03\x04\x05\x06\x07", 0},
+      {"key cut short", "\x80", 0},
+      {"key cut short after an atom", "\x08\x01\x80\x80", -1},
+      {"no value after key", "\x08", 0},
+      {"varint value cut short", "\x08\x80", 0},
+      {"varint value cut short at 9 bytes", "\x08" + std::string(9, '\xFF'), 0},
+      {"over-long varint value", "\x08" + std::string(10, '\x80') + "\x08\x01", 0},
+      {"over-long varint value at the very end", "\x08" + std::string(10, '\xFF'), 0},
+      {"over-long varint value after an atom", "\x08\x01\x08" + std::string(10, '\x80'), -1},
+      {"length cut short", "\x0A\x80", 0},
+      {"length one past the end", "\x0A\x03xy", 0},
+      {"length one past the end after atoms", two + "\x1A\x03xy", -2},
+      {"length of 2^32", Wire().key(1, 2).raw_varint(uint64_t{1} << 32).str(), 0},
+      {"length of 2^32 + 1 with content",
+       Wire().key(1, 2).raw_varint((uint64_t{1} << 32) + 1).raw("x").str(), 0},
+      {"length 0xFFFFFFFF", Wire().key(1, 2).raw_varint(0xFFFFFFFF).raw("xyz").str(), 0},
+      {"length INT32_MAX", Wire().key(1, 2).raw_varint(0x7FFFFFFF).raw("xyz").str(), 0},
+      {"length 0x80000000", Wire().key(1, 2).raw_varint(0x80000000).raw("xyz").str(), 0},
+      {"over-long length", "\x0A" + std::string(10, '\x80') + "xyz", 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes input(c.bytes);
+    Context ctx;
+    EXPECT_EQ(ctx.open(input), c.result);
+  }
+}
+
+// Every prefix of a valid message either ends on an atom boundary, and then
+// tokenizes as the shorter message, or is rejected with the number of whole
+// atoms before the cut. Run at 6 atoms (inline) and 45 (a grown block).
+TEST(Context, EveryTruncation) {
+  Message small;
+  small.varint(1, 300)
+      .bytes(1000, std::string(130, 'a'))
+      .fixed64(3, 0x8877665544332211)
+      .varint(4, ~uint64_t{0})
+      .fixed32(5, 42)
+      .varint(6, 1);
+  for (const Message &m : {small, mixed(45)}) {
+    const std::string &full = m.str();
+    size_t whole = 0;  // atoms that end at or before the cut
+    for (size_t cut = 0; cut <= full.size(); ++cut) {
+      SCOPED_TRACE(testing::Message() << "cut at " << cut << " of " << full.size());
+      while (whole < m.ends().size() && m.ends()[whole] <= cut) ++whole;
+      const Bytes input(full.substr(0, cut));
+      Context ctx;
+      const int32_t result = ctx.open(input);
+      if ((whole == 0 ? 0 : m.ends()[whole - 1]) == cut) {
+        ASSERT_EQ(result, static_cast<int32_t>(whole));
+        EXPECT_EQ(ctx.atoms(), prefix(m.atoms(), whole));
+      } else {
+        ASSERT_EQ(result, -static_cast<int32_t>(whole));
+      }
+    }
+  }
+}
+
+// 19 atoms live inside the context; the 20th moves all into a block of 64,
+// the 65th grows it, and in every case atom i is the i-th of the buffer.
+TEST(Context, AtomPlacement) {
+  struct Case {
+    int atoms;
+    int32_t blocks;  // live blocks while open
+  };
+  constexpr Case cases[] = {{1, 0},  {19, 0},  {20, 1},  {64, 1},
+                            {65, 1}, {128, 1}, {129, 1}, {300, 1}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.atoms << " atoms");
+    const Message m = mixed(c.atoms);
+    const Bytes input(m.str());
+    const int32_t before = _g;
+    {
+      Context ctx;
+      ASSERT_EQ(ctx.open(input), c.atoms);
+      EXPECT_EQ(_g - before, c.blocks);
+      EXPECT_EQ(ctx.is_inline(), c.blocks == 0);
+      EXPECT_EQ(ctx.atoms(), m.atoms());
+      _zelC_close(&ctx.c);
+      EXPECT_EQ(_g, before);
+      if (c.blocks) {
+        EXPECT_EQ(ctx.c.atoms, nullptr);
+      }
+      _zelC_close(&ctx.c);  // a second close is harmless
+    }
+    EXPECT_EQ(_g, before);
+  }
+}
+
+// A failure after the 19th atom leaves a block that close must still free
+// (the live-block check around every test sees a leak).
+TEST(Context, FailureWithBlock) {
+  const std::string bytes = mixed(30).str() + "\x0B";
+  const Bytes input(bytes);
+  Context ctx;
+  EXPECT_EQ(ctx.open(input), -30);
+  EXPECT_FALSE(ctx.is_inline());
+}
+
+TEST(Context, NestedOffsetsAreRelativeToTheOuterBuffer) {
+  Message inner;
+  inner.varint(1, 150).bytes(2, "abc").fixed32(3, 9);
+  Message middle;
+  middle.varint(1, 1).bytes(2, inner.str());
+  Message outer;
+  outer.varint(1, 5).bytes(2, "pad").bytes(3, middle.str()).varint(4, 7);
+  const Bytes input(outer.str());
+  Context ctx;
+  ASSERT_EQ(ctx.open(input), 4);
+  EXPECT_EQ(ctx.atoms(), outer.atoms());
+  const wire_atom &m_atom = ctx.c.atoms[2];
+  EXPECT_EQ(std::string(reinterpret_cast<const char *>(input.data()) + _zelC_start(m_atom),
+                        static_cast<size_t>(_zelC_end(m_atom) - _zelC_start(m_atom))),
+            middle.str());
+
+  // One level down, offsets count from the start of the range opened.
+  Context mid;
+  ASSERT_EQ(_zelC_open(&mid.c, input.data() + _zelC_start(m_atom),
+                       _zelC_end(m_atom) - _zelC_start(m_atom)),
+            2);
+  EXPECT_EQ(mid.atoms(), middle.atoms());
+  const wire_atom &i_atom = mid.c.atoms[1];
+  Context in;
+  ASSERT_EQ(_zelC_open(&in.c, mid.c.buffer + _zelC_start(i_atom),
+                       _zelC_end(i_atom) - _zelC_start(i_atom)),
+            3);
+  EXPECT_EQ(in.atoms(), inner.atoms());
+}
+
+// A run of n little-endian fixed-width elements of `width` bytes, plus
+// `extra` stray bytes.
+std::string fixed_run(int n, int width, int extra, std::vector<wire_atom> *expected) {
+  std::string run;
+  for (int i = 0; i < n; ++i) {
+    const uint64_t v = 0x0807060504030201u * static_cast<uint64_t>(i + 1) + 0xF0;
+    for (int b = 0; b < width; ++b) run += static_cast<char>(v >> (8 * b));
+    expected->push_back(width == 8 ? wire_atom{1, lo32(v), hi32(v)} : wire_atom{5, lo32(v), 0});
+  }
+  return run + std::string(static_cast<size_t>(extra), '\x7F');
+}
+
+TEST(ContextPacked, FixedWidth) {
+  struct Case {
+    int32_t type;
+    int width;
+    int elements;
+    int extra;  // stray bytes after the last whole element, ignored
+  };
+  constexpr Case cases[] = {
+      {TYPE_DOUBLE, 8, 2, 4},    {TYPE_DOUBLE, 8, 0, 7},    {TYPE_FIXED64, 8, 1, 0},
+      {TYPE_SFIXED64, 8, 19, 1}, {TYPE_DOUBLE, 8, 20, 0},   {TYPE_FIXED64, 8, 70, 5},
+      {TYPE_FLOAT, 4, 1, 3},     {TYPE_FLOAT, 4, 0, 3},     {TYPE_FIXED32, 4, 19, 0},
+      {TYPE_SFIXED32, 4, 20, 2}, {TYPE_FIXED32, 4, 130, 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "type " << c.type << ", " << c.elements << " elements + " << c.extra);
+    std::vector<wire_atom> expected;
+    const Bytes input(fixed_run(c.elements, c.width, c.extra, &expected));
+    const int32_t before = _g;
+    Context ctx;
+    ASSERT_EQ(ctx.open_packed(c.type, input), c.elements);
+    EXPECT_EQ(ctx.c.number, c.elements);
+    EXPECT_EQ(ctx.atoms(), expected);
+    // Inline up to 19, else one block of exactly the count.
+    EXPECT_EQ(_g - before, c.elements > 19 ? 1 : 0);
+    if (c.elements == 0) {
+      EXPECT_EQ(ctx.c.atoms, nullptr);
+    }
+    if (c.elements > 0 && c.elements <= 19) {
+      EXPECT_TRUE(ctx.is_inline());
+    }
+  }
+}
+
+TEST(ContextPacked, Varints) {
+  const int32_t varint_types[] = {TYPE_INT64,  TYPE_UINT64, TYPE_INT32,  TYPE_BOOL,
+                                  TYPE_UINT32, TYPE_ENUM,   TYPE_SINT32, TYPE_SINT64};
+  for (const int n : {1, 19, 20, 25, 64, 65, 200}) {
+    std::string run;
+    std::vector<wire_atom> expected;
+    for (int i = 0; i < n; ++i) {
+      const uint64_t v = i % 3 == 0 ? static_cast<uint64_t>(i) : ~uint64_t{0} >> (i % 64);
+      run += Wire().raw_varint(v).str();
+      expected.push_back({WIRETYPE_VARINT, lo32(v), hi32(v)});
+    }
+    const Bytes input(run);
+    for (const int32_t type : varint_types) {
+      SCOPED_TRACE(testing::Message() << n << " varints of type " << type);
+      const int32_t before = _g;
+      Context ctx;
+      ASSERT_EQ(ctx.open_packed(type, input), n);
+      EXPECT_EQ(ctx.atoms(), expected);
+      EXPECT_EQ(_g - before, n > 19 ? 1 : 0);
+    }
+  }
+  // No zigzag decoding here: sint32 03 stays 3.
+  const Bytes three("\x03");
+  Context ctx;
+  ASSERT_EQ(ctx.open_packed(TYPE_SINT32, three), 1);
+  EXPECT_EQ(ctx.c.atoms[0], (wire_atom{WIRETYPE_VARINT, 3, 0}));
+}
+
+// A varint cut short by the end of the run, or over-long, is dropped and the
+// run stops there; the elements before it are kept.
+TEST(ContextPacked, BadVarintEndsTheRun) {
+  const std::string many = [] {
+    std::string s;
+    for (int i = 0; i < 24; ++i) s += "\x96\x01";
+    return s;
+  }();
+  struct Case {
+    const char *name;
+    std::string bytes;
+    int32_t elements;
+  };
+  const Case cases[] = {
+      {"only a cut varint", "\x80", 0},
+      {"cut after two", "\x96\x01\x05\x80", 2},
+      {"cut 9-byte tail", "\x05" + std::string(9, '\xFF'), 1},
+      {"over-long in the middle", "\x05" + std::string(10, '\x80') + "\x06\x07", 1},
+      {"over-long at the end", "\x05\x06" + std::string(10, '\xFF'), 2},
+      {"cut after 24, in a block", many + "\xFF\xFF", 24},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes input(c.bytes);
+    Context ctx;
+    ASSERT_EQ(ctx.open_packed(TYPE_UINT64, input), c.elements);
+    EXPECT_EQ(ctx.c.number, c.elements);
+    for (int i = 0; i < c.elements; ++i) {
+      EXPECT_EQ(ctx.c.atoms[i].wire_id, WIRETYPE_VARINT);
+      EXPECT_LT(ctx.c.atoms[i].low, 200u);
+      EXPECT_EQ(ctx.c.atoms[i].hi, 0u);
+    }
+    if (c.elements == 0) {
+      EXPECT_EQ(ctx.c.atoms, nullptr);
+    }
+  }
+}
+
+// Every prefix of a run: whole varints are kept, a cut one is dropped.
+TEST(ContextPacked, EveryTruncation) {
+  std::string run;
+  std::vector<size_t> ends;
+  std::vector<wire_atom> all;
+  for (int i = 0; i < 30; ++i) {
+    const uint64_t v = uint64_t{0xFEDCBA9876543210} >> (i * 13 % 64);
+    run += Wire().raw_varint(v).str();
+    ends.push_back(run.size());
+    all.push_back({WIRETYPE_VARINT, lo32(v), hi32(v)});
+  }
+  for (size_t cut = 0; cut <= run.size(); ++cut) {
+    SCOPED_TRACE(testing::Message() << "cut at " << cut);
+    size_t whole = 0;
+    while (whole < ends.size() && ends[whole] <= cut) ++whole;
+    const Bytes input(run.substr(0, cut));
+    Context ctx;
+    ASSERT_EQ(ctx.open_packed(TYPE_INT64, input), static_cast<int32_t>(whole));
+    EXPECT_EQ(ctx.atoms(), prefix(all, whole));
+  }
+}
+
+TEST(ContextPacked, NotPackable) {
+  const Bytes input(std::string(40, '\x01'));
+  const int32_t types[] = {0, TYPE_STRING, TYPE_GROUP, TYPE_MESSAGE, TYPE_BYTES, 19, 100, -1};
+  for (const int32_t type : types) {
+    SCOPED_TRACE(type);
+    const int32_t before = _g;
+    Context ctx;
+    EXPECT_EQ(ctx.open_packed(type, input), 0);
+    EXPECT_EQ(ctx.c.number, 0);
+    EXPECT_EQ(ctx.c.atoms, nullptr);
+    EXPECT_EQ(_g, before);
+  }
+}
+
+// Seeded random damage to a valid message: whatever comes out, accepted
+// atoms are well formed and every content range lies inside the buffer.
+TEST(Context, RandomDamageStaysInBounds) {
+  const std::string base = mixed(40).str();
+  std::mt19937 rng(12345);
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes = base.substr(0, rng() % (base.size() + 1));
+    for (int k = static_cast<int>(rng() % 4); k >= 0 && !bytes.empty(); --k)
+      bytes[rng() % bytes.size()] = static_cast<char>(rng());
+    const Bytes input(bytes);
+    Context ctx;
+    const int32_t result = ctx.open(input);
+    if (result <= 0) continue;
+    for (int32_t i = 0; i < result; ++i) {
+      const wire_atom &a = ctx.c.atoms[i];
+      const int32_t type = _zelC_wiretype(a);
+      ASSERT_TRUE(type == 0 || type == 1 || type == 2 || type == 5) << hex(bytes);
+      if (type == WIRETYPE_LENGTH_DELIMITED) {
+        ASSERT_LE(0, _zelC_start(a));
+        ASSERT_LE(_zelC_start(a), _zelC_end(a));
+        ASSERT_LE(_zelC_end(a), input.size());
+      }
+    }
+  }
+}
+
+}  // namespace
