@@ -26,7 +26,11 @@ struct wire_atom {
 
 inline int32_t _zelC_start(const wire_atom &atom) { return static_cast<int32_t>(atom.low); }
 inline int32_t _zelC_end(const wire_atom &atom) { return static_cast<int32_t>(atom.hi); }
-inline int32_t _zelC_number(const wire_atom &atom) { return atom.wire_id >> 3; }
+// Logical shift: valid field numbers reach 2^29 - 1, whose keys do not fit a
+// signed 32-bit value.
+inline int32_t _zelC_number(const wire_atom &atom) {
+  return static_cast<int32_t>(static_cast<uint32_t>(atom.wire_id) >> 3);
+}
 inline int32_t _zelC_wiretype(const wire_atom &atom) { return atom.wire_id & 7; }
 
 constexpr int32_t ZEL_INLINE_ATOMS = 19;
