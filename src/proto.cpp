@@ -1,1 +1,198 @@
+// The registry and its type tables. The registry owns every enum_def,
+// message_def and field_def, and the string pools their names live in.
 #include "proto.h"
+
+#include <cstring>
+
+#include "alloc.h"
+#include "stringpool.h"
+
+zel_registry *zel_new(void) {
+  auto *registry = static_cast<zel_registry *>(_zelM_malloc(sizeof(zel_registry)));
+  registry->files = _zelM_sp_new(0, nullptr);
+  registry->enums = _zelM_sp_new(0, nullptr);
+  registry->messages = _zelM_sp_new(0, nullptr);
+  registry->last_error = "";
+  return registry;
+}
+
+static void free_enum(void *value) {
+  auto *def = static_cast<enum_def *>(value);
+  _zelM_ip_delete(def->by_number);
+  _zelM_si_delete(def->by_name);
+  _zelM_free(def);
+}
+
+static void free_field(void *value) { _zelM_free(value); }
+
+static void free_msg(void *value) {
+  auto *def = static_cast<message_def *>(value);
+  _zelM_ip_delete(def->by_number);
+  _zelM_free(def->default_instance);  // a single counted block, or null
+  _zelM_sp_foreach(def->by_name, free_field);
+  _zelM_sp_delete(def->by_name);
+  _zelM_free(def);
+}
+
+static void free_stringpool(void *value) { _zelS_delete(static_cast<zel_stringpool *>(value)); }
+
+void zel_delete(zel_registry *registry) {
+  _zelM_sp_foreach(registry->enums, free_enum);
+  _zelM_sp_delete(registry->enums);
+  _zelM_sp_foreach(registry->messages, free_msg);
+  _zelM_sp_delete(registry->messages);
+  // The pools go last: the names in the other tables live in them. The
+  // built-in file has no pool and is skipped by the visit.
+  _zelM_sp_foreach(registry->files, free_stringpool);
+  _zelM_sp_delete(registry->files);
+  _zelM_free(registry);
+}
+
+const char *zel_error(zel_registry *registry) {
+  const char *text = registry->last_error;
+  registry->last_error = "";
+  return text;
+}
+
+message_def *_zelP_get_message(zel_registry *registry, const char *name) {
+  return static_cast<message_def *>(_zelM_sp_query(registry->messages, name));
+}
+
+// A new message type without fields, entered in `messages` under `hash`.
+static message_def *new_message(zel_registry *registry, const char *name, uint64_t hash) {
+  auto *def = static_cast<message_def *>(_zelM_malloc(sizeof(message_def)));
+  def->key = name;
+  def->by_number = nullptr;
+  def->by_name = _zelM_sp_new(0, nullptr);
+  def->default_instance = nullptr;
+  def->registry = registry;
+  _zelM_sp_insert_hash(registry->messages, name, hash, def);
+  return def;
+}
+
+static message_def *get_or_new_message(zel_registry *registry, const char *name) {
+  const uint64_t hash = _zelM_hash(name);
+  auto *def = static_cast<message_def *>(_zelM_sp_query_hash(registry->messages, name, hash));
+  return def != nullptr ? def : new_message(registry, name, hash);
+}
+
+enum_def *_zelP_push_enum(zel_registry *registry, const char *name, const map_item *items,
+                          int32_t count) {
+  const uint64_t hash = _zelM_hash(name);
+  if (_zelM_sp_query_hash(registry->enums, name, hash) != nullptr) return nullptr;
+  auto *def = static_cast<enum_def *>(_zelM_malloc(sizeof(enum_def)));
+  def->key = name;
+  def->by_number = _zelM_ip_new(items, count);
+  def->by_name = _zelM_si_new(items, count);
+  def->default_value = zel_value{};
+  // An enum without values defaults to {0, ""}: nothing reads items[0] and
+  // the default name is a text, never null.
+  def->default_value.e.id = count > 0 ? items[0].id : 0;
+  def->default_value.e.name = count > 0 ? static_cast<const char *>(items[0].pointer) : "";
+  _zelM_sp_insert_hash(registry->enums, name, hash, def);
+  return def;
+}
+
+void _zelP_push_message(zel_registry *registry, const char *name, const field_def *field,
+                        zel_array *refs) {
+  message_def *message = get_or_new_message(registry, name);
+  auto *copy = static_cast<field_def *>(_zelM_malloc(sizeof(field_def)));
+  *copy = *field;
+  // No check for a field of the same name: a second push adds a second entry.
+  _zelM_sp_insert(message->by_name, copy->name, copy);
+  if (copy->type == TYPE_MESSAGE || copy->type == TYPE_ENUM) {
+    zel_value ref{};
+    ref.p.first = copy;
+    _zelA_push(refs, &ref);
+  }
+}
+
+static void _count(void *, void *ud) { ++*static_cast<int32_t *>(ud); }
+
+struct table_cursor {
+  map_item *next;
+};
+
+static void _set_table(void *value, void *ud) {
+  auto *cursor = static_cast<table_cursor *>(ud);
+  *cursor->next++ = map_item{static_cast<const field_def *>(value)->number, value};
+}
+
+message_def *_zelP_init_message(zel_registry *registry, const char *name) {
+  const uint64_t hash = _zelM_hash(name);
+  auto *message = static_cast<message_def *>(_zelM_sp_query_hash(registry->messages, name, hash));
+  if (message == nullptr) return new_message(registry, name, hash);
+  _zelM_ip_delete(message->by_number);
+  int32_t count = 0;
+  _zelM_sp_foreach_ud(message->by_name, _count, &count);
+  auto *table = static_cast<map_item *>(_zelM_malloc(sizeof(map_item) * static_cast<size_t>(count)));
+  table_cursor cursor{table};
+  _zelM_sp_foreach_ud(message->by_name, _set_table, &cursor);
+  message->by_number = _zelM_ip_new(table, count);
+  _zelM_free(table);
+  return message;
+}
+
+int32_t _zelP_message_default(const message_def *message, const char *field_name, zel_value *out) {
+  const auto *field = static_cast<const field_def *>(_zelM_sp_query(message->by_name, field_name));
+  if (field == nullptr) {
+    std::memset(static_cast<void *>(out), 0, sizeof *out);
+    return -1;
+  }
+  *out = field->default_value;
+  return field->type;
+}
+
+// API type code of each descriptor type; 0 for TYPE_GROUP and the unused 0.
+static constexpr int32_t kApiType[TYPE_SINT64 + 1] = {
+    0,                 // 0
+    ZEL_TYPE_REAL,     // TYPE_DOUBLE
+    ZEL_TYPE_REAL,     // TYPE_FLOAT
+    ZEL_TYPE_INT64,    // TYPE_INT64
+    ZEL_TYPE_UINT,     // TYPE_UINT64
+    ZEL_TYPE_INT,      // TYPE_INT32
+    ZEL_TYPE_FIXED64,  // TYPE_FIXED64
+    ZEL_TYPE_FIXED32,  // TYPE_FIXED32
+    ZEL_TYPE_BOOL,     // TYPE_BOOL
+    ZEL_TYPE_STRING,   // TYPE_STRING
+    0,                 // TYPE_GROUP
+    ZEL_TYPE_MESSAGE,  // TYPE_MESSAGE
+    ZEL_TYPE_BYTES,    // TYPE_BYTES
+    ZEL_TYPE_UINT,     // TYPE_UINT32
+    ZEL_TYPE_ENUM,     // TYPE_ENUM
+    ZEL_TYPE_FIXED32,  // TYPE_SFIXED32
+    ZEL_TYPE_FIXED64,  // TYPE_SFIXED64
+    ZEL_TYPE_INT,      // TYPE_SINT32
+    ZEL_TYPE_INT64,    // TYPE_SINT64
+};
+
+int32_t _zelP_type(const field_def *field, const char **ref_name) {
+  if (field == nullptr || field->type < 0 || field->type > TYPE_SINT64) return 0;
+  const int32_t code = kApiType[field->type];
+  if (code == 0) return 0;  // no repeated flag either
+  // type_ref holds a record only after type resolution: message_def and
+  // enum_def both begin with their full name.
+  if (ref_name != nullptr && field->type_ref != nullptr) {
+    if (field->type == TYPE_MESSAGE) *ref_name = static_cast<const message_def *>(field->type_ref)->key;
+    if (field->type == TYPE_ENUM) *ref_name = static_cast<const enum_def *>(field->type_ref)->key;
+  }
+  return _zelP_is_repeated(field->label) ? code | ZEL_TYPE_REPEATED : code;
+}
+
+int32_t zel_type(zel_registry *registry, const char *type_name, const char *field_name,
+                 const char **ref_name) {
+  if (type_name == nullptr) return 0;
+  const message_def *message = _zelP_get_message(registry, type_name);
+  if (message == nullptr) return 0;
+  if (field_name == nullptr) return -1;
+  return _zelP_type(static_cast<const field_def *>(_zelM_sp_query(message->by_name, field_name)),
+                    ref_name);
+}
+
+int32_t zel_enum_id(zel_registry *registry, const char *enum_name, const char *value_name) {
+  if (enum_name == nullptr || value_name == nullptr) return -1;
+  const auto *def = static_cast<const enum_def *>(_zelM_sp_query(registry->enums, enum_name));
+  if (def == nullptr) return -1;
+  int32_t number = 0;
+  return _zelM_si_query(def->by_name, value_name, &number) == 0 ? number : -1;
+}

@@ -1,0 +1,343 @@
+// The registry: its error slot, hand-pushed enum and message types, field
+// lookup by name and number, the type codes, and release of all it owns.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "alloc.h"
+#include "proto.h"
+#include "stringpool.h"
+
+namespace {
+
+struct RegistryDeleter {
+  void operator()(zel_registry *registry) const { zel_delete(registry); }
+};
+using Registry = std::unique_ptr<zel_registry, RegistryDeleter>;
+
+// An open array without an arena, closed when the test ends.
+struct Refs {
+  zel_array array;
+  Refs() { _zelA_open(&array); }
+  ~Refs() { _zelA_close(&array); }
+  const field_def *at(int32_t i) { return static_cast<const field_def *>(_zelA_index_p(&array, i)->p.first); }
+};
+
+field_def make_field(int32_t number, const char *name, int32_t type, int32_t label = FIELD_OPTIONAL,
+                     const void *type_ref = nullptr) {
+  field_def field{};
+  field.number = number;
+  field.name = name;
+  field.type = type;
+  field.label = label;
+  field.type_ref = type_ref;
+  return field;
+}
+
+TEST(Registry, NewHoldsThreeEmptyMapsAndNoError) {
+  const int32_t before = _g;
+  zel_registry *registry = zel_new();
+  EXPECT_EQ(_g, before + 7);  // the record and three maps of two blocks
+  for (map_sp *map : {registry->files, registry->enums, registry->messages}) {
+    EXPECT_EQ(map->size, 1u);
+    EXPECT_EQ(map->count, 0u);
+    EXPECT_EQ(map->heap, nullptr);
+  }
+  ASSERT_NE(zel_error(registry), nullptr);
+  EXPECT_STREQ(zel_error(registry), "");
+  EXPECT_STREQ(zel_error(registry), "");
+  zel_delete(registry);
+  EXPECT_EQ(_g, before);
+}
+
+TEST(Registry, ErrorSlotKeepsTheLatestTextOnce) {
+  Registry registry(zel_new());
+  EXPECT_EQ(_zelP_error(registry.get(), "first failure", -1), -1);
+  EXPECT_STREQ(zel_error(registry.get()), "first failure");
+  EXPECT_STREQ(zel_error(registry.get()), "");
+  _zelP_set_error(registry.get(), "one");
+  EXPECT_EQ(_zelP_error(registry.get(), "two", nullptr), nullptr);
+  EXPECT_STREQ(zel_error(registry.get()), "two");
+  EXPECT_STREQ(zel_error(registry.get()), "");
+}
+
+TEST(Registry, UnknownNamesAnswerZeroOrMinusOne) {
+  Registry registry(zel_new());
+  EXPECT_EQ(zel_type(registry.get(), "no.Such", nullptr, nullptr), 0);
+  EXPECT_EQ(zel_type(registry.get(), "no.Such", "field", nullptr), 0);
+  EXPECT_EQ(zel_type(registry.get(), nullptr, "field", nullptr), 0);
+  EXPECT_EQ(zel_enum_id(registry.get(), "no.Enum", "VALUE"), -1);
+  EXPECT_EQ(zel_enum_id(registry.get(), nullptr, "VALUE"), -1);
+  EXPECT_EQ(_zelP_get_message(registry.get(), "no.Such"), nullptr);
+  EXPECT_STREQ(zel_error(registry.get()), "");  // queries leave the slot alone
+}
+
+TEST(Registry, PushedEnumAnswersByNameAndNumber) {
+  Registry registry(zel_new());
+  const map_item items[] = {{3, "RED"}, {-1, "GREEN"}, {7, "BLUE"}};
+  enum_def *def = _zelP_push_enum(registry.get(), "pkg.Color", items, 3);
+  ASSERT_NE(def, nullptr);
+  EXPECT_STREQ(def->key, "pkg.Color");
+  EXPECT_EQ(def->default_value.e.id, 3);  // the first value listed
+  EXPECT_STREQ(def->default_value.e.name, "RED");
+  EXPECT_EQ(zel_enum_id(registry.get(), "pkg.Color", "RED"), 3);
+  EXPECT_EQ(zel_enum_id(registry.get(), "pkg.Color", "GREEN"), -1);  // its number is -1
+  EXPECT_EQ(zel_enum_id(registry.get(), "pkg.Color", "BLUE"), 7);
+  EXPECT_EQ(zel_enum_id(registry.get(), "pkg.Color", "PURPLE"), -1);
+  EXPECT_STREQ(static_cast<const char *>(_zelM_ip_query(def->by_number, -1)), "GREEN");
+  EXPECT_STREQ(static_cast<const char *>(_zelM_ip_query(def->by_number, 7)), "BLUE");
+  EXPECT_EQ(_zelM_ip_query(def->by_number, 0), nullptr);
+}
+
+TEST(Registry, DuplicateEnumIsRefusedAndChangesNothing) {
+  Registry registry(zel_new());
+  const map_item first[] = {{1, "ONE"}};
+  const map_item second[] = {{2, "ONE"}, {3, "THREE"}};
+  enum_def *def = _zelP_push_enum(registry.get(), "pkg.E", first, 1);
+  ASSERT_NE(def, nullptr);
+  const int32_t before = _g;
+  EXPECT_EQ(_zelP_push_enum(registry.get(), "pkg.E", second, 2), nullptr);
+  EXPECT_EQ(_g, before);
+  EXPECT_EQ(registry->enums->count, 1u);
+  EXPECT_EQ(zel_enum_id(registry.get(), "pkg.E", "ONE"), 1);
+  EXPECT_EQ(zel_enum_id(registry.get(), "pkg.E", "THREE"), -1);
+  EXPECT_EQ(_zelM_sp_query(registry->enums, "pkg.E"), def);
+}
+
+TEST(Registry, EnumWithoutValuesDefaultsToZeroAndEmptyName) {
+  Registry registry(zel_new());
+  enum_def *def = _zelP_push_enum(registry.get(), "pkg.Empty", nullptr, 0);
+  ASSERT_NE(def, nullptr);
+  EXPECT_EQ(def->default_value.e.id, 0);
+  ASSERT_NE(def->default_value.e.name, nullptr);
+  EXPECT_STREQ(def->default_value.e.name, "");
+  EXPECT_EQ(zel_enum_id(registry.get(), "pkg.Empty", ""), -1);
+  EXPECT_EQ(zel_enum_id(registry.get(), "pkg.Empty", "ANY"), -1);
+  EXPECT_EQ(_zelM_ip_query(def->by_number, 0), nullptr);
+}
+
+TEST(Registry, PushedMessageAnswersZelType) {
+  Registry registry(zel_new());
+  Refs refs;
+  field_def field = make_field(1, "id", TYPE_INT32);
+  _zelP_push_message(registry.get(), "pkg.M", &field, &refs.array);
+  field = make_field(2, "tags", TYPE_STRING, FIELD_REPEATED);  // the record is reused
+  _zelP_push_message(registry.get(), "pkg.M", &field, &refs.array);
+  field = make_field(3, "samples", TYPE_SINT64, FIELD_PACKED);
+  _zelP_push_message(registry.get(), "pkg.M", &field, &refs.array);
+  field = make_field(4, "must", TYPE_BOOL, FIELD_REQUIRED);
+  _zelP_push_message(registry.get(), "pkg.M", &field, &refs.array);
+  EXPECT_EQ(zel_array_size(&refs.array), 0);  // no message or enum fields
+
+  zel_registry *r = registry.get();
+  EXPECT_EQ(zel_type(r, "pkg.M", nullptr, nullptr), -1);
+  EXPECT_EQ(zel_type(r, "pkg.M", "id", nullptr), ZEL_TYPE_INT);
+  EXPECT_EQ(zel_type(r, "pkg.M", "tags", nullptr), ZEL_TYPE_STRING | ZEL_TYPE_REPEATED);
+  EXPECT_EQ(zel_type(r, "pkg.M", "samples", nullptr), ZEL_TYPE_INT64 | ZEL_TYPE_REPEATED);
+  EXPECT_EQ(zel_type(r, "pkg.M", "must", nullptr), ZEL_TYPE_BOOL);
+  EXPECT_EQ(zel_type(r, "pkg.M", "missing", nullptr), 0);
+  message_def *message = _zelP_get_message(r, "pkg.M");
+  ASSERT_NE(message, nullptr);
+  EXPECT_STREQ(message->key, "pkg.M");
+  EXPECT_EQ(message->registry, r);
+  EXPECT_EQ(message->by_number, nullptr);  // until _zelP_init_message
+}
+
+TEST(Registry, MessageAndEnumFieldsAreListedForResolution) {
+  Registry registry(zel_new());
+  zel_registry *r = registry.get();
+  Refs refs;
+  const map_item values[] = {{0, "ZERO"}, {1, "ONE"}};
+  enum_def *kind = _zelP_push_enum(r, "pkg.Kind", values, 2);
+  field_def field = make_field(1, "child", TYPE_MESSAGE, FIELD_REPEATED, "pkg.Child");
+  _zelP_push_message(r, "pkg.Parent", &field, &refs.array);
+  field = make_field(2, "kind", TYPE_ENUM, FIELD_OPTIONAL, "pkg.Kind");
+  _zelP_push_message(r, "pkg.Parent", &field, &refs.array);
+  field = make_field(3, "name", TYPE_STRING);
+  _zelP_push_message(r, "pkg.Parent", &field, &refs.array);
+  field = make_field(1, "x", TYPE_DOUBLE);
+  _zelP_push_message(r, "pkg.Child", &field, &refs.array);
+
+  ASSERT_EQ(zel_array_size(&refs.array), 2);
+  // The stored copies are listed, holding the referenced names for now.
+  EXPECT_EQ(refs.at(0), _zelM_sp_query(_zelP_get_message(r, "pkg.Parent")->by_name, "child"));
+  EXPECT_STREQ(static_cast<const char *>(refs.at(0)->type_ref), "pkg.Child");
+  EXPECT_STREQ(static_cast<const char *>(refs.at(1)->type_ref), "pkg.Kind");
+
+  // Resolve by hand as type resolution would.
+  auto *child = const_cast<field_def *>(refs.at(0));
+  auto *kind_field = const_cast<field_def *>(refs.at(1));
+  child->type_ref = _zelP_get_message(r, "pkg.Child");
+  kind_field->type_ref = kind;
+  kind_field->default_value = kind->default_value;
+
+  const char *ref = nullptr;
+  EXPECT_EQ(zel_type(r, "pkg.Parent", "child", &ref), ZEL_TYPE_MESSAGE | ZEL_TYPE_REPEATED);
+  EXPECT_STREQ(ref, "pkg.Child");
+  ref = nullptr;
+  EXPECT_EQ(zel_type(r, "pkg.Parent", "kind", &ref), ZEL_TYPE_ENUM);
+  EXPECT_STREQ(ref, "pkg.Kind");
+  ref = "untouched";
+  EXPECT_EQ(zel_type(r, "pkg.Parent", "name", &ref), ZEL_TYPE_STRING);
+  EXPECT_STREQ(ref, "untouched");
+  EXPECT_EQ(zel_enum_id(r, "pkg.Kind", "ONE"), 1);
+
+  // An unresolved reference (no such type) leaves ref_name alone.
+  child->type_ref = nullptr;
+  EXPECT_EQ(zel_type(r, "pkg.Parent", "child", &ref), ZEL_TYPE_MESSAGE | ZEL_TYPE_REPEATED);
+  EXPECT_STREQ(ref, "untouched");
+}
+
+TEST(Registry, InitMessageBuildsLookupByNumberAndRebuildsIt) {
+  Registry registry(zel_new());
+  zel_registry *r = registry.get();
+  Refs refs;
+  const char *names[] = {"a", "b", "c", "d"};
+  for (int32_t i = 0; i < 3; ++i) {
+    field_def field = make_field(i + 1, names[i], TYPE_UINT32);
+    _zelP_push_message(r, "pkg.T", &field, &refs.array);
+  }
+  message_def *message = _zelP_init_message(r, "pkg.T");
+  ASSERT_EQ(message, _zelP_get_message(r, "pkg.T"));
+  ASSERT_NE(message->by_number, nullptr);
+  for (int32_t i = 0; i < 3; ++i) {
+    const auto *field = static_cast<const field_def *>(_zelM_ip_query(message->by_number, i + 1));
+    ASSERT_NE(field, nullptr);
+    EXPECT_STREQ(field->name, names[i]);
+  }
+  EXPECT_EQ(_zelM_ip_query(message->by_number, 100), nullptr);
+
+  // A field pushed later (an extension) is found by number after the next init.
+  field_def extension = make_field(100, names[3], TYPE_FIXED32);
+  _zelP_push_message(r, "pkg.T", &extension, &refs.array);
+  EXPECT_EQ(_zelM_ip_query(message->by_number, 100), nullptr);
+  const int32_t before = _g;
+  EXPECT_EQ(_zelP_init_message(r, "pkg.T"), message);
+  EXPECT_EQ(_g, before);  // the old by_number is released
+  const auto *found = static_cast<const field_def *>(_zelM_ip_query(message->by_number, 100));
+  ASSERT_NE(found, nullptr);
+  EXPECT_STREQ(found->name, "d");
+  EXPECT_EQ(_zelM_ip_query(message->by_number, 2), _zelM_sp_query(message->by_name, "b"));
+}
+
+TEST(Registry, InitOfAnUnknownNameMakesAnEmptyType) {
+  Registry registry(zel_new());
+  zel_registry *r = registry.get();
+  EXPECT_EQ(zel_type(r, "pkg.Blank", nullptr, nullptr), 0);
+  message_def *message = _zelP_init_message(r, "pkg.Blank");
+  ASSERT_NE(message, nullptr);
+  EXPECT_EQ(message->by_number, nullptr);
+  EXPECT_EQ(message->by_name->count, 0u);
+  EXPECT_EQ(message->default_instance, nullptr);
+  EXPECT_EQ(zel_type(r, "pkg.Blank", nullptr, nullptr), -1);
+  EXPECT_EQ(zel_type(r, "pkg.Blank", "any", nullptr), 0);
+  EXPECT_EQ(_zelP_get_message(r, "pkg.Blank"), message);
+  // Initialised again, it gets an empty by-number map.
+  EXPECT_EQ(_zelP_init_message(r, "pkg.Blank"), message);
+  EXPECT_EQ(_zelM_ip_query(message->by_number, 1), nullptr);
+}
+
+TEST(Registry, SameFieldNameTwiceGivesTwoEntries) {
+  Registry registry(zel_new());
+  Refs refs;
+  field_def field = make_field(1, "dup", TYPE_INT32);
+  _zelP_push_message(registry.get(), "pkg.D", &field, &refs.array);
+  field = make_field(2, "dup", TYPE_STRING);
+  _zelP_push_message(registry.get(), "pkg.D", &field, &refs.array);
+  message_def *message = _zelP_init_message(registry.get(), "pkg.D");
+  EXPECT_EQ(message->by_name->count, 2u);
+  EXPECT_EQ(zel_type(registry.get(), "pkg.D", "dup", nullptr), ZEL_TYPE_INT);  // the first
+  EXPECT_NE(_zelM_ip_query(message->by_number, 2), nullptr);
+}
+
+TEST(Registry, MessageDefaultCopiesTheFieldsDefault) {
+  Registry registry(zel_new());
+  Refs refs;
+  field_def field = make_field(1, "ratio", TYPE_DOUBLE);
+  field.default_value.real = 2.5;
+  _zelP_push_message(registry.get(), "pkg.Dflt", &field, &refs.array);
+  field = make_field(2, "label", TYPE_STRING);
+  field.default_value.s = zel_slice{const_cast<char *>("none"), 4};
+  _zelP_push_message(registry.get(), "pkg.Dflt", &field, &refs.array);
+  const message_def *message = _zelP_get_message(registry.get(), "pkg.Dflt");
+
+  zel_value out{};
+  EXPECT_EQ(_zelP_message_default(message, "ratio", &out), TYPE_DOUBLE);
+  EXPECT_EQ(out.real, 2.5);
+  EXPECT_EQ(_zelP_message_default(message, "label", &out), TYPE_STRING);
+  EXPECT_EQ(out.s.len, 4);
+  EXPECT_STREQ(out.s.buffer, "none");
+  std::memset(static_cast<void *>(&out), 0x77, sizeof out);
+  EXPECT_EQ(_zelP_message_default(message, "missing", &out), -1);
+  const zel_value zero{};
+  EXPECT_EQ(std::memcmp(&out, &zero, sizeof out), 0);
+}
+
+TEST(Registry, TypeCodes) {
+  struct Row {
+    int32_t type;
+    int32_t code;
+  };
+  constexpr Row rows[] = {
+      {0, 0},
+      {TYPE_DOUBLE, ZEL_TYPE_REAL},       {TYPE_FLOAT, ZEL_TYPE_REAL},
+      {TYPE_INT64, ZEL_TYPE_INT64},       {TYPE_UINT64, ZEL_TYPE_UINT},
+      {TYPE_INT32, ZEL_TYPE_INT},         {TYPE_FIXED64, ZEL_TYPE_FIXED64},
+      {TYPE_FIXED32, ZEL_TYPE_FIXED32},   {TYPE_BOOL, ZEL_TYPE_BOOL},
+      {TYPE_STRING, ZEL_TYPE_STRING},     {TYPE_GROUP, 0},
+      {TYPE_MESSAGE, ZEL_TYPE_MESSAGE},   {TYPE_BYTES, ZEL_TYPE_BYTES},
+      {TYPE_UINT32, ZEL_TYPE_UINT},       {TYPE_ENUM, ZEL_TYPE_ENUM},
+      {TYPE_SFIXED32, ZEL_TYPE_FIXED32},  {TYPE_SFIXED64, ZEL_TYPE_FIXED64},
+      {TYPE_SINT32, ZEL_TYPE_INT},        {TYPE_SINT64, ZEL_TYPE_INT64},
+      {19, 0}, {-1, 0}, {1000, 0},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.type);
+    for (int32_t label : {FIELD_OPTIONAL, FIELD_REQUIRED, FIELD_REPEATED, FIELD_PACKED}) {
+      SCOPED_TRACE(label);
+      const field_def field = make_field(1, "f", row.type, label);
+      const int32_t expected = row.code != 0 && _zelP_is_repeated(label) ? row.code | ZEL_TYPE_REPEATED : row.code;
+      const char *ref = "unset";
+      EXPECT_EQ(_zelP_type(&field, &ref), expected);
+      EXPECT_STREQ(ref, "unset");  // no resolved reference to report
+    }
+  }
+  EXPECT_EQ(_zelP_type(nullptr, nullptr), 0);
+  // A repeated group is still 0, with no repeated flag.
+  const field_def group = make_field(1, "g", TYPE_GROUP, FIELD_REPEATED);
+  EXPECT_EQ(_zelP_type(&group, nullptr), 0);
+}
+
+TEST(Registry, DeleteReleasesPoolsDefaultInstancesAndFields) {
+  const int32_t before = _g;
+  zel_registry *registry = zel_new();
+  Refs refs;
+  // A file whose names live in its string pool, and the built-in file's
+  // entry without a pool.
+  zel_stringpool *pool = _zelS_new();
+  const char *file_name = _zelS_build(pool, "pkg/file.proto", 14);
+  _zelM_sp_insert(registry->files, file_name, pool);
+  _zelM_sp_insert(registry->files, "builtin.proto", nullptr);
+  const char *type_name = _zelS_build(pool, "pkg.Owned", 9);
+  const char *enum_name = _zelS_build(pool, "pkg.Owned.Mode", 14);
+  const char *value_name = _zelS_build(pool, "MODE_A", 6);
+  const char *field_name = _zelS_build(pool, "mode", 4);
+  const map_item values[] = {{5, value_name}};
+  ASSERT_NE(_zelP_push_enum(registry, enum_name, values, 1), nullptr);
+  field_def field = make_field(1, field_name, TYPE_ENUM, FIELD_OPTIONAL, enum_name);
+  _zelP_push_message(registry, type_name, &field, &refs.array);
+  for (int32_t i = 2; i < 40; ++i) {
+    field = make_field(i, field_name, TYPE_INT32);
+    _zelP_push_message(registry, type_name, &field, &refs.array);
+  }
+  message_def *message = _zelP_init_message(registry, type_name);
+  // The default instance is one counted block owned by the type.
+  message->default_instance = static_cast<zel_rmessage *>(_zelM_malloc(24));
+  _zelP_init_message(registry, "pkg.Other");
+  EXPECT_EQ(zel_enum_id(registry, "pkg.Owned.Mode", "MODE_A"), 5);
+  zel_delete(registry);
+  EXPECT_EQ(_g, before);
+}
+
+}  // namespace
