@@ -167,7 +167,7 @@ TEST(Context, EveryWireType) {
       .varint(5, ~uint64_t{0})
       .bytes(6, "")                         // length 0: start == end
       .varint(0, 7)                         // field number 0 is left to the consumer
-      .varint(268435455, 1)                 // the largest number whose wire_id is positive
+      .varint(536870911, 1)                 // the largest field number: negative wire_id
       .bytes(1000, std::string(300, 'z'));  // two-byte key and length
   const Bytes input(m.str());
   Context ctx;
@@ -177,7 +177,8 @@ TEST(Context, EveryWireType) {
   EXPECT_EQ(ctx.c.size, input.size());
   EXPECT_TRUE(ctx.is_inline());
   EXPECT_EQ(ctx.atoms(), m.atoms());
-  EXPECT_EQ(_zelC_number(ctx.c.atoms[7]), 268435455);
+  EXPECT_LT(ctx.c.atoms[7].wire_id, 0);
+  EXPECT_EQ(_zelC_number(ctx.c.atoms[7]), 536870911);
   EXPECT_EQ(_zelC_wiretype(ctx.c.atoms[8]), WIRETYPE_LENGTH_DELIMITED);
   EXPECT_EQ(_zelC_end(ctx.c.atoms[8]) - _zelC_start(ctx.c.atoms[8]), 300);
   EXPECT_EQ(_zelC_start(ctx.c.atoms[5]), _zelC_end(ctx.c.atoms[5]));
