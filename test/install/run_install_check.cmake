@@ -1,0 +1,75 @@
+# Script mode (cmake -P), run by the install_consumer test. Inputs:
+# ZEL_BINARY_DIR, CONSUMER_SOURCE, WORK_DIR, CONFIG, GENERATOR, C_COMPILER,
+# SANITIZE.
+
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT status EQUAL 0)
+    string(JOIN " " command ${ARGN})
+    message(FATAL_ERROR "failed (${status}): ${command}\n${out}\n${err}")
+  endif()
+  string(STRIP "${out}" out)
+  set(run_output "${out}" PARENT_SCOPE)
+endfunction()
+
+set(prefix ${WORK_DIR}/prefix)
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+
+set(config_args)
+if(CONFIG)
+  set(config_args --config ${CONFIG})
+endif()
+run(${CMAKE_COMMAND} --install ${ZEL_BINARY_DIR} --prefix ${prefix} ${config_args})
+
+# A sanitized zel needs the sanitizer runtimes in whatever links it.
+set(sanitize_flags)
+if(SANITIZE)
+  set(sanitize_flags -fsanitize=address,undefined)
+endif()
+string(JOIN " " sanitize_flag_text ${sanitize_flags})
+
+# Where the shared library is found at run time, when zel was built shared.
+set(libdirs)
+file(GLOB_RECURSE pc_files ${prefix}/*/zel.pc)
+foreach(pc ${pc_files})
+  get_filename_component(pkgconfig_dir ${pc} DIRECTORY)
+  get_filename_component(libdir ${pkgconfig_dir} DIRECTORY)
+  list(APPEND libdirs ${libdir})
+endforeach()
+string(JOIN ":" library_path ${libdirs} $ENV{LD_LIBRARY_PATH})
+
+# 1. find_package(zel) + target_link_libraries(app zel::zel)
+set(build ${WORK_DIR}/cmake-build)
+set(build_type Release)
+if(CONFIG)
+  set(build_type ${CONFIG})
+endif()
+run(${CMAKE_COMMAND} -S ${CONSUMER_SOURCE} -B ${build} -G ${GENERATOR}
+    -DCMAKE_BUILD_TYPE=${build_type}
+    -DCMAKE_C_COMPILER=${C_COMPILER}
+    -DCMAKE_PREFIX_PATH=${prefix}
+    "-DCMAKE_EXE_LINKER_FLAGS=${sanitize_flag_text}")
+run(${CMAKE_COMMAND} --build ${build} ${config_args})
+find_program(app NAMES app PATHS ${build} ${build}/${build_type} NO_DEFAULT_PATH REQUIRED)
+run(${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${library_path} ${app})
+message(STATUS "find_package consumer: ${run_output}")
+
+# 2. pkg-config --cflags --libs zel
+find_program(pkg_config NAMES pkg-config pkgconf)
+if(NOT pkg_config)
+  message(STATUS "pkg-config not found: the pkg-config half of the install check is skipped")
+  return()
+endif()
+set(pc_dirs)
+foreach(dir ${libdirs})
+  list(APPEND pc_dirs ${dir}/pkgconfig)
+endforeach()
+string(JOIN ":" pc_path ${pc_dirs})
+run(${CMAKE_COMMAND} -E env PKG_CONFIG_PATH=${pc_path} ${pkg_config} --cflags --libs zel)
+separate_arguments(pc_flags UNIX_COMMAND "${run_output}")
+message(STATUS "pkg-config --cflags --libs zel: ${pc_flags}")
+set(pc_app ${WORK_DIR}/app_pkgconfig)
+run(${C_COMPILER} ${CONSUMER_SOURCE}/app.c -o ${pc_app} ${pc_flags} ${sanitize_flags})
+run(${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${library_path} ${pc_app})
+message(STATUS "pkg-config consumer: ${run_output}")
