@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "alloc.h"
+#include "bootstrap.h"
 #include "stringpool.h"
 
 zel_registry *zel_new(void) {
@@ -13,6 +14,7 @@ zel_registry *zel_new(void) {
   registry->enums = _zelM_sp_new(0, nullptr);
   registry->messages = _zelM_sp_new(0, nullptr);
   registry->last_error = "";
+  _zelB_init(registry);
   return registry;
 }
 
