@@ -1,0 +1,9 @@
+
+G
+
+base.protobase"
+Base
+id (Rid*
+Color
+RED	
+GREEN
