@@ -179,7 +179,9 @@ ZEL_API uint32_t zel_array_integer(const zel_array *array, int32_t index,
 /* `index` must lie in 0 .. size - 1. */
 ZEL_API double zel_array_real(const zel_array *array, int32_t index);
 /* Slot `index` viewed as a slice, or NULL for an index outside the array.
-** Valid until the next push or close. */
+** Valid until the next push or close. While the array holds at most two
+** values the slot lies inside the handle, so it is aligned only when the
+** handle is (copy it out with memcpy from a handle at an unaligned offset). */
 ZEL_API zel_slice *zel_array_slice(zel_array *array, int32_t index);
 ZEL_API void zel_array_push_integer(zel_array *array, uint32_t low,
                                     uint32_t hi);
