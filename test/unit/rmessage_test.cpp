@@ -1,0 +1,782 @@
+// The message reader against hand-pushed types, fed with bytes from the
+// test-side wire builder: stored forms of every type, strings in place or
+// copied, defaults and default instances, repeated and packed fields in both
+// encodings, iteration, the lenient errors with their texts, nesting bounds,
+// and hostile input read from exactly sized blocks under the sanitizers.
+#include "rmessage.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "alloc.h"
+#include "context.h"
+#include "wire_builder.h"
+
+namespace {
+
+// ---- the test schema, pushed by hand and resolved as registration does ----
+
+struct FieldSpec {
+  const char *message;
+  const char *name;
+  int32_t number;
+  int32_t type;
+  int32_t label;
+  const char *ref;      // full type name of a message or enum field
+  const char *text;     // default text (string, enum value name), or null
+  int64_t integer;      // integer default
+  double real;          // real default
+};
+
+constexpr int32_t OPT = FIELD_OPTIONAL, REQ = FIELD_REQUIRED, REP = FIELD_REPEATED,
+                  PCK = FIELD_PACKED;
+
+constexpr FieldSpec SCHEMA[] = {
+    {"t.All", "d", 1, TYPE_DOUBLE, OPT, nullptr, nullptr, 0, 0},
+    {"t.All", "f", 2, TYPE_FLOAT, OPT, nullptr, nullptr, 0, 0},
+    {"t.All", "i64", 3, TYPE_INT64, OPT, nullptr, nullptr, 0, 0},
+    {"t.All", "u64", 4, TYPE_UINT64, OPT, nullptr, nullptr, 0, 0},
+    {"t.All", "i32", 5, TYPE_INT32, OPT, nullptr, nullptr, 0, 0},
+    {"t.All", "fx64", 6, TYPE_FIXED64, OPT, nullptr, nullptr, 0, 0},
+    {"t.All", "fx32", 7, TYPE_FIXED32, OPT, nullptr, nullptr, 0, 0},
+    {"t.All", "b", 8, TYPE_BOOL, OPT, nullptr, nullptr, 0, 0},
+    {"t.All", "s", 9, TYPE_STRING, OPT, nullptr, nullptr, 0, 0},
+    {"t.All", "g", 10, TYPE_GROUP, OPT, nullptr, nullptr, 0, 0},
+    {"t.All", "m", 11, TYPE_MESSAGE, OPT, "t.Node", nullptr, 0, 0},
+    {"t.All", "by", 12, TYPE_BYTES, OPT, nullptr, nullptr, 0, 0},
+    {"t.All", "u32", 13, TYPE_UINT32, OPT, nullptr, nullptr, 0, 0},
+    {"t.All", "e", 14, TYPE_ENUM, OPT, "t.Color", nullptr, 0, 0},
+    {"t.All", "sf32", 15, TYPE_SFIXED32, OPT, nullptr, nullptr, 0, 0},
+    {"t.All", "sf64", 16, TYPE_SFIXED64, OPT, nullptr, nullptr, 0, 0},
+    {"t.All", "s32", 17, TYPE_SINT32, OPT, nullptr, nullptr, 0, 0},
+    {"t.All", "s64", 18, TYPE_SINT64, OPT, nullptr, nullptr, 0, 0},
+    {"t.All", "r_d", 21, TYPE_DOUBLE, REP, nullptr, nullptr, 0, 0},
+    {"t.All", "r_f", 22, TYPE_FLOAT, REP, nullptr, nullptr, 0, 0},
+    {"t.All", "r_i32", 25, TYPE_INT32, REP, nullptr, nullptr, 0, 0},
+    {"t.All", "r_s", 29, TYPE_STRING, REP, nullptr, nullptr, 0, 0},
+    {"t.All", "r_g", 30, TYPE_GROUP, REP, nullptr, nullptr, 0, 0},
+    {"t.All", "r_m", 31, TYPE_MESSAGE, REP, "t.Node", nullptr, 0, 0},
+    {"t.All", "r_by", 32, TYPE_BYTES, REP, nullptr, nullptr, 0, 0},
+    {"t.All", "r_e", 34, TYPE_ENUM, REP, "t.Color", nullptr, 0, 0},
+    {"t.All", "r_s32", 37, TYPE_SINT32, REP, nullptr, nullptr, 0, 0},
+    {"t.All", "p_d", 41, TYPE_DOUBLE, PCK, nullptr, nullptr, 0, 0},
+    {"t.All", "p_f", 42, TYPE_FLOAT, PCK, nullptr, nullptr, 0, 0},
+    {"t.All", "p_i64", 43, TYPE_INT64, PCK, nullptr, nullptr, 0, 0},
+    {"t.All", "p_i32", 45, TYPE_INT32, PCK, nullptr, nullptr, 0, 0},
+    {"t.All", "p_fx64", 46, TYPE_FIXED64, PCK, nullptr, nullptr, 0, 0},
+    {"t.All", "p_fx32", 47, TYPE_FIXED32, PCK, nullptr, nullptr, 0, 0},
+    {"t.All", "p_b", 48, TYPE_BOOL, PCK, nullptr, nullptr, 0, 0},
+    {"t.All", "p_s", 49, TYPE_STRING, PCK, nullptr, nullptr, 0, 0},
+    {"t.All", "p_e", 54, TYPE_ENUM, PCK, "t.Color", nullptr, 0, 0},
+    {"t.All", "p_sf32", 55, TYPE_SFIXED32, PCK, nullptr, nullptr, 0, 0},
+    {"t.All", "p_s32", 57, TYPE_SINT32, PCK, nullptr, nullptr, 0, 0},
+    {"t.All", "p_s64", 58, TYPE_SINT64, PCK, nullptr, nullptr, 0, 0},
+    {"t.All", "def_i32", 61, TYPE_INT32, OPT, nullptr, nullptr, -7, 0},
+    {"t.All", "def_s", 62, TYPE_STRING, OPT, nullptr, "hello", 0, 0},
+    {"t.All", "def_d", 63, TYPE_DOUBLE, OPT, nullptr, nullptr, 0, 2.5},
+    {"t.All", "def_e", 64, TYPE_ENUM, OPT, "t.Color", "BLUE", 0, 0},
+    {"t.All", "def_b", 65, TYPE_BOOL, OPT, nullptr, nullptr, 1, 0},
+    {"t.All", "def_f", 66, TYPE_FLOAT, OPT, nullptr, nullptr, 0, 1.5},
+    {"t.All", "def_u64", 67, TYPE_UINT64, OPT, nullptr, nullptr, (int64_t{1} << 40) + 3, 0},
+    {"t.All", "req_e", 70, TYPE_ENUM, REQ, "t.Color", nullptr, 0, 0},
+    {"t.All", "lost", 71, TYPE_MESSAGE, OPT, "t.Missing", nullptr, 0, 0},
+    {"t.All", "lost_e", 72, TYPE_ENUM, OPT, "t.Missing", nullptr, 0, 0},
+    {"t.All", "r_lost", 73, TYPE_MESSAGE, REP, "t.Missing", nullptr, 0, 0},
+    {"t.Node", "x", 1, TYPE_INT32, OPT, nullptr, nullptr, 0, 0},
+    {"t.Node", "child", 2, TYPE_MESSAGE, OPT, "t.Node", nullptr, 0, 0},
+    {"t.Node", "kids", 3, TYPE_MESSAGE, REP, "t.Node", nullptr, 0, 0},
+    {"t.Node", "name", 4, TYPE_STRING, OPT, nullptr, nullptr, 0, 0},
+};
+
+constexpr map_item COLORS[] = {{0, "RED"}, {1, "GREEN"}, {2, "BLUE"}, {-1, "DARK"}};
+
+// Turns the type names of message and enum fields into references, and enum
+// default texts into {number, name}, the way type resolution does.
+void resolve(zel_registry *registry, zel_array *refs) {
+  for (int32_t i = 0; i < refs->count; ++i) {
+    auto *field = static_cast<field_def *>(_zelA_index_p(refs, i)->p.first);
+    const auto *name = static_cast<const char *>(field->type_ref);
+    if (field->type == TYPE_MESSAGE) {
+      field->type_ref = _zelM_sp_query(registry->messages, name);
+      continue;
+    }
+    const auto *def = static_cast<const enum_def *>(_zelM_sp_query(registry->enums, name));
+    field->type_ref = def;
+    if (def == nullptr) continue;
+    const char *text = field->default_value.s.buffer;
+    int32_t number;
+    if (text != nullptr && *text != 0 && _zelM_si_query(def->by_name, text, &number) == 0) {
+      field->default_value.e.id = number;
+      field->default_value.e.name = static_cast<const char *>(_zelM_ip_query(def->by_number, number));
+    } else {
+      field->default_value = def->default_value;
+    }
+  }
+}
+
+zel_registry *make_registry() {
+  zel_registry *registry = zel_new();
+  _zelP_push_enum(registry, "t.Color", COLORS, 4);
+  zel_array refs;
+  _zelA_open(&refs);
+  for (const FieldSpec &spec : SCHEMA) {
+    field_def field{};
+    field.number = spec.number;
+    field.name = spec.name;
+    field.type = spec.type;
+    field.label = spec.label;
+    field.type_ref = spec.ref;
+    if (spec.type == TYPE_STRING || spec.type == TYPE_BYTES || spec.type == TYPE_ENUM) {
+      const char *text = spec.text != nullptr ? spec.text : (spec.type == TYPE_ENUM ? nullptr : "");
+      field.default_value.s = zel_slice{const_cast<char *>(text),
+                                        text != nullptr ? static_cast<int32_t>(std::strlen(text)) : 0};
+    } else if (spec.type == TYPE_DOUBLE || spec.type == TYPE_FLOAT) {
+      field.default_value.real = spec.real;
+    } else {
+      field.default_value.i.low = static_cast<uint32_t>(spec.integer);
+      field.default_value.i.hi = static_cast<uint32_t>(static_cast<uint64_t>(spec.integer) >> 32);
+    }
+    _zelP_push_message(registry, spec.message, &field, &refs);
+  }
+  _zelP_init_message(registry, "t.All");
+  _zelP_init_message(registry, "t.Node");
+  resolve(registry, &refs);
+  _zelA_close(&refs);
+  return registry;
+}
+
+// ---- fixture ----
+
+struct MessageDeleter {
+  void operator()(zel_rmessage *message) const { zel_rmessage_delete(message); }
+};
+using Message = std::unique_ptr<zel_rmessage, MessageDeleter>;
+
+class Reader : public testing::Test {
+ protected:
+  void SetUp() override { registry_ = make_registry(); }
+  void TearDown() override { zel_delete(registry_); }
+
+  // Decodes a copy of `bytes` held in a block of exactly its size, so that a
+  // read past the end is caught by the sanitizer. The copy lives as long as
+  // the fixture.
+  Message read(const std::string &bytes, const char *type = "t.All") {
+    const char *copy = keep(bytes);
+    const zel_slice slice{const_cast<char *>(copy), static_cast<int32_t>(bytes.size())};
+    return Message(zel_rmessage_new(registry_, type, &slice));
+  }
+  const char *keep(const std::string &bytes) {
+    inputs_.emplace_back(new char[bytes.size()]);
+    std::memcpy(inputs_.back().get(), bytes.data(), bytes.size());
+    return inputs_.back().get();
+  }
+  std::string error() { return zel_error(registry_); }
+
+  zel_registry *registry_ = nullptr;
+  std::vector<std::unique_ptr<char[]>> inputs_;
+};
+
+// The names present, in iteration order, each with its type code.
+std::vector<std::pair<std::string, int32_t>> fields_of(zel_rmessage *message) {
+  std::vector<std::pair<std::string, int32_t>> out;
+  const char *key = nullptr;
+  while (int32_t type = zel_rmessage_next(message, &key)) {
+    EXPECT_NE(key, nullptr);
+    out.emplace_back(key, type);
+    if (out.size() > 1000) break;  // a broken iteration must not hang the test
+  }
+  EXPECT_EQ(key, nullptr);
+  return out;
+}
+
+uint64_t integer(zel_rmessage *message, const char *key, int32_t element = 0) {
+  uint32_t hi = 0xDEADBEEF;
+  const uint32_t low = zel_rmessage_integer(message, key, element, &hi);
+  return uint64_t{hi} << 32 | low;
+}
+
+std::string text(zel_rmessage *message, const char *key, int32_t element = 0) {
+  int32_t length = -99;
+  const char *p = zel_rmessage_string(message, key, element, &length);
+  if (p == nullptr) return length == 0 ? "<null>" : "<null, bad length>";
+  EXPECT_EQ(p[length > 0 && p[length - 1] == 0 ? length - 1 : length], 0) << "not zero-terminated";
+  return std::string(p, static_cast<size_t>(length));
+}
+
+// ---- stored forms ----
+
+struct IntegerCase {
+  const char *name;
+  std::string bytes;
+  const char *key;
+  uint64_t expected;  // hi:low
+};
+
+TEST_F(Reader, IntegersKeepTheAtomAsSent) {
+  const IntegerCase cases[] = {
+      {"int32 -1 in ten bytes", Wire().varint(5, ~uint64_t{0}).str(), "i32", ~uint64_t{0}},
+      {"int32 -1 in five bytes", Wire().varint(5, 0xFFFFFFFF).str(), "i32", 0xFFFFFFFF},
+      {"int64 large", Wire().varint(3, uint64_t{1} << 62).str(), "i64", uint64_t{1} << 62},
+      {"uint64 all ones", Wire().varint(4, ~uint64_t{0}).str(), "u64", ~uint64_t{0}},
+      {"uint32", Wire().varint(13, 4000000000u).str(), "u32", 4000000000u},
+      {"bool 2 stays 2", Wire().varint(8, 2).str(), "b", 2},
+      {"sint32 -1 is sign-extended", Wire().varint(17, 1).str(), "s32", ~uint64_t{0}},
+      {"sint32 +2", Wire().varint(17, 4).str(), "s32", 2},
+      {"sint64 -2^40", Wire().varint(18, (uint64_t{1} << 41) - 1).str(), "s64",
+       static_cast<uint64_t>(-(int64_t{1} << 40))},
+      {"fixed64", Wire().fixed64(6, 0x0123456789ABCDEF).str(), "fx64", 0x0123456789ABCDEF},
+      {"fixed32", Wire().fixed32(7, 0xDEADBEEF).str(), "fx32", 0xDEADBEEF},
+      {"sfixed32 -1 has hi 0", Wire().fixed32(15, 0xFFFFFFFF).str(), "sf32", 0xFFFFFFFF},
+      {"sfixed64 -1", Wire().fixed64(16, ~uint64_t{0}).str(), "sf64", ~uint64_t{0}},
+      {"enum by number", Wire().varint(14, 2).str(), "e", 2},
+      {"enum -1 reads id with hi 0", Wire().varint(14, ~uint64_t{0}).str(), "e", 0xFFFFFFFF},
+      {"int32 sent as fixed32 takes the word", Wire().fixed32(5, 77).str(), "i32", 77},
+  };
+  for (const IntegerCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    Message message = read(c.bytes);
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(integer(message.get(), c.key), c.expected);
+    EXPECT_EQ(zel_rmessage_size(message.get(), c.key), 1);
+    EXPECT_EQ(error(), "");
+  }
+}
+
+TEST_F(Reader, RealsAndEnumNames) {
+  Message message = read(Wire().dbl(1, -3.25).flt(2, 1.5f).varint(14, 1).varint(70, 7).str());
+  ASSERT_NE(message, nullptr);
+  EXPECT_EQ(zel_rmessage_real(message.get(), "d", 0), -3.25);
+  EXPECT_EQ(zel_rmessage_real(message.get(), "f", 0), 1.5);
+  EXPECT_EQ(text(message.get(), "e"), "GREEN");
+  // A number the enum does not name reads as its id with no name.
+  EXPECT_EQ(integer(message.get(), "req_e"), 7u);
+  EXPECT_EQ(text(message.get(), "req_e"), "<null>");
+  // Other types hold no text.
+  EXPECT_EQ(text(message.get(), "d"), "<null>");
+}
+
+TEST_F(Reader, StringsPointIntoTheInputOnlyWhenZeroEnded) {
+  const std::string bytes = Wire()
+                                .bytes(9, std::string("abc\0", 4))
+                                .bytes(29, "xyz")
+                                .bytes(29, std::string("uv\0", 3))
+                                .bytes(29, "")
+                                .bytes(12, std::string("a\0b", 3))
+                                .str();
+  Message message = read(bytes);
+  ASSERT_NE(message, nullptr);
+  const char *input = inputs_.back().get();
+  const auto inside = [&](const char *p) { return p >= input && p < input + bytes.size(); };
+
+  int32_t length = 0;
+  const char *s = zel_rmessage_string(message.get(), "s", 0, &length);
+  EXPECT_TRUE(inside(s));
+  EXPECT_EQ(length, 4);  // the final zero is counted
+  EXPECT_STREQ(s, "abc");
+
+  s = zel_rmessage_string(message.get(), "r_s", 0, &length);
+  EXPECT_FALSE(inside(s)) << "a string without a final zero is copied";
+  EXPECT_EQ(length, 3);
+  EXPECT_STREQ(s, "xyz");
+  s = zel_rmessage_string(message.get(), "r_s", 1, &length);
+  EXPECT_TRUE(inside(s));
+  EXPECT_EQ(length, 3);
+  s = zel_rmessage_string(message.get(), "r_s", 2, &length);
+  EXPECT_EQ(length, 0);
+  EXPECT_STREQ(s, "");
+
+  s = zel_rmessage_string(message.get(), "by", 0, &length);
+  EXPECT_TRUE(inside(s));
+  EXPECT_EQ(std::string(s, static_cast<size_t>(length)), std::string("a\0b", 3));
+}
+
+TEST_F(Reader, SmallMessageCostsTheArenaAlone) {
+  const std::string bytes = Wire().varint(5, 123).varint(3, 456).bytes(9, "test string!").str();
+  const int32_t before = _g;
+  Message message = read(bytes);
+  ASSERT_NE(message, nullptr);
+  EXPECT_EQ(_g - before, 2) << "arena record and one page";
+  EXPECT_EQ(text(message.get(), "s"), "test string!");
+
+  // A larger input gets a page sized from it.
+  std::string big;
+  for (int i = 0; i < 500; ++i) big += Wire().bytes(29, "0123456789").str();
+  Message large = read(big);
+  ASSERT_NE(large, nullptr);
+  EXPECT_EQ(large->heap->page_size, 8192);
+  EXPECT_EQ(zel_rmessage_size(large.get(), "r_s"), 500);
+}
+
+// ---- defaults ----
+
+TEST_F(Reader, EmptyBufferReadsDefaultsEverywhere) {
+  Message message = read("");
+  ASSERT_NE(message, nullptr);
+  zel_rmessage *m = message.get();
+  EXPECT_TRUE(fields_of(m).empty());
+  EXPECT_EQ(integer(m, "i32"), 0u);
+  EXPECT_EQ(integer(m, "def_i32"), static_cast<uint64_t>(int64_t{-7}));
+  EXPECT_EQ(integer(m, "def_b"), 1u);
+  EXPECT_EQ(integer(m, "def_u64"), (uint64_t{1} << 40) + 3);
+  EXPECT_EQ(zel_rmessage_real(m, "def_d", 0), 2.5);
+  EXPECT_EQ(zel_rmessage_real(m, "def_f", 0), 1.5);
+  EXPECT_EQ(zel_rmessage_real(m, "d", 0), 0.0);
+  EXPECT_EQ(text(m, "s"), "");
+  EXPECT_EQ(text(m, "def_s"), "hello");
+  EXPECT_EQ(text(m, "e"), "RED");  // the enum's first value
+  EXPECT_EQ(text(m, "def_e"), "BLUE");
+  EXPECT_EQ(integer(m, "def_e"), 2u);
+  EXPECT_EQ(text(m, "lost_e"), "<null>");  // unresolved enum: no default pair
+  for (const FieldSpec &spec : SCHEMA) {
+    if (std::strcmp(spec.message, "t.All") == 0) {
+      EXPECT_EQ(zel_rmessage_size(m, spec.name), 0) << spec.name;
+    }
+  }
+  EXPECT_EQ(error(), "");
+}
+
+TEST_F(Reader, UndeclaredKeyReadsAsNothing) {
+  Message message = read(Wire().varint(5, 1).str());
+  ASSERT_NE(message, nullptr);
+  zel_rmessage *m = message.get();
+  EXPECT_EQ(integer(m, "nope"), 0u);
+  EXPECT_EQ(zel_rmessage_real(m, "nope", 0), 0.0);
+  EXPECT_EQ(text(m, "nope"), "<null>");
+  EXPECT_EQ(zel_rmessage_size(m, "nope"), 0);
+  EXPECT_EQ(error(), "");
+  EXPECT_EQ(zel_rmessage_message(m, "nope", 0), nullptr);
+  EXPECT_EQ(error(), "Invalid key for sub-message");
+  // A field that is not a message field, present or absent, is refused too.
+  EXPECT_EQ(zel_rmessage_message(m, "i32", 0), nullptr);
+  EXPECT_EQ(error(), "Invalid key for sub-message");
+  EXPECT_EQ(zel_rmessage_message(m, "s", 0), nullptr);
+  EXPECT_EQ(error(), "Invalid key for sub-message");
+  EXPECT_EQ(zel_rmessage_message(m, "lost", 0), nullptr);
+  EXPECT_EQ(error(), "Invalid key for sub-message");
+}
+
+TEST_F(Reader, AbsentSubMessageIsTheCachedDefaultInstance) {
+  Message message = read(Wire().varint(5, 1).str());
+  ASSERT_NE(message, nullptr);
+  const int32_t before = _g;
+  zel_rmessage *instance = zel_rmessage_message(message.get(), "m", 0);
+  ASSERT_NE(instance, nullptr);
+  EXPECT_EQ(_g, before + 1) << "one counted block, owned by the type";
+  EXPECT_EQ(zel_rmessage_message(message.get(), "m", 0), instance);
+  EXPECT_EQ(instance->type, _zelP_get_message(registry_, "t.Node"));
+  EXPECT_EQ(instance->type->default_instance, instance);
+  EXPECT_EQ(instance->index, nullptr);
+  EXPECT_TRUE(fields_of(instance).empty());
+  EXPECT_EQ(integer(instance, "x"), 0u);
+  EXPECT_EQ(text(instance, "name"), "");
+  EXPECT_EQ(zel_rmessage_size(instance, "x"), 0);
+  // Its own sub-messages are default instances again (here: itself).
+  EXPECT_EQ(zel_rmessage_message(instance, "child", 0), instance);
+  // A repeated field has no element to give.
+  EXPECT_EQ(zel_rmessage_message(message.get(), "r_m", 0), nullptr);
+  EXPECT_EQ(error(), "");
+}
+
+// ---- repeated and packed ----
+
+TEST_F(Reader, RepeatedAtomsKeepWireOrderAcrossOtherFields) {
+  Message message = read(
+      Wire().varint(25, 1).varint(5, 9).varint(25, 2).bytes(9, "x").varint(25, 3).str());
+  ASSERT_NE(message, nullptr);
+  zel_rmessage *m = message.get();
+  ASSERT_EQ(zel_rmessage_size(m, "r_i32"), 3);
+  for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(integer(m, "r_i32", i), uint64_t(i + 1));
+  // Outside 0 .. size - 1 an element reads as the field's default.
+  EXPECT_EQ(integer(m, "r_i32", 3), 0u);
+  EXPECT_EQ(integer(m, "r_i32", -1), 0u);
+  EXPECT_EQ(text(m, "r_s", 5), "");
+  EXPECT_EQ(integer(m, "i32"), 9u);
+}
+
+TEST_F(Reader, RunsAndSingleAtomsMixForAnyRepeatedScalar) {
+  // A repeated field sent packed (what proto3 writers do), a packed field
+  // sent as single atoms, and both mixed within one field.
+  Message message = read(Wire()
+                             .bytes(25, "\x01\x96\x01\x02")
+                             .varint(25, 7)
+                             .varint(45, 5)
+                             .bytes(45, "\x06")
+                             .fixed32(47, 1)
+                             .bytes(47, std::string("\x02\0\0\0\x03\0\0\0", 8))
+                             .bytes(37, "\x03\x04")
+                             .str());
+  ASSERT_NE(message, nullptr);
+  zel_rmessage *m = message.get();
+  EXPECT_EQ(error(), "");
+  const std::vector<std::pair<const char *, std::vector<uint64_t>>> expected = {
+      {"r_i32", {1, 150, 2, 7}},
+      {"p_i32", {5, 6}},
+      {"p_fx32", {1, 2, 3}},
+      {"r_s32", {~uint64_t{1}, 2}},  // -2 sign-extended, then +2
+  };
+  for (const auto &[key, values] : expected) {
+    SCOPED_TRACE(key);
+    ASSERT_EQ(zel_rmessage_size(m, key), static_cast<int32_t>(values.size()));
+    for (size_t i = 0; i < values.size(); ++i) EXPECT_EQ(integer(m, key, int32_t(i)), values[i]);
+  }
+}
+
+TEST_F(Reader, PackedRunsOfEveryFamily) {
+  std::string doubles, floats;
+  for (double d : {1.5, -2.0}) doubles += std::string(reinterpret_cast<const char *>(&d), 8);
+  for (float f : {0.25f, 3.0f}) floats += std::string(reinterpret_cast<const char *>(&f), 4);
+  Message message = read(Wire()
+                             .bytes(41, doubles)
+                             .bytes(42, floats)
+                             .bytes(43, Wire().raw_varint(~uint64_t{0}).raw_varint(5).str())
+                             .bytes(48, std::string("\x00\x01\x02", 3))
+                             .bytes(55, "\xFF\xFF\xFF\xFF")
+                             .bytes(57, "\x03")
+                             .bytes(58, "\x05")
+                             .bytes(46, std::string("\x01\0\0\0\x02\0\0\0", 8))
+                             .str());
+  ASSERT_NE(message, nullptr);
+  zel_rmessage *m = message.get();
+  EXPECT_EQ(error(), "");
+  EXPECT_EQ(zel_rmessage_real(m, "p_d", 1), -2.0);
+  EXPECT_EQ(zel_rmessage_real(m, "p_f", 0), 0.25);
+  EXPECT_EQ(integer(m, "p_i64", 0), ~uint64_t{0});
+  EXPECT_EQ(integer(m, "p_i64", 1), 5u);
+  EXPECT_EQ(zel_rmessage_size(m, "p_b"), 3);
+  EXPECT_EQ(integer(m, "p_b", 2), 2u);
+  EXPECT_EQ(integer(m, "p_sf32", 0), 0xFFFFFFFFu);
+  EXPECT_EQ(integer(m, "p_s32", 0), ~uint64_t{1});
+  EXPECT_EQ(integer(m, "p_s64", 0), ~uint64_t{2});
+  EXPECT_EQ(integer(m, "p_fx64", 0), 0x0000000200000001u);
+}
+
+TEST_F(Reader, PackedEnumElementsCarryIdAndName) {
+  Message message = read(Wire()
+                             .bytes(54, "\x01\x02")
+                             .varint(54, 0)
+                             .bytes(54, Wire().raw_varint(~uint64_t{0}).raw_varint(9).str())
+                             .bytes(34, "\x02")
+                             .str());
+  ASSERT_NE(message, nullptr);
+  zel_rmessage *m = message.get();
+  const char *names[] = {"GREEN", "BLUE", "RED", "DARK", "<null>"};
+  const uint32_t ids[] = {1, 2, 0, 0xFFFFFFFF, 9};
+  ASSERT_EQ(zel_rmessage_size(m, "p_e"), 5);
+  for (int32_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(text(m, "p_e", i), names[i]);
+    EXPECT_EQ(integer(m, "p_e", i), ids[i]);
+  }
+  EXPECT_EQ(text(m, "r_e", 0), "BLUE");
+}
+
+TEST_F(Reader, RepeatedSubMessagesAreHandlesIntoTheArray) {
+  Message message = read(Wire()
+                             .message(31, Wire().varint(1, 10))
+                             .message(31, Wire())
+                             .message(31, Wire().varint(1, 30).bytes(4, "n"))
+                             .str());
+  ASSERT_NE(message, nullptr);
+  zel_rmessage *m = message.get();
+  ASSERT_EQ(zel_rmessage_size(m, "r_m"), 3);
+  const uint64_t xs[] = {10, 0, 30};
+  for (int32_t i = 0; i < 3; ++i) {
+    zel_rmessage *node = zel_rmessage_message(m, "r_m", i);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(integer(node, "x"), xs[i]);
+  }
+  EXPECT_EQ(text(zel_rmessage_message(m, "r_m", 2), "name"), "n");
+  EXPECT_TRUE(fields_of(zel_rmessage_message(m, "r_m", 1)).empty());
+  EXPECT_EQ(zel_rmessage_message(m, "r_m", 3), nullptr);
+  EXPECT_EQ(zel_rmessage_message(m, "r_m", -1), nullptr);
+}
+
+// ---- occurrences, iteration, unknown fields ----
+
+TEST_F(Reader, LastOccurrenceOfASingularFieldWins) {
+  Message message = read(Wire()
+                             .varint(5, 1)
+                             .bytes(9, "first")
+                             .message(11, Wire().varint(1, 1).bytes(4, "a"))
+                             .varint(5, 2)
+                             .bytes(9, "second")
+                             .message(11, Wire().varint(1, 2))
+                             .varint(9, 3)  // cannot be stored: the earlier value stays
+                             .str());
+  ASSERT_NE(message, nullptr);
+  zel_rmessage *m = message.get();
+  EXPECT_EQ(error(), "rmessage decode data error");
+  EXPECT_EQ(integer(m, "i32"), 2u);
+  EXPECT_EQ(text(m, "s"), "second");
+  zel_rmessage *node = zel_rmessage_message(m, "m", 0);
+  EXPECT_EQ(integer(node, "x"), 2u);
+  EXPECT_EQ(text(node, "name"), "") << "sub-messages are replaced, not merged";
+  const auto fields = fields_of(m);
+  EXPECT_EQ(fields.size(), 3u) << "one index entry per name";
+}
+
+TEST_F(Reader, IterationVisitsEachFieldPresentOnce) {
+  Message message = read(Wire()
+                             .varint(5, 1)
+                             .varint(25, 1)
+                             .varint(25, 2)
+                             .bytes(9, "s")
+                             .message(11, Wire())
+                             .bytes(45, "\x01")
+                             .varint(99, 5)  // undeclared: skipped without a trace
+                             .bytes(1000, "zz")
+                             .str());
+  ASSERT_NE(message, nullptr);
+  const auto fields = fields_of(message.get());
+  const std::set<std::pair<std::string, int32_t>> got(fields.begin(), fields.end());
+  const std::set<std::pair<std::string, int32_t>> want = {
+      {"i32", ZEL_TYPE_INT},
+      {"r_i32", ZEL_TYPE_INT | ZEL_TYPE_REPEATED},
+      {"s", ZEL_TYPE_STRING},
+      {"m", ZEL_TYPE_MESSAGE},
+      {"p_i32", ZEL_TYPE_INT | ZEL_TYPE_REPEATED},
+  };
+  EXPECT_EQ(fields.size(), want.size());
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(error(), "");
+}
+
+TEST_F(Reader, OnlyUndeclaredFieldsGiveAnEmptyMessage) {
+  Message message = read(Wire().varint(99, 1).fixed64(98, 2).bytes(97, "x").fixed32(96, 3).str());
+  ASSERT_NE(message, nullptr);
+  EXPECT_TRUE(fields_of(message.get()).empty());
+  EXPECT_EQ(error(), "");
+}
+
+// ---- lenient errors ----
+
+struct DroppedCase {
+  const char *name;
+  std::string bytes;
+  const char *key;  // reads as absent afterwards
+  const char *error;
+};
+
+TEST_F(Reader, FieldsThatCannotBeDecodedAreDroppedWithTheirText) {
+  const DroppedCase cases[] = {
+      {"string as varint", Wire().varint(9, 1).str(), "s", "rmessage decode data error"},
+      {"bytes as fixed32", Wire().fixed32(12, 1).str(), "by", "rmessage decode data error"},
+      {"message as fixed64", Wire().fixed64(11, 1).str(), "m", "rmessage decode data error"},
+      {"int32 as length-delimited", Wire().bytes(5, "\x01").str(), "i32",
+       "rmessage decode data error"},
+      {"double as length-delimited", Wire().bytes(1, "12345678").str(), "d",
+       "rmessage decode data error"},
+      {"group-typed field", Wire().varint(10, 1).str(), "g", "rmessage decode data error"},
+      {"unresolved message type", Wire().message(71, Wire().varint(1, 1)).str(), "lost",
+       "rmessage decode data error"},
+      {"unresolved repeated message type", Wire().message(73, Wire()).str(), "r_lost",
+       "rmessage decode data error"},
+      {"repeated string as varint", Wire().varint(29, 1).str(), "r_s",
+       "rmessage decode repeated data error"},
+      {"repeated group-typed field", Wire().varint(30, 1).str(), "r_g",
+       "rmessage decode repeated data error"},
+      {"repeated message as varint", Wire().varint(31, 1).str(), "r_m",
+       "rmessage decode repeated data error"},
+      {"repeated message that does not tokenize", Wire().bytes(31, "\x0B").str(), "r_m",
+       "rmessage decode repeated data error"},
+      {"packed fixed32 run of 6 bytes", Wire().bytes(47, "123456").str(), "p_fx32",
+       "rmessage decode packed data error"},
+      {"packed double run of 7 bytes", Wire().bytes(41, "1234567").str(), "p_d",
+       "rmessage decode packed data error"},
+      {"packed run cut in its only varint", Wire().bytes(45, "\x80").str(), "p_i32",
+       "rmessage decode packed data error"},
+      {"string labelled packed as varint", Wire().varint(49, 1).str(), "p_s",
+       "rmessage decode repeated data error"},
+      {"empty packed run", Wire().bytes(45, "").str(), "p_i32", ""},
+      {"empty packed run on a repeated field", Wire().bytes(25, "").str(), "r_i32", ""},
+  };
+  for (const DroppedCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    // The good fields around the bad one still decode.
+    Message message = read(Wire().varint(13, 7).raw(c.bytes).bytes(62, "ok").str());
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(error(), c.error);
+    zel_rmessage *m = message.get();
+    EXPECT_EQ(zel_rmessage_size(m, c.key), 0);
+    for (const auto &[name, type] : fields_of(m)) EXPECT_NE(name, c.key);
+    EXPECT_EQ(integer(m, "u32"), 7u);
+    EXPECT_EQ(text(m, "def_s"), "ok");
+  }
+}
+
+TEST_F(Reader, ElementsBeforeAFailureStay) {
+  // A run cut after one good varint keeps it; a bad atom after good elements
+  // of a repeated field is dropped without a text.
+  Message message = read(Wire()
+                             .bytes(45, "\x01\x80")
+                             .bytes(29, "a")
+                             .varint(29, 5)
+                             .bytes(47, std::string("\x01\0\0\0", 4))
+                             .bytes(47, "xyz")
+                             .str());
+  ASSERT_NE(message, nullptr);
+  zel_rmessage *m = message.get();
+  EXPECT_EQ(error(), "Unpack packed field error");
+  EXPECT_EQ(zel_rmessage_size(m, "p_i32"), 1);
+  EXPECT_EQ(integer(m, "p_i32", 0), 1u);
+  EXPECT_EQ(zel_rmessage_size(m, "r_s"), 1);
+  EXPECT_EQ(zel_rmessage_size(m, "p_fx32"), 1);
+}
+
+TEST_F(Reader, SubMessageThatDoesNotTokenizeReadsAsDefault) {
+  Message message = read(Wire().bytes(11, "\x08").varint(5, 3).str());
+  ASSERT_NE(message, nullptr);
+  EXPECT_EQ(error(), "rmessage decode context error");
+  zel_rmessage *m = message.get();
+  EXPECT_EQ(zel_rmessage_size(m, "m"), 0);
+  EXPECT_EQ(zel_rmessage_message(m, "m", 0), _zelP_get_message(registry_, "t.Node")->default_instance);
+  EXPECT_EQ(integer(m, "i32"), 3u);
+}
+
+TEST_F(Reader, RootFailuresReturnNullAndLeaveNothing) {
+  EXPECT_EQ(read(Wire().varint(5, 1).str(), "t.Nope"), nullptr);
+  EXPECT_EQ(error(), "Proto not found");
+  EXPECT_EQ(read("\x0B"), nullptr);  // a group key
+  EXPECT_EQ(error(), "rmessage decode context error");
+  EXPECT_EQ(read(Wire().varint(5, 1).raw("\x12\x05\x01").str()), nullptr);  // cut short
+  EXPECT_EQ(error(), "rmessage decode context error");
+  const zel_slice negative{const_cast<char *>("\x08\x01"), -2};
+  EXPECT_EQ(zel_rmessage_new(registry_, "t.All", &negative), nullptr);
+  EXPECT_EQ(error(), "rmessage decode context error");
+  EXPECT_EQ(zel_rmessage_new(registry_, "t.All", nullptr), nullptr);
+  EXPECT_EQ(error(), "rmessage decode context error");
+  zel_rmessage_delete(nullptr);
+}
+
+// ---- nesting ----
+
+// A chain of `levels` nodes below the root, each holding x = its depth, built
+// outside-in so that a deep chain costs linear time.
+std::string chain(int levels, uint32_t field, bool with_x) {
+  std::vector<uint64_t> length(static_cast<size_t>(levels) + 1, 0);
+  const auto varint_size = [](uint64_t v) { return Wire().raw_varint(v).size(); };
+  const auto x_size = [&](int depth) { return with_x ? 1 + varint_size(uint64_t(depth)) : 0; };
+  length[static_cast<size_t>(levels)] = x_size(levels);
+  for (int depth = levels - 1; depth >= 0; --depth) {
+    const uint64_t inner = length[static_cast<size_t>(depth) + 1];
+    length[static_cast<size_t>(depth)] =
+        x_size(depth) + varint_size((field << 3) | 2) + varint_size(inner) + inner;
+  }
+  Wire out;
+  for (int depth = 0; depth < levels; ++depth) {
+    if (with_x) out.varint(1, uint64_t(depth));
+    out.key(field, 2).raw_varint(length[static_cast<size_t>(depth) + 1]);
+  }
+  if (with_x) out.varint(1, uint64_t(levels));
+  return out.str();
+}
+
+TEST_F(Reader, NestedLevelsUpToTheBoundAreDecoded) {
+  Message message = read(chain(ZEL_MAX_DEPTH, 2, true), "t.Node");
+  ASSERT_NE(message, nullptr);
+  EXPECT_EQ(error(), "");
+  zel_rmessage *node = message.get();
+  for (int depth = 0; depth <= ZEL_MAX_DEPTH; ++depth) {
+    ASSERT_EQ(integer(node, "x"), uint64_t(depth));
+    node = zel_rmessage_message(node, "child", 0);
+  }
+  EXPECT_EQ(node->index, nullptr) << "below the last level: the default instance";
+}
+
+TEST_F(Reader, LevelBeyondTheBoundIsDroppedAndDecodingGoesOn) {
+  for (uint32_t field : {2u, 3u}) {  // singular and repeated sub-messages
+    SCOPED_TRACE(field);
+    Message message = read(chain(ZEL_MAX_DEPTH + 1, field, true), "t.Node");
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(error(), "rmessage nesting too deep");
+    zel_rmessage *node = message.get();
+    for (int depth = 0; depth < ZEL_MAX_DEPTH; ++depth) {
+      node = field == 2 ? zel_rmessage_message(node, "child", 0)
+                        : zel_rmessage_message(node, "kids", 0);
+      ASSERT_NE(node, nullptr);
+    }
+    EXPECT_EQ(integer(node, "x"), uint64_t(ZEL_MAX_DEPTH));
+    EXPECT_EQ(zel_rmessage_size(node, field == 2 ? "child" : "kids"), 0);
+  }
+}
+
+TEST_F(Reader, HundredThousandLevelsReturnCleanly) {
+  const std::string bytes = chain(100000, 2, false);
+  Message message = read(bytes, "t.Node");
+  ASSERT_NE(message, nullptr);
+  EXPECT_EQ(error(), "rmessage nesting too deep");
+  Message repeated = read(chain(100000, 3, false), "t.Node");
+  ASSERT_NE(repeated, nullptr);
+  EXPECT_EQ(error(), "rmessage nesting too deep");
+}
+
+// ---- hostile input ----
+
+// Reads everything a message offers, descending into sub-messages.
+void walk(zel_rmessage *message, int depth) {
+  const char *key = nullptr;
+  while (int32_t type = zel_rmessage_next(message, &key)) {
+    const int32_t size = zel_rmessage_size(message, key);
+    EXPECT_GE(size, 1);
+    for (int32_t i = 0; i < size; ++i) {
+      int32_t length = 0;
+      (void)zel_rmessage_integer(message, key, i, nullptr);
+      (void)zel_rmessage_real(message, key, i);
+      if (const char *s = zel_rmessage_string(message, key, i, &length)) {
+        volatile char sink = 0;
+        for (int32_t j = 0; j < length; ++j) sink = sink + s[j];
+      }
+      if ((type & ~ZEL_TYPE_REPEATED) == ZEL_TYPE_MESSAGE && depth < 8) {
+        walk(zel_rmessage_message(message, key, i), depth + 1);
+      }
+    }
+  }
+}
+
+TEST_F(Reader, MutatedInputNeverReadsOutside) {
+  const std::string seed = Wire()
+                               .varint(5, 300)
+                               .bytes(9, "hello")
+                               .message(11, Wire().varint(1, 1).message(2, Wire().bytes(4, "deep")))
+                               .bytes(45, "\x01\x96\x01")
+                               .bytes(54, "\x01\x02")
+                               .message(31, Wire().message(3, Wire().varint(1, 5)))
+                               .bytes(29, "abc")
+                               .fixed64(16, 1)
+                               .fixed32(47, 9)
+                               .bytes(41, "12345678")
+                               .str();
+  std::mt19937 random(12345);
+  int decoded = 0;
+  for (int round = 0; round < 4000; ++round) {
+    std::string bytes = seed;
+    const int edits = 1 + static_cast<int>(random() % 4);
+    for (int e = 0; e < edits; ++e) {
+      const size_t at = random() % bytes.size();
+      switch (random() % 4) {
+        case 0: bytes[at] = static_cast<char>(random()); break;
+        case 1: bytes[at] = static_cast<char>(bytes[at] ^ (1 << (random() % 8))); break;
+        case 2: bytes.resize(at); break;
+        default: bytes.insert(at, 1, static_cast<char>(random())); break;
+      }
+      if (bytes.empty()) break;
+    }
+    Message message = read(bytes);
+    if (message != nullptr) {
+      ++decoded;
+      walk(message.get(), 0);
+    }
+    message.reset();
+    inputs_.clear();
+    zel_error(registry_);
+  }
+  EXPECT_GT(decoded, 100);  // the mutations leave much of the input readable
+}
+
+}  // namespace
