@@ -35,13 +35,13 @@ field_def make_field(int32_t number, const char *name, int32_t type, int32_t lab
   return field;
 }
 
-TEST(Registry, NewHoldsThreeEmptyMapsAndNoError) {
+TEST(Registry, NewHoldsTheBuiltInSchemaAndNoError) {
   const int32_t before = _g;
   zel_registry *registry = zel_new();
-  EXPECT_EQ(_g, before + 7);  // the record and three maps of two blocks
+  EXPECT_EQ(registry->messages->count, 20u);
+  EXPECT_EQ(registry->enums->count, 4u);
+  EXPECT_EQ(registry->files->count, 1u);
   for (map_sp *map : {registry->files, registry->enums, registry->messages}) {
-    EXPECT_EQ(map->size, 1u);
-    EXPECT_EQ(map->count, 0u);
     EXPECT_EQ(map->heap, nullptr);
   }
   ASSERT_NE(zel_error(registry), nullptr);
@@ -97,9 +97,10 @@ TEST(Registry, DuplicateEnumIsRefusedAndChangesNothing) {
   enum_def *def = _zelP_push_enum(registry.get(), "pkg.E", first, 1);
   ASSERT_NE(def, nullptr);
   const int32_t before = _g;
+  const uint64_t enums = registry->enums->count;
   EXPECT_EQ(_zelP_push_enum(registry.get(), "pkg.E", second, 2), nullptr);
   EXPECT_EQ(_g, before);
-  EXPECT_EQ(registry->enums->count, 1u);
+  EXPECT_EQ(registry->enums->count, enums);
   EXPECT_EQ(zel_enum_id(registry.get(), "pkg.E", "ONE"), 1);
   EXPECT_EQ(zel_enum_id(registry.get(), "pkg.E", "THREE"), -1);
   EXPECT_EQ(_zelM_sp_query(registry->enums, "pkg.E"), def);
