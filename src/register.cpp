@@ -353,10 +353,9 @@ static bool file_registered(const zel_registry *registry, const char *name) {
   if (_zelM_sp_query(registry->files, name) != nullptr) return true;
   // The query meets one of the entries of a name; should a registered file
   // share its name with the built-in one, look at them all.
-  const char *key = nullptr;
-  for (void *pool = _zelM_sp_next(registry->files, &key); key != nullptr;
-       pool = _zelM_sp_next(registry->files, &key)) {
-    if (pool != nullptr && std::strcmp(key, name) == 0) return true;
+  for (uint64_t i = 0; i < registry->files->size; ++i) {
+    const map_sp_slot &slot = registry->files->slots[i];
+    if (slot.key != nullptr && slot.value != nullptr && std::strcmp(slot.key, name) == 0) return true;
   }
   return false;
 }
