@@ -199,7 +199,7 @@ TEST(Context, KeyLimits) {
       {"key of 2^32", Wire().raw_varint(uint64_t{1} << 32).raw("\x01").str(), 0, 0},
       {"key of 2^32 + 8", Wire().raw_varint((uint64_t{1} << 32) | 8).raw("\x01").str(), 0, 0},
       {"over-long key", std::string(10, '\x88') + "\x01\x01", 0, 0},
-      {"over-long key after an atom", "\x08\x01" + std::string(10, '\x88') + "\x01\x01", 0, -1},
+      {"over-long key after an atom", std::string("\x08\x01") + std::string(10, '\x88') + "\x01\x01", 0, -1},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -233,10 +233,10 @@ TEST(Context, Malformed) {
       {"key cut short after an atom", "\x08\x01\x80\x80", -1},
       {"no value after key", "\x08", 0},
       {"varint value cut short", "\x08\x80", 0},
-      {"varint value cut short at 9 bytes", "\x08" + std::string(9, '\xFF'), 0},
-      {"over-long varint value", "\x08" + std::string(10, '\x80') + "\x08\x01", 0},
-      {"over-long varint value at the very end", "\x08" + std::string(10, '\xFF'), 0},
-      {"over-long varint value after an atom", "\x08\x01\x08" + std::string(10, '\x80'), -1},
+      {"varint value cut short at 9 bytes", std::string("\x08") + std::string(9, '\xFF'), 0},
+      {"over-long varint value", std::string("\x08") + std::string(10, '\x80') + "\x08\x01", 0},
+      {"over-long varint value at the very end", std::string("\x08") + std::string(10, '\xFF'), 0},
+      {"over-long varint value after an atom", std::string("\x08\x01\x08") + std::string(10, '\x80'), -1},
       {"length cut short", "\x0A\x80", 0},
       {"length one past the end", "\x0A\x03xy", 0},
       {"length one past the end after atoms", two + "\x1A\x03xy", -2},
@@ -246,7 +246,7 @@ TEST(Context, Malformed) {
       {"length 0xFFFFFFFF", Wire().key(1, 2).raw_varint(0xFFFFFFFF).raw("xyz").str(), 0},
       {"length INT32_MAX", Wire().key(1, 2).raw_varint(0x7FFFFFFF).raw("xyz").str(), 0},
       {"length 0x80000000", Wire().key(1, 2).raw_varint(0x80000000).raw("xyz").str(), 0},
-      {"over-long length", "\x0A" + std::string(10, '\x80') + "xyz", 0},
+      {"over-long length", std::string("\x0A") + std::string(10, '\x80') + "xyz", 0},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -447,9 +447,9 @@ TEST(ContextPacked, BadVarintEndsTheRun) {
   const Case cases[] = {
       {"only a cut varint", "\x80", 0},
       {"cut after two", "\x96\x01\x05\x80", 2},
-      {"cut 9-byte tail", "\x05" + std::string(9, '\xFF'), 1},
-      {"over-long in the middle", "\x05" + std::string(10, '\x80') + "\x06\x07", 1},
-      {"over-long at the end", "\x05\x06" + std::string(10, '\xFF'), 2},
+      {"cut 9-byte tail", std::string("\x05") + std::string(9, '\xFF'), 1},
+      {"over-long in the middle", std::string("\x05") + std::string(10, '\x80') + "\x06\x07", 1},
+      {"over-long at the end", std::string("\x05\x06") + std::string(10, '\xFF'), 2},
       {"cut after 24, in a block", many + "\xFF\xFF", 24},
   };
   for (const auto &c : cases) {
