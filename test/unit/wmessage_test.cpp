@@ -1,0 +1,791 @@
+// The message writer against hand-pushed types: byte-exact encodings of every
+// type, default skipping, the length rule, enums by name, packed fields with
+// the guessed length prefix and its fix-up, field order, sub-messages, buffer
+// growth, and round trips through the reader.
+#include "wmessage.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "alloc.h"
+#include "rmessage.h"
+#include "wire_builder.h"
+
+namespace {
+
+// ---- the test schema, pushed by hand and resolved as registration does ----
+
+struct FieldSpec {
+  const char *message;
+  const char *name;
+  int32_t number;
+  int32_t type;
+  int32_t label;
+  const char *ref;      // full type name of a message or enum field
+  const char *text;     // default text (string, enum value name), or null
+  int64_t integer;      // integer default
+  double real;          // real default
+};
+
+constexpr int32_t OPT = FIELD_OPTIONAL, REQ = FIELD_REQUIRED, REP = FIELD_REPEATED,
+                  PCK = FIELD_PACKED;
+
+constexpr FieldSpec SCHEMA[] = {
+    {"t.All", "d", 1, TYPE_DOUBLE, OPT, nullptr, nullptr, 0, 0},
+    {"t.All", "f", 2, TYPE_FLOAT, OPT, nullptr, nullptr, 0, 0},
+    {"t.All", "i64", 3, TYPE_INT64, OPT, nullptr, nullptr, 0, 0},
+    {"t.All", "u64", 4, TYPE_UINT64, OPT, nullptr, nullptr, 0, 0},
+    {"t.All", "i32", 5, TYPE_INT32, OPT, nullptr, nullptr, 0, 0},
+    {"t.All", "fx64", 6, TYPE_FIXED64, OPT, nullptr, nullptr, 0, 0},
+    {"t.All", "fx32", 7, TYPE_FIXED32, OPT, nullptr, nullptr, 0, 0},
+    {"t.All", "b", 8, TYPE_BOOL, OPT, nullptr, nullptr, 0, 0},
+    {"t.All", "s", 9, TYPE_STRING, OPT, nullptr, nullptr, 0, 0},
+    {"t.All", "g", 10, TYPE_GROUP, OPT, nullptr, nullptr, 0, 0},
+    {"t.All", "m", 11, TYPE_MESSAGE, OPT, "t.Node", nullptr, 0, 0},
+    {"t.All", "by", 12, TYPE_BYTES, OPT, nullptr, nullptr, 0, 0},
+    {"t.All", "u32", 13, TYPE_UINT32, OPT, nullptr, nullptr, 0, 0},
+    {"t.All", "e", 14, TYPE_ENUM, OPT, "t.Color", nullptr, 0, 0},
+    {"t.All", "sf32", 15, TYPE_SFIXED32, OPT, nullptr, nullptr, 0, 0},
+    {"t.All", "sf64", 16, TYPE_SFIXED64, OPT, nullptr, nullptr, 0, 0},
+    {"t.All", "s32", 17, TYPE_SINT32, OPT, nullptr, nullptr, 0, 0},
+    {"t.All", "s64", 18, TYPE_SINT64, OPT, nullptr, nullptr, 0, 0},
+    {"t.All", "r_d", 21, TYPE_DOUBLE, REP, nullptr, nullptr, 0, 0},
+    {"t.All", "r_f", 22, TYPE_FLOAT, REP, nullptr, nullptr, 0, 0},
+    {"t.All", "r_i32", 25, TYPE_INT32, REP, nullptr, nullptr, 0, 0},
+    {"t.All", "r_s", 29, TYPE_STRING, REP, nullptr, nullptr, 0, 0},
+    {"t.All", "r_g", 30, TYPE_GROUP, REP, nullptr, nullptr, 0, 0},
+    {"t.All", "r_m", 31, TYPE_MESSAGE, REP, "t.Node", nullptr, 0, 0},
+    {"t.All", "r_by", 32, TYPE_BYTES, REP, nullptr, nullptr, 0, 0},
+    {"t.All", "r_e", 34, TYPE_ENUM, REP, "t.Color", nullptr, 0, 0},
+    {"t.All", "r_s32", 37, TYPE_SINT32, REP, nullptr, nullptr, 0, 0},
+    {"t.All", "p_d", 41, TYPE_DOUBLE, PCK, nullptr, nullptr, 0, 0},
+    {"t.All", "p_f", 42, TYPE_FLOAT, PCK, nullptr, nullptr, 0, 0},
+    {"t.All", "p_i64", 43, TYPE_INT64, PCK, nullptr, nullptr, 0, 0},
+    {"t.All", "p_i32", 45, TYPE_INT32, PCK, nullptr, nullptr, 0, 0},
+    {"t.All", "p_fx64", 46, TYPE_FIXED64, PCK, nullptr, nullptr, 0, 0},
+    {"t.All", "p_fx32", 47, TYPE_FIXED32, PCK, nullptr, nullptr, 0, 0},
+    {"t.All", "p_b", 48, TYPE_BOOL, PCK, nullptr, nullptr, 0, 0},
+    {"t.All", "p_s", 49, TYPE_STRING, PCK, nullptr, nullptr, 0, 0},
+    {"t.All", "p_e", 54, TYPE_ENUM, PCK, "t.Color", nullptr, 0, 0},
+    {"t.All", "p_sf32", 55, TYPE_SFIXED32, PCK, nullptr, nullptr, 0, 0},
+    {"t.All", "p_s32", 57, TYPE_SINT32, PCK, nullptr, nullptr, 0, 0},
+    {"t.All", "p_s64", 58, TYPE_SINT64, PCK, nullptr, nullptr, 0, 0},
+    {"t.All", "def_i32", 61, TYPE_INT32, OPT, nullptr, nullptr, -7, 0},
+    {"t.All", "def_s", 62, TYPE_STRING, OPT, nullptr, "hello", 0, 0},
+    {"t.All", "def_d", 63, TYPE_DOUBLE, OPT, nullptr, nullptr, 0, 2.5},
+    {"t.All", "def_e", 64, TYPE_ENUM, OPT, "t.Color", "BLUE", 0, 0},
+    {"t.All", "def_b", 65, TYPE_BOOL, OPT, nullptr, nullptr, 1, 0},
+    {"t.All", "def_f", 66, TYPE_FLOAT, OPT, nullptr, nullptr, 0, 1.5},
+    {"t.All", "def_u64", 67, TYPE_UINT64, OPT, nullptr, nullptr, (int64_t{1} << 40) + 3, 0},
+    {"t.All", "req_e", 70, TYPE_ENUM, REQ, "t.Color", nullptr, 0, 0},
+    {"t.All", "lost", 71, TYPE_MESSAGE, OPT, "t.Missing", nullptr, 0, 0},
+    {"t.All", "lost_e", 72, TYPE_ENUM, OPT, "t.Missing", nullptr, 0, 0},
+    {"t.All", "r_lost", 73, TYPE_MESSAGE, REP, "t.Missing", nullptr, 0, 0},
+    {"t.Node", "x", 1, TYPE_INT32, OPT, nullptr, nullptr, 0, 0},
+    {"t.Node", "child", 2, TYPE_MESSAGE, OPT, "t.Node", nullptr, 0, 0},
+    {"t.Node", "kids", 3, TYPE_MESSAGE, REP, "t.Node", nullptr, 0, 0},
+    {"t.Node", "name", 4, TYPE_STRING, OPT, nullptr, nullptr, 0, 0},
+};
+
+constexpr map_item COLORS[] = {{0, "RED"}, {1, "GREEN"}, {2, "BLUE"}, {-1, "DARK"}};
+
+// Turns the type names of message and enum fields into references, and enum
+// default texts into {number, name}, the way type resolution does.
+void resolve(zel_registry *registry, zel_array *refs) {
+  for (int32_t i = 0; i < refs->count; ++i) {
+    auto *field = static_cast<field_def *>(_zelA_index_p(refs, i)->p.first);
+    const auto *name = static_cast<const char *>(field->type_ref);
+    if (field->type == TYPE_MESSAGE) {
+      field->type_ref = _zelM_sp_query(registry->messages, name);
+      continue;
+    }
+    const auto *def = static_cast<const enum_def *>(_zelM_sp_query(registry->enums, name));
+    field->type_ref = def;
+    if (def == nullptr) continue;
+    const char *text = field->default_value.s.buffer;
+    int32_t number;
+    if (text != nullptr && *text != 0 && _zelM_si_query(def->by_name, text, &number) == 0) {
+      field->default_value.e.id = number;
+      field->default_value.e.name = static_cast<const char *>(_zelM_ip_query(def->by_number, number));
+    } else {
+      field->default_value = def->default_value;
+    }
+  }
+}
+
+zel_registry *make_registry() {
+  zel_registry *registry = zel_new();
+  _zelP_push_enum(registry, "t.Color", COLORS, 4);
+  zel_array refs;
+  _zelA_open(&refs);
+  for (const FieldSpec &spec : SCHEMA) {
+    field_def field{};
+    field.number = spec.number;
+    field.name = spec.name;
+    field.type = spec.type;
+    field.label = spec.label;
+    field.type_ref = spec.ref;
+    if (spec.type == TYPE_STRING || spec.type == TYPE_BYTES || spec.type == TYPE_ENUM) {
+      const char *text = spec.text != nullptr ? spec.text : (spec.type == TYPE_ENUM ? nullptr : "");
+      field.default_value.s = zel_slice{const_cast<char *>(text),
+                                        text != nullptr ? static_cast<int32_t>(std::strlen(text)) : 0};
+    } else if (spec.type == TYPE_DOUBLE || spec.type == TYPE_FLOAT) {
+      field.default_value.real = spec.real;
+    } else {
+      field.default_value.i.low = static_cast<uint32_t>(spec.integer);
+      field.default_value.i.hi = static_cast<uint32_t>(static_cast<uint64_t>(spec.integer) >> 32);
+    }
+    _zelP_push_message(registry, spec.message, &field, &refs);
+  }
+  _zelP_init_message(registry, "t.All");
+  _zelP_init_message(registry, "t.Node");
+  resolve(registry, &refs);
+  _zelA_close(&refs);
+  return registry;
+}
+
+// ---- fixture ----
+
+struct WriterDeleter {
+  void operator()(zel_wmessage *writer) const { zel_wmessage_delete(writer); }
+};
+using Writer = std::unique_ptr<zel_wmessage, WriterDeleter>;
+struct MessageDeleter {
+  void operator()(zel_rmessage *message) const { zel_rmessage_delete(message); }
+};
+using Message = std::unique_ptr<zel_rmessage, MessageDeleter>;
+
+class WriterTest : public testing::Test {
+ protected:
+  void SetUp() override { registry_ = make_registry(); }
+  void TearDown() override { zel_delete(registry_); }
+
+  Writer make(const char *type = "t.All") {
+    zel_wmessage *writer = zel_wmessage_new(registry_, type);
+    EXPECT_NE(writer, nullptr);
+    return Writer(writer);
+  }
+  // Serializes and copies the span; the writer must not be used again.
+  static std::string bytes(zel_wmessage *writer) {
+    zel_slice out{nullptr, -1};
+    zel_wmessage_buffer(writer, &out);
+    return std::string(out.buffer, static_cast<size_t>(out.len));
+  }
+  static std::string hex_of(zel_wmessage *writer) { return hex(bytes(writer)); }
+  // Reads the writer's output back with the reader.
+  Message read_back(zel_wmessage *writer, const char *type = "t.All") {
+    zel_slice out;
+    zel_wmessage_buffer(writer, &out);
+    zel_rmessage *message = zel_rmessage_new(registry_, type, &out);
+    EXPECT_NE(message, nullptr);
+    return Message(message);
+  }
+  std::string error() { return zel_error(registry_); }
+
+  zel_registry *registry_ = nullptr;
+};
+
+uint64_t integer(zel_rmessage *message, const char *key, int32_t element = 0) {
+  uint32_t hi = 0;
+  const uint32_t low = zel_rmessage_integer(message, key, element, &hi);
+  return uint64_t{hi} << 32 | low;
+}
+
+std::string text(zel_rmessage *message, const char *key, int32_t element = 0) {
+  int32_t length = 0;
+  const char *p = zel_rmessage_string(message, key, element, &length);
+  return p != nullptr ? std::string(p, static_cast<size_t>(length)) : "<null>";
+}
+
+std::string repeat(const std::string &bytes, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += bytes;
+  return out;
+}
+
+// ---- direct fields, byte-exact ----
+
+TEST_F(WriterTest, EmptyWriterSpansNothingAtItsBufferStart) {
+  Writer writer = make();
+  zel_slice out{nullptr, 99};
+  zel_wmessage_buffer(writer.get(), &out);
+  EXPECT_EQ(out.len, 0);
+  EXPECT_EQ(out.buffer, reinterpret_cast<char *>(writer->start));
+  EXPECT_EQ(writer->end - writer->start, 64);
+  EXPECT_EQ(zel_wmessage_new(registry_, "t.Nope"), nullptr);
+  EXPECT_EQ(error(), "");
+}
+
+struct IntegerCase {
+  const char *name;
+  const char *key;
+  uint32_t low, hi;
+  const char *expected;
+};
+
+TEST_F(WriterTest, IntegersEncodeByFieldType) {
+  constexpr IntegerCase cases[] = {
+      {"int32 -1 sign-extended takes ten bytes", "i32", 0xFFFFFFFF, 0xFFFFFFFF,
+       "28 FF FF FF FF FF FF FF FF FF 01"},
+      {"int32 -1 with hi 0 takes five", "i32", 0xFFFFFFFF, 0, "28 FF FF FF FF 0F"},
+      {"int32 equal to its default is written", "i32", 0, 0, "28 00"},
+      {"int32 150", "i32", 150, 0, "28 96 01"},
+      {"int64 2^32", "i64", 0, 1, "18 80 80 80 80 10"},
+      {"uint64 all ones", "u64", 0xFFFFFFFF, 0xFFFFFFFF, "20 FF FF FF FF FF FF FF FF FF 01"},
+      {"fixed64 low then hi", "fx64", 0x89ABCDEF, 0x01234567, "31 EF CD AB 89 67 45 23 01"},
+      {"sfixed64 -2", "sf64", 0xFFFFFFFE, 0xFFFFFFFF, "81 01 FE FF FF FF FF FF FF FF"},
+      {"fixed32 ignores hi", "fx32", 0xDEADBEEF, 7, "3D EF BE AD DE"},
+      {"sfixed32 -1", "sf32", 0xFFFFFFFF, 0, "7D FF FF FF FF"},
+      {"bool 2 stays 2", "b", 2, 0, "40 02"},
+      {"uint32 ignores hi", "u32", 300, 5, "68 AC 02"},
+      {"enum number", "e", 2, 0, "70 02"},
+      {"negative enum takes five bytes", "e", 0xFFFFFFFF, 0xFFFFFFFF, "70 FF FF FF FF 0F"},
+      {"sint32 -1", "s32", 0xFFFFFFFF, 0, "88 01 01"},
+      {"sint32 -64", "s32", static_cast<uint32_t>(-64), 0, "88 01 7F"},
+      {"sint64 -2^40", "s64", 0, 0xFFFFFF00, "90 01 FF FF FF FF FF 3F"},
+      {"repeated int32 twice", "r_i32", 7, 0, "C8 01 07"},
+  };
+  for (const IntegerCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    Writer writer = make();
+    EXPECT_EQ(zel_wmessage_integer(writer.get(), c.key, c.low, c.hi), 0);
+    EXPECT_EQ(hex_of(writer.get()), c.expected);
+  }
+}
+
+struct RealCase {
+  const char *name;
+  const char *key;
+  double value;
+  const char *expected;
+};
+
+TEST_F(WriterTest, RealsEncodeAndSkipTheirDefault) {
+  const RealCase cases[] = {
+      {"double 1.5", "d", 1.5, "09 00 00 00 00 00 00 F8 3F"},
+      {"float 1.5", "f", 1.5, "15 00 00 C0 3F"},
+      {"double -0.0 equals its default 0.0", "d", -0.0, ""},
+      {"float 0.0 is its default", "f", 0.0, ""},
+      {"NaN is never the default", "d", std::numeric_limits<double>::quiet_NaN(),
+       "09 00 00 00 00 00 00 F8 7F"},
+      {"declared default 2.5 skipped", "def_d", 2.5, ""},
+      {"0.0 against a default of 2.5 written", "def_d", 0.0, "F9 03 00 00 00 00 00 00 00 00"},
+      {"float default 1.5 skipped", "def_f", 1.5, ""},
+      {"repeated double at 0 written", "r_d", 0.0, "A9 01 00 00 00 00 00 00 00 00"},
+  };
+  for (const RealCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    Writer writer = make();
+    EXPECT_EQ(zel_wmessage_real(writer.get(), c.key, c.value), 0);
+    EXPECT_EQ(hex_of(writer.get()), c.expected);
+  }
+}
+
+TEST_F(WriterTest, SettersWriteNothingForTypesTheyDoNotEncode) {
+  Writer writer = make();
+  for (const char *key : {"d", "f", "s", "by", "m", "g"}) {
+    EXPECT_EQ(zel_wmessage_integer(writer.get(), key, 1, 0), 0) << key;
+  }
+  for (const char *key : {"i32", "s", "e", "m", "fx32"}) {
+    EXPECT_EQ(zel_wmessage_real(writer.get(), key, 1.0), 0) << key;
+  }
+  for (const char *key : {"i32", "d", "m"}) {
+    EXPECT_EQ(zel_wmessage_string(writer.get(), key, "x", 0), 0) << key;
+  }
+  EXPECT_EQ(hex_of(writer.get()), "");
+  EXPECT_EQ(error(), "");
+}
+
+struct SetCase {
+  const char *name;
+  std::function<int32_t(zel_wmessage *)> set;
+  const char *expected;
+};
+
+TEST_F(WriterTest, OnlyOptionalEnumsAndBytesSkipTheirDefault) {
+  const SetCase cases[] = {
+      {"optional enum at its default number",
+       [](zel_wmessage *w) { return zel_wmessage_integer(w, "e", 0, 0); }, ""},
+      {"default number compares low only",
+       [](zel_wmessage *w) { return zel_wmessage_integer(w, "e", 0, 5); }, ""},
+      {"optional enum at its default name",
+       [](zel_wmessage *w) { return zel_wmessage_string(w, "e", "RED", 0); }, ""},
+      {"default name given with its zero",
+       [](zel_wmessage *w) { return zel_wmessage_string(w, "e", "RED", -1); }, ""},
+      {"declared enum default by number",
+       [](zel_wmessage *w) { return zel_wmessage_integer(w, "def_e", 2, 0); }, ""},
+      {"declared enum default by name",
+       [](zel_wmessage *w) { return zel_wmessage_string(w, "def_e", "BLUE", 0); }, ""},
+      {"first value against a declared default",
+       [](zel_wmessage *w) { return zel_wmessage_integer(w, "def_e", 0, 0); }, "80 04 00"},
+      {"required enum at its default",
+       [](zel_wmessage *w) { return zel_wmessage_integer(w, "req_e", 0, 0); }, "B0 04 00"},
+      {"repeated enum at its default",
+       [](zel_wmessage *w) { return zel_wmessage_string(w, "r_e", "RED", 0); }, "90 02 00"},
+      {"optional empty bytes",
+       [](zel_wmessage *w) { return zel_wmessage_string(w, "by", "", 0); }, ""},
+      {"optional empty string is written",
+       [](zel_wmessage *w) { return zel_wmessage_string(w, "s", "", 0); }, "4A 00"},
+      {"repeated empty bytes are written",
+       [](zel_wmessage *w) { return zel_wmessage_string(w, "r_by", "", 0); }, "82 02 00"},
+  };
+  for (const SetCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    Writer writer = make();
+    EXPECT_EQ(c.set(writer.get()), 0);
+    EXPECT_EQ(hex_of(writer.get()), c.expected);
+    EXPECT_EQ(error(), "");
+  }
+}
+
+TEST_F(WriterTest, TextLengthRule) {
+  const SetCase cases[] = {
+      {"-1 takes the terminating zero",
+       [](zel_wmessage *w) { return zel_wmessage_string(w, "s", "test string!", -1); },
+       "4A 0D 74 65 73 74 20 73 74 72 69 6E 67 21 00"},
+      {"0 takes the text without it",
+       [](zel_wmessage *w) { return zel_wmessage_string(w, "s", "test", 0); }, "4A 04 74 65 73 74"},
+      {"a positive length takes that many bytes",
+       [](zel_wmessage *w) { return zel_wmessage_string(w, "s", "test", 2); }, "4A 02 74 65"},
+      {"-k takes k bytes beyond the text",
+       [](zel_wmessage *w) { return zel_wmessage_string(w, "s", "ab\0cd", -3); },
+       "4A 05 61 62 00 63 64"},
+      {"bytes keep their zero bytes",
+       [](zel_wmessage *w) { return zel_wmessage_string(w, "by", "a\0b", 3); }, "62 03 61 00 62"},
+  };
+  for (const SetCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    Writer writer = make();
+    EXPECT_EQ(c.set(writer.get()), 0);
+    EXPECT_EQ(hex_of(writer.get()), c.expected);
+  }
+}
+
+TEST_F(WriterTest, EnumsByName) {
+  const SetCase cases[] = {
+      {"a name", [](zel_wmessage *w) { return zel_wmessage_string(w, "e", "GREEN", 0); }, "70 01"},
+      {"a name ending at the length, not terminated there",
+       [](zel_wmessage *w) { return zel_wmessage_string(w, "e", "BLUEX", 4); }, "70 02"},
+      {"a name ending at a zero within the length",
+       [](zel_wmessage *w) { return zel_wmessage_string(w, "e", "GREEN\0junk", 10); }, "70 01"},
+      {"a negative number by name",
+       [](zel_wmessage *w) { return zel_wmessage_string(w, "e", "DARK", 0); },
+       "70 FF FF FF FF 0F"},
+  };
+  for (const SetCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    Writer writer = make();
+    EXPECT_EQ(c.set(writer.get()), 0);
+    EXPECT_EQ(hex_of(writer.get()), c.expected);
+  }
+
+  Writer writer = make();
+  EXPECT_EQ(zel_wmessage_string(writer.get(), "e", "PURPLE", 0), -1);
+  EXPECT_EQ(error(), "wmessage_string invalid enum");
+  const std::string long_name(100, 'Q');  // longer than the stack copy
+  EXPECT_EQ(zel_wmessage_string(writer.get(), "e", long_name.data(), 100), -1);
+  EXPECT_EQ(error(), "wmessage_string invalid enum");
+  EXPECT_EQ(zel_wmessage_string(writer.get(), "lost_e", "RED", 0), -1);
+  EXPECT_EQ(error(), "wmessage_string invalid enum");
+  EXPECT_EQ(zel_wmessage_string(writer.get(), "p_e", "PURPLE", 0), -1);
+  EXPECT_EQ(error(), "wmessage_string packed invalid enum");
+  EXPECT_EQ(hex_of(writer.get()), "") << "failed calls leave the writer unchanged";
+}
+
+TEST_F(WriterTest, UnknownFieldsFailWithTheirTexts) {
+  Writer writer = make();
+  EXPECT_EQ(zel_wmessage_integer(writer.get(), "nope", 1, 0), -1);
+  EXPECT_EQ(error(), "wmessage_interger query key error");
+  EXPECT_EQ(zel_wmessage_real(writer.get(), "nope", 1.0), -1);
+  EXPECT_EQ(error(), "wmessage_real query key error");
+  EXPECT_EQ(zel_wmessage_string(writer.get(), "nope", "x", 0), -1);
+  EXPECT_EQ(error(), "wmessage_string query key error");
+  EXPECT_EQ(zel_wmessage_message(writer.get(), "nope"), nullptr);
+  EXPECT_EQ(error(), "wmessage_message query key error");
+  // Only a resolved message field starts a sub-message.
+  EXPECT_EQ(zel_wmessage_message(writer.get(), "i32"), nullptr);
+  EXPECT_EQ(error(), "wmessage_message not a message field");
+  EXPECT_EQ(zel_wmessage_message(writer.get(), "e"), nullptr);
+  EXPECT_EQ(error(), "wmessage_message not a message field");
+  EXPECT_EQ(zel_wmessage_message(writer.get(), "lost"), nullptr);
+  EXPECT_EQ(error(), "wmessage_message not a message field");
+  EXPECT_EQ(hex_of(writer.get()), "");
+}
+
+// ---- packed fields ----
+
+struct PackedCase {
+  const char *name;
+  std::function<void(zel_wmessage *)> fill;
+  std::string expected;  // hex
+};
+
+TEST_F(WriterTest, PackedFieldsGuessTheirLengthAndFixItUp) {
+  const auto ints = [](const char *key, std::vector<uint32_t> values) {
+    return [key, values](zel_wmessage *w) {
+      for (uint32_t v : values) EXPECT_EQ(zel_wmessage_integer(w, key, v, 0), 0);
+    };
+  };
+  const PackedCase cases[] = {
+      {"guess exact: 150, 300", ints("p_i32", {150, 300}), "EA 02 04 96 01 AC 02"},
+      {"prefix rewritten in place: 1, 2", ints("p_i32", {1, 2}), "EA 02 02 01 02"},
+      {"payload moves down: 64 ones", ints("p_i32", std::vector<uint32_t>(64, 1)),
+       "EA 02 40 " + hex(repeat("\x01", 64))},
+      {"payload moves up: 50 three-byte values", ints("p_i32", std::vector<uint32_t>(50, 1 << 14)),
+       "EA 02 96 01 " + hex(repeat(std::string("\x80\x80\x01"), 50))},
+      {"fixed32", ints("p_fx32", {1, 2, 3}), "FA 02 0C 01 00 00 00 02 00 00 00 03 00 00 00"},
+      {"bools guess one byte each", ints("p_b", {1, 0, 2}), "82 03 03 01 00 02"},
+      {"sfixed32 -1", ints("p_sf32", {0xFFFFFFFF}), "BA 03 04 FF FF FF FF"},
+      {"sint32 -1, 1", ints("p_s32", {0xFFFFFFFF, 1}), "CA 03 02 01 02"},
+      {"negative int32 takes five bytes whatever hi says",
+       [](zel_wmessage *w) { zel_wmessage_integer(w, "p_i32", 0xFFFFFFFF, 0xFFFFFFFF); },
+       "EA 02 05 FF FF FF FF 0F"},
+      {"int64 -1 takes ten",
+       [](zel_wmessage *w) { zel_wmessage_integer(w, "p_i64", 0xFFFFFFFF, 0xFFFFFFFF); },
+       "DA 02 0A FF FF FF FF FF FF FF FF FF 01"},
+      {"sint64 -2^40", [](zel_wmessage *w) { zel_wmessage_integer(w, "p_s64", 0, 0xFFFFFF00); },
+       "D2 03 06 FF FF FF FF FF 3F"},
+      {"fixed64 low then hi",
+       [](zel_wmessage *w) { zel_wmessage_integer(w, "p_fx64", 0x89ABCDEF, 0x01234567); },
+       "F2 02 08 EF CD AB 89 67 45 23 01"},
+      {"double", [](zel_wmessage *w) { zel_wmessage_real(w, "p_d", 1.5); },
+       "CA 02 08 00 00 00 00 00 00 F8 3F"},
+      {"float",
+       [](zel_wmessage *w) {
+         zel_wmessage_real(w, "p_f", 1.5);
+         zel_wmessage_real(w, "p_f", -2.0);
+       },
+       "D2 02 08 00 00 C0 3F 00 00 00 C0"},
+      {"enums by name and number",
+       [](zel_wmessage *w) {
+         EXPECT_EQ(zel_wmessage_string(w, "p_e", "BLUE", 0), 0);
+         EXPECT_EQ(zel_wmessage_string(w, "p_e", "DARK", -1), 0);
+         EXPECT_EQ(zel_wmessage_integer(w, "p_e", 0, 0), 0);  // no default skipping
+       },
+       "B2 03 07 02 FF FF FF FF 0F 00"},
+      {"a moved payload behind a direct field",
+       [](zel_wmessage *w) {
+         zel_wmessage_integer(w, "i32", 1, 0);
+         for (int i = 0; i < 64; ++i) zel_wmessage_integer(w, "p_i32", 1, 0);
+       },
+       "28 01 EA 02 40 " + hex(repeat("\x01", 64))},
+  };
+  for (const PackedCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    Writer writer = make();
+    c.fill(writer.get());
+    EXPECT_EQ(hex_of(writer.get()), c.expected);
+    EXPECT_EQ(error(), "");
+  }
+}
+
+TEST_F(WriterTest, PackedFieldGrowsTheBufferWhileItIsEncoded) {
+  Writer writer = make();
+  std::string payload;
+  for (int i = 0; i < 1000; ++i) {
+    zel_wmessage_integer(writer.get(), "p_i32", 1u << 28, 0);
+    payload += "\x80\x80\x80\x80\x01";
+  }
+  EXPECT_EQ(bytes(writer.get()), Wire().bytes(45, payload).str());
+}
+
+TEST_F(WriterTest, PackedTypeWithoutPackedFormIsEmittedWithZeroBytes) {
+  Writer writer = make();
+  EXPECT_EQ(zel_wmessage_integer(writer.get(), "p_s", 5, 0), 0);
+  EXPECT_EQ(zel_wmessage_integer(writer.get(), "p_s", 6, 0), 0);
+  EXPECT_EQ(zel_wmessage_string(writer.get(), "p_s", "ignored", 0), 0);
+  EXPECT_EQ(hex_of(writer.get()), "8A 03 02 00 00");
+  EXPECT_EQ(error(), "wmessage type error when pack packed");
+}
+
+TEST_F(WriterTest, PackedFieldsAreKeyedByTheFieldsOwnName) {
+  Writer writer = make();
+  // The caller's key text is gone before the writer serializes.
+  auto key = std::make_unique<char[]>(8);
+  std::strcpy(key.get(), "p_i32");
+  EXPECT_EQ(zel_wmessage_integer(writer.get(), key.get(), 1, 0), 0);
+  key.reset();
+  auto again = std::make_unique<char[]>(8);
+  std::strcpy(again.get(), "p_i32");
+  EXPECT_EQ(zel_wmessage_integer(writer.get(), again.get(), 2, 0), 0);
+  again.reset();
+  EXPECT_EQ(hex_of(writer.get()), "EA 02 02 01 02");
+}
+
+// ---- order, sub-messages, growth ----
+
+TEST_F(WriterTest, DirectThenPackedThenSubMessages) {
+  Writer writer = make();
+  zel_wmessage *child = zel_wmessage_message(writer.get(), "m");
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(zel_wmessage_integer(child, "x", 1, 0), 0);
+  EXPECT_EQ(zel_wmessage_integer(writer.get(), "p_i32", 1, 0), 0);
+  EXPECT_EQ(zel_wmessage_integer(writer.get(), "i32", 2, 0), 0);
+  EXPECT_EQ(zel_wmessage_string(writer.get(), "s", "a", 0), 0);
+  EXPECT_EQ(zel_wmessage_integer(writer.get(), "p_i32", 2, 0), 0);
+  EXPECT_EQ(hex_of(writer.get()), "28 02 4A 01 61 EA 02 02 01 02 5A 02 08 01");
+}
+
+TEST_F(WriterTest, SubMessagesNestAndRepeatInCallOrder) {
+  const int32_t before = _g;
+  Writer writer = make();
+  EXPECT_NE(zel_wmessage_message(writer.get(), "m"), nullptr);  // empty: key and 00
+  zel_wmessage *node = zel_wmessage_message(writer.get(), "m");
+  zel_wmessage_string(node, "name", "n", 0);
+  zel_wmessage *child = zel_wmessage_message(node, "child");
+  zel_wmessage_integer(child, "x", 3, 0);
+  zel_wmessage_integer(zel_wmessage_message(child, "kids"), "x", 4, 0);
+  zel_wmessage_integer(zel_wmessage_message(child, "kids"), "x", 5, 0);
+  zel_wmessage_integer(zel_wmessage_message(writer.get(), "r_m"), "x", 6, 0);
+  zel_wmessage_integer(node, "x", 2, 0);  // after its child was started
+  int32_t pages = 0;
+  for (zel_heap_page *page = writer->heap->current; page != nullptr; page = page->next) ++pages;
+  EXPECT_EQ(_g - before, 1 + pages) << "the whole tree lives in the root's arena";
+  EXPECT_EQ(child->heap, writer->heap);
+
+  const Wire kids = Wire().varint(1, 3).message(3, Wire().varint(1, 4)).message(3, Wire().varint(1, 5));
+  const std::string expected =
+      Wire()
+          .message(11, Wire())
+          .message(11, Wire().bytes(4, "n").varint(1, 2).message(2, kids))
+          .message(31, Wire().varint(1, 6))
+          .str();
+  EXPECT_EQ(hex_of(writer.get()), hex(expected));
+}
+
+TEST_F(WriterTest, SecondBufferCallAppendsHeldBackFieldsAgain) {
+  Writer writer = make();
+  zel_wmessage_integer(writer.get(), "i32", 1, 0);
+  zel_wmessage_integer(writer.get(), "p_i32", 5, 0);
+  zel_wmessage_message(writer.get(), "m");
+  EXPECT_EQ(hex_of(writer.get()), "28 01 EA 02 01 05 5A 00");
+  EXPECT_EQ(hex_of(writer.get()), "28 01 EA 02 01 05 5A 00 EA 02 01 05 5A 00");
+}
+
+TEST_F(WriterTest, BufferDoublesAndKeepsWhatWasWritten) {
+  Writer writer = make();
+  zel_wmessage_integer(writer.get(), "i32", 1, 0);
+  const std::string hundred(100, 'h');
+  zel_wmessage_string(writer.get(), "s", hundred.data(), 100);
+  EXPECT_EQ(writer->end - writer->start, 128);
+  const std::string big(5000, 'b');
+  zel_wmessage_string(writer.get(), "by", big.data(), 5000);
+  EXPECT_EQ(writer->end - writer->start, 8192);
+  for (int i = 0; i < 2000; ++i) zel_wmessage_integer(writer.get(), "r_i32", uint32_t(i), 0);
+  const auto capacity = static_cast<uint64_t>(writer->end - writer->start);
+  EXPECT_EQ(capacity % 64, 0u);
+  EXPECT_TRUE(std::has_single_bit(capacity / 64));
+
+  Wire expected;
+  expected.varint(5, 1).bytes(9, hundred).bytes(12, big);
+  for (int i = 0; i < 2000; ++i) expected.varint(25, uint64_t(i));
+  EXPECT_EQ(bytes(writer.get()), expected.str());
+}
+
+// ---- round trips through the reader ----
+
+TEST_F(WriterTest, SingularFieldsOfEveryTypeRoundTrip) {
+  Writer writer = make();
+  zel_wmessage *w = writer.get();
+  zel_wmessage_real(w, "d", -2.75);
+  zel_wmessage_real(w, "f", 0.5);
+  zel_wmessage_integer(w, "i64", 0xFFFFFFFB, 0xFFFFFFFF);
+  zel_wmessage_integer(w, "u64", 1, 0x80000000);
+  zel_wmessage_integer(w, "i32", 0xFFFFFF9C, 0xFFFFFFFF);
+  zel_wmessage_integer(w, "fx64", 0x89ABCDEF, 0x01234567);
+  zel_wmessage_integer(w, "fx32", 0xFEDCBA98, 0);
+  zel_wmessage_integer(w, "b", 1, 0);
+  zel_wmessage_string(w, "s", "text", 0);
+  zel_wmessage_string(w, "by", "a\0b", 3);
+  zel_wmessage_integer(w, "u32", 4000000000u, 0);
+  zel_wmessage_string(w, "e", "BLUE", -1);
+  zel_wmessage_integer(w, "sf32", 0xFFFFFFFD, 0);
+  zel_wmessage_integer(w, "sf64", 0xFFFFFFFD, 0xFFFFFFFF);
+  zel_wmessage_integer(w, "s32", static_cast<uint32_t>(-100), 0);
+  zel_wmessage_integer(w, "s64", 0, 0xFFFFFF00);
+  zel_wmessage_integer(w, "req_e", 0xFFFFFFFF, 0);
+  Message message = read_back(w);
+  ASSERT_NE(message, nullptr);
+  zel_rmessage *m = message.get();
+  EXPECT_EQ(error(), "");
+  EXPECT_EQ(zel_rmessage_real(m, "d", 0), -2.75);
+  EXPECT_EQ(zel_rmessage_real(m, "f", 0), 0.5);
+  EXPECT_EQ(integer(m, "i64"), static_cast<uint64_t>(int64_t{-5}));
+  EXPECT_EQ(integer(m, "u64"), (uint64_t{1} << 63) + 1);
+  EXPECT_EQ(integer(m, "i32"), static_cast<uint64_t>(int64_t{-100}));
+  EXPECT_EQ(integer(m, "fx64"), 0x0123456789ABCDEFu);
+  EXPECT_EQ(integer(m, "fx32"), 0xFEDCBA98u);
+  EXPECT_EQ(integer(m, "b"), 1u);
+  EXPECT_EQ(text(m, "s"), "text");
+  EXPECT_EQ(text(m, "by"), std::string("a\0b", 3));
+  EXPECT_EQ(integer(m, "u32"), 4000000000u);
+  EXPECT_EQ(integer(m, "e"), 2u);
+  EXPECT_EQ(text(m, "e"), "BLUE");
+  EXPECT_EQ(integer(m, "sf32"), 0xFFFFFFFDu);  // sfixed32 reads with hi 0
+  EXPECT_EQ(integer(m, "sf64"), static_cast<uint64_t>(int64_t{-3}));
+  EXPECT_EQ(integer(m, "s32"), static_cast<uint64_t>(int64_t{-100}));  // sign-extended
+  EXPECT_EQ(integer(m, "s64"), static_cast<uint64_t>(-(int64_t{1} << 40)));
+  EXPECT_EQ(text(m, "req_e"), "DARK");
+}
+
+TEST_F(WriterTest, RepeatedAndPackedFieldsRoundTrip) {
+  Writer writer = make();
+  zel_wmessage *w = writer.get();
+  const uint32_t ints[] = {0, 1, 0xFFFFFFFF, 300, 1u << 31};
+  for (uint32_t v : ints) {
+    zel_wmessage_integer(w, "r_i32", v, 0);
+    zel_wmessage_integer(w, "p_i32", v, 0);
+    zel_wmessage_integer(w, "p_fx32", v, 0);
+    zel_wmessage_integer(w, "p_sf32", v, 0);
+    zel_wmessage_integer(w, "p_s32", v, 0);
+    zel_wmessage_integer(w, "p_i64", v, v);
+    zel_wmessage_integer(w, "p_fx64", v, ~v);
+    zel_wmessage_integer(w, "p_s64", v, v);
+    zel_wmessage_integer(w, "p_b", v & 1, 0);
+    zel_wmessage_integer(w, "r_s32", v, 0);
+  }
+  const double reals[] = {0.0, -1.5, 1e300, 0.25};
+  for (double v : reals) {
+    zel_wmessage_real(w, "r_d", v);
+    zel_wmessage_real(w, "p_d", v);
+    zel_wmessage_real(w, "p_f", v == 1e300 ? 3.0 : v);
+    zel_wmessage_real(w, "r_f", v == 1e300 ? 3.0 : v);
+  }
+  zel_wmessage_string(w, "r_s", "one", 0);
+  zel_wmessage_string(w, "r_s", "", 0);
+  zel_wmessage_string(w, "r_s", "three", -1);
+  zel_wmessage_string(w, "r_by", "\0\1", 2);
+  zel_wmessage_string(w, "r_e", "GREEN", 0);
+  zel_wmessage_integer(w, "r_e", 2, 0);
+  zel_wmessage_string(w, "p_e", "DARK", 0);
+  zel_wmessage_integer(w, "p_e", 1, 0);
+  zel_wmessage_integer(w, "p_e", 7, 0);
+  Message message = read_back(w);
+  ASSERT_NE(message, nullptr);
+  zel_rmessage *m = message.get();
+  EXPECT_EQ(error(), "");
+
+  ASSERT_EQ(zel_rmessage_size(m, "p_i32"), 5);
+  for (int32_t i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    const uint32_t v = ints[i];
+    const auto sign = [](uint32_t x) { return static_cast<uint64_t>(int64_t{static_cast<int32_t>(x)}); };
+    EXPECT_EQ(integer(m, "r_i32", i), v);  // hi 0 was sent: five bytes, read back with hi 0
+    EXPECT_EQ(integer(m, "p_i32", i), v);
+    EXPECT_EQ(integer(m, "p_fx32", i), v);
+    EXPECT_EQ(integer(m, "p_sf32", i), v);
+    EXPECT_EQ(integer(m, "p_s32", i), sign(v));
+    EXPECT_EQ(integer(m, "r_s32", i), sign(v));
+    EXPECT_EQ(integer(m, "p_i64", i), uint64_t{v} << 32 | v);
+    EXPECT_EQ(integer(m, "p_fx64", i), uint64_t{~v} << 32 | v);
+    EXPECT_EQ(integer(m, "p_s64", i), uint64_t{v} << 32 | v);
+    EXPECT_EQ(integer(m, "p_b", i), v & 1);
+  }
+  ASSERT_EQ(zel_rmessage_size(m, "p_d"), 4);
+  for (int32_t i = 0; i < 4; ++i) {
+    const double v = reals[i];
+    EXPECT_EQ(zel_rmessage_real(m, "r_d", i), v);
+    EXPECT_EQ(zel_rmessage_real(m, "p_d", i), v);
+    EXPECT_EQ(zel_rmessage_real(m, "p_f", i), v == 1e300 ? 3.0 : v);
+    EXPECT_EQ(zel_rmessage_real(m, "r_f", i), v == 1e300 ? 3.0 : v);
+  }
+  ASSERT_EQ(zel_rmessage_size(m, "r_s"), 3);
+  EXPECT_EQ(text(m, "r_s", 0), "one");
+  EXPECT_EQ(text(m, "r_s", 1), "");
+  EXPECT_EQ(text(m, "r_s", 2), std::string("three\0", 6));
+  EXPECT_EQ(text(m, "r_by", 0), std::string("\0\1", 2));
+  EXPECT_EQ(text(m, "r_e", 0), "GREEN");
+  EXPECT_EQ(text(m, "r_e", 1), "BLUE");
+  ASSERT_EQ(zel_rmessage_size(m, "p_e"), 3);
+  EXPECT_EQ(text(m, "p_e", 0), "DARK");
+  EXPECT_EQ(integer(m, "p_e", 0), 0xFFFFFFFFu);
+  EXPECT_EQ(text(m, "p_e", 1), "GREEN");
+  EXPECT_EQ(text(m, "p_e", 2), "<null>");
+  EXPECT_EQ(integer(m, "p_e", 2), 7u);
+}
+
+TEST_F(WriterTest, NestedMessagesRoundTrip) {
+  Writer writer = make();
+  zel_wmessage *node = zel_wmessage_message(writer.get(), "m");
+  for (int depth = 1; depth <= 5; ++depth) {
+    zel_wmessage_integer(node, "x", uint32_t(depth), 0);
+    for (int k = 0; k < depth; ++k) {
+      zel_wmessage_integer(zel_wmessage_message(node, "kids"), "x", uint32_t(10 * depth + k), 0);
+    }
+    node = zel_wmessage_message(node, "child");
+  }
+  zel_wmessage_integer(zel_wmessage_message(writer.get(), "r_m"), "x", 99, 0);
+  Message message = read_back(writer.get());
+  ASSERT_NE(message, nullptr);
+  zel_rmessage *m = zel_rmessage_message(message.get(), "m", 0);
+  for (int depth = 1; depth <= 5; ++depth) {
+    SCOPED_TRACE(depth);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(integer(m, "x"), uint64_t(depth));
+    ASSERT_EQ(zel_rmessage_size(m, "kids"), depth);
+    for (int k = 0; k < depth; ++k) {
+      EXPECT_EQ(integer(zel_rmessage_message(m, "kids", k), "x"), uint64_t(10 * depth + k));
+    }
+    m = zel_rmessage_message(m, "child", 0);
+  }
+  EXPECT_EQ(zel_rmessage_size(m, "x"), 0);  // the empty last child
+  EXPECT_EQ(integer(zel_rmessage_message(message.get(), "r_m", 0), "x"), 99u);
+}
+
+TEST_F(WriterTest, SkippedDefaultsReadBackAsDefaults) {
+  Writer writer = make();
+  zel_wmessage *w = writer.get();
+  zel_wmessage_integer(w, "e", 0, 0);
+  zel_wmessage_string(w, "def_e", "BLUE", 0);
+  zel_wmessage_real(w, "def_d", 2.5);
+  zel_wmessage_real(w, "d", 0.0);
+  zel_wmessage_string(w, "by", "", 0);
+  zel_wmessage_integer(w, "i32", 0, 0);       // written
+  zel_wmessage_integer(w, "def_i32", 0xFFFFFFF9, 0xFFFFFFFF);  // written
+  zel_wmessage_string(w, "s", "", 0);          // written
+  Message message = read_back(w);
+  ASSERT_NE(message, nullptr);
+  zel_rmessage *m = message.get();
+  for (const char *absent : {"e", "def_e", "def_d", "d", "by"}) {
+    EXPECT_EQ(zel_rmessage_size(m, absent), 0) << absent;
+  }
+  EXPECT_EQ(text(m, "e"), "RED");
+  EXPECT_EQ(text(m, "def_e"), "BLUE");
+  EXPECT_EQ(zel_rmessage_real(m, "def_d", 0), 2.5);
+  EXPECT_EQ(text(m, "by"), "");
+  for (const char *present : {"i32", "def_i32", "s"}) {
+    EXPECT_EQ(zel_rmessage_size(m, present), 1) << present;
+  }
+  EXPECT_EQ(integer(m, "def_i32"), static_cast<uint64_t>(int64_t{-7}));
+}
+
+TEST_F(WriterTest, DriverLoopReadsTheStringInPlace) {
+  for (int round = 0; round < 3; ++round) {
+    const int32_t before = _g;
+    Writer writer = make();
+    zel_wmessage_integer(writer.get(), "i32", 123, 0);
+    zel_wmessage_integer(writer.get(), "u32", 456, 0);
+    zel_wmessage_string(writer.get(), "s", "test string!", -1);
+    zel_slice out;
+    zel_wmessage_buffer(writer.get(), &out);
+    Message message(zel_rmessage_new(registry_, "t.All", &out));
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(_g - before, 4) << "one arena each";
+    int32_t length = 0;
+    const char *s = zel_rmessage_string(message.get(), "s", 0, &length);
+    EXPECT_EQ(length, 13);
+    EXPECT_STREQ(s, "test string!");
+    EXPECT_TRUE(s > out.buffer && s < out.buffer + out.len) << "points into the writer's buffer";
+    EXPECT_EQ(integer(message.get(), "i32"), 123u);
+    EXPECT_EQ(integer(message.get(), "u32"), 456u);
+  }
+}
+
+}  // namespace
