@@ -8,7 +8,7 @@ cmake --build build/release -j "$(nproc)" --target zel_driver
 cd test
 start=$(date +%s%N)
 status=0
-../build/release/test/test || status=$?
+../build/release/bin/test || status=$?
 
 stop=$(date +%s%N)
 ns=$((stop - start))

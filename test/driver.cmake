@@ -3,7 +3,10 @@
 # Included from test/CMakeLists.txt.
 
 add_executable(zel_driver ${CMAKE_CURRENT_SOURCE_DIR}/test.cpp)
-set_target_properties(zel_driver PROPERTIES OUTPUT_NAME test)
+# bin/test rather than test/test: Ninja already names the test folder's own
+# phony "test" target test/test.
+set_target_properties(zel_driver PROPERTIES OUTPUT_NAME test
+                      RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
 target_compile_options(zel_driver PRIVATE ${ZEL_WARNINGS})
 target_link_libraries(zel_driver PRIVATE zel)
 
