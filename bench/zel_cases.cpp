@@ -35,7 +35,7 @@ zel_registry *registry() {
   zel_slice slice{const_cast<char *>(set.data()), static_cast<int32_t>(set.size())};
   if (r == nullptr || zel_register(r, &slice) != 0) {
     g_registry_error = std::string("zel_register: ") + (r ? zel_error(r) : "zel_new failed");
-    zel_delete(r);
+    if (r != nullptr) zel_delete(r);
     return nullptr;
   }
   g_registry = r;
@@ -43,7 +43,7 @@ zel_registry *registry() {
 }
 
 std::string finish() {
-  zel_delete(g_registry);
+  if (g_registry != nullptr) zel_delete(g_registry);  // zel_delete takes no null
   g_registry = nullptr;
   char text[128];
   std::snprintf(text, sizeof text, "zel live blocks after teardown: %d (at start %d)%s", _g,

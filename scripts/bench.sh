@@ -74,8 +74,10 @@ if [ "${BENCH_INSTRUCTIONS:-1}" != 0 ]; then
     else
       # Only the measured loop is counted, after one warm-up operation.
       valgrind --tool=callgrind --toggle-collect=zel_bench_measured_loop \
-        --callgrind-out-file="$file" "$bin" --fixed="$name" --iterations="$n" >/dev/null 2>&1 ||
+        --callgrind-out-file="$file" "$bin" --fixed="$name" --iterations="$n" >/dev/null 2>&1 || {
+        echo "instructions: $name did not run under callgrind" >&2
         return 0
+      }
       echo "$name $(awk -v n="$n" '/^totals:/ { printf "%.0f", $2 / n }' "$file")"
     fi
   }
@@ -86,7 +88,7 @@ if [ "${BENCH_INSTRUCTIONS:-1}" != 0 ]; then
   fi
 fi
 
-"$bin" --benchmark_filter="$filter" \
+"$bin" --benchmark_filter="$filter" --benchmark_color=false \
   --benchmark_repetitions="${BENCH_REPETITIONS:-3}" \
   --benchmark_report_aggregates_only=true \
   --benchmark_min_time="${BENCH_MIN_TIME:-0.5}" \
