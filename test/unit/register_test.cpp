@@ -1,0 +1,722 @@
+// Descriptor-set registration, on sets protoc compiled (test/data, see its
+// README) and on sets built by hand where protoc would refuse the input
+// (cycles, an optional packed field, unresolvable references). Where
+// libprotobuf is installed it is the judge of what a set declares and of what
+// a default reads as on the wire.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "map.h"
+#include "proto.h"
+#include "wire_builder.h"
+
+#ifdef ZEL_HAVE_LIBPROTOBUF
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/descriptor.pb.h>
+#include <google/protobuf/dynamic_message.h>
+#endif
+
+namespace {
+
+using Registry = std::unique_ptr<zel_registry, decltype(&zel_delete)>;
+Registry fresh() { return Registry(zel_new(), zel_delete); }
+using Message = std::unique_ptr<zel_rmessage, decltype(&zel_rmessage_delete)>;
+
+std::string data(const std::string &name) {
+  std::ifstream in(std::string(ZEL_TEST_DATA) + "/" + name, std::ios::binary);
+  EXPECT_TRUE(in) << name;
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Registers a copy of the bytes that is scribbled over and released right
+// after the call, so a name left pointing into the caller's bytes shows up.
+int32_t reg(zel_registry *r, const std::string &bytes) {
+  auto copy = std::make_unique<char[]>(bytes.size() + 1);
+  std::memcpy(copy.get(), bytes.data(), bytes.size());
+  zel_slice s{copy.get(), static_cast<int32_t>(bytes.size())};
+  const int32_t rc = zel_register(r, &s);
+  std::memset(copy.get(), 'X', bytes.size());
+  return rc;
+}
+
+const field_def *field(zel_registry *r, const char *type, const char *name) {
+  message_def *m = _zelP_get_message(r, type);
+  if (m == nullptr) return nullptr;
+  return static_cast<const field_def *>(_zelM_sp_query(m->by_name, name));
+}
+
+bool file_has_pool(zel_registry *r, const char *name) {
+  for (uint64_t i = 0; i < r->files->size; ++i) {
+    const map_sp_slot &slot = r->files->slots[i];
+    if (slot.key != nullptr && slot.value != nullptr && std::strcmp(slot.key, name) == 0) return true;
+  }
+  return false;
+}
+
+size_t field_count(zel_registry *r, const char *type) {
+  message_def *m = _zelP_get_message(r, type);
+  if (m == nullptr) return 0;
+  size_t n = 0;
+  for (uint64_t i = 0; i < m->by_name->size; ++i) n += m->by_name->slots[i].key != nullptr;
+  return n;
+}
+
+// ---- hand-built descriptor sets ----
+
+struct FieldSpec {
+  std::string name;
+  int number;
+  int label;  // descriptor label, 1 to 3
+  int type;
+  std::string type_name;
+  std::string extendee;
+  int packed = -1;  // options.packed when not negative
+};
+
+std::string field_proto(const FieldSpec &f) {
+  Wire w;
+  w.bytes(1, f.name).varint(3, f.number).varint(4, f.label).varint(5, f.type);
+  if (!f.type_name.empty() || f.type == TYPE_MESSAGE) w.bytes(6, f.type_name);
+  if (!f.extendee.empty()) w.bytes(2, f.extendee);
+  if (f.packed >= 0) w.message(8, Wire().varint(2, f.packed));
+  return w.str();
+}
+
+std::string message_proto(const std::string &name, const std::vector<FieldSpec> &fields) {
+  Wire w;
+  w.bytes(1, name);
+  for (const FieldSpec &f : fields) w.bytes(2, field_proto(f));
+  return w.str();
+}
+
+std::string file_proto(const std::string &name, const std::string &package,
+                       const std::vector<std::string> &deps, const std::vector<std::string> &messages,
+                       const std::vector<FieldSpec> &extensions = {}) {
+  Wire w;
+  w.bytes(1, name);
+  if (!package.empty()) w.bytes(2, package);
+  for (const std::string &d : deps) w.bytes(3, d);
+  for (const std::string &m : messages) w.bytes(4, m);
+  for (const FieldSpec &e : extensions) w.bytes(7, field_proto(e));
+  return w.str();
+}
+
+std::string set_of(const std::vector<std::string> &files) {
+  Wire w;
+  for (const std::string &f : files) w.bytes(1, f);
+  return w.str();
+}
+
+}  // namespace
+
+TEST(Register, InputThatIsNoSetFailsWithItsText) {
+  struct Case {
+    const char *what;
+    std::string bytes;
+    const char *error;
+  };
+  const Case cases[] = {
+      {"empty buffer", "", "register empty"},
+      {"truncated key", "\x80", "register open google.protobuf.FileDescriptorSet fail"},
+      {"group", "\x0b\x0c", "register open google.protobuf.FileDescriptorSet fail"},
+      {"set without files", Wire().varint(5, 1).str(), "register empty"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    Registry r = fresh();
+    EXPECT_EQ(reg(r.get(), c.bytes), 1);
+    EXPECT_STREQ(zel_error(r.get()), c.error);
+  }
+  Registry r = fresh();
+  zel_slice negative{nullptr, -1};
+  EXPECT_EQ(zel_register(r.get(), &negative), 1);
+  EXPECT_STREQ(zel_error(r.get()), "register open google.protobuf.FileDescriptorSet fail");
+}
+
+TEST(Register, FullNamesFollowPackagesAndNesting) {
+  Registry r = fresh();
+  ASSERT_EQ(reg(r.get(), data("nested.pb")), 0);
+  ASSERT_EQ(reg(r.get(), data("nopkg.pb")), 0);
+  EXPECT_STREQ(zel_error(r.get()), "");
+  EXPECT_TRUE(file_has_pool(r.get(), "nested.proto"));
+  EXPECT_TRUE(file_has_pool(r.get(), "nopkg.proto"));
+
+  struct Case {
+    const char *type;
+    const char *field;
+    int32_t code;
+    const char *ref;
+  };
+  constexpr Case cases[] = {
+      {"a.b.M", "n", ZEL_TYPE_MESSAGE, "a.b.M.N"},
+      {"a.b.M", "kind", ZEL_TYPE_ENUM, "a.b.M.Kind"},
+      {"a.b.M", "es", ZEL_TYPE_ENUM | ZEL_TYPE_REPEATED, "a.b.M.N.E"},
+      {"a.b.M", "top", ZEL_TYPE_ENUM, "a.b.Top"},
+      {"a.b.M.N", "e", ZEL_TYPE_ENUM, "a.b.M.N.E"},
+      {"a.b.M.N", "back", ZEL_TYPE_MESSAGE, "a.b.M"},
+      {"M", "n", ZEL_TYPE_MESSAGE, "M.N"},
+      {"M.N", "e", ZEL_TYPE_ENUM, "M.N.E"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.type) + "." + c.field);
+    const char *ref = nullptr;
+    EXPECT_EQ(zel_type(r.get(), c.type, c.field, &ref), c.code);
+    EXPECT_STREQ(ref, c.ref);
+  }
+  EXPECT_EQ(zel_type(r.get(), "a.b.Empty", nullptr, nullptr), -1);
+  EXPECT_EQ(zel_enum_id(r.get(), "a.b.M.N.E", "E_SECOND"), 4);
+  EXPECT_EQ(zel_enum_id(r.get(), "a.b.Top", "TOP_ONE"), 1);
+  EXPECT_EQ(zel_enum_id(r.get(), "M.N.E", "Y"), 1);
+  // Enum fields without a declared default read the enum's first value.
+  zel_slice empty{nullptr, 0};
+  Message m(zel_rmessage_new(r.get(), "a.b.M", &empty), zel_rmessage_delete);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(zel_rmessage_integer(m.get(), "kind", 0, nullptr), 7u);
+  EXPECT_STREQ(zel_rmessage_string(m.get(), "kind", 0, nullptr), "KIND_A");
+  // A message read through a registered schema: nested type by name.
+  const std::string bytes = Wire().message(1, Wire().varint(1, 4)).varint(2, 8).str();
+  zel_slice s = slice_of(bytes);
+  m.reset(zel_rmessage_new(r.get(), "a.b.M", &s));
+  ASSERT_NE(m, nullptr);
+  EXPECT_STREQ(zel_rmessage_string(zel_rmessage_message(m.get(), "n", 0), "e", 0, nullptr),
+               "E_SECOND");
+  EXPECT_STREQ(zel_rmessage_string(m.get(), "kind", 0, nullptr), "KIND_B");
+}
+
+TEST(Register, ImportsAcrossThreeFilesInAnyOrder) {
+  const std::string base = data("base.pb"), middle = data("middle.pb"), top = data("top.pb");
+  struct Case {
+    const char *what;
+    std::string set;
+  };
+  // Concatenated sets are one set with the files in that order.
+  const Case cases[] = {
+      {"protoc order", data("top_all.pb")},
+      {"reverse order, one file per pass", top + middle + base},
+      {"mixed", middle + top + base},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    Registry r = fresh();
+    ASSERT_EQ(reg(r.get(), c.set), 0);
+    for (const char *file : {"base.proto", "middle.proto", "top.proto"})
+      EXPECT_TRUE(file_has_pool(r.get(), file)) << file;
+    const char *ref = nullptr;
+    EXPECT_EQ(zel_type(r.get(), "top.Top", "m", &ref), ZEL_TYPE_MESSAGE);
+    EXPECT_STREQ(ref, "mid.Middle");
+    EXPECT_EQ(zel_type(r.get(), "mid.Middle", "b", &ref), ZEL_TYPE_MESSAGE);
+    EXPECT_STREQ(ref, "base.Base");
+    // An enum default from another file, resolved by name.
+    const field_def *c_field = field(r.get(), "mid.Middle", "c");
+    ASSERT_NE(c_field, nullptr);
+    EXPECT_EQ(c_field->default_value.e.id, 2);
+    EXPECT_STREQ(c_field->default_value.e.name, "GREEN");
+  }
+}
+
+TEST(Register, UnmetDependenciesFailAndKeepWhatWasRegistered) {
+  {
+    SCOPED_TRACE("cycle");
+    Registry r = fresh();
+    const std::string set =
+        set_of({file_proto("x.proto", "x", {"y.proto"}, {message_proto("X", {})}),
+                file_proto("y.proto", "y", {"x.proto"}, {message_proto("Y", {})})});
+    EXPECT_EQ(reg(r.get(), set), 1);
+    EXPECT_STREQ(zel_error(r.get()), "register dependency error");
+    EXPECT_FALSE(file_has_pool(r.get(), "x.proto"));
+    EXPECT_EQ(zel_type(r.get(), "x.X", nullptr, nullptr), 0);
+    EXPECT_EQ(zel_type(r.get(), "y.Y", nullptr, nullptr), 0);
+  }
+  {
+    SCOPED_TRACE("missing dependency");
+    Registry r = fresh();
+    EXPECT_EQ(reg(r.get(), data("nopkg.pb") + data("middle.pb")), 1);
+    EXPECT_STREQ(zel_error(r.get()), "register dependency error");
+    EXPECT_TRUE(file_has_pool(r.get(), "nopkg.proto"));
+    EXPECT_EQ(zel_type(r.get(), "M", nullptr, nullptr), -1);
+    EXPECT_FALSE(file_has_pool(r.get(), "middle.proto"));
+    EXPECT_EQ(zel_type(r.get(), "mid.Middle", nullptr, nullptr), 0);
+    // The missing file arrives later: now the rest goes in.
+    EXPECT_EQ(reg(r.get(), data("base.pb") + data("middle.pb")), 0);
+    EXPECT_EQ(zel_type(r.get(), "mid.Middle", "c", nullptr), ZEL_TYPE_ENUM);
+  }
+  {
+    SCOPED_TRACE("the built-in schema's file does not count as a dependency");
+    Registry r = fresh();
+    const std::string set = set_of({file_proto("d.proto", "", {"descriptor"}, {message_proto("D", {})})});
+    EXPECT_EQ(reg(r.get(), set), 1);
+    EXPECT_STREQ(zel_error(r.get()), "register dependency error");
+  }
+}
+
+TEST(Register, FilesAlreadyRegisteredAreSkipped) {
+  Registry r = fresh();
+  ASSERT_EQ(reg(r.get(), data("top_all.pb")), 0);
+  const size_t fields = field_count(r.get(), "top.Top");
+  ASSERT_EQ(fields, 2u);
+  EXPECT_EQ(reg(r.get(), data("top_all.pb")), 0);
+  EXPECT_EQ(field_count(r.get(), "top.Top"), fields);
+
+  Registry twice = fresh();
+  EXPECT_EQ(reg(twice.get(), data("base.pb") + data("base.pb")), 0);
+  EXPECT_EQ(field_count(twice.get(), "base.Base"), 1u);
+
+  // A user file that shares the built-in schema's file name is registered
+  // once, and counts as registered from then on.
+  Registry named = fresh();
+  const std::string set = set_of({file_proto("descriptor", "u", {}, {message_proto("U", {})})});
+  EXPECT_EQ(reg(named.get(), set), 0);
+  EXPECT_EQ(reg(named.get(), set), 0);
+  EXPECT_EQ(zel_type(named.get(), "u.U", nullptr, nullptr), -1);
+  EXPECT_TRUE(file_has_pool(named.get(), "descriptor"));
+}
+
+TEST(Register, PackedOptionGivesThePackedLabel) {
+  Registry r = fresh();
+  ASSERT_EQ(reg(r.get(), data("defaults.pb")), 0);
+  EXPECT_EQ(field(r.get(), "d.Defaults", "packed_ints")->label, FIELD_PACKED);
+  EXPECT_EQ(field(r.get(), "d.Defaults", "packed_levels")->label, FIELD_PACKED);
+  EXPECT_EQ(field(r.get(), "d.Defaults", "plain_ints")->label, FIELD_REPEATED);
+  EXPECT_EQ(zel_type(r.get(), "d.Defaults", "packed_ints", nullptr), ZEL_TYPE_INT | ZEL_TYPE_REPEATED);
+
+  // protoc refuses packed on a singular field; registration takes the option.
+  const std::string set = set_of({file_proto(
+      "p.proto", "p", {},
+      {message_proto("P", {{"one", 1, 1, TYPE_INT32, "", "", 1}, {"off", 2, 3, TYPE_INT32, "", "", 0}})})});
+  ASSERT_EQ(reg(r.get(), set), 0);
+  EXPECT_EQ(field(r.get(), "p.P", "one")->label, FIELD_PACKED);
+  EXPECT_EQ(field(r.get(), "p.P", "off")->label, FIELD_REPEATED);
+}
+
+namespace {
+
+enum Kind { INT, REAL, BYTES, ENUM };
+
+struct DefaultRow {
+  const char *name;
+  Kind kind;
+  uint32_t low, hi;  // INT; ENUM: low is the number
+  double real;       // REAL
+  const char *text;  // BYTES contents, ENUM value name
+  int32_t len;       // BYTES length
+};
+
+const double INF = std::numeric_limits<double>::infinity();
+const double NAN_ = std::numeric_limits<double>::quiet_NaN();
+
+const DefaultRow DEFAULTS[] = {
+    {"d_plain", REAL, 0, 0, 2.5, nullptr, 0},
+    {"d_exp", REAL, 0, 0, 1e10, nullptr, 0},
+    {"d_inf", REAL, 0, 0, INF, nullptr, 0},
+    {"d_ninf", REAL, 0, 0, -INF, nullptr, 0},
+    {"d_nan", REAL, 0, 0, NAN_, nullptr, 0},
+    {"d_tiny", REAL, 0, 0, std::numeric_limits<double>::denorm_min(), nullptr, 0},
+    {"d_none", REAL, 0, 0, 0.0, nullptr, 0},
+    {"f_tenth", REAL, 0, 0, static_cast<double>(0.1f), nullptr, 0},
+    {"f_plain", REAL, 0, 0, 2.5, nullptr, 0},
+    {"f_inf", REAL, 0, 0, -INF, nullptr, 0},
+    {"i64_min", INT, 0, 0x80000000u, 0, nullptr, 0},
+    {"i64_max", INT, 0xFFFFFFFFu, 0x7FFFFFFFu, 0, nullptr, 0},
+    {"u64_max", INT, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, nullptr, 0},
+    {"f64_max", INT, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, nullptr, 0},
+    {"i32_neg", INT, 0xFFFFFFFBu, 0xFFFFFFFFu, 0, nullptr, 0},
+    {"i32_min", INT, 0x80000000u, 0xFFFFFFFFu, 0, nullptr, 0},
+    {"i32_none", INT, 0, 0, 0, nullptr, 0},
+    {"u32_max", INT, 0xFFFFFFFFu, 0, 0, nullptr, 0},
+    {"f32_max", INT, 0xFFFFFFFFu, 0, 0, nullptr, 0},
+    {"sf32_neg", INT, 0xFFFFFFFBu, 0xFFFFFFFFu, 0, nullptr, 0},
+    {"sf64_neg", INT, 0xFFFFFFF9u, 0xFFFFFFFFu, 0, nullptr, 0},
+    {"s32_neg", INT, 0xFFFFFFFDu, 0xFFFFFFFFu, 0, nullptr, 0},
+    {"s64_neg", INT, 0xFFFFFFF7u, 0xFFFFFFFFu, 0, nullptr, 0},
+    {"b_true", INT, 1, 0, 0, nullptr, 0},
+    {"b_false", INT, 0, 0, 0, nullptr, 0},
+    {"s_text", BYTES, 0, 0, 0, "he said \"hi\"\n", 13},
+    {"s_none", BYTES, 0, 0, 0, "", 0},
+    {"y_escaped", BYTES, 0, 0, 0, "a\0b\n\\\x7f\xff'\"", 9},
+    {"y_none", BYTES, 0, 0, 0, "", 0},
+    {"level_named", ENUM, 3, 0, 0, "HIGH", 0},
+    {"level_first", ENUM, 1, 0, 0, "LOW", 0},
+};
+
+bool same_real(double a, double b) {
+  return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Checks every default of d.Defaults, in the registry's table and through
+// the reader on an empty message.
+void expect_defaults(zel_registry *r) {
+  zel_slice empty{nullptr, 0};
+  Message m(zel_rmessage_new(r, "d.Defaults", &empty), zel_rmessage_delete);
+  ASSERT_NE(m, nullptr);
+  for (const DefaultRow &row : DEFAULTS) {
+    SCOPED_TRACE(row.name);
+    const field_def *f = field(r, "d.Defaults", row.name);
+    ASSERT_NE(f, nullptr);
+    const zel_value &v = f->default_value;
+    uint32_t hi = 12345;
+    int32_t len = -7;
+    switch (row.kind) {
+      case INT: {
+        EXPECT_EQ(v.i.low, row.low);
+        EXPECT_EQ(v.i.hi, row.hi);
+        static const char zeros[8] = {};
+        EXPECT_EQ(std::memcmp(reinterpret_cast<const char *>(&v) + 8, zeros, 8), 0);
+        EXPECT_EQ(zel_rmessage_integer(m.get(), row.name, 0, &hi), row.low);
+        EXPECT_EQ(hi, row.hi);
+        break;
+      }
+      case REAL:
+        EXPECT_TRUE(same_real(v.real, row.real)) << v.real << " vs " << row.real;
+        EXPECT_TRUE(same_real(zel_rmessage_real(m.get(), row.name, 0), row.real));
+        break;
+      case BYTES: {
+        ASSERT_NE(v.s.buffer, nullptr);
+        EXPECT_EQ(std::string(v.s.buffer, v.s.len), std::string(row.text, row.len));
+        const char *text = zel_rmessage_string(m.get(), row.name, 0, &len);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(std::string(text, len), std::string(row.text, row.len));
+        EXPECT_EQ(text[len], '\0');
+        break;
+      }
+      case ENUM:
+        EXPECT_EQ(v.e.id, static_cast<int32_t>(row.low));
+        EXPECT_STREQ(v.e.name, row.text);
+        EXPECT_EQ(zel_rmessage_integer(m.get(), row.name, 0, &hi), row.low);
+        EXPECT_STREQ(zel_rmessage_string(m.get(), row.name, 0, nullptr), row.text);
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+TEST(Register, EveryDefaultForm) {
+  Registry r = fresh();
+  ASSERT_EQ(reg(r.get(), data("defaults.pb")), 0);
+  expect_defaults(r.get());
+}
+
+TEST(Register, BoolDefaultIsTrueOnlyForTheTextTrue) {
+  // protoc writes only "true" and "false"; other texts come from other writers.
+  struct Case {
+    const char *text;
+    uint32_t low;
+  };
+  constexpr Case cases[] = {{"true", 1}, {"True", 0}, {"1", 0}, {"false", 0}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    Registry r = fresh();
+    const std::string b = Wire().bytes(1, "b").varint(3, 1).varint(4, 1).varint(5, TYPE_BOOL)
+                              .bytes(7, c.text).str();
+    const std::string set = set_of({file_proto("b.proto", "", {}, {Wire().bytes(1, "B").bytes(2, b).str()})});
+    ASSERT_EQ(reg(r.get(), set), 0);
+    EXPECT_EQ(field(r.get(), "B", "b")->default_value.i.low, c.low);
+  }
+}
+
+// Under a locale whose decimal point is a comma, reals still read as protoc
+// wrote them. Skipped when no such locale can be had: the build makes
+// de_DE.UTF-8 under ZEL_TEST_BINARY_DATA/locale when it can.
+TEST(Register, DefaultsIgnoreTheProcessLocale) {
+  const std::string saved = std::setlocale(LC_ALL, nullptr);
+  const char *names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8"};
+  bool comma = false;
+  for (int attempt = 0; attempt < 2 && !comma; ++attempt) {
+    if (attempt == 1) setenv("LOCPATH", ZEL_TEST_BINARY_DATA "/locale", 1);
+    for (const char *name : names) {
+      if (std::setlocale(LC_ALL, name) != nullptr && std::strcmp(std::localeconv()->decimal_point, ",") == 0) {
+        comma = true;
+        break;
+      }
+    }
+  }
+  if (!comma) {
+    unsetenv("LOCPATH");
+    GTEST_SKIP() << "no locale with a decimal comma is installed";
+  }
+  // The locale is in force: the C library reads "2.5" as 2.
+  EXPECT_EQ(std::strtod("2.5", nullptr), 2.0);
+  Registry r = fresh();
+  const int32_t rc = reg(r.get(), data("defaults.pb"));
+  std::setlocale(LC_ALL, saved.c_str());
+  unsetenv("LOCPATH");
+  ASSERT_EQ(rc, 0);
+  expect_defaults(r.get());
+}
+
+#ifdef ZEL_HAVE_LIBPROTOBUF
+namespace pb = google::protobuf;
+
+namespace {
+
+// A pool of libprotobuf built from a serialized set.
+struct Reference {
+  pb::DescriptorPool pool;
+  explicit Reference(const std::string &bytes) {
+    pb::FileDescriptorSet set;
+    EXPECT_TRUE(set.ParseFromString(bytes));
+    for (const pb::FileDescriptorProto &file : set.file()) EXPECT_NE(pool.BuildFile(file), nullptr);
+  }
+};
+
+}  // namespace
+
+// A default must read exactly as the same value sent on the wire. libprotobuf
+// sets every field to its default and serializes; zel reads those bytes and
+// an empty message of the type, and the two must agree.
+TEST(Register, DefaultsReadAsTheSameValueOnTheWire) {
+  const std::string bytes = data("defaults.pb");
+  Reference ref(bytes);
+  const pb::Descriptor *type = ref.pool.FindMessageTypeByName("d.Defaults");
+  ASSERT_NE(type, nullptr);
+  pb::DynamicMessageFactory factory;
+  std::unique_ptr<pb::Message> message(factory.GetPrototype(type)->New());
+  const pb::Reflection *reflection = message->GetReflection();
+  for (int i = 0; i < type->field_count(); ++i) {
+    const pb::FieldDescriptor *f = type->field(i);
+    if (f->is_repeated()) continue;
+    switch (f->cpp_type()) {
+      case pb::FieldDescriptor::CPPTYPE_INT32: reflection->SetInt32(message.get(), f, f->default_value_int32()); break;
+      case pb::FieldDescriptor::CPPTYPE_INT64: reflection->SetInt64(message.get(), f, f->default_value_int64()); break;
+      case pb::FieldDescriptor::CPPTYPE_UINT32: reflection->SetUInt32(message.get(), f, f->default_value_uint32()); break;
+      case pb::FieldDescriptor::CPPTYPE_UINT64: reflection->SetUInt64(message.get(), f, f->default_value_uint64()); break;
+      case pb::FieldDescriptor::CPPTYPE_DOUBLE: reflection->SetDouble(message.get(), f, f->default_value_double()); break;
+      case pb::FieldDescriptor::CPPTYPE_FLOAT: reflection->SetFloat(message.get(), f, f->default_value_float()); break;
+      case pb::FieldDescriptor::CPPTYPE_BOOL: reflection->SetBool(message.get(), f, f->default_value_bool()); break;
+      case pb::FieldDescriptor::CPPTYPE_ENUM: reflection->SetEnum(message.get(), f, f->default_value_enum()); break;
+      case pb::FieldDescriptor::CPPTYPE_STRING: reflection->SetString(message.get(), f, f->default_value_string()); break;
+      default: break;
+    }
+  }
+  const std::string wire = message->SerializeAsString();
+
+  Registry r = fresh();
+  ASSERT_EQ(reg(r.get(), bytes), 0);
+  zel_slice sent = slice_of(wire), none{nullptr, 0};
+  Message on_wire(zel_rmessage_new(r.get(), "d.Defaults", &sent), zel_rmessage_delete);
+  Message absent(zel_rmessage_new(r.get(), "d.Defaults", &none), zel_rmessage_delete);
+  ASSERT_NE(on_wire, nullptr);
+  ASSERT_NE(absent, nullptr);
+  for (int i = 0; i < type->field_count(); ++i) {
+    const pb::FieldDescriptor *f = type->field(i);
+    if (f->is_repeated()) continue;
+    const char *name = f->name().c_str();
+    SCOPED_TRACE(name);
+    ASSERT_EQ(zel_rmessage_size(on_wire.get(), name), 1);
+    ASSERT_EQ(zel_rmessage_size(absent.get(), name), 0);
+    switch (f->cpp_type()) {
+      case pb::FieldDescriptor::CPPTYPE_DOUBLE:
+      case pb::FieldDescriptor::CPPTYPE_FLOAT:
+        EXPECT_TRUE(same_real(zel_rmessage_real(on_wire.get(), name, 0), zel_rmessage_real(absent.get(), name, 0)));
+        break;
+      case pb::FieldDescriptor::CPPTYPE_STRING:
+      case pb::FieldDescriptor::CPPTYPE_ENUM: {
+        int32_t a = 0, b = 0;
+        const char *x = zel_rmessage_string(on_wire.get(), name, 0, &a);
+        const char *y = zel_rmessage_string(absent.get(), name, 0, &b);
+        EXPECT_EQ(std::string(x, a), std::string(y, b));
+        if (f->cpp_type() == pb::FieldDescriptor::CPPTYPE_ENUM) {
+          EXPECT_EQ(zel_rmessage_integer(on_wire.get(), name, 0, nullptr),
+                    zel_rmessage_integer(absent.get(), name, 0, nullptr));
+        }
+        break;
+      }
+      default: {
+        uint32_t hi_wire = 0, hi_default = 0;
+        EXPECT_EQ(zel_rmessage_integer(on_wire.get(), name, 0, &hi_wire),
+                  zel_rmessage_integer(absent.get(), name, 0, &hi_default));
+        // An sfixed32 travels in four bytes, which the reader does not
+        // sign-extend; its default carries the sign into the high half.
+        if (f->type() != pb::FieldDescriptor::TYPE_SFIXED32) {
+          EXPECT_EQ(hi_wire, hi_default);
+        }
+      }
+    }
+  }
+}
+#endif
+
+namespace {
+
+// The API type code a field of descriptor type `type` reports.
+int32_t code_of(int type, bool repeated) {
+  constexpr int32_t codes[] = {0,  ZEL_TYPE_REAL, ZEL_TYPE_REAL, ZEL_TYPE_INT64, ZEL_TYPE_UINT,
+                               ZEL_TYPE_INT, ZEL_TYPE_FIXED64, ZEL_TYPE_FIXED32, ZEL_TYPE_BOOL,
+                               ZEL_TYPE_STRING, 0, ZEL_TYPE_MESSAGE, ZEL_TYPE_BYTES, ZEL_TYPE_UINT,
+                               ZEL_TYPE_ENUM, ZEL_TYPE_FIXED32, ZEL_TYPE_FIXED64, ZEL_TYPE_INT,
+                               ZEL_TYPE_INT64};
+  const int32_t code = codes[type];
+  return code != 0 && repeated ? code | ZEL_TYPE_REPEATED : code;
+}
+
+struct Walk {
+  zel_registry *r;
+  int messages = 0;
+  int fields = 0;
+  void message(zel_rmessage *m, const std::string &scope) {
+    const std::string full = scope.empty() ? zel_rmessage_string(m, "name", 0, nullptr)
+                                           : scope + "." + zel_rmessage_string(m, "name", 0, nullptr);
+    ++messages;
+    EXPECT_EQ(zel_type(r, full.c_str(), nullptr, nullptr), -1) << full;
+    for (int32_t i = 0; i < zel_rmessage_size(m, "field"); ++i) {
+      zel_rmessage *f = zel_rmessage_message(m, "field", i);
+      const char *name = zel_rmessage_string(f, "name", 0, nullptr);
+      const int type = static_cast<int>(zel_rmessage_integer(f, "type", 0, nullptr));
+      const bool repeated = zel_rmessage_integer(f, "label", 0, nullptr) == 3;
+      const char *ref = nullptr;
+      EXPECT_EQ(zel_type(r, full.c_str(), name, &ref), code_of(type, repeated)) << full << "." << name;
+      if (type == TYPE_MESSAGE || type == TYPE_ENUM) {
+        EXPECT_STREQ(ref, zel_rmessage_string(f, "type_name", 0, nullptr) + 1) << full << "." << name;
+      }
+      ++fields;
+    }
+    for (int32_t i = 0; i < zel_rmessage_size(m, "nested_type"); ++i)
+      message(zel_rmessage_message(m, "nested_type", i), full);
+  }
+};
+
+}  // namespace
+
+// protoc's own descriptor.proto: decoded against the built-in schema and then
+// registered, every message and field is found with its type code.
+TEST(Register, ProtocsOwnDescriptorSchema) {
+  const std::string bytes = data("descriptor.pb");
+  Registry r = fresh();
+  zel_slice s = slice_of(bytes);
+  Message set(zel_rmessage_new(r.get(), "google.protobuf.FileDescriptorSet", &s), zel_rmessage_delete);
+  ASSERT_NE(set, nullptr);
+  ASSERT_EQ(zel_rmessage_size(set.get(), "file"), 1);
+  zel_rmessage *file = zel_rmessage_message(set.get(), "file", 0);
+  EXPECT_STREQ(zel_rmessage_string(file, "name", 0, nullptr), "google/protobuf/descriptor.proto");
+  EXPECT_STREQ(zel_rmessage_string(file, "package", 0, nullptr), "google.protobuf");
+
+  ASSERT_EQ(reg(r.get(), bytes), 0);
+  Walk walk{r.get()};
+  for (int32_t i = 0; i < zel_rmessage_size(file, "message_type"); ++i)
+    walk.message(zel_rmessage_message(file, "message_type", i), "google.protobuf");
+  // Fields the built-in schema lacks are there now.
+  EXPECT_EQ(zel_type(r.get(), "google.protobuf.FieldDescriptorProto", "json_name", nullptr), ZEL_TYPE_STRING);
+  EXPECT_EQ(zel_enum_id(r.get(), "google.protobuf.FieldDescriptorProto.Type", "TYPE_SINT64"), 18);
+
+#ifdef ZEL_HAVE_LIBPROTOBUF
+  // libprotobuf counts the same messages and fields, and agrees on each.
+  Reference ref(bytes);
+  const pb::FileDescriptor *fd = ref.pool.FindFileByName("google/protobuf/descriptor.proto");
+  ASSERT_NE(fd, nullptr);
+  int messages = 0, fields = 0;
+  std::vector<const pb::Descriptor *> todo;
+  for (int i = 0; i < fd->message_type_count(); ++i) todo.push_back(fd->message_type(i));
+  while (!todo.empty()) {
+    const pb::Descriptor *d = todo.back();
+    todo.pop_back();
+    ++messages;
+    for (int i = 0; i < d->nested_type_count(); ++i) todo.push_back(d->nested_type(i));
+    for (int i = 0; i < d->field_count(); ++i) {
+      const pb::FieldDescriptor *f = d->field(i);
+      ++fields;
+      EXPECT_EQ(zel_type(r.get(), d->full_name().c_str(), f->name().c_str(), nullptr),
+                code_of(f->type(), f->is_repeated()))
+          << f->full_name();
+    }
+  }
+  EXPECT_EQ(walk.messages, messages);
+  EXPECT_EQ(walk.fields, fields);
+#endif
+}
+
+TEST(Register, ExtensionsAreFoundByNumberUnderQualifiedNames) {
+  Registry r = fresh();
+  ASSERT_EQ(reg(r.get(), data("extensions.pb") + data("ext_user.pb")), 0);
+  struct Case {
+    const char *type;
+    const char *name;
+    int32_t number;
+    int32_t code;
+  };
+  constexpr Case cases[] = {
+      {"ext.Host", "ext.file_level", 100, ZEL_TYPE_INT},
+      {"ext.Host", "ext.again", 101, ZEL_TYPE_MESSAGE},
+      {"ext.Host", "ext.Holder.inside", 102, ZEL_TYPE_STRING},
+      {"ext.Host", "user.mode", 110, ZEL_TYPE_ENUM},
+      {"ext.Other", "ext.other_level", 100, ZEL_TYPE_STRING},
+      {"ext.Other", "ext.Holder.inside_other", 101, ZEL_TYPE_INT | ZEL_TYPE_REPEATED},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(zel_type(r.get(), c.type, c.name, nullptr), c.code);
+    message_def *m = _zelP_get_message(r.get(), c.type);
+    ASSERT_NE(m, nullptr);
+    auto *f = static_cast<const field_def *>(_zelM_ip_query(m->by_number, c.number));
+    ASSERT_NE(f, nullptr);
+    EXPECT_STREQ(f->name, c.name);
+  }
+  // The extension from a dependent file, with its enum default resolved.
+  const field_def *mode = field(r.get(), "ext.Host", "user.mode");
+  EXPECT_EQ(mode->default_value.e.id, 1);
+  EXPECT_STREQ(mode->default_value.e.name, "ON");
+  EXPECT_EQ(mode->type_ref, _zelM_sp_query(r->enums, "user.Mode"));
+
+  const std::string bytes =
+      Wire().varint(1, 5).varint(100, 7).message(101, Wire().varint(1, 9)).bytes(102, "x").varint(110, 0).str();
+  zel_slice s = slice_of(bytes);
+  Message host(zel_rmessage_new(r.get(), "ext.Host", &s), zel_rmessage_delete);
+  ASSERT_NE(host, nullptr);
+  EXPECT_EQ(zel_rmessage_integer(host.get(), "id", 0, nullptr), 5u);
+  EXPECT_EQ(zel_rmessage_integer(host.get(), "ext.file_level", 0, nullptr), 7u);
+  EXPECT_EQ(zel_rmessage_integer(zel_rmessage_message(host.get(), "ext.again", 0), "id", 0, nullptr), 9u);
+  EXPECT_STREQ(zel_rmessage_string(host.get(), "ext.Holder.inside", 0, nullptr), "x");
+  EXPECT_STREQ(zel_rmessage_string(host.get(), "user.mode", 0, nullptr), "OFF");
+  EXPECT_STREQ(zel_error(r.get()), "");
+}
+
+// References that protoc would not write: no leading dot, an empty name, a
+// type nobody registered, an extendee nobody registered.
+TEST(Register, UnusualReferencesRegisterSafely) {
+  Registry r = fresh();
+  ASSERT_EQ(reg(r.get(), data("base.pb")), 0);
+  const std::string set = set_of({file_proto(
+      "odd.proto", "odd", {"base.proto"},
+      {message_proto("O", {{"undotted", 1, 1, TYPE_MESSAGE, "base.Base", ""},
+                           {"empty", 2, 1, TYPE_MESSAGE, "", ""},
+                           {"missing", 3, 1, TYPE_MESSAGE, ".no.Such", ""},
+                           {"missing_enum", 4, 1, TYPE_ENUM, ".no.Enum", ""},
+                           {"dotted_enum", 5, 1, TYPE_ENUM, ".base.Color", ""}})},
+      {{"stray", 50, 1, TYPE_INT32, "", ".far.Away"}, {"bare", 51, 1, TYPE_INT32, "", "odd.O"}})});
+  ASSERT_EQ(reg(r.get(), set), 0);
+
+  EXPECT_EQ(field(r.get(), "odd.O", "undotted")->type_ref, _zelP_get_message(r.get(), "base.Base"));
+  EXPECT_EQ(field(r.get(), "odd.O", "empty")->type_ref, nullptr);
+  EXPECT_EQ(field(r.get(), "odd.O", "missing")->type_ref, nullptr);
+  const field_def *missing_enum = field(r.get(), "odd.O", "missing_enum");
+  EXPECT_EQ(missing_enum->type_ref, nullptr);
+  EXPECT_EQ(missing_enum->default_value.e.id, 0);
+  EXPECT_EQ(missing_enum->default_value.e.name, nullptr);
+  EXPECT_EQ(field(r.get(), "odd.O", "dotted_enum")->default_value.e.id, 1);
+
+  // The unregistered extendee now exists, under a name of its own.
+  EXPECT_EQ(zel_type(r.get(), "far.Away", "odd.stray", nullptr), ZEL_TYPE_INT);
+  EXPECT_EQ(zel_type(r.get(), "odd.O", "odd.bare", nullptr), ZEL_TYPE_INT);
+  message_def *far = _zelP_get_message(r.get(), "far.Away");
+  ASSERT_NE(far, nullptr);
+  EXPECT_NE(_zelM_ip_query(far->by_number, 50), nullptr);
+
+  // Fields whose type is unknown read safely.
+  const std::string bytes = Wire().message(3, Wire().varint(1, 1)).varint(4, 2).str();
+  zel_slice s = slice_of(bytes);
+  Message m(zel_rmessage_new(r.get(), "odd.O", &s), zel_rmessage_delete);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(zel_rmessage_integer(m.get(), "missing_enum", 0, nullptr), 2u);
+}
