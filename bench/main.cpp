@@ -198,9 +198,9 @@ int run_fixed(const char *name, int64_t iterations);
 void sort_cases() {
   static const char *const groups[] = {"driver",   "parse_desc", "walk_desc", "parse_1k",
                                        "read_1k",  "encode_1k",  "build_1k"};
-  static const char *const impls[] = {"zel",      "zel_pattern",    "floor",   "pbc", "pb",
-                                      "pb_arena", "pb_arena_stack", "pb_reflection",
-                                      "dynamic"};
+  static const char *const impls[] = {"zel",      "zel_builtin",    "zel_pattern",   "floor",
+                                      "pbc",      "pb",             "pb_arena",      "pb_arena_stack",
+                                      "pb_reflection", "dynamic"};
   auto rank = [](const std::string &name, const char *const *table, size_t n) {
     for (size_t i = 0; i < n; ++i)
       if (name == table[i]) return i;

@@ -24,27 +24,43 @@ const int32_t g_blocks_at_start = _g;
 zel_registry *g_registry = nullptr;
 std::string g_registry_error;
 
-zel_registry *registry() {
-  if (g_registry != nullptr || !g_registry_error.empty()) return g_registry;
-  const std::string &set = schema_set_bytes();
+// A second registry with descriptor.proto itself registered: the built-in
+// schema leaves out fields that protoc writes (json_name, a few options), and
+// with this one zel decodes every field the peers decode.
+zel_registry *g_full_registry = nullptr;
+
+zel_registry *make_registry(const std::string &set, std::string &error) {
   if (set.empty()) {
-    g_registry_error = "bench schema descriptor set missing";
+    error = "build-time descriptor set missing";
     return nullptr;
   }
   zel_registry *r = zel_new();
   zel_slice slice{const_cast<char *>(set.data()), static_cast<int32_t>(set.size())};
   if (r == nullptr || zel_register(r, &slice) != 0) {
-    g_registry_error = std::string("zel_register: ") + (r ? zel_error(r) : "zel_new failed");
-    if (r != nullptr) zel_delete(r);
+    error = std::string("zel_register: ") + (r ? zel_error(r) : "zel_new failed");
+    if (r != nullptr) zel_delete(r);  // zel_delete takes no null
     return nullptr;
   }
-  g_registry = r;
   return r;
 }
 
+zel_registry *registry() {
+  if (g_registry == nullptr && g_registry_error.empty())
+    g_registry = make_registry(schema_set_bytes(), g_registry_error);
+  return g_registry;
+}
+
+std::string g_full_registry_error;
+zel_registry *full_registry() {
+  if (g_full_registry == nullptr && g_full_registry_error.empty())
+    g_full_registry = make_registry(descriptor_set_bytes(), g_full_registry_error);
+  return g_full_registry;
+}
+
 std::string finish() {
-  if (g_registry != nullptr) zel_delete(g_registry);  // zel_delete takes no null
-  g_registry = nullptr;
+  if (g_registry != nullptr) zel_delete(g_registry);
+  if (g_full_registry != nullptr) zel_delete(g_full_registry);
+  g_registry = g_full_registry = nullptr;
   char text[128];
   std::snprintf(text, sizeof text, "zel live blocks after teardown: %d (at start %d)%s", _g,
                 g_blocks_at_start, _g == g_blocks_at_start ? "" : "  <-- LEAK");
@@ -142,9 +158,9 @@ bool zel_knows(const std::string &type_name, const std::string &field_name, void
                   nullptr) > 0;
 }
 
-template <bool Walk>
+template <bool Walk, bool Full>
 struct Desc {
-  zel_registry *reg = registry();
+  zel_registry *reg = Full ? full_registry() : registry();
   const std::string &in = descriptor_set_bytes();
   template <class Inspect>
   void once(Inspect inspect) {
@@ -166,13 +182,15 @@ struct Desc {
   }
   std::string check() {
     if (in.empty()) return "no descriptor set";
+    if (reg == nullptr) return Full ? g_full_registry_error : g_registry_error;
     std::string why;
     once([&](zel_rmessage *m) {
       if (m == nullptr) {
         why = std::string("zel_rmessage_new failed: ") + zel_error(reg);
         return;
       }
-      WalkSum sum, want = reference_descriptor_walk(zel_knows, reg);
+      // The full schema must see everything; the built-in one what it knows.
+      WalkSum sum, want = reference_descriptor_walk(Full ? nullptr : zel_knows, reg);
       walk(m, sum);
       if (!(sum == want) || want.fields == 0)
         why = "walk " + sum.str() + ", expected " + want.str();
@@ -587,8 +605,10 @@ std::unique_ptr<Runner> make(std::string &why) {
 }
 
 Register r1("driver", "zel", make<Driver>);
-Register r2("parse_desc", "zel", make<Desc<false>>);
-Register r3("walk_desc", "zel", make<Desc<true>>);
+Register r2("parse_desc", "zel", make<Desc<false, true>>);
+Register r2b("parse_desc", "zel_builtin", make<Desc<false, false>>);
+Register r3("walk_desc", "zel", make<Desc<true, true>>);
+Register r3b("walk_desc", "zel_builtin", make<Desc<true, false>>);
 Register r4("parse_1k", "zel", make<RecordReader<false>>);
 Register r5("parse_1k", "zel_pattern", make<RecordUnpack<false>>);
 Register r6("read_1k", "zel", make<RecordReader<true>>);
