@@ -3,7 +3,9 @@
 #include "pattern.h"
 
 #include <bit>
+#include <cstdarg>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 
 #include "alloc.h"
@@ -18,7 +20,7 @@ static inline uint32_t load_le32(const uint8_t *p) {
   return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
 }
 
-static int32_t unpack_fixed64(const uint8_t *run, int32_t size, zel_array *array) {
+[[nodiscard]] static int32_t unpack_fixed64(const uint8_t *run, int32_t size, zel_array *array) {
   // The width is tested once, so the loop needs no per-element bounds test.
   if (size % 8 != 0) return -1;
   for (int32_t at = 0; at < size; at += 8) {
@@ -30,7 +32,7 @@ static int32_t unpack_fixed64(const uint8_t *run, int32_t size, zel_array *array
   return size / 8;
 }
 
-static int32_t unpack_double(const uint8_t *run, int32_t size, zel_array *array) {
+[[nodiscard]] static int32_t unpack_double(const uint8_t *run, int32_t size, zel_array *array) {
   if (size % 8 != 0) return -1;
   for (int32_t at = 0; at < size; at += 8) {
     const uint64_t bits = uint64_t{load_le32(run + at)} | uint64_t{load_le32(run + at + 4)} << 32;
@@ -41,7 +43,7 @@ static int32_t unpack_double(const uint8_t *run, int32_t size, zel_array *array)
   return size / 8;
 }
 
-static int32_t unpack_fixed32(const uint8_t *run, int32_t size, zel_array *array) {
+[[nodiscard]] static int32_t unpack_fixed32(const uint8_t *run, int32_t size, zel_array *array) {
   if (size % 4 != 0) return -1;
   for (int32_t at = 0; at < size; at += 4) {
     zel_value v{};
@@ -51,7 +53,7 @@ static int32_t unpack_fixed32(const uint8_t *run, int32_t size, zel_array *array
   return size / 4;
 }
 
-static int32_t unpack_float(const uint8_t *run, int32_t size, zel_array *array) {
+[[nodiscard]] static int32_t unpack_float(const uint8_t *run, int32_t size, zel_array *array) {
   if (size % 4 != 0) return -1;
   for (int32_t at = 0; at < size; at += 4) {
     zel_value v{};
@@ -61,7 +63,7 @@ static int32_t unpack_float(const uint8_t *run, int32_t size, zel_array *array) 
   return size / 4;
 }
 
-static int32_t unpack_varints(const uint8_t *run, int32_t size, int32_t field_type,
+[[nodiscard]] static int32_t unpack_varints(const uint8_t *run, int32_t size, int32_t field_type,
                               zel_array *array) {
   int32_t count = 0;
   int32_t remaining = size;
@@ -184,7 +186,7 @@ zel_pattern *_zelP_new(zel_registry *registry, int32_t count) {
 void zel_pattern_delete(zel_pattern *pattern) { _zelM_free(pattern); }
 
 // 0 when a slot of kind `ctype` may hold a field of that type and label.
-[[maybe_unused]] static int _check_ctype(int32_t field_type, int32_t label, int32_t ctype) {
+static int _check_ctype(int32_t field_type, int32_t label, int32_t ctype) {
   if (label == FIELD_REPEATED) return ctype != CTYPE_ARRAY;
   if (label == FIELD_PACKED) return ctype != CTYPE_PACKED;
   switch (field_type) {
@@ -252,7 +254,7 @@ static void _pattern_set_default(const pattern_field *entry, uint8_t *record) {
 }
 
 // Orders entries by field number (compared, so no difference can overflow).
-[[maybe_unused]] static int _comp_field(const void *a, const void *b) {
+static int _comp_field(const void *a, const void *b) {
   const int32_t x = static_cast<const pattern_field *>(a)->number;
   const int32_t y = static_cast<const pattern_field *>(b)->number;
   return (x > y) - (x < y);
@@ -277,7 +279,7 @@ void zel_pattern_close_arrays(const zel_pattern *pattern, void *record) {
 // zigzag decoding for the sint types), real view, or a slice of the input.
 // False when the field type has no value form or a slice's atom is not
 // length-delimited.
-static bool atom_value(int32_t field_type, const uint8_t *input, const wire_atom &atom,
+[[nodiscard]] static bool atom_value(int32_t field_type, const uint8_t *input, const wire_atom &atom,
                        zel_value *out) {
   *out = zel_value{};
   switch (field_type) {
@@ -326,7 +328,7 @@ static bool is_slice_type(int32_t field_type) {
 }
 
 // The integer rule: a value in the integer view into a scalar slot.
-static int store_integer(uint8_t *slot, int32_t ctype, const zel_value &value) {
+[[nodiscard]] static int store_integer(uint8_t *slot, int32_t ctype, const zel_value &value) {
   switch (ctype) {
     case CTYPE_INT32:
     case CTYPE_INT64:
@@ -342,7 +344,7 @@ static int store_integer(uint8_t *slot, int32_t ctype, const zel_value &value) {
 
 // A length-delimited atom's content decoded as a packed run into the array
 // slot; the array is worked on in an aligned copy.
-static int unpack_run_into(uint8_t *slot, int32_t field_type, const uint8_t *input,
+[[nodiscard]] static int unpack_run_into(uint8_t *slot, int32_t field_type, const uint8_t *input,
                            const wire_atom &atom) {
   zel_array array = load_slot<zel_array>(slot);
   const int32_t n = _zelP_unpack_packed(input + _zelC_start(atom),
@@ -352,7 +354,7 @@ static int unpack_run_into(uint8_t *slot, int32_t field_type, const uint8_t *inp
 }
 
 // Stores one atom into its slot: 0 on success, -1 when it cannot be stored.
-static int unpack_field(int32_t ctype, int32_t field_type, const uint8_t *input,
+[[nodiscard]] static int unpack_field(int32_t ctype, int32_t field_type, const uint8_t *input,
                         const wire_atom &atom, uint8_t *slot) {
   const bool delimited = _zelC_wiretype(atom) == WIRETYPE_LENGTH_DELIMITED;
   zel_value value;
@@ -487,4 +489,515 @@ int32_t zel_pattern_unpack(const zel_pattern *pattern, const zel_slice *input, v
   }
   if (seen != seen_inline) _zelM_free(seen);
   return result;
+}
+
+// ---- pattern compiler ----
+
+namespace {
+
+// The storage kind and room of each token letter, indexed by letter - 'D'
+// over the 48 characters 'D' to 's'; kind 0 marks a letter that is no token.
+struct ctype_token {
+  int32_t ctype;
+  int32_t room;
+};
+constexpr int32_t TOKEN_FIRST = 'D';
+constexpr int32_t TOKEN_COUNT = 's' - 'D' + 1;
+static_assert(TOKEN_COUNT == 48);
+
+constexpr auto CTYPE_TOKENS = [] {
+  struct table {
+    ctype_token at[TOKEN_COUNT];
+  } t{};
+  t.at['d' - TOKEN_FIRST] = {CTYPE_INT32, 4};
+  t.at['D' - TOKEN_FIRST] = {CTYPE_INT64, 8};
+  t.at['F' - TOKEN_FIRST] = {CTYPE_DOUBLE, 8};
+  t.at['f' - TOKEN_FIRST] = {CTYPE_FLOAT, 4};
+  t.at['b' - TOKEN_FIRST] = {CTYPE_BOOL, 1};
+  t.at['c' - TOKEN_FIRST] = {CTYPE_INT8, 1};
+  t.at['h' - TOKEN_FIRST] = {CTYPE_INT16, 2};
+  t.at['a' - TOKEN_FIRST] = {CTYPE_ARRAY, static_cast<int32_t>(sizeof(zel_array))};
+  t.at['s' - TOKEN_FIRST] = {CTYPE_SLICE, static_cast<int32_t>(sizeof(zel_slice))};
+  return t;
+}();
+
+// The texts of one form of the compiler.
+struct compile_texts {
+  const char *no_field;
+  const char *bad_ctype;
+  const char *mismatch;
+};
+constexpr compile_texts PLAIN_TEXTS = {"Pattern new query none exist field",
+                                       "Pattern new use an invalid ctype",
+                                       "Pattern new ctype check error"};
+constexpr compile_texts AUTO_TEXTS = {"Pattern @new query none exist field",
+                                      "Pattern @new use an invalid ctype",
+                                      "Pattern @new ctype check error"};
+
+}  // namespace
+
+static inline bool is_separator(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// Copies the next token and a zero byte to *cursor, advancing it past the
+// zero. Returns the character that ended the token: a separator, or the
+// format's terminating zero (also when only separators were left, which
+// gives an empty token).
+static const char *_copy_string(const char *text, char **cursor) {
+  while (is_separator(*text)) ++text;
+  char *out = *cursor;
+  while (*text != '\0' && !is_separator(*text)) *out++ = *text++;
+  *out++ = '\0';
+  *cursor = out;
+  return text;
+}
+
+// Copies the tokens of `format` into `scratch` (room for strlen + 1 bytes)
+// and returns the number of pairs: 0 unless the format ends right after a
+// storage token.
+static int32_t _scan_pattern(const char *format, char *scratch) {
+  int32_t count = 0;
+  const char *at = format;
+  char *cursor = scratch;
+  for (;;) {
+    at = _copy_string(at, &cursor);
+    if (*at == '\0') return 0;
+    ++count;
+    at = _copy_string(at, &cursor);
+    if (*at == '\0') return count;
+  }
+}
+
+// The storage kind a token selects, or 0 when it is not one of the nine.
+static int32_t token_ctype(const char *token, int32_t *room) {
+  if (token[0] != '%') return 0;
+  const uint32_t index = static_cast<uint32_t>(static_cast<unsigned char>(token[1])) - TOKEN_FIRST;
+  if (index >= static_cast<uint32_t>(TOKEN_COUNT)) return 0;
+  *room = CTYPE_TOKENS.at[index].room;
+  return CTYPE_TOKENS.at[index].ctype;
+}
+
+// Fills the entries of a new pattern from the scanned tokens. Offsets come
+// from `offsets` (one int per pair) or, when it is null, follow one another
+// with no alignment. Null with the error text set on failure.
+[[nodiscard]] static zel_pattern *compile(const message_def *message, const char *scratch, int32_t count,
+                            va_list *offsets, const compile_texts &texts) {
+  zel_registry *registry = message->registry;
+  zel_pattern *pattern = _zelP_new(registry, count);
+  int32_t running = 0;
+  const char *token = scratch;
+  for (int32_t i = 0; i < count; ++i) {
+    const char *name = token;
+    const char *kind = name + std::strlen(name) + 1;
+    token = kind + std::strlen(kind) + 1;
+    const auto *field = static_cast<const field_def *>(_zelM_sp_query(message->by_name, name));
+    if (field == nullptr) {
+      zel_pattern_delete(pattern);
+      return _zelP_error(registry, texts.no_field, static_cast<zel_pattern *>(nullptr));
+    }
+    pattern_field &entry = pattern->fields[i];
+    entry.number = field->number;
+    entry.field_type = field->type;
+    entry.label = field->label;
+    entry.default_value = field->default_value;
+    entry.offset = offsets != nullptr ? va_arg(*offsets, int) : running;
+    int32_t room = 0;
+    int32_t ctype = token_ctype(kind, &room);
+    if (ctype == 0) {
+      zel_pattern_delete(pattern);
+      return _zelP_error(registry, texts.bad_ctype, static_cast<zel_pattern *>(nullptr));
+    }
+    if (ctype == CTYPE_ARRAY && field->label == FIELD_PACKED) ctype = CTYPE_PACKED;
+    entry.ctype = ctype;
+    if (_check_ctype(field->type, field->label, ctype) != 0) {
+      zel_pattern_delete(pattern);
+      return _zelP_error(registry, texts.mismatch, static_cast<zel_pattern *>(nullptr));
+    }
+    running += room;
+  }
+  // The unpacker bisects on the numbers.
+  std::qsort(pattern->fields, static_cast<size_t>(count), sizeof(pattern_field), _comp_field);
+  return pattern;
+}
+
+// The token scratch of formats up to this length lives on the stack; longer
+// ones take one counted block for the call.
+constexpr size_t SCRATCH_INLINE = 256;
+
+[[nodiscard]] static zel_pattern *compile_format(const message_def *message, const char *format,
+                                   va_list *offsets, const compile_texts &texts) {
+  char scratch_inline[SCRATCH_INLINE];
+  const size_t need = std::strlen(format) + 1;
+  char *scratch =
+      need <= SCRATCH_INLINE ? scratch_inline : static_cast<char *>(_zelM_malloc(need));
+  const int32_t count = _scan_pattern(format, scratch);
+  zel_pattern *pattern = compile(message, scratch, count, offsets, texts);
+  if (scratch != scratch_inline) _zelM_free(scratch);
+  return pattern;
+}
+
+// The automatic form for a type already looked up; `format` is the text
+// after the "@". Errors go to the type's registry.
+[[nodiscard]] static zel_pattern *_pattern_new(const message_def *message, const char *format) {
+  return compile_format(message, format, nullptr, AUTO_TEXTS);
+}
+
+zel_pattern *zel_pattern_new(zel_registry *registry, const char *type_name, const char *format,
+                             ...) {
+  const message_def *message = _zelP_get_message(registry, type_name);
+  if (message == nullptr) {
+    return _zelP_error(registry, "Pattern new can't find proto", static_cast<zel_pattern *>(nullptr));
+  }
+  if (format[0] == '@') return _pattern_new(message, format + 1);
+  va_list offsets;
+  va_start(offsets, format);
+  zel_pattern *pattern = compile_format(message, format, &offsets, PLAIN_TEXTS);
+  va_end(offsets);
+  return pattern;
+}
+
+// ---- pattern pack ----
+
+namespace {
+
+// Where the next byte goes and how many may still be written.
+struct out_cursor {
+  uint8_t *at;
+  int32_t room;
+};
+
+}  // namespace
+
+// Writes a varint of up to 10 bytes within the room: in place when 10 bytes
+// are left, otherwise through a temporary copied only when it fits. The
+// bytes written, or -1.
+template <class Encode>
+[[nodiscard]] static inline int32_t put_varint(out_cursor *out, Encode encode) {
+  if (out->room >= 10) {
+    const int n = encode(out->at);
+    out->at += n;
+    out->room -= n;
+    return n;
+  }
+  uint8_t temp[10];
+  const int n = encode(temp);
+  if (n > out->room) return -1;
+  std::memcpy(out->at, temp, static_cast<size_t>(n));
+  out->at += n;
+  out->room -= n;
+  return n;
+}
+
+[[nodiscard]] static int32_t put_varint32(out_cursor *out, uint32_t v) {
+  return put_varint(out, [v](uint8_t *p) { return _zelV_encode32(v, p); });
+}
+
+[[nodiscard]] static int32_t put_bytes(out_cursor *out, const void *bytes, int32_t n) {
+  if (n > out->room) return -1;
+  if (n > 0) std::memcpy(out->at, bytes, static_cast<size_t>(n));
+  out->at += n;
+  out->room -= n;
+  return n;
+}
+
+[[nodiscard]] static int32_t put_le32(out_cursor *out, uint32_t v) {
+  const uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
+                        static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
+  return put_bytes(out, b, 4);
+}
+
+[[nodiscard]] static int32_t put_le64(out_cursor *out, uint64_t v) {
+  uint8_t b[8];
+  for (int i = 0; i < 8; ++i) b[i] = static_cast<uint8_t>(v >> (8 * i));
+  return put_bytes(out, b, 8);
+}
+
+// A slot's number as 64 bits: narrower integer slots zero-extended, a float
+// widened to double; CTYPE_SLICE stands for an array element's first 8 bytes.
+static uint64_t slot_number(int32_t ctype, const uint8_t *source) {
+  switch (ctype) {
+    case CTYPE_INT32:
+      return load_slot<uint32_t>(source);
+    case CTYPE_INT64:
+    case CTYPE_DOUBLE:
+    case CTYPE_SLICE:
+      return load_slot<uint64_t>(source);
+    case CTYPE_FLOAT:
+      return std::bit_cast<uint64_t>(static_cast<double>(load_slot<float>(source)));
+    case CTYPE_BOOL:
+    case CTYPE_INT8:
+      return *source;
+    case CTYPE_INT16:
+      return load_slot<uint16_t>(source);
+    default:
+      return 0;
+  }
+}
+
+// The encoding of one number for its field type, without key.
+[[nodiscard]] static int32_t _pack_number(int32_t field_type, int32_t ctype, out_cursor *out,
+                            const uint8_t *source) {
+  const uint64_t v = slot_number(ctype, source);
+  switch (field_type) {
+    case TYPE_DOUBLE:
+    case TYPE_FIXED64:
+    case TYPE_SFIXED64:
+      return put_le64(out, v);
+    case TYPE_FLOAT:
+      return put_le32(out, std::bit_cast<uint32_t>(static_cast<float>(std::bit_cast<double>(v))));
+    case TYPE_INT64:
+    case TYPE_UINT64:
+    case TYPE_INT32:
+      return put_varint(out, [v](uint8_t *p) { return _zelV_encode(v, p); });
+    case TYPE_FIXED32:
+    case TYPE_SFIXED32:
+      return put_le32(out, static_cast<uint32_t>(v));
+    case TYPE_BOOL:
+    case TYPE_UINT32:
+    case TYPE_ENUM:
+      return put_varint32(out, static_cast<uint32_t>(v));
+    case TYPE_SINT32:
+      return put_varint(out, [v](uint8_t *p) {
+        return _zelV_zigzag32(static_cast<int32_t>(static_cast<uint32_t>(v)), p);
+      });
+    case TYPE_SINT64:
+      return put_varint(out, [v](uint8_t *p) { return _zelV_zigzag(static_cast<int64_t>(v), p); });
+    default:
+      return -1;
+  }
+}
+
+static inline uint32_t make_key(int32_t number, int32_t wire_type) {
+  return static_cast<uint32_t>(number) << 3 | static_cast<uint32_t>(wire_type);
+}
+
+// The byte count of a slice for its field type: a negative length of a
+// string marks zero-terminated text (strlen - len bytes, so -1 takes the
+// terminator too); a null pointer is zero bytes.
+static int32_t slice_length(int32_t field_type, const zel_slice &s) {
+  if (s.buffer == nullptr) return 0;
+  if (s.len >= 0) return s.len;
+  if (field_type != TYPE_STRING) return 0;
+  return static_cast<int32_t>(std::strlen(s.buffer)) - s.len;
+}
+
+// One occurrence, key and value, of a slot or an array element.
+[[nodiscard]] static int32_t _pack_field(int32_t number, const pattern_field &entry, int32_t ctype,
+                           out_cursor *out, const uint8_t *source) {
+  int32_t wire_type;
+  switch (entry.field_type) {
+    case TYPE_DOUBLE:
+    case TYPE_FIXED64:
+    case TYPE_SFIXED64:
+      wire_type = WIRETYPE_FIXED64;
+      break;
+    case TYPE_FLOAT:
+    case TYPE_FIXED32:
+    case TYPE_SFIXED32:
+      wire_type = WIRETYPE_FIXED32;
+      break;
+    case TYPE_INT64:
+    case TYPE_UINT64:
+    case TYPE_INT32:
+    case TYPE_BOOL:
+    case TYPE_UINT32:
+    case TYPE_ENUM:
+    case TYPE_SINT32:
+    case TYPE_SINT64:
+      wire_type = WIRETYPE_VARINT;
+      break;
+    case TYPE_STRING:
+    case TYPE_MESSAGE:
+    case TYPE_BYTES: {
+      const zel_slice s = load_slot<zel_slice>(source);
+      const int32_t n = slice_length(entry.field_type, s);
+      const int32_t key = put_varint32(out, make_key(number, WIRETYPE_LENGTH_DELIMITED));
+      if (key < 0) return -1;
+      const int32_t prefix = put_varint32(out, static_cast<uint32_t>(n));
+      if (prefix < 0 || put_bytes(out, s.buffer, n) < 0) return -1;
+      return key + prefix + n;
+    }
+    default:
+      return 0;  // groups and unknown types are passed over
+  }
+  const int32_t key = put_varint32(out, make_key(number, wire_type));
+  if (key < 0) return -1;
+  const int32_t value = _pack_number(entry.field_type, ctype, out, source);
+  return value < 0 ? -1 : key + value;
+}
+
+// The length and elements of a packed run of width-byte elements.
+[[nodiscard]] static int32_t _pack_packed_fixed(const pattern_field &entry, int32_t width, out_cursor *out,
+                                  const zel_array &array) {
+  const int64_t payload = int64_t{width} * array.count;
+  if (payload > INT32_MAX) return -1;
+  const int32_t prefix = put_varint32(out, static_cast<uint32_t>(payload));
+  if (prefix < 0 || payload > out->room) return -1;
+  const zel_value *items = _zelA_slots(&array);
+  for (int32_t i = 0; i < array.count; ++i) {
+    // Each fits: the room was tested for the whole payload.
+    static_cast<void>(_pack_number(entry.field_type, CTYPE_SLICE, out,
+                       reinterpret_cast<const uint8_t *>(&items[i])));
+  }
+  return prefix + static_cast<int32_t>(payload);
+}
+
+// A packed run of varints in one pass: the length is guessed at one byte per
+// element, and rewritten in place (or the payload moved) when it was wrong.
+[[nodiscard]] static int32_t pack_packed_varints(const pattern_field &entry, out_cursor *out,
+                                   const zel_array &array) {
+  uint8_t *const start = out->at;
+  const int32_t room = out->room;
+  const int32_t guess = array.count;
+  const int32_t c = put_varint32(out, static_cast<uint32_t>(guess));
+  if (c < 0) return -1;
+  const zel_value *items = _zelA_slots(&array);
+  int32_t written = 0;
+  for (int32_t i = 0; i < array.count; ++i) {
+    const int32_t n = _pack_number(entry.field_type, CTYPE_SLICE, out,
+                                   reinterpret_cast<const uint8_t *>(&items[i]));
+    if (n < 0) return -1;
+    written += n;
+  }
+  if (written == guess) return c + written;
+  uint8_t prefix[10];
+  const int c2 = _zelV_encode32(static_cast<uint32_t>(written), prefix);
+  if (c2 != c) {
+    if (c2 + written > room) return -1;
+    std::memmove(start + c2, start + c, static_cast<size_t>(written));
+    out->at = start + c2 + written;
+    out->room = room - c2 - written;
+  }
+  std::memcpy(start, prefix, static_cast<size_t>(c2));
+  return c2 + written;
+}
+
+static bool packs_as_varints(int32_t field_type) {
+  switch (field_type) {
+    case TYPE_INT64:
+    case TYPE_UINT64:
+    case TYPE_INT32:
+    case TYPE_BOOL:
+    case TYPE_UINT32:
+    case TYPE_ENUM:
+    case TYPE_SINT32:
+    case TYPE_SINT64:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The width of a fixed-width packed element, 0 for other types.
+static int32_t packed_width(int32_t field_type) {
+  switch (field_type) {
+    case TYPE_DOUBLE:
+    case TYPE_FIXED64:
+    case TYPE_SFIXED64:
+      return 8;
+    case TYPE_FLOAT:
+    case TYPE_FIXED32:
+    case TYPE_SFIXED32:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+// Every element as its own occurrence, in array order.
+[[nodiscard]] static int32_t pack_elements(const pattern_field &entry, out_cursor *out, const zel_array &array) {
+  const zel_value *items = _zelA_slots(&array);
+  for (int32_t i = 0; i < array.count; ++i) {
+    if (_pack_field(entry.number, entry, CTYPE_SLICE, out,
+                    reinterpret_cast<const uint8_t *>(&items[i])) < 0) {
+      return -1;
+    }
+  }
+  return 0;
+}
+
+// One packed run for a non-empty array. Types without a packed encoding
+// (strings, bytes, messages) go out as one occurrence per element instead.
+[[nodiscard]] static int32_t pack_packed(const pattern_field &entry, out_cursor *out, const zel_array &array) {
+  const int32_t width = packed_width(entry.field_type);
+  if (width == 0 && !packs_as_varints(entry.field_type)) return pack_elements(entry, out, array);
+  if (put_varint32(out, make_key(entry.number, WIRETYPE_LENGTH_DELIMITED)) < 0) return -1;
+  return width != 0 ? _pack_packed_fixed(entry, width, out, array)
+                    : pack_packed_varints(entry, out, array);
+}
+
+// The default's integer as the default writer stores it: for an enum its
+// number with a zero high half.
+static uint64_t default_integer(const pattern_field &entry) {
+  const zel_value &d = entry.default_value;
+  if (entry.field_type == TYPE_ENUM) return static_cast<uint32_t>(d.e.id);
+  return uint64_t{d.i.hi} << 32 | d.i.low;
+}
+
+// Whether an optional slot holds its default and so is left out.
+static bool equals_default(const pattern_field &entry, const uint8_t *slot) {
+  const uint64_t d = default_integer(entry);
+  switch (entry.ctype) {
+    case CTYPE_INT32:
+      return load_slot<uint32_t>(slot) == static_cast<uint32_t>(d);
+    case CTYPE_INT64:
+      return load_slot<uint64_t>(slot) == d;
+    case CTYPE_DOUBLE:
+      return load_slot<double>(slot) == entry.default_value.real;  // NaN never equal
+    case CTYPE_FLOAT:
+      return load_slot<float>(slot) == static_cast<float>(entry.default_value.real);
+    case CTYPE_BOOL:
+      // A false default is met by any byte but 1, a true one by any but 0.
+      return static_cast<uint32_t>(d) != 0 ? *slot != 0 : *slot != 1;
+    case CTYPE_INT8:
+      return *slot == static_cast<uint8_t>(d);
+    case CTYPE_INT16:
+      return load_slot<uint16_t>(slot) == static_cast<uint16_t>(d);
+    case CTYPE_SLICE:
+      break;
+    default:
+      return false;
+  }
+  const zel_slice s = load_slot<zel_slice>(slot);
+  if (entry.field_type == TYPE_BYTES) return s.buffer == nullptr;
+  if (entry.field_type != TYPE_STRING) return false;  // messages are always written
+  const zel_slice &def = entry.default_value.s;
+  const int32_t def_len = def.buffer != nullptr && def.len > 0 ? def.len : 0;
+  if (s.buffer == nullptr || s.len == 0) return def_len == 0;
+  const int32_t len = s.len > 0 ? s.len : static_cast<int32_t>(std::strlen(s.buffer));
+  return len == def_len && std::memcmp(s.buffer, def.buffer, static_cast<size_t>(len)) == 0;
+}
+
+// Writes one entry's slot: 0 or more on success, -1 when it does not fit.
+[[nodiscard]] static int32_t pack_entry(const pattern_field &entry, out_cursor *out, const uint8_t *record) {
+  const uint8_t *slot = record + entry.offset;
+  if (is_array_kind(entry.ctype)) {
+    const zel_array array = load_slot<zel_array>(slot);
+    if (array.count == 0) return 0;
+    if (entry.label == FIELD_PACKED) return pack_packed(entry, out, array);
+    // Repeated, and arrays of hand-built optional entries: one per element.
+    return pack_elements(entry, out, array);
+  }
+  switch (entry.label) {
+    case FIELD_OPTIONAL:
+      if (entry.ctype == 0 || entry.ctype == 5 || equals_default(entry, slot)) return 0;
+      return _pack_field(entry.number, entry, entry.ctype, out, slot);
+    case FIELD_REQUIRED:
+      if (entry.ctype == 0 || entry.ctype == 5) return 0;
+      return _pack_field(entry.number, entry, entry.ctype, out, slot);
+    default:
+      return 0;  // a repeated label on a scalar slot holds nothing to write
+  }
+}
+
+int32_t zel_pattern_pack(const zel_pattern *pattern, const void *record, zel_slice *out) {
+  if (out->len < 0) return -1;
+  out_cursor cursor{reinterpret_cast<uint8_t *>(out->buffer), out->len};
+  const auto *base = static_cast<const uint8_t *>(record);
+  for (int32_t i = 0; i < pattern->count; ++i) {
+    if (pack_entry(pattern->fields[i], &cursor, base) < 0) return -1;
+  }
+  out->len -= cursor.room;
+  return cursor.room;
 }

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "alloc.h"
 #include "array.h"
 #include "pattern.h"
+#include "proto.h"
 #include "wire_builder.h"
 
 using namespace std::literals;
@@ -773,6 +775,813 @@ TEST_F(PatternTest, LargePatternsUnpackAndDefault) {
   const zel_slice bad_input = slice_of(bad);
   EXPECT_EQ(zel_pattern_unpack(pattern.get(), &bad_input, record.data()), -2);
   EXPECT_EQ(_g, before);
+}
+
+// ---- a registry with hand-pushed types, for the compiler and pack ----
+
+struct FieldSpec {
+  const char *name;
+  int32_t number;
+  int32_t type;
+  int32_t label;
+  zel_value def;
+};
+
+const char kEmpty[] = "";
+
+zel_value enum_default(int32_t id, const char *name) {
+  zel_value value{};
+  value.e.id = id;
+  value.e.name = name;
+  return value;
+}
+
+const FieldSpec kPackFields[] = {
+    {"d", 1, TYPE_DOUBLE, FIELD_OPTIONAL, real_value(0.0)},
+    {"f", 2, TYPE_FLOAT, FIELD_OPTIONAL, real_value(0.0)},
+    {"i64", 3, TYPE_INT64, FIELD_OPTIONAL, {}},
+    {"packed", 4, TYPE_INT32, FIELD_PACKED, {}},
+    {"i32", 5, TYPE_INT32, FIELD_OPTIONAL, {}},
+    {"fx64", 6, TYPE_FIXED64, FIELD_OPTIONAL, {}},
+    {"fx32", 7, TYPE_FIXED32, FIELD_OPTIONAL, {}},
+    {"b", 8, TYPE_BOOL, FIELD_OPTIONAL, {}},
+    {"s", 9, TYPE_STRING, FIELD_OPTIONAL, slice_value(kEmpty)},
+    {"m", 11, TYPE_MESSAGE, FIELD_OPTIONAL, {}},
+    {"by", 12, TYPE_BYTES, FIELD_OPTIONAL, slice_value(kEmpty)},
+    {"u32", 13, TYPE_UINT32, FIELD_OPTIONAL, {}},
+    {"e", 14, TYPE_ENUM, FIELD_OPTIONAL, enum_default(2, "TWO")},
+    {"sf32", 15, TYPE_SFIXED32, FIELD_OPTIONAL, {}},
+    {"sf64", 16, TYPE_SFIXED64, FIELD_OPTIONAL, {}},
+    {"s32", 17, TYPE_SINT32, FIELD_OPTIONAL, {}},
+    {"s64", 18, TYPE_SINT64, FIELD_OPTIONAL, {}},
+    {"req", 20, TYPE_INT32, FIELD_REQUIRED, {}},
+    {"rep", 21, TYPE_INT32, FIELD_REPEATED, {}},
+    {"pfx32", 22, TYPE_FIXED32, FIELD_PACKED, {}},
+    {"pd", 23, TYPE_DOUBLE, FIELD_PACKED, {}},
+    {"rs", 24, TYPE_STRING, FIELD_REPEATED, {}},
+    {"ps", 25, TYPE_STRING, FIELD_PACKED, {}},
+    {"sdef", 26, TYPE_STRING, FIELD_OPTIONAL, slice_value("abc")},
+    {"bt", 27, TYPE_BOOL, FIELD_OPTIONAL, int_value(1)},
+    {"i32d", 28, TYPE_INT32, FIELD_OPTIONAL, int_value(7)},
+    {"ddef", 29, TYPE_DOUBLE, FIELD_OPTIONAL, real_value(1.5)},
+    {"pe", 30, TYPE_ENUM, FIELD_PACKED, enum_default(1, "ONE")},
+    {"psint", 31, TYPE_SINT64, FIELD_PACKED, {}},
+    {"group", 32, TYPE_GROUP, FIELD_OPTIONAL, {}},
+    {"fdef", 33, TYPE_FLOAT, FIELD_OPTIONAL, real_value(double{0.1f})},
+    {"orphan", 34, TYPE_ENUM, FIELD_OPTIONAL, {}},  // its enum type is not registered
+};
+
+class SchemaTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    registry_ = zel_new();
+    zel_array refs;
+    _zelA_open(&refs);
+    static const map_item values[] = {{1, "ONE"}, {2, "TWO"}, {3, "THREE"}};
+    const enum_def *e = _zelP_push_enum(registry_, "test.E", values, 3);
+    const message_def *self = _zelP_init_message(registry_, "test.Pack");
+    for (const FieldSpec &spec : kPackFields) {
+      field_def field{};
+      field.number = spec.number;
+      field.name = spec.name;
+      field.type = spec.type;
+      field.label = spec.label;
+      field.default_value = spec.def;
+      // Resolved by hand: what type resolution leaves in a registered set.
+      if (spec.type == TYPE_MESSAGE) field.type_ref = self;
+      if (spec.type == TYPE_ENUM) field.type_ref = std::strcmp(spec.name, "orphan") ? e : nullptr;
+      _zelP_push_message(registry_, "test.Pack", &field, &refs);
+    }
+    _zelP_init_message(registry_, "test.Pack");
+    const char *names[] = {"aa", "bb", "cc"};
+    const int32_t types[] = {TYPE_INT32, TYPE_INT32, TYPE_STRING};
+    for (int32_t i = 0; i < 3; ++i) {
+      field_def field{};
+      field.number = i + 1;
+      field.name = names[i];
+      field.type = types[i];
+      field.default_value = types[i] == TYPE_STRING ? slice_value(kEmpty) : zel_value{};
+      _zelP_push_message(registry_, "test.at", &field, &refs);
+    }
+    _zelP_init_message(registry_, "test.at");
+    _zelA_close(&refs);
+  }
+  void TearDown() override { zel_delete(registry_); }
+
+  std::string error() { return zel_error(registry_); }
+
+  zel_registry *registry_ = nullptr;
+};
+
+// ---- compiler ----
+
+struct EntryShape {
+  int32_t number;
+  int32_t offset;
+  int32_t ctype;
+};
+
+struct CompileCase {
+  const char *name;
+  const char *type;
+  const char *format;
+  std::vector<EntryShape> entries;  // in the pattern's order
+  const char *error;                // null: compiles
+};
+
+// Plain-form rows are called with the offsets 100, 200, 300, 400.
+const CompileCase kCompileCases[] = {
+    {"three pairs", "test.at", "aa %d bb %d cc %s", {{1, 100, 1}, {2, 200, 1}, {3, 300, 10}}, nullptr},
+    {"sorted by number", "test.at", "cc %s aa %d bb %d", {{1, 200, 1}, {2, 300, 1}, {3, 100, 10}},
+     nullptr},
+    {"automatic offsets", "test.at", "@aa %d bb %d cc %s", {{1, 0, 1}, {2, 4, 1}, {3, 8, 10}}, nullptr},
+    {"separator runs", "test.at", "aa\t \r\n%d\n\n\tbb  %d\r\rcc\t%s", {{1, 100, 1}, {2, 200, 1}, {3, 300, 10}},
+     nullptr},
+    {"leading separators", "test.at", " \t\n\raa %d", {{1, 100, 1}}, nullptr},
+    {"automatic leading separators", "test.at", "@ \taa %h bb %D", {{1, 0, 8}, {2, 2, 2}}, nullptr},
+    {"trailing separator", "test.at", "aa %d ", {}, nullptr},
+    {"name without token", "test.at", "aa %d bb", {}, nullptr},
+    {"empty", "test.at", "", {}, nullptr},
+    {"separators only", "test.at", " \t\r\n", {}, nullptr},
+    {"automatic empty", "test.at", "@", {}, nullptr},
+    {"automatic trailing separator", "test.at", "@aa %d   ", {}, nullptr},
+    {"token letter only counts", "test.at", "aa %dd bb %Dxyz", {{1, 100, 1}, {2, 200, 2}}, nullptr},
+    {"unknown names hide behind zero pairs", "test.at", "zz %d ", {}, nullptr},
+    {"empty storage token", "test.at", "aa ", {}, "Pattern new use an invalid ctype"},
+    {"no percent", "test.at", "aa d", {}, "Pattern new use an invalid ctype"},
+    {"letter outside the table", "test.at", "aa %x", {}, "Pattern new use an invalid ctype"},
+    {"percent alone", "test.at", "aa %", {}, "Pattern new use an invalid ctype"},
+    {"letter just below the table", "test.at", "aa %C", {}, "Pattern new use an invalid ctype"},
+    {"letter just above the table", "test.at", "aa %t", {}, "Pattern new use an invalid ctype"},
+    {"hole inside the table", "test.at", "aa %A", {}, "Pattern new use an invalid ctype"},
+    {"byte above 127", "test.at", "aa %\xC3\xA4", {}, "Pattern new use an invalid ctype"},
+    {"unknown field", "test.at", "aa %d zz %d", {}, "Pattern new query none exist field"},
+    {"unknown field before a bad token", "test.at", "zz %x", {}, "Pattern new query none exist field"},
+    {"bad token before a later unknown field", "test.at", "aa %x zz %d", {},
+     "Pattern new use an invalid ctype"},
+    {"mismatch before a later unknown field", "test.at", "cc %d zz %d", {},
+     "Pattern new ctype check error"},
+    {"names are case-sensitive", "test.at", "AA %d", {}, "Pattern new query none exist field"},
+    {"@ after a separator is a name", "test.at", " @aa %d", {}, "Pattern new query none exist field"},
+    {"automatic unknown field", "test.at", "@aa %d zz %d", {}, "Pattern @new query none exist field"},
+    {"automatic bad token", "test.at", "@aa %q", {}, "Pattern @new use an invalid ctype"},
+    {"automatic empty token", "test.at", "@aa ", {}, "Pattern @new use an invalid ctype"},
+    {"automatic mismatch", "test.at", "@aa %s", {}, "Pattern @new ctype check error"},
+    {"unknown type", "test.nope", "aa %d", {}, "Pattern new can't find proto"},
+    {"unknown type, automatic", "test.nope", "@aa %d", {}, "Pattern new can't find proto"},
+    {"same field twice", "test.at", "@aa %d aa %c", {{1, 0, 1}, {1, 4, 7}}, nullptr},
+    {"packed field takes a packed array", "test.Pack", "@packed %a pfx32 %a rep %a",
+     {{4, 0, CTYPE_PACKED}, {21, 128, CTYPE_ARRAY}, {22, 64, CTYPE_PACKED}}, nullptr},
+    {"no alignment", "test.Pack", "@b %c i32 %d", {{5, 1, CTYPE_INT32}, {8, 0, CTYPE_INT8}}, nullptr},
+    {"array after an int", "test.Pack", "@i32 %d rep %a s %s",
+     {{5, 0, CTYPE_INT32}, {9, 68, CTYPE_SLICE}, {21, 4, CTYPE_ARRAY}}, nullptr},
+    {"every room", "test.Pack", "@i32 %d i64 %D d %F f %f b %b u32 %c s32 %h rep %a s %s sf32 %d",
+     {{1, 12, CTYPE_DOUBLE},
+      {2, 20, CTYPE_FLOAT},
+      {3, 4, CTYPE_INT64},
+      {5, 0, CTYPE_INT32},
+      {8, 24, CTYPE_BOOL},
+      {9, 92, CTYPE_SLICE},
+      {13, 25, CTYPE_INT8},
+      {15, 108, CTYPE_INT32},
+      {17, 26, CTYPE_INT16},
+      {21, 28, CTYPE_ARRAY}},
+     nullptr},
+};
+
+TEST_F(SchemaTest, CompilesFormats) {
+  for (const CompileCase &c : kCompileCases) {
+    SCOPED_TRACE(c.name);
+    const int32_t before = _g;
+    Pattern pattern(zel_pattern_new(registry_, c.type, c.format, 100, 200, 300, 400));
+    if (c.error != nullptr) {
+      EXPECT_EQ(pattern, nullptr);
+      EXPECT_EQ(error(), c.error);
+      EXPECT_EQ(_g, before);
+      continue;
+    }
+    ASSERT_NE(pattern, nullptr);
+    EXPECT_EQ(error(), "");
+    EXPECT_EQ(pattern->registry, registry_);
+    ASSERT_EQ(pattern->count, static_cast<int32_t>(c.entries.size()));
+    for (int32_t i = 0; i < pattern->count; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(pattern->fields[i].number, c.entries[static_cast<size_t>(i)].number);
+      EXPECT_EQ(pattern->fields[i].offset, c.entries[static_cast<size_t>(i)].offset);
+      EXPECT_EQ(pattern->fields[i].ctype, c.entries[static_cast<size_t>(i)].ctype);
+    }
+  }
+}
+
+TEST_F(SchemaTest, EntriesCopyTheField) {
+  Pattern pattern(zel_pattern_new(registry_, "test.Pack", "@sdef %s e %D pe %a req %d"));
+  ASSERT_NE(pattern, nullptr);
+  const pattern_field &e = pattern->fields[0];
+  EXPECT_EQ(e.number, 14);
+  EXPECT_EQ(e.field_type, TYPE_ENUM);
+  EXPECT_EQ(e.label, FIELD_OPTIONAL);
+  EXPECT_EQ(e.default_value.e.id, 2);
+  EXPECT_STREQ(e.default_value.e.name, "TWO");
+  const pattern_field &req = pattern->fields[1];
+  EXPECT_EQ(req.label, FIELD_REQUIRED);
+  const pattern_field &sdef = pattern->fields[2];
+  EXPECT_EQ(sdef.field_type, TYPE_STRING);
+  EXPECT_EQ(std::string(sdef.default_value.s.buffer, 3), "abc");
+  const pattern_field &pe = pattern->fields[3];
+  EXPECT_EQ(pe.label, FIELD_PACKED);
+  EXPECT_EQ(pe.ctype, CTYPE_PACKED);
+}
+
+// Which tokens each field accepts: the pairing rules, spelled out.
+TEST_F(SchemaTest, ChecksEveryPairing) {
+  struct Row {
+    const char *field;
+    const char *accepted;  // letters of "dDFfbchas"
+  } rows[] = {
+      {"d", "Ff"},      {"f", "Ff"},       {"i64", "dDbch"}, {"i32", "dDbch"}, {"u32", "dDbch"},
+      {"fx64", "dDbch"}, {"sf32", "dDbch"}, {"s64", "dDbch"}, {"b", "dDbch"},   {"req", "dDbch"},
+      {"group", "dDbch"}, {"e", "dDch"},   {"s", "s"},       {"m", "s"},       {"by", "s"},
+      {"rep", "a"},     {"rs", "a"},       {"packed", "a"},  {"pfx32", "a"},   {"ps", "a"},
+  };
+  for (const Row &row : rows) {
+    for (const char letter : std::string_view("dDFfbchas")) {
+      const std::string format = std::string(row.field) + " %" + letter;
+      SCOPED_TRACE(format);
+      Pattern pattern(zel_pattern_new(registry_, "test.Pack", format.c_str(), 0));
+      const bool accepted = std::strchr(row.accepted, letter) != nullptr;
+      EXPECT_EQ(pattern != nullptr, accepted);
+      EXPECT_EQ(error(), accepted ? "" : "Pattern new ctype check error");
+    }
+  }
+}
+
+TEST_F(SchemaTest, LongFormatsUseAHeapScratch) {
+  std::string format = "@";
+  for (int i = 0; i < 200; ++i) format += "i32 %d\t";
+  format += "i32 %c";
+  const int32_t before = _g;
+  Pattern pattern(zel_pattern_new(registry_, "test.Pack", format.c_str()));
+  ASSERT_NE(pattern, nullptr);
+  EXPECT_EQ(pattern->count, 201);
+  EXPECT_EQ(_g, before + 1);  // the pattern alone
+  std::string bad = format + " nope %d";
+  EXPECT_EQ(zel_pattern_new(registry_, "test.Pack", bad.c_str()), nullptr);
+  EXPECT_EQ(error(), "Pattern @new query none exist field");
+  // The plain form stops at its first pair, having read one offset.
+  bad = "i32 %z " + format.substr(1);
+  EXPECT_EQ(zel_pattern_new(registry_, "test.Pack", bad.c_str(), 0), nullptr);
+  EXPECT_EQ(error(), "Pattern new use an invalid ctype");
+  EXPECT_EQ(_g, before + 1);
+}
+
+// ---- pack ----
+
+// Packs into a roomy buffer; the bytes written as hex, or "FAIL".
+std::string pack_hex(const zel_pattern *pattern, const void *record) {
+  std::vector<char> buffer(4096);
+  zel_slice out{buffer.data(), static_cast<int32_t>(buffer.size())};
+  const int32_t left = zel_pattern_pack(pattern, record, &out);
+  if (left < 0) return "FAIL";
+  EXPECT_EQ(left + out.len, static_cast<int32_t>(buffer.size()));
+  EXPECT_EQ(out.buffer, buffer.data());
+  return hex(buffer.data(), static_cast<size_t>(out.len));
+}
+
+struct PackCase {
+  const char *name;
+  const char *format;  // one automatic pair: the slot is at offset 0
+  std::string slot;    // the slot's bytes
+  const char *wire;
+};
+
+std::string le(uint64_t v, int n) { return std::string(reinterpret_cast<const char *>(&v), static_cast<size_t>(n)); }
+std::string f32(float f) { return le(std::bit_cast<uint32_t>(f), 4); }
+std::string f64(double d) { return le(std::bit_cast<uint64_t>(d), 8); }
+const char kHi[] = "hi";
+const char kAbc[] = "abc";
+const char kAbd[] = "abd";
+std::string slice_bytes(const char *p, int32_t len) {
+  const zel_slice s{const_cast<char *>(p), len};
+  return std::string(reinterpret_cast<const char *>(&s), sizeof s);
+}
+
+const PackCase kPackCases[] = {
+    {"int32 at default", "@i32 %d", le(0, 4), ""},
+    {"int32", "@i32 %d", le(5, 4), "28 05"},
+    {"int32 -1 zero-extended", "@i32 %d", le(0xFFFFFFFF, 4), "28 FF FF FF FF 0F"},
+    {"int32 with default 7 at 7", "@i32d %d", le(7, 4), ""},
+    {"int32 with default 7 at 0", "@i32d %d", le(0, 4), "E0 01 00"},
+    {"required at default", "@req %d", le(0, 4), "A0 01 00"},
+    {"sint64 from int32 -1", "@s64 %d", le(0xFFFFFFFF, 4), "90 01 FE FF FF FF 1F"},
+    {"int8 FF", "@i32 %c", le(0xFF, 1), "28 FF 01"},
+    {"int16 at default", "@i32 %h", le(0, 2), ""},
+    {"int16 300", "@i32 %h", le(300, 2), "28 AC 02"},
+    {"int64 -1", "@i64 %D", le(~uint64_t{0}, 8), "18 FF FF FF FF FF FF FF FF FF 01"},
+    {"bool byte 0, false default", "@b %b", le(0, 1), ""},
+    {"bool byte 1, false default", "@b %b", le(1, 1), "40 01"},
+    {"bool byte 2, false default", "@b %b", le(2, 1), ""},
+    {"bool byte 0, true default", "@bt %b", le(0, 1), "D8 01 00"},
+    {"bool byte 1, true default", "@bt %b", le(1, 1), ""},
+    {"bool byte 2, true default", "@bt %b", le(2, 1), ""},
+    {"bool field in an int slot", "@b %d", le(5, 4), "40 05"},
+    {"double 0.0", "@d %F", f64(0.0), ""},
+    {"double -0.0", "@d %F", f64(-0.0), ""},
+    {"double NaN", "@d %F", f64(std::nan("")), "09 00 00 00 00 00 00 F8 7F"},
+    {"double 1.5", "@d %F", f64(1.5), "09 00 00 00 00 00 00 F8 3F"},
+    {"double at default 1.5", "@ddef %F", f64(1.5), ""},
+    {"double 0.0 against 1.5", "@ddef %F", f64(0.0), "E9 01 00 00 00 00 00 00 00 00"},
+    {"double field in a float slot", "@d %f", f32(1.5f), "09 00 00 00 00 00 00 F8 3F"},
+    {"double NaN in a float slot", "@d %f", f32(std::nanf("")), "09 00 00 00 00 00 00 F8 7F"},
+    {"float", "@f %f", f32(0.1f), "15 CD CC CC 3D"},
+    {"float from a double slot", "@f %F", f64(0.1), "15 CD CC CC 3D"},
+    {"float at default 0.1f", "@fdef %f", f32(0.1f), ""},
+    {"float -0.0", "@f %f", f32(-0.0f), ""},
+    {"fixed64", "@fx64 %D", le(0x0102030405060708, 8), "31 08 07 06 05 04 03 02 01"},
+    {"fixed32", "@fx32 %d", le(0xDEADBEEF, 4), "3D EF BE AD DE"},
+    {"sfixed32 -2", "@sf32 %d", le(0xFFFFFFFE, 4), "7D FE FF FF FF"},
+    {"sfixed64 -2", "@sf64 %D", le(~uint64_t{1}, 8), "81 01 FE FF FF FF FF FF FF FF"},
+    {"sint32 -1", "@s32 %d", le(0xFFFFFFFF, 4), "88 01 01"},
+    {"sint64 -2", "@s64 %D", le(~uint64_t{1}, 8), "90 01 03"},
+    {"uint32 all ones", "@u32 %d", le(0xFFFFFFFF, 4), "68 FF FF FF FF 0F"},
+    {"enum at default", "@e %d", le(2, 4), ""},
+    {"enum", "@e %d", le(3, 4), "70 03"},
+    {"enum int64 at default", "@e %D", le(2, 8), ""},
+    {"enum int64 with a high half", "@e %D", le(0x100000002, 8), "70 02"},
+    {"enum int16 at default", "@e %h", le(2, 2), ""},
+    {"enum int8", "@e %c", le(3, 1), "70 03"},
+    {"unregistered enum at 0", "@orphan %d", le(0, 4), ""},
+    {"unregistered enum at 1", "@orphan %d", le(1, 4), "90 02 01"},
+    {"string null, empty default", "@s %s", slice_bytes(nullptr, 0), ""},
+    {"string null, non-empty default", "@sdef %s", slice_bytes(nullptr, 0), "D2 01 00"},
+    {"string empty, empty default", "@s %s", slice_bytes(kHi, 0), ""},
+    {"string empty, non-empty default", "@sdef %s", slice_bytes(kHi, 0), "D2 01 00"},
+    {"string", "@s %s", slice_bytes(kHi, 2), "4A 02 68 69"},
+    {"string -1 takes its terminator", "@s %s", slice_bytes(kHi, -1), "4A 03 68 69 00"},
+    {"string at default", "@sdef %s", slice_bytes(kAbc, 3), ""},
+    {"string at default, zero-terminated", "@sdef %s", slice_bytes(kAbc, -1), ""},
+    {"string prefix of default", "@sdef %s", slice_bytes(kAbc, 2), "D2 01 02 61 62"},
+    {"string other than default", "@sdef %s", slice_bytes(kAbd, 3), "D2 01 03 61 62 64"},
+    {"bytes null", "@by %s", slice_bytes(nullptr, 0), ""},
+    {"bytes empty", "@by %s", slice_bytes(kHi, 0), "62 00"},
+    {"bytes", "@by %s", slice_bytes("\x00\x01", 2), "62 02 00 01"},
+    {"message null", "@m %s", slice_bytes(nullptr, 0), "5A 00"},
+    {"message", "@m %s", slice_bytes("\x08\x01", 2), "5A 02 08 01"},
+};
+
+TEST_F(SchemaTest, PacksScalarSlotsByteExact) {
+  for (const PackCase &c : kPackCases) {
+    SCOPED_TRACE(c.name);
+    Pattern pattern(zel_pattern_new(registry_, "test.Pack", c.format));
+    ASSERT_NE(pattern, nullptr) << error();
+    // One byte in front, so the slot sits at an odd address.
+    std::vector<uint8_t> record(1 + c.slot.size());
+    std::memcpy(record.data() + 1, c.slot.data(), c.slot.size());
+    EXPECT_EQ(pack_hex(pattern.get(), record.data() + 1), c.wire);
+  }
+}
+
+// An array slot in a record filled through the public pushes, at an odd
+// offset behind a one-byte slot that stays at its default.
+struct ArrayRecord {
+  Pattern pattern;
+  std::vector<uint8_t> bytes;
+  ArrayRecord(zel_registry *registry, const char *field) : bytes(1 + sizeof(zel_array)) {
+    const std::string format = std::string("@b %b ") + field + " %a";
+    pattern.reset(zel_pattern_new(registry, "test.Pack", format.c_str()));
+    zel_pattern_set_default(pattern.get(), bytes.data());
+  }
+  ~ArrayRecord() { zel_pattern_close_arrays(pattern.get(), bytes.data()); }
+  zel_array *array() { return reinterpret_cast<zel_array *>(bytes.data() + 1); }
+};
+
+TEST_F(SchemaTest, PacksArraysByteExact) {
+  struct Case {
+    const char *name;
+    const char *field;
+    std::vector<uint64_t> ints;
+    std::vector<double> reals;
+    std::vector<std::string> texts;
+    std::string wire;
+  } cases[] = {
+      {"packed, guess exact", "packed", {1, 2, 3}, {}, {}, "22 03 01 02 03"},
+      {"packed, prefix rewritten in place", "packed", {300, 300}, {}, {}, "22 04 AC 02 AC 02"},
+      {"packed ten-byte element", "packed", {~uint64_t{0}}, {}, {},
+       "22 0A FF FF FF FF FF FF FF FF FF 01"},
+      {"empty packed array", "packed", {}, {}, {}, ""},
+      {"packed fixed32", "pfx32", {1, 0xFFFFFFFF, 0x01020304}, {}, {},
+       "B2 01 0C 01 00 00 00 FF FF FF FF 04 03 02 01"},
+      {"packed double", "pd", {}, {1.5, -2.0}, {},
+       "BA 01 10 00 00 00 00 00 00 F8 3F 00 00 00 00 00 00 00 C0"},
+      {"packed enum", "pe", {1, 3}, {}, {}, "F2 01 02 01 03"},
+      {"packed sint64", "psint", {~uint64_t{0}, 1, ~uint64_t{63}, ~uint64_t{64}}, {}, {},
+       "FA 01 05 01 02 7F 81 01"},
+      {"repeated ints", "rep", {1, 2, 3}, {}, {}, "A8 01 01 A8 01 02 A8 01 03"},
+      {"repeated strings", "rs", {}, {}, {"a", "", "bc"}, "C2 01 01 61 C2 01 00 C2 01 02 62 63"},
+      {"packed strings go one per element", "ps", {}, {}, {"a", "bc"}, "CA 01 01 61 CA 01 02 62 63"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ArrayRecord record(registry_, c.field);
+    ASSERT_NE(record.pattern, nullptr) << error();
+    for (uint64_t v : c.ints) {
+      zel_array_push_integer(record.array(), static_cast<uint32_t>(v), static_cast<uint32_t>(v >> 32));
+    }
+    for (double v : c.reals) zel_array_push_real(record.array(), v);
+    for (const std::string &t : c.texts) {
+      const zel_slice s = slice_of(t);
+      zel_array_push_slice(record.array(), &s);
+    }
+    EXPECT_EQ(pack_hex(record.pattern.get(), record.bytes.data()), c.wire);
+  }
+}
+
+TEST_F(SchemaTest, PackedRunMovesItsPayloadWhenTheGuessIsShort) {
+  ArrayRecord record(registry_, "packed");
+  for (int i = 0; i < 100; ++i) zel_array_push_integer(record.array(), 200, 0);
+  std::string expected = "22 C8 01";
+  for (int i = 0; i < 100; ++i) expected += " C8 01";
+  EXPECT_EQ(pack_hex(record.pattern.get(), record.bytes.data()), expected);
+}
+
+// Packs into a slice of every size from 0 to a little past the message, with a
+// guard region behind the slice: too small gives -1 with the slice unchanged,
+// and no byte beyond the slice is ever written.
+void check_every_room(const zel_pattern *pattern, const void *record, const std::string &wire) {
+  const int32_t size = static_cast<int32_t>((wire.size() + 1) / 3);
+  for (int32_t room = 0; room <= size + 12; ++room) {
+    SCOPED_TRACE(room);
+    std::vector<char> buffer(static_cast<size_t>(room) + 32, '\xEE');
+    zel_slice out{buffer.data(), room};
+    const int32_t left = zel_pattern_pack(pattern, record, &out);
+    if (room < size) {
+      EXPECT_EQ(left, -1);
+      EXPECT_EQ(out.len, room);
+    } else {
+      EXPECT_EQ(left, room - size);
+      ASSERT_EQ(out.len, size);
+      EXPECT_EQ(hex(buffer.data(), static_cast<size_t>(size)), wire);
+    }
+    EXPECT_EQ(out.buffer, buffer.data());
+    for (size_t i = static_cast<size_t>(room); i < buffer.size(); ++i) {
+      ASSERT_EQ(buffer[i], '\xEE') << "byte " << i << " beyond the slice";
+    }
+  }
+}
+
+TEST_F(SchemaTest, PackNeverWritesBeyondTheSlice) {
+  {
+    SCOPED_TRACE("100 x 200: the run needs 202 bytes of room after its key");
+    ArrayRecord record(registry_, "packed");
+    for (int i = 0; i < 100; ++i) zel_array_push_integer(record.array(), 200, 0);
+    check_every_room(record.pattern.get(), record.bytes.data(),
+                     pack_hex(record.pattern.get(), record.bytes.data()));
+  }
+  {
+    SCOPED_TRACE("fixed32 run: fits with exactly 13 bytes after its key");
+    ArrayRecord record(registry_, "pfx32");
+    for (uint32_t v : {1u, 2u, 3u}) zel_array_push_integer(record.array(), v, 0);
+    const std::string wire = pack_hex(record.pattern.get(), record.bytes.data());
+    EXPECT_EQ((wire.size() + 1) / 3, 15u);
+    check_every_room(record.pattern.get(), record.bytes.data(), wire);
+  }
+  {
+    SCOPED_TRACE("one of each kind");
+    Pattern pattern(zel_pattern_new(registry_, "test.Pack",
+                                    "@i64 %D d %F f %f s %s req %d u32 %d by %s rs %a pd %a"));
+    ASSERT_NE(pattern, nullptr);
+    std::vector<uint8_t> record(8 + 8 + 4 + 16 + 4 + 4 + 16 + 64 + 64);
+    zel_pattern_set_default(pattern.get(), record.data());
+    const int64_t big = -5;
+    std::memcpy(record.data(), &big, 8);
+    const double d = 2.5;
+    std::memcpy(record.data() + 8, &d, 8);
+    const float f = 3.25f;
+    std::memcpy(record.data() + 16, &f, 4);
+    const zel_slice s{const_cast<char *>("some text"), -1};
+    std::memcpy(record.data() + 20, &s, sizeof s);
+    const uint32_t u = 0x12345678;
+    std::memcpy(record.data() + 40, &u, 4);
+    const zel_slice by{const_cast<char *>("\x01\x02\x03"), 3};
+    std::memcpy(record.data() + 44, &by, sizeof by);
+    auto *rs = reinterpret_cast<zel_array *>(record.data() + 60);
+    for (const char *t : {"x", "yy", "zzz"}) {
+      const zel_slice e{const_cast<char *>(t), static_cast<int32_t>(std::strlen(t))};
+      zel_array_push_slice(rs, &e);
+    }
+    auto *pd = reinterpret_cast<zel_array *>(record.data() + 124);
+    zel_array_push_real(pd, 1.0);
+    check_every_room(pattern.get(), record.data(), pack_hex(pattern.get(), record.data()));
+    zel_pattern_close_arrays(pattern.get(), record.data());
+  }
+}
+
+TEST_F(SchemaTest, PackEdgeCases) {
+  Pattern empty(_zelP_new(registry_, 0));
+  char buffer[8];
+  std::memset(buffer, 0xEE, sizeof buffer);
+  zel_slice out{buffer, 8};
+  EXPECT_EQ(zel_pattern_pack(empty.get(), nullptr, &out), 8);
+  EXPECT_EQ(out.len, 0);
+
+  Pattern pattern(zel_pattern_new(registry_, "test.Pack", "@req %d"));
+  const int32_t value = 1;
+  out = {buffer, -1};
+  EXPECT_EQ(zel_pattern_pack(pattern.get(), &value, &out), -1);
+  EXPECT_EQ(out.len, -1);
+  out = {buffer, -100};
+  EXPECT_EQ(zel_pattern_pack(empty.get(), &value, &out), -1);
+  EXPECT_EQ(out.len, -100);
+  for (char c : buffer) EXPECT_EQ(c, '\xEE');
+
+  // Groups are passed over.
+  Pattern group(zel_pattern_new(registry_, "test.Pack", "@group %d req %d"));
+  ASSERT_NE(group, nullptr);
+  const int32_t both[2] = {5, 1};
+  EXPECT_EQ(pack_hex(group.get(), both), "A0 01 01");
+}
+
+TEST_F(SchemaTest, FieldsComeOutInNumberOrder) {
+  struct Rec {
+    int32_t late;
+    int32_t early;
+    int32_t middle;
+  } rec{3, 1, 2};
+  Pattern pattern(zel_pattern_new(registry_, "test.at", "cc %d", 0));
+  EXPECT_EQ(pattern, nullptr);  // cc is a string
+  pattern.reset(zel_pattern_new(registry_, "test.Pack", "sf32 %d i32 %d u32 %d",
+                                static_cast<int>(offsetof(Rec, late)),
+                                static_cast<int>(offsetof(Rec, early)),
+                                static_cast<int>(offsetof(Rec, middle))));
+  ASSERT_NE(pattern, nullptr);
+  EXPECT_EQ(pack_hex(pattern.get(), &rec), "28 01 68 02 7D 03 00 00 00");
+}
+
+// ---- round trips ----
+
+struct Full {
+  double d;
+  float f;
+  int64_t i64;
+  zel_array packed;
+  int32_t i32;
+  uint64_t fx64;
+  uint32_t fx32;
+  uint8_t b;
+  zel_slice s;
+  zel_slice m;
+  zel_slice by;
+  uint32_t u32;
+  int16_t e;
+  int32_t sf32;
+  int64_t sf64;
+  int32_t s32;
+  int64_t s64;
+  int32_t req;
+  zel_array rep;
+  zel_array pfx32;
+  zel_array pd;
+  zel_array rs;
+  zel_array psint;
+  int8_t i32d;
+};
+
+#define OFF(member) static_cast<int>(offsetof(Full, member))
+
+Pattern full_pattern(zel_registry *registry) {
+  return Pattern(zel_pattern_new(
+      registry, "test.Pack",
+      "d %F f %f i64 %D packed %a i32 %d fx64 %D fx32 %d b %b s %s m %s by %s u32 %d e %h "
+      "sf32 %d sf64 %D s32 %d s64 %D req %d rep %a pfx32 %a pd %a rs %a psint %a i32d %c",
+      OFF(d), OFF(f), OFF(i64), OFF(packed), OFF(i32), OFF(fx64), OFF(fx32), OFF(b), OFF(s),
+      OFF(m), OFF(by), OFF(u32), OFF(e), OFF(sf32), OFF(sf64), OFF(s32), OFF(s64), OFF(req),
+      OFF(rep), OFF(pfx32), OFF(pd), OFF(rs), OFF(psint), OFF(i32d)));
+}
+
+#undef OFF
+
+void fill(const zel_pattern *pattern, Full *full) {
+  zel_pattern_set_default(pattern, full);
+  full->d = -1.25;
+  full->f = 0.5f;
+  full->i64 = -1234567890123;
+  for (int i = 0; i < 5; ++i) zel_array_push_integer(&full->packed, static_cast<uint32_t>(i * 1000), 0);
+  full->i32 = -7;
+  full->fx64 = 0xFEDCBA9876543210;
+  full->fx32 = 0x80000001;
+  full->b = 1;
+  full->s = {const_cast<char *>("hello"), 5};
+  full->m = {const_cast<char *>("\x28\x96\x01"), 3};
+  full->by = {const_cast<char *>("\x00\xFF"), 2};
+  full->u32 = 4000000000u;
+  full->e = 3;
+  full->sf32 = -100;
+  full->sf64 = -100000000000;
+  full->s32 = -65;
+  full->s64 = INT64_MIN;
+  full->req = 0;
+  for (int i = 0; i < 3; ++i) zel_array_push_integer(&full->rep, static_cast<uint32_t>(-i), ~0u);
+  zel_array_push_integer(&full->pfx32, 9, 0);
+  zel_array_push_real(&full->pd, 0.25);
+  zel_array_push_real(&full->pd, -8.0);
+  zel_array_push_real(&full->pd, 1e300);
+  for (const char *t : {"one", "two", "three", "four"}) {
+    const zel_slice s{const_cast<char *>(t), static_cast<int32_t>(std::strlen(t))};
+    zel_array_push_slice(&full->rs, &s);
+  }
+  zel_array_push_integer(&full->psint, 0xFFFFFFFF, 0x7FFFFFFF);
+  zel_array_push_integer(&full->psint, 0, 0x80000000);
+  full->i32d = -3;
+}
+
+std::vector<uint64_t> ints_of(const zel_array &array) {
+  std::vector<uint64_t> out;
+  for (int32_t i = 0; i < zel_array_size(&array); ++i) {
+    uint32_t hi;
+    const uint32_t low = zel_array_integer(&array, i, &hi);
+    out.push_back(uint64_t{hi} << 32 | low);
+  }
+  return out;
+}
+std::vector<std::string> texts_of(zel_array &array) {
+  std::vector<std::string> out;
+  for (int32_t i = 0; i < zel_array_size(&array); ++i) {
+    const zel_slice *s = zel_array_slice(&array, i);
+    out.emplace_back(s->buffer, static_cast<size_t>(s->len));
+  }
+  return out;
+}
+std::string text_of(const zel_slice &s) { return std::string(s.buffer, static_cast<size_t>(s.len)); }
+
+void expect_same(Full &a, Full &b) {
+  EXPECT_EQ(a.d, b.d);
+  EXPECT_EQ(a.f, b.f);
+  EXPECT_EQ(a.i64, b.i64);
+  EXPECT_EQ(ints_of(a.packed), ints_of(b.packed));
+  EXPECT_EQ(a.i32, b.i32);
+  EXPECT_EQ(a.fx64, b.fx64);
+  EXPECT_EQ(a.fx32, b.fx32);
+  EXPECT_EQ(a.b, b.b);
+  EXPECT_EQ(text_of(a.s), text_of(b.s));
+  EXPECT_EQ(text_of(a.m), text_of(b.m));
+  EXPECT_EQ(text_of(a.by), text_of(b.by));
+  EXPECT_EQ(a.u32, b.u32);
+  EXPECT_EQ(a.e, b.e);
+  EXPECT_EQ(a.sf32, b.sf32);
+  EXPECT_EQ(a.sf64, b.sf64);
+  EXPECT_EQ(a.s32, b.s32);
+  EXPECT_EQ(a.s64, b.s64);
+  EXPECT_EQ(a.req, b.req);
+  EXPECT_EQ(ints_of(a.rep), ints_of(b.rep));
+  EXPECT_EQ(ints_of(a.pfx32), ints_of(b.pfx32));
+  ASSERT_EQ(zel_array_size(&a.pd), zel_array_size(&b.pd));
+  for (int32_t i = 0; i < zel_array_size(&a.pd); ++i) {
+    EXPECT_EQ(zel_array_real(&a.pd, i), zel_array_real(&b.pd, i));
+  }
+  EXPECT_EQ(texts_of(a.rs), texts_of(b.rs));
+  EXPECT_EQ(ints_of(a.psint), ints_of(b.psint));
+  EXPECT_EQ(a.i32d, b.i32d);
+}
+
+TEST_F(SchemaTest, PackThenUnpackGivesTheRecordBack) {
+  Pattern pattern = full_pattern(registry_);
+  ASSERT_NE(pattern, nullptr) << error();
+  Full source;
+  fill(pattern.get(), &source);
+  std::vector<char> buffer(1024);
+  zel_slice out{buffer.data(), 1024};
+  ASSERT_GE(zel_pattern_pack(pattern.get(), &source, &out), 0);
+  Full target;
+  std::memset(&target, 0xAA, sizeof target);
+  ASSERT_EQ(zel_pattern_unpack(pattern.get(), &out, &target), 0);
+  expect_same(source, target);
+  // Packing the unpacked record gives the same bytes.
+  std::vector<char> again(1024);
+  zel_slice out2{again.data(), 1024};
+  ASSERT_GE(zel_pattern_pack(pattern.get(), &target, &out2), 0);
+  EXPECT_EQ(hex(again.data(), static_cast<size_t>(out2.len)), hex(buffer.data(), static_cast<size_t>(out.len)));
+  zel_pattern_close_arrays(pattern.get(), &source);
+  zel_pattern_close_arrays(pattern.get(), &target);
+}
+
+TEST_F(SchemaTest, UnalignedRecordsRoundTrip) {
+  Pattern pattern(zel_pattern_new(registry_, "test.Pack", "@b %b i32 %d rep %a s %s i64 %D packed %a"));
+  ASSERT_NE(pattern, nullptr);
+  EXPECT_EQ(pattern->fields[0].number, 3);  // i64, at the running offset 85
+  EXPECT_EQ(pattern->fields[0].offset, 85);
+  std::vector<uint8_t> source(157 + 3);
+  uint8_t *rec = source.data() + 3;
+  zel_pattern_set_default(pattern.get(), rec);
+  rec[0] = 1;
+  const int32_t i32 = -9;
+  std::memcpy(rec + 1, &i32, 4);
+  for (uint32_t v : {5u, 6u, 7u, 8u}) zel_array_push_integer(reinterpret_cast<zel_array *>(rec + 5), v, 0);
+  const zel_slice s{const_cast<char *>("odd"), 3};
+  std::memcpy(rec + 69, &s, sizeof s);
+  const int64_t i64 = 1LL << 40;
+  std::memcpy(rec + 85, &i64, 8);
+  zel_array_push_integer(reinterpret_cast<zel_array *>(rec + 93), 150, 0);
+  std::vector<char> buffer(256);
+  zel_slice out{buffer.data(), 256};
+  ASSERT_GE(zel_pattern_pack(pattern.get(), rec, &out), 0);
+  std::vector<uint8_t> target(157 + 7, 0xAA);
+  uint8_t *back = target.data() + 7;
+  ASSERT_EQ(zel_pattern_unpack(pattern.get(), &out, back), 0);
+  EXPECT_EQ(back[0], 1);
+  EXPECT_EQ(load<int32_t>(back + 1), -9);
+  EXPECT_EQ(ints_of(load<zel_array>(back + 5)), (std::vector<uint64_t>{5, 6, 7, 8}));
+  EXPECT_EQ(text_of(load<zel_slice>(back + 69)), "odd");
+  EXPECT_EQ(load<int64_t>(back + 85), 1LL << 40);
+  EXPECT_EQ(ints_of(load<zel_array>(back + 93)), (std::vector<uint64_t>{150}));
+  zel_pattern_close_arrays(pattern.get(), rec);
+  zel_pattern_close_arrays(pattern.get(), back);
+}
+
+TEST_F(SchemaTest, MessageReaderReadsWhatPackWrote) {
+  Pattern pattern = full_pattern(registry_);
+  ASSERT_NE(pattern, nullptr);
+  Full source;
+  fill(pattern.get(), &source);
+  std::vector<char> buffer(1024);
+  zel_slice out{buffer.data(), 1024};
+  ASSERT_GE(zel_pattern_pack(pattern.get(), &source, &out), 0);
+  zel_rmessage *message = zel_rmessage_new(registry_, "test.Pack", &out);
+  ASSERT_NE(message, nullptr) << error();
+  uint32_t hi = 0;
+  EXPECT_EQ(zel_rmessage_real(message, "d", 0), -1.25);
+  EXPECT_EQ(zel_rmessage_real(message, "f", 0), 0.5);
+  EXPECT_EQ(zel_rmessage_integer(message, "i64", 0, &hi), static_cast<uint32_t>(source.i64));
+  EXPECT_EQ(hi, static_cast<uint32_t>(static_cast<uint64_t>(source.i64) >> 32));
+  ASSERT_EQ(zel_rmessage_size(message, "packed"), 5);
+  EXPECT_EQ(zel_rmessage_integer(message, "packed", 4, nullptr), 4000u);
+  EXPECT_EQ(zel_rmessage_integer(message, "i32", 0, nullptr), static_cast<uint32_t>(-7));
+  EXPECT_EQ(zel_rmessage_integer(message, "b", 0, nullptr), 1u);
+  int32_t len = 0;
+  EXPECT_STREQ(zel_rmessage_string(message, "s", 0, &len), "hello");
+  EXPECT_EQ(len, 5);
+  EXPECT_EQ(zel_rmessage_integer(message, "e", 0, nullptr), 3u);
+  EXPECT_EQ(zel_rmessage_integer(message, "s32", 0, &hi), static_cast<uint32_t>(-65));
+  EXPECT_EQ(hi, 0xFFFFFFFFu);
+  EXPECT_EQ(zel_rmessage_integer(message, "s64", 0, &hi), 0u);
+  EXPECT_EQ(hi, 0x80000000u);
+  EXPECT_EQ(zel_rmessage_size(message, "rep"), 3);
+  EXPECT_EQ(zel_rmessage_size(message, "rs"), 4);
+  EXPECT_STREQ(zel_rmessage_string(message, "rs", 2, &len), "three");
+  ASSERT_EQ(zel_rmessage_size(message, "pd"), 3);
+  EXPECT_EQ(zel_rmessage_real(message, "pd", 2), 1e300);
+  ASSERT_EQ(zel_rmessage_size(message, "psint"), 2);
+  EXPECT_EQ(zel_rmessage_integer(message, "psint", 1, &hi), 0u);
+  EXPECT_EQ(hi, 0x80000000u);
+  zel_rmessage *sub = zel_rmessage_message(message, "m", 0);
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(zel_rmessage_integer(sub, "i32", 0, nullptr), 150u);
+  EXPECT_EQ(zel_rmessage_integer(message, "i32d", 0, nullptr), static_cast<uint32_t>(-3) & 0xFF);
+  zel_rmessage_delete(message);
+  zel_pattern_close_arrays(pattern.get(), &source);
+}
+
+TEST_F(SchemaTest, UnpackReadsWhatTheMessageWriterWrote) {
+  zel_wmessage *writer = zel_wmessage_new(registry_, "test.Pack");
+  ASSERT_NE(writer, nullptr);
+  EXPECT_EQ(zel_wmessage_real(writer, "d", -1.25), 0);
+  EXPECT_EQ(zel_wmessage_real(writer, "f", 0.5), 0);
+  EXPECT_EQ(zel_wmessage_integer(writer, "i64", 0xFFFFFFFF, 0xFFFFFFFE), 0);
+  for (uint32_t v : {7u, 300u, 70000u}) EXPECT_EQ(zel_wmessage_integer(writer, "packed", v, 0), 0);
+  EXPECT_EQ(zel_wmessage_integer(writer, "i32", 0xFFFFFFF9, 0xFFFFFFFF), 0);
+  EXPECT_EQ(zel_wmessage_string(writer, "s", "hello", 5), 0);
+  EXPECT_EQ(zel_wmessage_integer(writer, "e", 3, 0), 0);
+  EXPECT_EQ(zel_wmessage_integer(writer, "s32", 0xFFFFFFBF, 0xFFFFFFFF), 0);
+  EXPECT_EQ(zel_wmessage_integer(writer, "sf64", 0, 0x80000000), 0);
+  for (const char *t : {"one", "two", "three"}) EXPECT_EQ(zel_wmessage_string(writer, "rs", t, 0), 0);
+  for (double v : {0.25, -8.0}) EXPECT_EQ(zel_wmessage_real(writer, "pd", v), 0);
+  zel_wmessage *sub = zel_wmessage_message(writer, "m");
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(zel_wmessage_integer(sub, "i32", 150, 0), 0);
+  zel_slice out{};
+  zel_wmessage_buffer(writer, &out);
+
+  Pattern pattern = full_pattern(registry_);
+  Full target;
+  std::memset(&target, 0xAA, sizeof target);
+  ASSERT_EQ(zel_pattern_unpack(pattern.get(), &out, &target), 0) << error();
+  EXPECT_EQ(target.d, -1.25);
+  EXPECT_EQ(target.f, 0.5f);
+  EXPECT_EQ(target.i64, -4294967297);
+  EXPECT_EQ(ints_of(target.packed), (std::vector<uint64_t>{7, 300, 70000}));
+  EXPECT_EQ(target.i32, -7);
+  EXPECT_EQ(text_of(target.s), "hello");
+  EXPECT_EQ(target.e, 3);
+  EXPECT_EQ(target.s32, -65);
+  EXPECT_EQ(target.sf64, INT64_MIN);
+  EXPECT_EQ(texts_of(target.rs), (std::vector<std::string>{"one", "two", "three"}));
+  ASSERT_EQ(zel_array_size(&target.pd), 2);
+  EXPECT_EQ(zel_array_real(&target.pd, 1), -8.0);
+  EXPECT_EQ(text_of(target.m), "\x28\x96\x01");
+  // Absent fields carry their defaults.
+  EXPECT_EQ(target.i32d, 7);
+  EXPECT_EQ(target.b, 0);
+  EXPECT_EQ(zel_array_size(&target.rep), 0);
+  zel_pattern_close_arrays(pattern.get(), &target);
+  zel_wmessage_delete(writer);
 }
 
 }  // namespace
