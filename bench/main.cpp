@@ -20,6 +20,8 @@
 #include <cstring>
 #include <map>
 
+#include <unistd.h>
+
 #include "bench.h"
 
 namespace zelbench {
@@ -80,6 +82,7 @@ struct Result {
 
 class Collector : public benchmark::ConsoleReporter {
  public:
+  Collector() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
   std::map<std::string, Result> results;
   void ReportRuns(const std::vector<Run> &runs) override {
     for (const Run &run : runs) {

@@ -70,7 +70,7 @@ if [ "${BENCH_INSTRUCTIONS:-1}" != 0 ]; then
         grep instructions | cut -d, -f1)
       b=$(perf stat -x, -e instructions:u "$bin" --fixed="$name" --iterations="$((2 * n))" 2>&1 \
         >/dev/null | grep instructions | cut -d, -f1)
-      echo "$name $(((b - a) / n))"
+      if [ -n "$a" ] && [ -n "$b" ]; then echo "$name $(((b - a) / n))"; fi
     else
       # Only the measured loop is counted, after one warm-up operation.
       valgrind --tool=callgrind --toggle-collect=zel_bench_measured_loop \
@@ -88,7 +88,7 @@ if [ "${BENCH_INSTRUCTIONS:-1}" != 0 ]; then
   fi
 fi
 
-"$bin" --benchmark_filter="$filter" --benchmark_color=false \
+"$bin" --benchmark_filter="$filter" \
   --benchmark_repetitions="${BENCH_REPETITIONS:-3}" \
   --benchmark_report_aggregates_only=true \
   --benchmark_min_time="${BENCH_MIN_TIME:-0.5}" \
