@@ -4,6 +4,7 @@
 #include "rmessage.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include "alloc.h"
@@ -34,6 +35,11 @@ static_assert(KINDS[TYPE_STRING] == KIND_STRING && KINDS[TYPE_MESSAGE] == KIND_M
 static inline uint8_t kind_of(int32_t type) {
   return static_cast<uint32_t>(type) <= TYPE_SINT64 ? KINDS[type] : uint8_t{KIND_NONE};
 }
+
+// A repeated sub-message element {type, index} doubles as the head of a
+// message record, which zel_rmessage_message hands out.
+static_assert(offsetof(zel_rmessage, type) == offsetof(zel_value, p.first) &&
+              offsetof(zel_rmessage, index) == offsetof(zel_value, p.second));
 
 // The text of an empty string value. Never written through.
 static char empty_text[] = "";
@@ -247,6 +253,7 @@ static void read_repeated(zel_rmessage *message, const field_def *field, const u
     slot = _zelH_new_array<field_value>(message->heap);
     slot->field = field;
     slot->array = fresh;
+    if (fresh.count <= 2) slot->array.items = slot->array.inline_slots;
     _zelM_sp_insert_hash(message->index, field->name, hash, slot);
   }
 }
