@@ -8,7 +8,7 @@
 #
 # Environment: BENCH_REPETITIONS (default 3; the median is reported),
 # BENCH_MIN_TIME (seconds per repetition, default 0.5), BENCH_INSTRUCTIONS=0
-# to skip the instruction counts.
+# to skip the instruction counts, BENCH_CPU=N to pin the timing run to CPU N.
 #
 # The peers and tools, on Debian or Ubuntu:
 #   apt-get install libprotobuf-dev protobuf-compiler libprotobuf-c-dev \
@@ -88,7 +88,9 @@ if [ "${BENCH_INSTRUCTIONS:-1}" != 0 ]; then
   fi
 fi
 
-"$bin" --benchmark_filter="$filter" \
+pin=()
+if [ -n "${BENCH_CPU:-}" ]; then pin=(taskset -c "$BENCH_CPU"); fi
+"${pin[@]}" "$bin" --benchmark_filter="$filter" \
   --benchmark_repetitions="${BENCH_REPETITIONS:-3}" \
   --benchmark_report_aggregates_only=true \
   --benchmark_min_time="${BENCH_MIN_TIME:-0.5}" \
