@@ -277,11 +277,17 @@ void zel_pattern_close_arrays(const zel_pattern *pattern, void *record) {
 
 // The value form of an atom for a field of `field_type`: integer view (after
 // zigzag decoding for the sint types), real view, or a slice of the input.
-// False when the field type has no value form or a slice's atom is not
-// length-delimited.
+// False when the field type has no value form, a slice's atom is not
+// length-delimited, or a number's atom is (its words would be offsets, not a
+// value; array slots take such an atom as a packed run before coming here).
 [[nodiscard]] static bool atom_value(int32_t field_type, const uint8_t *input, const wire_atom &atom,
                        zel_value *out) {
   *out = zel_value{};
+  const bool delimited = _zelC_wiretype(atom) == WIRETYPE_LENGTH_DELIMITED;
+  if (delimited && field_type != TYPE_STRING && field_type != TYPE_BYTES &&
+      field_type != TYPE_MESSAGE) {
+    return false;
+  }
   switch (field_type) {
     case TYPE_DOUBLE:
       out->real = std::bit_cast<double>(uint64_t{atom.hi} << 32 | atom.low);

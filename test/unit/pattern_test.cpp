@@ -527,6 +527,11 @@ TEST_F(PatternTest, RefusedAtomsAreFieldErrors) {
        Wire().bytes(1, "\x01\x80").str()},
       {"repeated run with a cut varint", TYPE_INT32, CTYPE_ARRAY, FIELD_REPEATED,
        Wire().bytes(1, "\x01\x80").str()},
+      // A length-delimited atom's words are offsets, never a number's value.
+      {"int32 as length-delimited", TYPE_INT32, CTYPE_INT32, FIELD_OPTIONAL,
+       Wire().bytes(1, "\x01").str()},
+      {"double as length-delimited", TYPE_DOUBLE, CTYPE_DOUBLE, FIELD_OPTIONAL,
+       Wire().bytes(1, "12345678").str()},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
