@@ -69,8 +69,10 @@ void run_case(benchmark::State &state, size_t index) {
   const uint64_t after = allocations();
   const double iterations = static_cast<double>(state.iterations());
   state.counters["allocs/op"] = static_cast<double>(after - before) / iterations;
-  if (runner->bytes() != 0)
+  if (runner->bytes() != 0) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * runner->bytes()));
+    state.counters["bytes/op"] = static_cast<double>(runner->bytes());
+  }
 }
 
 struct Result {
@@ -88,13 +90,13 @@ class Collector : public benchmark::ConsoleReporter {
     for (const Run &run : runs) {
       if (run.error_occurred) continue;
       const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (!single && !median) continue;
+      const bool fastest = run.run_type == Run::RT_Aggregate && run.aggregate_name == "min";
+      if (!single && !fastest) continue;
       Result &r = results[run.run_name.function_name];
       r.have = true;
-      r.ns = run.GetAdjustedRealTime() * time_unit_ns(run.time_unit);
-      auto bytes = run.counters.find("bytes_per_second");
-      if (bytes != run.counters.end()) r.mb_per_s = bytes->second.value / 1e6;
+      r.ns = run.GetAdjustedCPUTime() * time_unit_ns(run.time_unit);
+      auto bytes = run.counters.find("bytes/op");
+      if (bytes != run.counters.end() && r.ns > 0) r.mb_per_s = bytes->second.value / r.ns * 1e3;
       auto allocs = run.counters.find("allocs/op");
       if (allocs != run.counters.end()) r.allocs = allocs->second.value;
     }
@@ -146,7 +148,9 @@ void print_summary(const Collector &collector, const std::map<std::string, doubl
     return it == instructions.end() ? 0 : it->second;
   };
 
-  std::printf("\n==== summary (real time per operation; median where repeated) ====\n");
+  // CPU time leaves out the time the process was descheduled, and the fastest
+  // repetition the time it shared a busy machine: both matter on shared hosts.
+  std::printf("\n==== summary (CPU time per operation; the fastest repetition) ====\n");
   std::printf("%-11s %-15s %12s %9s %10s %12s\n", "group", "case", "ns/op", "MB/s", "allocs/op",
               "instr/op");
   for (const std::string &group : groups) {
@@ -292,7 +296,10 @@ int main(int argc, char **argv) {
 
   for (size_t i = 0; i < cases().size(); ++i)
     benchmark::RegisterBenchmark(cases()[i].name().c_str(), run_case, i)
-        ->Unit(benchmark::kNanosecond);
+        ->Unit(benchmark::kNanosecond)
+        ->ComputeStatistics("min", [](const std::vector<double> &v) {
+          return *std::min_element(v.begin(), v.end());
+        });
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   Collector collector;

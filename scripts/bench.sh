@@ -6,7 +6,7 @@
 #
 #   scripts/bench.sh [REGEX]      only the cases whose name matches REGEX
 #
-# Environment: BENCH_REPETITIONS (default 3; the median is reported),
+# Environment: BENCH_REPETITIONS (default 3; the fastest is reported),
 # BENCH_MIN_TIME (seconds per repetition, default 0.5), BENCH_INSTRUCTIONS=0
 # to skip the instruction counts, BENCH_CPU=N to pin the timing run to CPU N.
 #
