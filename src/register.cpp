@@ -23,24 +23,14 @@ struct text {
   int32_t len;
 };
 
-// Temporary storage of a call: a fixed buffer on the stack, or a counted
-// block when the need is larger. Released by the destructor.
-template <class T, size_t N>
-class scratch {
- public:
-  explicit scratch(size_t count)
-      : data_(count <= N ? fixed_ : static_cast<T *>(_zelM_malloc(sizeof(T) * count))) {}
-  ~scratch() {
-    if (data_ != fixed_) _zelM_free(data_);
-  }
-  scratch(const scratch &) = delete;
-  scratch &operator=(const scratch &) = delete;
-  T *get() { return data_; }
-
- private:
-  T fixed_[N];
-  T *data_;
-};
+// Temporary storage of a call: the caller's fixed buffer when `size` bytes
+// fit in it, else a counted block. Release it with scratch_free.
+void *scratch_alloc(void *fixed, size_t fixed_size, size_t size) {
+  return size <= fixed_size ? fixed : _zelM_malloc(size);
+}
+void scratch_free(void *fixed, void *block) {
+  if (block != fixed) _zelM_free(block);
+}
 
 char EMPTY_TEXT[] = "";
 
@@ -80,14 +70,16 @@ static const char *strip_dot(text name) { return name.p[0] == '.' ? name.p + 1 :
     return _zelS_build(pool, name, len);
   }
   const size_t total = static_cast<size_t>(scope.len) + 1 + static_cast<size_t>(len);
-  scratch<char, 256> joined(total + 1);
-  char *buffer = joined.get();
+  char fixed[256];
+  auto *buffer = static_cast<char *>(scratch_alloc(fixed, sizeof fixed, total + 1));
   std::memcpy(buffer, scope.p, static_cast<size_t>(scope.len));
   buffer[scope.len] = '.';
   std::memcpy(buffer + scope.len + 1, name, static_cast<size_t>(len));
   buffer[total] = '\0';
   if (full_len != nullptr) *full_len = static_cast<int32_t>(total);
-  return _zelS_build(pool, buffer, static_cast<int32_t>(total));
+  const char *copy = _zelS_build(pool, buffer, static_cast<int32_t>(total));
+  scratch_free(fixed, buffer);
+  return copy;
 }
 
 // ---- default values ----
@@ -230,10 +222,12 @@ static zel_value field_default(int32_t type, text t, zel_stringpool *pool) {
       break;
     case TYPE_BYTES: {
       // Unescaping only shortens the text.
-      scratch<char, 256> bytes(static_cast<size_t>(t.len) + 1);
-      const int32_t n = unescape(t, bytes.get());
-      bytes.get()[n] = '\0';
-      v.s = zel_slice{const_cast<char *>(_zelS_build(pool, bytes.get(), n)), n};
+      char fixed[256];
+      auto *bytes = static_cast<char *>(scratch_alloc(fixed, sizeof fixed, static_cast<size_t>(t.len) + 1));
+      const int32_t n = unescape(t, bytes);
+      bytes[n] = '\0';
+      v.s = zel_slice{const_cast<char *>(_zelS_build(pool, bytes, n)), n};
+      scratch_free(fixed, bytes);
       break;
     }
     case TYPE_ENUM:
@@ -271,16 +265,19 @@ static void _register_field(zel_rmessage *field, field_def *record, zel_stringpo
 static void _register_enum(zel_registry *registry, zel_stringpool *pool, zel_rmessage *en,
                            text scope) {
   const int32_t count = zel_rmessage_size(en, "value");
-  scratch<map_item, 32> items(static_cast<size_t>(count));
+  map_item fixed[32];
+  auto *items = static_cast<map_item *>(
+      scratch_alloc(fixed, sizeof fixed, sizeof(map_item) * static_cast<size_t>(count)));
   for (int32_t j = 0; j < count; ++j) {
     zel_rmessage *value = zel_rmessage_message(en, "value", j);
     const text name = read_text(value, "name");
-    items.get()[j].id = static_cast<int32_t>(read_uint(value, "number"));
-    items.get()[j].pointer = _zelS_build(pool, name.p, name.len);
+    items[j].id = static_cast<int32_t>(read_uint(value, "number"));
+    items[j].pointer = _zelS_build(pool, name.p, name.len);
   }
   const text name = read_text(en, "name");
   const char *full = _concat_name(pool, scope, name.p, name.len, nullptr);
-  _zelP_push_enum(registry, full, items.get(), count);
+  _zelP_push_enum(registry, full, items, count);
+  scratch_free(fixed, items);
 }
 
 // Registers the extensions that `holder` (a FileDescriptorProto or a
@@ -391,33 +388,10 @@ static bool dependencies_met(const zel_registry *registry, zel_rmessage *file) {
   return true;
 }
 
-// Ends a registration: releases the decoded set and stores `error` (null on
-// success). The result of zel_register.
-static int32_t finish(zel_registry *registry, zel_rmessage *set, const char *error) {
-  zel_rmessage_delete(set);
-  if (error == nullptr) return 0;
-  return _zelP_error(registry, error, 1);
-}
-
-int32_t zel_register(zel_registry *registry, const zel_slice *slice) {
-  const zel_slice empty{nullptr, 0};
-  if (slice == nullptr) slice = &empty;
-  // The reader takes no negative length: such bytes are not a set.
-  zel_rmessage *set = slice->len < 0 ? nullptr
-                                     : zel_rmessage_new(registry, "google.protobuf.FileDescriptorSet", slice);
-  if (set == nullptr)
-    return _zelP_error(registry, "register open google.protobuf.FileDescriptorSet fail", 1);
-  const int32_t count = zel_rmessage_size(set, "file");
-  if (count == 0) return finish(registry, set, "register empty");
-
-  // The files still to register; an entry is cleared once registered.
-  scratch<zel_rmessage *, 16> list(static_cast<size_t>(count));
-  zel_rmessage **files = list.get();
-  for (int32_t i = 0; i < count; ++i) {
-    files[i] = zel_rmessage_message(set, "file", i);
-    if (files[i] == nullptr) return finish(registry, set, "register open fail");
-  }
-
+// Registers the files of the list in as many passes as their dependencies
+// need; null on success, else the error text. Entries are cleared as their
+// files are registered.
+static const char *register_files(zel_registry *registry, zel_rmessage **files, int32_t count) {
   // Each pass registers every file whose dependencies are in place. The
   // number deferred falls from pass to pass, or the call ends.
   int32_t pending = count;
@@ -435,8 +409,39 @@ int32_t zel_register(zel_registry *registry, const zel_slice *slice) {
       register_file(registry, files[i]);
       files[i] = nullptr;
     }
-    if (deferred == pending) return finish(registry, set, "register dependency error");
-    if (deferred == 0) return finish(registry, set, nullptr);
+    if (deferred == pending) return "register dependency error";
+    if (deferred == 0) return nullptr;
     pending = deferred;
   }
+}
+
+int32_t zel_register(zel_registry *registry, const zel_slice *slice) {
+  const zel_slice empty{nullptr, 0};
+  if (slice == nullptr) slice = &empty;
+  // The reader takes no negative length: such bytes are not a set.
+  zel_rmessage *set = slice->len < 0 ? nullptr
+                                     : zel_rmessage_new(registry, "google.protobuf.FileDescriptorSet", slice);
+  if (set == nullptr)
+    return _zelP_error(registry, "register open google.protobuf.FileDescriptorSet fail", 1);
+
+  const char *error = nullptr;
+  const int32_t count = zel_rmessage_size(set, "file");
+  if (count == 0) {
+    error = "register empty";
+  } else {
+    // The files still to register, one handle each.
+    zel_rmessage *fixed[16];
+    auto *files = static_cast<zel_rmessage **>(
+        scratch_alloc(fixed, sizeof fixed, sizeof(zel_rmessage *) * static_cast<size_t>(count)));
+    for (int32_t i = 0; i < count && error == nullptr; ++i) {
+      files[i] = zel_rmessage_message(set, "file", i);
+      if (files[i] == nullptr) error = "register open fail";
+    }
+    if (error == nullptr) error = register_files(registry, files, count);
+    scratch_free(fixed, files);
+  }
+  // The decoded set goes on every path, after resolution has used it.
+  zel_rmessage_delete(set);
+  if (error != nullptr) return _zelP_error(registry, error, 1);
+  return 0;
 }

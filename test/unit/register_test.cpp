@@ -720,3 +720,38 @@ TEST(Register, UnusualReferencesRegisterSafely) {
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(zel_rmessage_integer(m.get(), "missing_enum", 0, nullptr), 2u);
 }
+
+// Sizes beyond the fixed temporary buffers: more files than its file list
+// holds (registered in reverse order, one per pass), an enum with more values
+// than its item table, a full name and a bytes default longer than the join
+// and unescape buffers.
+TEST(Register, LargeSetsUseTheCountedFallbacks) {
+  std::vector<std::string> files;
+  constexpr int kFiles = 20;
+  for (int i = kFiles - 1; i >= 0; --i) {
+    std::vector<std::string> deps;
+    if (i > 0) deps.push_back("f" + std::to_string(i - 1) + ".proto");
+    files.push_back(file_proto("f" + std::to_string(i) + ".proto", "chain", deps,
+                               {message_proto("T" + std::to_string(i), {})}));
+  }
+  const std::string package(300, 'p');
+  const std::string long_bytes = std::string(200, 'a') + std::string(100, '\n');
+  std::string escaped = std::string(200, 'a');
+  for (int i = 0; i < 100; ++i) escaped += "\\n";
+  Wire values;
+  values.bytes(1, "Big");
+  for (int i = 0; i < 40; ++i) values.bytes(2, Wire().bytes(1, "V" + std::to_string(i)).varint(2, i).str());
+  const std::string long_field = Wire().bytes(1, "blob").varint(3, 1).varint(4, 1).varint(5, TYPE_BYTES)
+                                     .bytes(7, escaped).str();
+  files.push_back(Wire().bytes(1, "big.proto").bytes(2, package).bytes(5, values.str())
+                      .bytes(4, Wire().bytes(1, "L").bytes(2, long_field).str()).str());
+
+  Registry r = fresh();
+  ASSERT_EQ(reg(r.get(), set_of(files)), 0);
+  for (int i = 0; i < kFiles; ++i)
+    EXPECT_EQ(zel_type(r.get(), ("chain.T" + std::to_string(i)).c_str(), nullptr, nullptr), -1) << i;
+  EXPECT_EQ(zel_enum_id(r.get(), (package + ".Big").c_str(), "V39"), 39);
+  const field_def *blob = field(r.get(), (package + ".L").c_str(), "blob");
+  ASSERT_NE(blob, nullptr);
+  EXPECT_EQ(std::string(blob->default_value.s.buffer, blob->default_value.s.len), long_bytes);
+}
