@@ -1,0 +1,87 @@
+// Writes the seed corpora of the fuzz targets: zel_fuzz_seeds DIR fills
+// DIR/context, DIR/rmessage, DIR/pattern and DIR/register with small inputs
+// built by the test-side wire builder. The committed corpus was made by it
+// (plus the inputs that libFuzzer found worth keeping and named regression
+// inputs, which it does not touch).
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "fuzz_schema.h"
+
+namespace {
+
+void write(const std::filesystem::path &dir, const std::string &name, const std::string &bytes) {
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / name, std::ios::binary) << bytes;
+}
+
+Wire scalars() {
+  Wire w;
+  w.dbl(1, -0.0).flt(2, 1.5f).varint(3, ~uint64_t{0}).varint(4, 1ull << 63).varint(5, ~uint64_t{0})
+      .fixed64(6, 0x0102030405060708ull).fixed32(7, 0xFFFFFFFFu).varint(8, 2).bytes(9, std::string("t\0x", 3))
+      .bytes(12, std::string("\0\xFF", 2)).varint(13, 0xFFFFFFFFu).varint(14, 300).fixed32(15, 0x80000000u)
+      .fixed64(16, 1ull << 63).varint(17, 1).varint(18, 3).bytes(62, "text\0").varint(536870911, 7);
+  return w;
+}
+
+Wire repeated() {
+  Wire w;
+  for (int i = 0; i < 3; ++i) w.varint(25, 150 + i).bytes(29, "s" + std::to_string(i)).fixed32(27, i);
+  w.bytes(45, Wire().raw_varint(1).raw_varint(150).raw_varint(~uint64_t{0}).str());  // packed int32
+  w.bytes(41, std::string(16, '\x01'));                                            // packed double
+  w.bytes(57, Wire().raw_varint(3).raw_varint(4).str());                           // packed sint32
+  w.bytes(54, Wire().raw_varint(300).raw_varint(~uint64_t{0}).str());              // packed enum
+  w.bytes(45, "");                                                                 // empty run
+  return w;
+}
+
+Wire nested(int depth) {
+  Wire w = Wire().varint(5, depth).bytes(9, "level");
+  if (depth > 0) w.message(11, nested(depth - 1)).message(31, nested(depth - 1));
+  return w;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: zel_fuzz_seeds DIR\n");
+    return 2;
+  }
+  const std::filesystem::path root(argv[1]);
+  const Wire entries = Wire()
+                           .message(60, Wire().bytes(1, "k").message(2, Wire().varint(5, 1)).varint(3, 5))
+                           .message(60, Wire().bytes(1, "").varint(3, 1));
+  Wire deep;
+  for (int i = 0; i < 150; ++i) deep = Wire().varint(1, i).message(2, deep);
+  const std::string truncated = scalars().str().substr(0, 37);
+
+  for (const char *target : {"rmessage", "pattern"}) {
+    const std::filesystem::path dir = root / target;
+    write(dir, "seed-scalars", scalars().str());
+    write(dir, "seed-repeated", repeated().str());
+    write(dir, "seed-nested", nested(3).str());
+    write(dir, "seed-entries", entries.str());
+    write(dir, "seed-empty", "");
+    write(dir, "seed-deep-small", deep.str());
+    write(dir, "seed-truncated", truncated);
+    write(dir, "seed-group", Wire().varint(5, 1).raw("\x53\x08\x01\x54").str());
+  }
+  write(root / "context", "seed-scalars", scalars().str());
+  write(root / "context", "seed-repeated", repeated().str());
+  write(root / "context", "seed-varints", Wire().raw_varint(~uint64_t{0}).raw_varint(1ull << 35).raw("\x80").str());
+  write(root / "context", "seed-overlong", std::string(10, '\x80') + "\x01");
+  write(root / "context", "seed-truncated", truncated);
+
+  write(root / "register", "seed-rich", fuzz_schema::descriptor_set());
+  // Two files, the second depending on the first and listed before it.
+  const Wire first = Wire().bytes(1, "a.proto").bytes(2, "a").message(4, Wire().bytes(1, "A").message(
+      2, fuzz_schema::field_proto({"x", 1, 1, 5, "", "7", false})));
+  const Wire second = Wire().bytes(1, "b.proto").bytes(3, "a.proto").message(4, Wire().bytes(1, "B").message(
+      2, fuzz_schema::field_proto({"a", 1, 3, 11, ".a.A", "", false})));
+  write(root / "register", "seed-two-files", Wire().message(1, second).message(1, first).str());
+  write(root / "register", "seed-empty", "");
+  return 0;
+}

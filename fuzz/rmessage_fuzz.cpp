@@ -1,0 +1,108 @@
+// Fuzz target: the message reader on arbitrary bytes against fz.Rich. Every
+// field of the result is read with the accessors, recursively, also with
+// element indexes outside the field; every text must lie in readable memory.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "fuzz_schema.h"
+#include "zel.h"
+
+namespace {
+
+zel_registry *registry() {
+  static zel_registry *r = fuzz_schema::new_registry();
+  return r;
+}
+
+volatile uint32_t g_sink;
+// Keeps the reads from being optimised away.
+void consume(uint32_t v) { g_sink = g_sink + v; }
+
+void touch(const char *text, int32_t length, bool terminated) {
+  if (!text) return;
+  if (length < 0) __builtin_trap();
+  uint32_t sum = 0;
+  for (int32_t i = 0; i < length; ++i) sum += static_cast<unsigned char>(text[i]);
+  if (terminated && !(length > 0 && text[length - 1] == 0) && text[length] != 0) __builtin_trap();
+  consume(sum);
+}
+
+void read_value(zel_rmessage *m, const char *key, int32_t code, int32_t element, int depth);
+
+void walk(zel_rmessage *m, int depth) {
+  if (depth > 200) __builtin_trap();  // the reader bounds nesting well below this
+  const char *key = nullptr;
+  int visited = 0;
+  while (int32_t code = zel_rmessage_next(m, &key)) {
+    if (!key || ++visited > 1000) __builtin_trap();
+    const int32_t size = zel_rmessage_size(m, key);
+    if (size < 1) __builtin_trap();
+    const bool repeated = code & ZEL_TYPE_REPEATED;
+    const int32_t count = repeated ? size : 1;
+    for (int32_t e = -1; e <= count; ++e) read_value(m, key, code & ~ZEL_TYPE_REPEATED, e, depth);
+  }
+  if (key) __builtin_trap();
+}
+
+void read_value(zel_rmessage *m, const char *key, int32_t code, int32_t element, int depth) {
+  uint32_t hi = 0;
+  int32_t length = 0;
+  const char *text;
+  switch (code) {
+    case ZEL_TYPE_MESSAGE: {
+      zel_rmessage *sub = zel_rmessage_message(m, key, element);
+      if (sub) walk(sub, depth + 1);
+      break;
+    }
+    case ZEL_TYPE_REAL:
+      consume(static_cast<uint32_t>(zel_rmessage_real(m, key, element) != 0));
+      break;
+    case ZEL_TYPE_STRING:
+      text = zel_rmessage_string(m, key, element, &length);
+      touch(text, length, true);
+      break;
+    case ZEL_TYPE_BYTES:
+    case ZEL_TYPE_ENUM:
+      text = zel_rmessage_string(m, key, element, &length);
+      touch(text, length, false);
+      consume(zel_rmessage_integer(m, key, element, &hi));
+      break;
+    default:
+      consume(zel_rmessage_integer(m, key, element, &hi) + hi);
+      break;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  if (size > (1u << 24)) return 0;
+  zel_registry *r = registry();
+  const int32_t live = _g;
+  // A copy of exactly the input's size, so that a read past its end shows.
+  std::vector<char> bytes(data, data + size);
+  for (const char *type : {fuzz_schema::kRich, fuzz_schema::kSmall}) {
+    zel_slice slice{bytes.data(), static_cast<int32_t>(size)};
+    zel_rmessage *m = zel_rmessage_new(r, type, &slice);
+    if (m) {
+      walk(m, 0);
+      // Absent fields and keys the type does not declare read as defaults.
+      for (const fuzz_schema::Field &f : fuzz_schema::rich_fields()) {
+        int32_t length = 0;
+        uint32_t hi = 0;
+        const char *text = zel_rmessage_string(m, f.name.c_str(), 0, &length);
+        touch(text, length, false);
+        consume(zel_rmessage_integer(m, f.name.c_str(), 0, &hi));
+        consume(static_cast<uint32_t>(zel_rmessage_real(m, f.name.c_str(), 0) > 0));
+      }
+      (void)zel_rmessage_message(m, "no such field", 0);
+    }
+    zel_rmessage_delete(m);
+    zel_error(r);
+  }
+  if (_g != live) __builtin_trap();
+  return 0;
+}

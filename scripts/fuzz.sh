@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang under AddressSanitizer and
+# UndefinedBehaviorSanitizer in build/fuzz and runs each for
+# ${ZEL_FUZZ_SECONDS:-30} seconds, starting from its committed corpus (new
+# inputs go to build/fuzz/corpus, not into the tree). Fails on any crash,
+# leak, timeout or sanitizer report, leaving the input in build/fuzz/artifacts;
+# prints the executions per target. Without clang or its fuzzer runtime it
+# says so and succeeds.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${ZEL_FUZZ_SECONDS:-30}
+dir=build/fuzz
+targets=(context rmessage register pattern)
+
+if ! command -v clang >/dev/null || ! command -v clang++ >/dev/null; then
+  echo "fuzz: skipped: clang not found"
+  exit 0
+fi
+probe=$(mktemp -d)
+trap 'rm -rf "$probe"' EXIT
+printf '%s\n' '#include <cstddef>' '#include <cstdint>' \
+  'extern "C" int LLVMFuzzerTestOneInput(const uint8_t *, size_t) { return 0; }' >"$probe/probe.cpp"
+if ! clang++ -fsanitize=fuzzer,address,undefined "$probe/probe.cpp" -o "$probe/probe" 2>/dev/null; then
+  echo "fuzz: skipped: clang has no libFuzzer runtime"
+  exit 0
+fi
+
+cmake -S . -B "$dir" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_SANITIZE=ON -DZEL_FUZZ=ON \
+  -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
+cmake --build "$dir" -j "$(nproc)" --target $(printf 'zel_fuzz_%s ' "${targets[@]}") >/dev/null
+
+status=0
+for target in "${targets[@]}"; do
+  work="$dir/corpus/$target"
+  log="$dir/$target.log"
+  mkdir -p "$work" "$dir/artifacts"
+  if ! "$dir/fuzz/zel_fuzz_$target" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 \
+      -rss_limit_mb=2048 -artifact_prefix="$dir/artifacts/$target-" "$work" "fuzz/corpus/$target" \
+      >"$log" 2>&1; then
+    echo "fuzz: $target FAILED; the input is in $dir/artifacts, the log in $log:"
+    tail -n 40 "$log"
+    status=1
+  fi
+  executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+  echo "fuzz: $target: ${executions:-?} executions in ${seconds} s"
+done
+exit $status
