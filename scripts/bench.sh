@@ -5,6 +5,10 @@
 # with zel's ratio to each peer.
 #
 #   scripts/bench.sh [REGEX]      only the cases whose name matches REGEX
+#   scripts/bench.sh --profile NAME
+#                                 callgrind profile of one case (for example
+#                                 driver/zel): the functions by their own and
+#                                 by their inclusive instructions per operation
 #
 # Environment: BENCH_REPETITIONS (default 3; the fastest is reported),
 # BENCH_MIN_TIME (seconds per repetition, default 0.5), BENCH_INSTRUCTIONS=0
@@ -20,12 +24,44 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=build/bench
+profile=
+if [ "${1:-}" = --profile ]; then
+  profile=${2:?--profile needs a case name (see zel_bench --list)}
+fi
 filter=${1:-.}
 jobs=$(nproc)
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "$jobs" --target zel_bench
 bin=$build/bench/zel_bench
+
+# Operations per counting run: enough that set-up and first-use costs vanish.
+iterations_for() {
+  case $1 in
+    driver/*) echo 20000 ;;
+    parse_desc/* | walk_desc/*) echo 300 ;;
+    *) echo 3000 ;;
+  esac
+}
+
+if [ -n "$profile" ]; then
+  n=$(iterations_for "$profile")
+  out=$build/$(echo "$profile" | tr / _).callgrind
+  valgrind --tool=callgrind --toggle-collect=zel_bench_measured_loop --callgrind-out-file="$out" \
+    "$bin" --fixed="$profile" --iterations="$n" >/dev/null 2>&1
+  for inclusive in no yes; do
+    echo
+    echo "== $profile, instructions per operation, inclusive=$inclusive"
+    callgrind_annotate --inclusive=$inclusive "$out" 2>/dev/null |
+      awk -v n="$n" '/^ *[0-9,]+ +\( *[0-9.]+%\)/ {
+          v = $1; gsub(",", "", v); $1 = ""; sub(/ \[.*\]$/, "")
+          printf "%10.0f %s\n", v / n, $0
+          if (++shown == 30) exit }'
+  done
+  echo
+  echo "(full data: callgrind_annotate $out)"
+  exit 0
+fi
 
 echo
 echo "machine: $(nproc) CPUs,$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2)," \
@@ -37,14 +73,6 @@ if [ -z "$cases" ]; then
   exit 1
 fi
 
-# Operations per counting run: enough that set-up and first-use costs vanish.
-iterations_for() {
-  case $1 in
-    driver/*) echo 20000 ;;
-    parse_desc/* | walk_desc/*) echo 300 ;;
-    *) echo 3000 ;;
-  esac
-}
 
 counts=$build/instructions.txt
 : >"$counts"
