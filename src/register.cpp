@@ -46,6 +46,17 @@ static text read_text(zel_rmessage *message, const char *key, int32_t element = 
   return text{p, static_cast<int32_t>(std::strlen(p))};
 }
 
+// The content of string field `key` with its exact length, which may count
+// zero bytes inside it (a string default may hold NUL). The byte after the
+// content is readable only when the reader copied it, so callers copy by
+// length.
+static text read_content(zel_rmessage *message, const char *key) {
+  int32_t len = 0;
+  const char *p = zel_rmessage_string(message, key, 0, &len);
+  if (p == nullptr) return text{EMPTY_TEXT, 0};
+  return text{p, len};
+}
+
 static uint32_t read_uint(zel_rmessage *message, const char *key) {
   return zel_rmessage_integer(message, key, 0, nullptr);
 }
@@ -199,13 +210,20 @@ static zel_value field_default(int32_t type, text t, zel_stringpool *pool) {
       break;
     }
     case TYPE_INT32:
-    case TYPE_SFIXED32:
     case TYPE_SINT32: {
+      // A negative int32 travels sign-extended to 64 bits, and an sint32
+      // decodes sign-extended: the default has the same halves.
       int64_t n = 0;
       if (parse_int64(t, &n)) {
         v.i.low = static_cast<uint32_t>(n);
         v.i.hi = (v.i.low & 0x80000000u) != 0 ? 0xFFFFFFFFu : 0;
       }
+      break;
+    }
+    case TYPE_SFIXED32: {
+      // Four bytes on the wire: the high half is always 0.
+      int64_t n = 0;
+      if (parse_int64(t, &n)) v.i.low = static_cast<uint32_t>(n);
       break;
     }
     case TYPE_UINT32:
@@ -217,9 +235,15 @@ static zel_value field_default(int32_t type, text t, zel_stringpool *pool) {
     case TYPE_BOOL:
       v.i.low = std::strcmp(t.p, "true") == 0 ? 1 : 0;
       break;
-    case TYPE_STRING:
-      v.s = zel_slice{const_cast<char *>(_zelS_build(pool, t.p, t.len)), t.len};
+    case TYPE_STRING: {
+      char fixed[256];
+      auto *copy = static_cast<char *>(scratch_alloc(fixed, sizeof fixed, static_cast<size_t>(t.len) + 1));
+      std::memcpy(copy, t.p, static_cast<size_t>(t.len));
+      copy[t.len] = '\0';
+      v.s = zel_slice{const_cast<char *>(_zelS_build(pool, copy, t.len)), t.len};
+      scratch_free(fixed, copy);
       break;
+    }
     case TYPE_BYTES: {
       // Unescaping only shortens the text.
       char fixed[256];
@@ -257,7 +281,7 @@ static void _register_field(zel_rmessage *field, field_def *record, zel_stringpo
   }
   const bool refers = record->type == TYPE_MESSAGE || record->type == TYPE_ENUM;
   record->type_ref = refers ? strip_dot(read_text(field, "type_name")) : nullptr;
-  record->default_value = field_default(record->type, read_text(field, "default_value"), pool);
+  record->default_value = field_default(record->type, read_content(field, "default_value"), pool);
 }
 
 // Registers the enum under its full name in `scope`. An enum of that name

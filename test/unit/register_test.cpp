@@ -337,7 +337,7 @@ const DefaultRow DEFAULTS[] = {
     {"i32_none", INT, 0, 0, 0, nullptr, 0},
     {"u32_max", INT, 0xFFFFFFFFu, 0, 0, nullptr, 0},
     {"f32_max", INT, 0xFFFFFFFFu, 0, 0, nullptr, 0},
-    {"sf32_neg", INT, 0xFFFFFFFBu, 0xFFFFFFFFu, 0, nullptr, 0},
+    {"sf32_neg", INT, 0xFFFFFFFBu, 0, 0, nullptr, 0},  // four bytes on the wire: hi 0
     {"sf64_neg", INT, 0xFFFFFFF9u, 0xFFFFFFFFu, 0, nullptr, 0},
     {"s32_neg", INT, 0xFFFFFFFDu, 0xFFFFFFFFu, 0, nullptr, 0},
     {"s64_neg", INT, 0xFFFFFFF7u, 0xFFFFFFFFu, 0, nullptr, 0},
@@ -345,6 +345,8 @@ const DefaultRow DEFAULTS[] = {
     {"b_false", INT, 0, 0, 0, nullptr, 0},
     {"s_text", BYTES, 0, 0, 0, "he said \"hi\"\n", 13},
     {"s_none", BYTES, 0, 0, 0, "", 0},
+    {"s_nul", BYTES, 0, 0, 0, "a\0b", 3},  // a string default keeps its NUL bytes
+    {"s_nul_end", BYTES, 0, 0, 0, "ab\0", 3},
     {"y_escaped", BYTES, 0, 0, 0, "a\0b\n\\\x7f\xff'\"", 9},
     {"y_none", BYTES, 0, 0, 0, "", 0},
     {"level_named", ENUM, 3, 0, 0, "HIGH", 0},
@@ -538,11 +540,7 @@ TEST(Register, DefaultsReadAsTheSameValueOnTheWire) {
         uint32_t hi_wire = 0, hi_default = 0;
         EXPECT_EQ(zel_rmessage_integer(on_wire.get(), name, 0, &hi_wire),
                   zel_rmessage_integer(absent.get(), name, 0, &hi_default));
-        // An sfixed32 travels in four bytes, which the reader does not
-        // sign-extend; its default carries the sign into the high half.
-        if (f->type() != pb::FieldDescriptor::TYPE_SFIXED32) {
-          EXPECT_EQ(hi_wire, hi_default);
-        }
+        EXPECT_EQ(hi_wire, hi_default);
       }
     }
   }
