@@ -61,13 +61,26 @@ static zel_heap_page *new_page(zel_heap_page *next, size_t data_size) {
   return page;
 }
 
+// The record and its first page share one block: a reader or writer that
+// fits its first page costs a single system allocation.
+struct heap_with_first_page {
+  zel_heap heap;
+  zel_heap_page first;
+};
+static_assert(sizeof(heap_with_first_page) % ZEL_HEAP_ALIGN == 0,
+              "the first page's data area must start 8-aligned");
+
 zel_heap *_zelH_new(int32_t size_hint) {
   int32_t page_size = 1024;
   while (page_size < size_hint && page_size < (1 << 30)) page_size *= 2;
-  auto *heap = static_cast<zel_heap *>(_zelM_malloc(sizeof(zel_heap)));
+  auto *block = static_cast<heap_with_first_page *>(
+      _zelM_malloc(sizeof(heap_with_first_page) + static_cast<size_t>(page_size)));
+  block->first.next = nullptr;
+  debug_fill(page_data(&block->first), static_cast<size_t>(page_size));
+  zel_heap *heap = &block->heap;
   heap->page_size = page_size;
   heap->used = 0;
-  heap->current = new_page(nullptr, static_cast<size_t>(page_size));
+  heap->current = &block->first;
   return heap;
 }
 
@@ -89,8 +102,10 @@ void *_zelH_alloc(zel_heap *heap, size_t size) {
 
 void _zelH_delete(zel_heap *heap) {
   if (heap == nullptr) return;
+  // Every page but the first was a block of its own; the first lives in the
+  // record's block.
   zel_heap_page *page = heap->current;
-  while (page != nullptr) {
+  while (page->next != nullptr) {
     zel_heap_page *next = page->next;
     _zelM_free(page);
     page = next;

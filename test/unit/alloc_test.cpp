@@ -61,7 +61,7 @@ TEST(Heap, PageSizeFromTheHint) {
     SCOPED_TRACE(row.name);
     const int32_t before = _g;
     zel_heap *heap = _zelH_new(row.hint);
-    EXPECT_EQ(_g, before + 2);  // the record and the first page
+    EXPECT_EQ(_g, before + 1);  // the record and its first page share one block
     EXPECT_EQ(heap->page_size, row.page_size);
     EXPECT_EQ(heap->used, 0);
     _zelH_delete(heap);

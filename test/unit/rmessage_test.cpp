@@ -302,7 +302,7 @@ TEST_F(Reader, SmallMessageCostsTheArenaAlone) {
   const int32_t before = _g;
   Message message = read(bytes);
   ASSERT_NE(message, nullptr);
-  EXPECT_EQ(_g - before, 2) << "arena record and one page";
+  EXPECT_EQ(_g - before, 1) << "the arena record and its page are one block";
   EXPECT_EQ(text(message.get(), "s"), "test string!");
 
   // A larger input gets a page sized from it.

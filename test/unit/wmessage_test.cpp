@@ -547,7 +547,7 @@ TEST_F(WriterTest, SubMessagesNestAndRepeatInCallOrder) {
   zel_wmessage_integer(node, "x", 2, 0);  // after its child was started
   int32_t pages = 0;
   for (zel_heap_page *page = writer->heap->current; page != nullptr; page = page->next) ++pages;
-  EXPECT_EQ(_g - before, 1 + pages) << "the whole tree lives in the root's arena";
+  EXPECT_EQ(_g - before, pages) << "the whole tree lives in the root's arena";
   EXPECT_EQ(child->heap, writer->heap);
 
   const Wire kids = Wire().varint(1, 3).message(3, Wire().varint(1, 4)).message(3, Wire().varint(1, 5));
@@ -777,7 +777,7 @@ TEST_F(WriterTest, DriverLoopReadsTheStringInPlace) {
     zel_wmessage_buffer(writer.get(), &out);
     Message message(zel_rmessage_new(registry_, "t.All", &out));
     ASSERT_NE(message, nullptr);
-    EXPECT_EQ(_g - before, 4) << "one arena each";
+    EXPECT_EQ(_g - before, 2) << "one arena block each";
     int32_t length = 0;
     const char *s = zel_rmessage_string(message.get(), "s", 0, &length);
     EXPECT_EQ(length, 13);
