@@ -61,26 +61,20 @@ static zel_heap_page *new_page(zel_heap_page *next, size_t data_size) {
   return page;
 }
 
-// The record and its first page share one block: a reader or writer that
-// fits its first page costs a single system allocation.
-struct heap_with_first_page {
-  zel_heap heap;
-  zel_heap_page first;
-};
-static_assert(sizeof(heap_with_first_page) % ZEL_HEAP_ALIGN == 0,
-              "the first page's data area must start 8-aligned");
+// The record lives at the start of its own first page, so a reader or writer
+// that fits one page costs a single system allocation, and a 1024-byte page
+// with its link stays within the system allocator's fast size classes.
+constexpr int32_t HEAP_RECORD = static_cast<int32_t>((sizeof(zel_heap) + ZEL_HEAP_ALIGN - 1) &
+                                                     ~(ZEL_HEAP_ALIGN - 1));
 
 zel_heap *_zelH_new(int32_t size_hint) {
   int32_t page_size = 1024;
   while (page_size < size_hint && page_size < (1 << 30)) page_size *= 2;
-  auto *block = static_cast<heap_with_first_page *>(
-      _zelM_malloc(sizeof(heap_with_first_page) + static_cast<size_t>(page_size)));
-  block->first.next = nullptr;
-  debug_fill(page_data(&block->first), static_cast<size_t>(page_size));
-  zel_heap *heap = &block->heap;
+  zel_heap_page *first = new_page(nullptr, static_cast<size_t>(page_size));
+  auto *heap = reinterpret_cast<zel_heap *>(page_data(first));
   heap->page_size = page_size;
-  heap->used = 0;
-  heap->current = &block->first;
+  heap->used = HEAP_RECORD;
+  heap->current = first;
   return heap;
 }
 
@@ -102,13 +96,12 @@ void *_zelH_alloc(zel_heap *heap, size_t size) {
 
 void _zelH_delete(zel_heap *heap) {
   if (heap == nullptr) return;
-  // Every page but the first was a block of its own; the first lives in the
-  // record's block.
+  // The first page holds the record itself, so it goes last.
   zel_heap_page *page = heap->current;
   while (page->next != nullptr) {
     zel_heap_page *next = page->next;
     _zelM_free(page);
     page = next;
   }
-  _zelM_free(heap);
+  _zelM_free(page);
 }

@@ -33,7 +33,9 @@ struct zel_heap {
 constexpr size_t ZEL_HEAP_ALIGN = 8;
 
 // A new arena whose normal page holds at least `size_hint` bytes (1024 at
-// least). Free it with _zelH_delete.
+// least). The record itself takes the first 16 bytes of the first page, so
+// the arena costs one counted block until that page is full. Free it with
+// _zelH_delete.
 [[nodiscard]] zel_heap *_zelH_new(int32_t size_hint);
 // `size` bytes (rounded up to 8), 8-aligned, not cleared; live until the
 // arena is deleted.

@@ -63,7 +63,7 @@ TEST(Heap, PageSizeFromTheHint) {
     zel_heap *heap = _zelH_new(row.hint);
     EXPECT_EQ(_g, before + 1);  // the record and its first page share one block
     EXPECT_EQ(heap->page_size, row.page_size);
-    EXPECT_EQ(heap->used, 0);
+    EXPECT_EQ(heap->used, 16);  // the record sits at the start of its first page
     _zelH_delete(heap);
     EXPECT_EQ(_g, before);
   }
@@ -71,12 +71,13 @@ TEST(Heap, PageSizeFromTheHint) {
 
 TEST(Heap, RequestsRoundUpToEightAndStayAligned) {
   zel_heap *heap = _zelH_new(0);
+  const int32_t start = heap->used;
   void *one = _zelH_alloc(heap, 1);
-  EXPECT_EQ(heap->used, 8);
+  EXPECT_EQ(heap->used, start + 8);
   void *nine = _zelH_alloc(heap, 9);
-  EXPECT_EQ(heap->used, 24);
+  EXPECT_EQ(heap->used, start + 24);
   void *zero = _zelH_alloc(heap, 0);
-  EXPECT_EQ(heap->used, 24);
+  EXPECT_EQ(heap->used, start + 24);
   EXPECT_EQ(static_cast<char *>(nine) - static_cast<char *>(one), 8);
   for (void *p : {one, nine, zero}) EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 8, 0u);
   // A double and a pointer stored in arena blocks are aligned.
@@ -92,14 +93,14 @@ TEST(Heap, EightByteRequestsFillAPageExactly) {
   zel_heap *heap = _zelH_new(0);
   const int32_t before = _g;
   zel_heap_page *first = heap->current;
-  for (int i = 0; i < 128; ++i) {
+  for (int i = 0; i < 126; ++i) {  // 1024 bytes less the 16 of the record
     char *block = static_cast<char *>(_zelH_alloc(heap, 8));
     std::memset(block, i, 8);
   }
   EXPECT_EQ(heap->used, 1024);
   EXPECT_EQ(heap->current, first);
   EXPECT_EQ(_g, before);
-  (void)_zelH_alloc(heap, 8);  // the 129th opens a new page
+  (void)_zelH_alloc(heap, 8);  // the 127th opens a new page
   EXPECT_NE(heap->current, first);
   EXPECT_EQ(heap->current->next, first);
   EXPECT_EQ(heap->used, 8);

@@ -77,16 +77,17 @@ TEST(Array, CapacityAcrossGrowthInAnArena) {
 
 TEST(Array, ArenaGrowthAbandonsOldBlocksInTheArena) {
   zel_heap *heap = _zelH_new(0);
+  const int32_t start = heap->used;
   zel_array array;
   _zelA_open_heap(&array, heap);
   for (uint32_t i = 0; i < 3; ++i) {
     const zel_value v = integer(i);
     _zelA_push(&array, &v);
   }
-  EXPECT_EQ(heap->used, 64);  // 4 slots
+  EXPECT_EQ(heap->used, start + 64);  // 4 slots
   const zel_value v = integer(3);
   _zelA_push(&array, &v);
-  EXPECT_EQ(heap->used, 64 + 128);  // 8 more slots; the 4-slot block stays
+  EXPECT_EQ(heap->used, start + 64 + 128);  // 8 more slots; the 4-slot block stays
   _zelH_delete(heap);
 }
 
