@@ -40,10 +40,6 @@ void *_zelM_realloc(void *block, size_t size) {
 static_assert(sizeof(zel_heap_page) % ZEL_HEAP_ALIGN == 0,
               "a page's data area must start 8-aligned after its link");
 
-static constexpr size_t round_up(size_t size) {
-  return (size + ZEL_HEAP_ALIGN - 1) & ~(ZEL_HEAP_ALIGN - 1);
-}
-
 static char *page_data(zel_heap_page *page) { return reinterpret_cast<char *>(page + 1); }
 
 #ifdef ZEL_DEBUG_FILL
@@ -78,14 +74,8 @@ zel_heap *_zelH_new(int32_t size_hint) {
   return heap;
 }
 
-void *_zelH_alloc(zel_heap *heap, size_t size) {
-  size = round_up(size);
+void *_zelH_alloc_page(zel_heap *heap, size_t size) {
   const auto page_size = static_cast<size_t>(heap->page_size);
-  if (page_size - static_cast<size_t>(heap->used) >= size) {
-    char *block = page_data(heap->current) + heap->used;
-    heap->used += static_cast<int32_t>(size);
-    return block;
-  }
   // A request larger than a normal page gets a page of exactly its size,
   // which is then full, so the next request opens another page.
   const size_t data_size = page_size > size ? page_size : size;

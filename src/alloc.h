@@ -37,9 +37,21 @@ constexpr size_t ZEL_HEAP_ALIGN = 8;
 // the arena costs one counted block until that page is full. Free it with
 // _zelH_delete.
 [[nodiscard]] zel_heap *_zelH_new(int32_t size_hint);
+// The slow half of _zelH_alloc: opens a new page for a rounded `size`.
+[[nodiscard]] void *_zelH_alloc_page(zel_heap *heap, size_t size);
+
 // `size` bytes (rounded up to 8), 8-aligned, not cleared; live until the
-// arena is deleted.
-[[nodiscard]] void *_zelH_alloc(zel_heap *heap, size_t size);
+// arena is deleted. The bump itself is inline: it runs for every record a
+// reader or writer makes.
+[[nodiscard]] inline void *_zelH_alloc(zel_heap *heap, size_t size) {
+  size = (size + ZEL_HEAP_ALIGN - 1) & ~(ZEL_HEAP_ALIGN - 1);
+  if (static_cast<size_t>(heap->page_size - heap->used) >= size) [[likely]] {
+    char *block = reinterpret_cast<char *>(heap->current + 1) + heap->used;
+    heap->used += static_cast<int32_t>(size);
+    return block;
+  }
+  return _zelH_alloc_page(heap, size);
+}
 // Releases every page and the arena record.
 void _zelH_delete(zel_heap *heap);
 

@@ -252,23 +252,8 @@ void _zelM_sp_insert(map_sp *map, const char *key, void *value) {
   _zelM_sp_insert_hash(map, key, _zelM_hash(key), value);
 }
 
-// The slot holding `key`, or null: the hash is compared first so that the
-// text comparison runs only on a hash match.
 static map_sp_slot *find(const map_sp *map, const char *key, uint64_t hash) {
-  uint64_t at = hash & (map->size - 1);
-  if (map->slots[at].key == nullptr) return nullptr;
-  for (;;) {
-    map_sp_slot *slot = &map->slots[at];
-    if (slot->hash == hash && std::strcmp(slot->key, key) == 0) return slot;
-    if (slot->next == 0) return nullptr;
-    at = static_cast<uint64_t>(slot->next - 1);
-  }
-}
-
-void *_zelM_sp_query_hash(const map_sp *map, const char *key, uint64_t hash) {
-  if (map == nullptr) return nullptr;
-  const map_sp_slot *slot = find(map, key, hash);
-  return slot != nullptr ? slot->value : nullptr;
+  return const_cast<map_sp_slot *>(_zelM_sp_find(map, key, hash));
 }
 
 void *_zelM_sp_query(const map_sp *map, const char *key) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 struct zel_heap;
 
@@ -86,8 +87,26 @@ void _zelM_sp_insert(map_sp *map, const char *key, void *value);
 void _zelM_sp_insert_hash(map_sp *map, const char *key, uint64_t hash, void *value);
 // The value stored under `key`, or null (also for a null map).
 [[nodiscard]] void *_zelM_sp_query(const map_sp *map, const char *key);
-// The same with the key's hash already known.
-[[nodiscard]] void *_zelM_sp_query_hash(const map_sp *map, const char *key, uint64_t hash);
+// The slot holding `key` (hash `hash`) in a map that is not null, or null.
+// The stored hash is compared first, then the key's address, so the text
+// comparison runs only for a hash match with a different copy of the text.
+inline const map_sp_slot *_zelM_sp_find(const map_sp *map, const char *key, uint64_t hash) {
+  uint64_t at = hash & (map->size - 1);
+  if (map->slots[at].key == nullptr) return nullptr;
+  for (;;) {
+    const map_sp_slot *slot = &map->slots[at];
+    if (slot->hash == hash && (slot->key == key || std::strcmp(slot->key, key) == 0)) return slot;
+    if (slot->next == 0) return nullptr;
+    at = static_cast<uint64_t>(slot->next - 1);
+  }
+}
+// _zelM_sp_query with the key's hash already known; inline, as it is the
+// per-field lookup of the reader and the writer.
+[[nodiscard]] inline void *_zelM_sp_query_hash(const map_sp *map, const char *key, uint64_t hash) {
+  if (map == nullptr) return nullptr;
+  const map_sp_slot *slot = _zelM_sp_find(map, key, hash);
+  return slot != nullptr ? slot->value : nullptr;
+}
 // The address of key's value cell, creating the entry (value null) when the
 // key is absent. Valid until the next insertion into the map.
 [[nodiscard]] void **_zelM_sp_query_insert(map_sp *map, const char *key);

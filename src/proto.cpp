@@ -100,8 +100,9 @@ void _zelP_push_message(zel_registry *registry, const char *name, const field_de
   message_def *message = get_or_new_message(registry, name);
   auto *copy = static_cast<field_def *>(_zelM_malloc(sizeof(field_def)));
   *copy = *field;
+  copy->name_hash = _zelM_hash(copy->name);
   // No check for a field of the same name: a second push adds a second entry.
-  _zelM_sp_insert(message->by_name, copy->name, copy);
+  _zelM_sp_insert_hash(message->by_name, copy->name, copy->name_hash, copy);
   if (copy->type == TYPE_MESSAGE || copy->type == TYPE_ENUM) {
     zel_value ref{};
     ref.p.first = copy;

@@ -63,6 +63,9 @@ struct field_def {
   // Message and enum fields: the referenced type's full name text until type
   // resolution, then its message_def / enum_def, or null when unresolved.
   const void *type_ref;
+  // _zelM_hash(name), set when the field is pushed, so that the reader keys
+  // its index without hashing the name again for every field it stores.
+  uint64_t name_hash;
 };
 
 struct enum_def {

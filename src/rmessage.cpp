@@ -129,7 +129,7 @@ static void read_singular(zel_rmessage *message, const field_def *field, const u
     return _zelP_set_error(registry, "rmessage decode data error");
   }
   zel_heap *heap = message->heap;
-  const uint64_t hash = _zelM_hash(field->name);
+  const uint64_t hash = field->name_hash;
   auto *slot = static_cast<field_value *>(_zelM_sp_query_hash(message->index, field->name, hash));
   const bool fresh = slot == nullptr;
   if (kind == KIND_MESSAGE) {
@@ -232,7 +232,7 @@ static void read_repeated(zel_rmessage *message, const field_def *field, const u
   const bool run = kind == KIND_SCALAR && delimited;
   if (run && _zelC_start(atom) == _zelC_end(atom)) return;
   if (kind == KIND_MESSAGE && delimited && refused_sub(field, depth, registry)) return;
-  const uint64_t hash = _zelM_hash(field->name);
+  const uint64_t hash = field->name_hash;
   auto *slot = static_cast<field_value *>(_zelM_sp_query_hash(message->index, field->name, hash));
   zel_array fresh;
   zel_array *array;

@@ -1,38 +1,12 @@
-// The varint and zigzag codec. These functions sit on every field of every
-// message, so values that fit 32 bits never go through a loop.
+// The out-of-line half of the varint codec: values whose high half is not
+// zero, and varints longer than two bytes. The short paths are inline in
+// varint.h.
 #include "varint.h"
 
 #include <cstring>
 
-// The comparison ladder: the length follows from four thresholds, and every
-// byte but the last carries the continuation bit.
-static inline int encode_ladder(uint32_t v, uint8_t *out) {
-  if (v < 0x80) {
-    out[0] = static_cast<uint8_t>(v);
-    return 1;
-  }
-  out[0] = static_cast<uint8_t>(v | 0x80);
-  if (v < 0x4000) {
-    out[1] = static_cast<uint8_t>(v >> 7);
-    return 2;
-  }
-  out[1] = static_cast<uint8_t>((v >> 7) | 0x80);
-  if (v < 0x200000) {
-    out[2] = static_cast<uint8_t>(v >> 14);
-    return 3;
-  }
-  out[2] = static_cast<uint8_t>((v >> 14) | 0x80);
-  if (v < 0x10000000) {
-    out[3] = static_cast<uint8_t>(v >> 21);
-    return 4;
-  }
-  out[3] = static_cast<uint8_t>((v >> 21) | 0x80);
-  out[4] = static_cast<uint8_t>(v >> 28);
-  return 5;
-}
-
-static inline int encode64(uint64_t v, uint8_t *out) {
-  if ((v >> 32) == 0) return encode_ladder(static_cast<uint32_t>(v), out);
+int _zelV_encode_long(uint64_t v, uint8_t *out) {
+  if ((v >> 32) == 0) return _zelV_encode32(static_cast<uint32_t>(v), out);
   // At least 5 bytes from here on; the loop runs 4 to 9 times.
   int n = 0;
   while (v > 0x7F) {
@@ -43,20 +17,6 @@ static inline int encode64(uint64_t v, uint8_t *out) {
   return n;
 }
 
-int _zelV_encode32(uint32_t v, uint8_t *out) { return encode_ladder(v, out); }
-
-int _zelV_encode(uint64_t v, uint8_t *out) { return encode64(v, out); }
-
-int _zelV_zigzag32(int32_t v, uint8_t *out) {
-  const uint32_t z = (static_cast<uint32_t>(v) << 1) ^ static_cast<uint32_t>(v >> 31);
-  return encode_ladder(z, out);
-}
-
-int _zelV_zigzag(int64_t v, uint8_t *out) {
-  const uint64_t z = (static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63);
-  return encode64(z, out);
-}
-
 // Stores a decoded pair and passes the byte count through.
 static inline int put_pair(uint32_t *low, uint32_t *hi, uint32_t l, uint32_t h, int n) {
   *low = l;
@@ -64,7 +24,7 @@ static inline int put_pair(uint32_t *low, uint32_t *hi, uint32_t l, uint32_t h, 
   return n;
 }
 
-int _zelV_decode(const uint8_t *p, uint32_t *low, uint32_t *hi) {
+int _zelV_decode_long(const uint8_t *p, uint32_t *low, uint32_t *hi) {
   uint32_t b = p[0];
   if (b < 0x80) return put_pair(low, hi, b, 0, 1);
   // Bytes 0 to 3 carry 28 bits and fit a 32-bit accumulator; written out so
@@ -99,16 +59,4 @@ bool _zelV_overlong(const uint8_t *p) {
   uint64_t first;
   std::memcpy(&first, p, 8);
   return (first & 0x8080808080808080u) == 0x8080808080808080u && (p[8] & p[9] & 0x80) != 0;
-}
-
-void _zelV_dezigzag64(uint32_t *low, uint32_t *hi) {
-  const uint32_t m = 0u - (*low & 1);
-  *low = ((*low >> 1) | (*hi << 31)) ^ m;
-  *hi = (*hi >> 1) ^ m;
-}
-
-void _zelV_dezigzag32(uint32_t *low, uint32_t *hi) {
-  const uint32_t m = 0u - (*low & 1);
-  *low = (*low >> 1) ^ m;
-  *hi = m;  // d is negative exactly when the incoming low was odd
 }
