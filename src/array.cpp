@@ -36,7 +36,7 @@ static zel_value *take_slots(zel_heap *heap, size_t slots) {
   return static_cast<zel_value *>(_zelM_malloc(size));
 }
 
-void _zelA_push(zel_array *array, const zel_value *value) {
+void _zelA_push_slow(zel_array *array, const zel_value *value) {
   const zel_value copy = *value;  // `value` may point into the array itself
   const int32_t n = array->count;
   if (n < 2) {

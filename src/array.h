@@ -17,8 +17,21 @@ void _zelA_open_heap(zel_array *array, zel_heap *heap);
 // Releases the out-of-line storage of an array opened without an arena.
 // Safe to call again; the array must be opened again before reuse.
 void _zelA_close(zel_array *array);
+// The general case of _zelA_push: the first three values and every growth.
+void _zelA_push_slow(zel_array *array, const zel_value *value);
+
 // Appends a copy of *value. Pointers into the array die with the push.
-void _zelA_push(zel_array *array, const zel_value *value);
+// Inline for the common case, a value that fits the current block: beyond
+// three values the block grows only when count + 1 is a power of two.
+inline void _zelA_push(zel_array *array, const zel_value *value) {
+  const int32_t n = array->count;
+  if (n > 2 && (n ^ (n + 1)) <= n) [[likely]] {
+    array->items[n] = *value;
+    array->count = n + 1;
+    return;
+  }
+  _zelA_push_slow(array, value);
+}
 
 // The slots in use. While the array holds at most two values they are the
 // handle's own inline slots, whatever `items` says, so a handle copied to

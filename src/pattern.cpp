@@ -71,9 +71,10 @@ static inline uint32_t load_le32(const uint8_t *p) {
     zel_value v{};
     int n;
     if (remaining >= 10) {
-      // Ten bytes all with the continuation bit would decode as a silent 0.
-      if (_zelV_overlong(run)) return -1;
       n = _zelV_decode(run, &v.i.low, &v.i.hi);
+      // Ten bytes all with the continuation bit decode as a silent 0.
+      if (n == 10 && _zelV_overlong(run)) [[unlikely]]
+        return -1;
     } else {
       // The decoder may read 10 bytes: decode the short tail from a copy so
       // nothing past the run is read. The zero fill ends a cut varint there.

@@ -118,6 +118,16 @@ static inline bool refused_sub(const field_def *field, int32_t depth, zel_regist
   return false;
 }
 
+// A singular field's record holds only the member it uses: a value or an
+// embedded message, never the 64-byte array handle.
+constexpr size_t VALUE_RECORD = offsetof(field_value, value) + sizeof(zel_value);
+constexpr size_t MESSAGE_RECORD = offsetof(field_value, message) + sizeof(zel_rmessage);
+static_assert(VALUE_RECORD % ZEL_HEAP_ALIGN == 0 && MESSAGE_RECORD % ZEL_HEAP_ALIGN == 0);
+
+static inline field_value *new_record(zel_heap *heap, size_t size) {
+  return static_cast<field_value *>(_zelH_alloc(heap, size));
+}
+
 // A field of label FIELD_OPTIONAL or FIELD_REQUIRED. A later occurrence
 // replaces an earlier one; one that cannot be decoded leaves the earlier one.
 static void read_singular(zel_rmessage *message, const field_def *field, const uint8_t *bytes,
@@ -137,10 +147,10 @@ static void read_singular(zel_rmessage *message, const field_def *field, const u
     if (refused_sub(field, depth, registry) || !decode_sub(&sub, field, bytes, atom, heap, depth)) {
       return;
     }
-    if (fresh) slot = _zelH_new_array<field_value>(heap);
+    if (fresh) slot = new_record(heap, MESSAGE_RECORD);
     slot->message = sub;
   } else if (kind == KIND_SCALAR) {
-    if (fresh) slot = _zelH_new_array<field_value>(heap);
+    if (fresh) slot = new_record(heap, VALUE_RECORD);
     slot->value = scalar_value(field, atom);
   } else {
     const int32_t start = _zelC_start(atom);
@@ -151,14 +161,14 @@ static void read_singular(zel_rmessage *message, const field_def *field, const u
       // is reused.
       char *copy;
       if (fresh) {
-        slot = static_cast<field_value *>(_zelH_alloc(heap, sizeof(field_value) + n + 1));
-        copy = reinterpret_cast<char *>(slot + 1);
+        slot = new_record(heap, VALUE_RECORD + static_cast<size_t>(n) + 1);
+        copy = reinterpret_cast<char *>(slot) + VALUE_RECORD;
       } else {
         copy = static_cast<char *>(_zelH_alloc(heap, static_cast<size_t>(n) + 1));
       }
       slot->value.s = string_copy(copy, content, n);
     } else {
-      if (fresh) slot = _zelH_new_array<field_value>(heap);
+      if (fresh) slot = new_record(heap, VALUE_RECORD);
       slot->value.s = kind == KIND_STRING ? string_in_place(content, n)
                                           : zel_slice{const_cast<char *>(content), n};
     }
