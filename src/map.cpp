@@ -135,12 +135,7 @@ void _zelM_ip_delete(map_ip *map) {
   _zelM_free(map);
 }
 
-void *_zelM_ip_query(const map_ip *map, int32_t id) {
-  if (map == nullptr) return nullptr;
-  // Direct form: one bounds test (negative ids wrap past dense_size) and one
-  // load. The hashed form has dense_size 0 and always falls through.
-  if (static_cast<uint64_t>(static_cast<int64_t>(id)) < static_cast<uint64_t>(map->dense_size))
-    return const_cast<void *>(map->dense[id]);
+void *_zelM_ip_query_hashed(const map_ip *map, int32_t id) {
   if (map->slots == nullptr) return nullptr;
   uint64_t at = static_cast<uint32_t>(id) % static_cast<uint64_t>(map->count);
   for (;;) {
@@ -263,7 +258,10 @@ void *_zelM_sp_query(const map_sp *map, const char *key) {
 }
 
 void **_zelM_sp_query_insert(map_sp *map, const char *key) {
-  const uint64_t hash = _zelM_hash(key);
+  return _zelM_sp_query_insert_hash(map, key, _zelM_hash(key));
+}
+
+void **_zelM_sp_query_insert_hash(map_sp *map, const char *key, uint64_t hash) {
   for (;;) {
     const uint64_t mask = map->size - 1;
     const uint64_t home = hash & mask;
@@ -280,7 +278,9 @@ void **_zelM_sp_query_insert(map_sp *map, const char *key) {
     uint64_t last = home;
     for (;;) {
       map_sp_slot &slot = slots[last];
-      if (slot.hash == hash && std::strcmp(slot.key, key) == 0) return &slot.value;
+      if (slot.hash == hash && (slot.key == key || std::strcmp(slot.key, key) == 0)) {
+        return &slot.value;
+      }
       if (slot.next == 0) break;
       last = static_cast<uint64_t>(slot.next - 1);
     }

@@ -71,8 +71,17 @@ void _zelM_si_delete(map_si *map);
 // direct form. Free with _zelM_ip_delete (null accepted).
 [[nodiscard]] map_ip *_zelM_ip_new(const map_item *items, int32_t count);
 void _zelM_ip_delete(map_ip *map);
-// The pointer stored under `id`, or null (also for a null map).
-[[nodiscard]] void *_zelM_ip_query(const map_ip *map, int32_t id);
+// The hashed-form half of _zelM_ip_query.
+[[nodiscard]] void *_zelM_ip_query_hashed(const map_ip *map, int32_t id);
+// The pointer stored under `id`, or null (also for a null map). The direct
+// form, the common one for field and enum numbers, is one bounds test and one
+// load (negative ids wrap past dense_size); the hashed form has dense_size 0.
+[[nodiscard]] inline void *_zelM_ip_query(const map_ip *map, int32_t id) {
+  if (map == nullptr) return nullptr;
+  if (static_cast<uint64_t>(static_cast<int64_t>(id)) < static_cast<uint64_t>(map->dense_size))
+    return const_cast<void *>(map->dense[id]);
+  return _zelM_ip_query_hashed(map, id);
+}
 // A new map with the entries of both maps, which stay unchanged.
 [[nodiscard]] map_ip *_zelM_ip_combine(const map_ip *a, const map_ip *b);
 
@@ -110,6 +119,8 @@ inline const map_sp_slot *_zelM_sp_find(const map_sp *map, const char *key, uint
 // The address of key's value cell, creating the entry (value null) when the
 // key is absent. Valid until the next insertion into the map.
 [[nodiscard]] void **_zelM_sp_query_insert(map_sp *map, const char *key);
+// The same with the key's hash already known.
+[[nodiscard]] void **_zelM_sp_query_insert_hash(map_sp *map, const char *key, uint64_t hash);
 // Calls fn(value [, ud]) for every entry whose value is not null, in slot order.
 void _zelM_sp_foreach(const map_sp *map, void (*fn)(void *value));
 void _zelM_sp_foreach_ud(const map_sp *map, void (*fn)(void *value, void *ud), void *ud);

@@ -139,8 +139,10 @@ static void read_singular(zel_rmessage *message, const field_def *field, const u
     return _zelP_set_error(registry, "rmessage decode data error");
   }
   zel_heap *heap = message->heap;
-  const uint64_t hash = field->name_hash;
-  auto *slot = static_cast<field_value *>(_zelM_sp_query_hash(message->index, field->name, hash));
+  // One probe finds or makes the index entry; an entry left without a value
+  // (a field that then fails) reads as absent and iteration skips it.
+  void **cell = _zelM_sp_query_insert_hash(message->index, field->name, field->name_hash);
+  auto *slot = static_cast<field_value *>(*cell);
   const bool fresh = slot == nullptr;
   if (kind == KIND_MESSAGE) {
     zel_rmessage sub;
@@ -175,7 +177,7 @@ static void read_singular(zel_rmessage *message, const field_def *field, const u
   }
   if (fresh) {
     slot->field = field;
-    _zelM_sp_insert_hash(message->index, field->name, hash, slot);
+    *cell = slot;
   }
 }
 
@@ -242,8 +244,8 @@ static void read_repeated(zel_rmessage *message, const field_def *field, const u
   const bool run = kind == KIND_SCALAR && delimited;
   if (run && _zelC_start(atom) == _zelC_end(atom)) return;
   if (kind == KIND_MESSAGE && delimited && refused_sub(field, depth, registry)) return;
-  const uint64_t hash = field->name_hash;
-  auto *slot = static_cast<field_value *>(_zelM_sp_query_hash(message->index, field->name, hash));
+  void **cell = _zelM_sp_query_insert_hash(message->index, field->name, field->name_hash);
+  auto *slot = static_cast<field_value *>(*cell);
   zel_array fresh;
   zel_array *array;
   if (slot != nullptr) {
@@ -264,7 +266,7 @@ static void read_repeated(zel_rmessage *message, const field_def *field, const u
     slot->field = field;
     slot->array = fresh;
     if (fresh.count <= 2) slot->array.items = slot->array.inline_slots;
-    _zelM_sp_insert_hash(message->index, field->name, hash, slot);
+    *cell = slot;
   }
 }
 
