@@ -261,7 +261,7 @@ void **_zelM_sp_query_insert(map_sp *map, const char *key) {
   return _zelM_sp_query_insert_hash(map, key, _zelM_hash(key));
 }
 
-void **_zelM_sp_query_insert_hash(map_sp *map, const char *key, uint64_t hash) {
+void **_zelM_sp_query_insert_slow(map_sp *map, const char *key, uint64_t hash) {
   for (;;) {
     const uint64_t mask = map->size - 1;
     const uint64_t home = hash & mask;

@@ -119,8 +119,20 @@ inline const map_sp_slot *_zelM_sp_find(const map_sp *map, const char *key, uint
 // The address of key's value cell, creating the entry (value null) when the
 // key is absent. Valid until the next insertion into the map.
 [[nodiscard]] void **_zelM_sp_query_insert(map_sp *map, const char *key);
-// The same with the key's hash already known.
-[[nodiscard]] void **_zelM_sp_query_insert_hash(map_sp *map, const char *key, uint64_t hash);
+// The general case of _zelM_sp_query_insert_hash.
+[[nodiscard]] void **_zelM_sp_query_insert_slow(map_sp *map, const char *key, uint64_t hash);
+// _zelM_sp_query_insert with the key's hash already known. Inline for the
+// reader's common case: the key's home slot is free, or holds the very key.
+[[nodiscard]] inline void **_zelM_sp_query_insert_hash(map_sp *map, const char *key, uint64_t hash) {
+  map_sp_slot *home = &map->slots[hash & (map->size - 1)];
+  if (home->key == nullptr && map->count < map->size) {
+    *home = map_sp_slot{key, hash, nullptr, 0};
+    ++map->count;
+    return &home->value;
+  }
+  if (home->key == key) return &home->value;
+  return _zelM_sp_query_insert_slow(map, key, hash);
+}
 // Calls fn(value [, ud]) for every entry whose value is not null, in slot order.
 void _zelM_sp_foreach(const map_sp *map, void (*fn)(void *value));
 void _zelM_sp_foreach_ud(const map_sp *map, void (*fn)(void *value, void *ud), void *ud);
