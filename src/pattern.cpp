@@ -281,7 +281,7 @@ void zel_pattern_close_arrays(const zel_pattern *pattern, void *record) {
 // False when the field type has no value form, a slice's atom is not
 // length-delimited, or a number's atom is (its words would be offsets, not a
 // value; array slots take such an atom as a packed run before coming here).
-[[nodiscard]] static bool atom_value(int32_t field_type, const uint8_t *input, const wire_atom &atom,
+[[nodiscard, gnu::always_inline]] static inline bool atom_value(int32_t field_type, const uint8_t *input, const wire_atom &atom,
                        zel_value *out) {
   *out = zel_value{};
   const bool delimited = _zelC_wiretype(atom) == WIRETYPE_LENGTH_DELIMITED;
