@@ -845,16 +845,16 @@ class SchemaTest : public testing::Test {
     static const map_item values[] = {{1, "ONE"}, {2, "TWO"}, {3, "THREE"}};
     const enum_def *e = _zelP_push_enum(registry_, "test.E", values, 3);
     const message_def *self = _zelP_init_message(registry_, "test.Pack");
-    for (const FieldSpec &spec : kPackFields) {
+    for (const FieldSpec &declared : kPackFields) {
       field_def field{};
-      field.number = spec.number;
-      field.name = spec.name;
-      field.type = spec.type;
-      field.label = spec.label;
-      field.default_value = spec.def;
+      field.number = declared.number;
+      field.name = declared.name;
+      field.type = declared.type;
+      field.label = declared.label;
+      field.default_value = declared.def;
       // Resolved by hand: what type resolution leaves in a registered set.
-      if (spec.type == TYPE_MESSAGE) field.type_ref = self;
-      if (spec.type == TYPE_ENUM) field.type_ref = std::strcmp(spec.name, "orphan") ? e : nullptr;
+      if (declared.type == TYPE_MESSAGE) field.type_ref = self;
+      if (declared.type == TYPE_ENUM) field.type_ref = std::strcmp(declared.name, "orphan") ? e : nullptr;
       _zelP_push_message(registry_, "test.Pack", &field, &refs);
     }
     _zelP_init_message(registry_, "test.Pack");

@@ -126,24 +126,24 @@ zel_registry *make_registry() {
   _zelP_push_enum(registry, "t.Color", COLORS, 4);
   zel_array refs;
   _zelA_open(&refs);
-  for (const FieldSpec &spec : SCHEMA) {
+  for (const FieldSpec &declared : SCHEMA) {
     field_def field{};
-    field.number = spec.number;
-    field.name = spec.name;
-    field.type = spec.type;
-    field.label = spec.label;
-    field.type_ref = spec.ref;
-    if (spec.type == TYPE_STRING || spec.type == TYPE_BYTES || spec.type == TYPE_ENUM) {
-      const char *text = spec.text != nullptr ? spec.text : (spec.type == TYPE_ENUM ? nullptr : "");
+    field.number = declared.number;
+    field.name = declared.name;
+    field.type = declared.type;
+    field.label = declared.label;
+    field.type_ref = declared.ref;
+    if (declared.type == TYPE_STRING || declared.type == TYPE_BYTES || declared.type == TYPE_ENUM) {
+      const char *text = declared.text != nullptr ? declared.text : (declared.type == TYPE_ENUM ? nullptr : "");
       field.default_value.s = zel_slice{const_cast<char *>(text),
                                         text != nullptr ? static_cast<int32_t>(std::strlen(text)) : 0};
-    } else if (spec.type == TYPE_DOUBLE || spec.type == TYPE_FLOAT) {
-      field.default_value.real = spec.real;
+    } else if (declared.type == TYPE_DOUBLE || declared.type == TYPE_FLOAT) {
+      field.default_value.real = declared.real;
     } else {
-      field.default_value.i.low = static_cast<uint32_t>(spec.integer);
-      field.default_value.i.hi = static_cast<uint32_t>(static_cast<uint64_t>(spec.integer) >> 32);
+      field.default_value.i.low = static_cast<uint32_t>(declared.integer);
+      field.default_value.i.hi = static_cast<uint32_t>(static_cast<uint64_t>(declared.integer) >> 32);
     }
-    _zelP_push_message(registry, spec.message, &field, &refs);
+    _zelP_push_message(registry, declared.message, &field, &refs);
   }
   _zelP_init_message(registry, "t.All");
   _zelP_init_message(registry, "t.Node");
@@ -334,9 +334,9 @@ TEST_F(Reader, EmptyBufferReadsDefaultsEverywhere) {
   EXPECT_EQ(text(m, "def_e"), "BLUE");
   EXPECT_EQ(integer(m, "def_e"), 2u);
   EXPECT_EQ(text(m, "lost_e"), "<null>");  // unresolved enum: no default pair
-  for (const FieldSpec &spec : SCHEMA) {
-    if (std::strcmp(spec.message, "t.All") == 0) {
-      EXPECT_EQ(zel_rmessage_size(m, spec.name), 0) << spec.name;
+  for (const FieldSpec &declared : SCHEMA) {
+    if (std::strcmp(declared.message, "t.All") == 0) {
+      EXPECT_EQ(zel_rmessage_size(m, declared.name), 0) << declared.name;
     }
   }
   EXPECT_EQ(error(), "");

@@ -125,24 +125,24 @@ zel_registry *make_registry() {
   _zelP_push_enum(registry, "t.Color", COLORS, 4);
   zel_array refs;
   _zelA_open(&refs);
-  for (const FieldSpec &spec : SCHEMA) {
+  for (const FieldSpec &declared : SCHEMA) {
     field_def field{};
-    field.number = spec.number;
-    field.name = spec.name;
-    field.type = spec.type;
-    field.label = spec.label;
-    field.type_ref = spec.ref;
-    if (spec.type == TYPE_STRING || spec.type == TYPE_BYTES || spec.type == TYPE_ENUM) {
-      const char *text = spec.text != nullptr ? spec.text : (spec.type == TYPE_ENUM ? nullptr : "");
+    field.number = declared.number;
+    field.name = declared.name;
+    field.type = declared.type;
+    field.label = declared.label;
+    field.type_ref = declared.ref;
+    if (declared.type == TYPE_STRING || declared.type == TYPE_BYTES || declared.type == TYPE_ENUM) {
+      const char *text = declared.text != nullptr ? declared.text : (declared.type == TYPE_ENUM ? nullptr : "");
       field.default_value.s = zel_slice{const_cast<char *>(text),
                                         text != nullptr ? static_cast<int32_t>(std::strlen(text)) : 0};
-    } else if (spec.type == TYPE_DOUBLE || spec.type == TYPE_FLOAT) {
-      field.default_value.real = spec.real;
+    } else if (declared.type == TYPE_DOUBLE || declared.type == TYPE_FLOAT) {
+      field.default_value.real = declared.real;
     } else {
-      field.default_value.i.low = static_cast<uint32_t>(spec.integer);
-      field.default_value.i.hi = static_cast<uint32_t>(static_cast<uint64_t>(spec.integer) >> 32);
+      field.default_value.i.low = static_cast<uint32_t>(declared.integer);
+      field.default_value.i.hi = static_cast<uint32_t>(static_cast<uint64_t>(declared.integer) >> 32);
     }
-    _zelP_push_message(registry, spec.message, &field, &refs);
+    _zelP_push_message(registry, declared.message, &field, &refs);
   }
   _zelP_init_message(registry, "t.All");
   _zelP_init_message(registry, "t.Node");
