@@ -9,6 +9,7 @@
 // One checker walks every schema through the reference's reflection.
 //
 // Usage: zel_conformance [--messages N] [--seed S] [--descriptors FILE]
+//        zel_conformance --differences   (lists where zel deliberately differs)
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/descriptor.pb.h>
 #include <google/protobuf/io/coded_stream.h>
@@ -1430,6 +1431,51 @@ void check_differences() {
     zel_wmessage_delete(w);
     ++g_tally[DIFFERENCES].messages;
   }
+  // Map entries with equal keys: the reference keeps the last, zel all.
+  {
+    zelconf::p3::P3 first, second;
+    (*first.mutable_m_si())["k"] = 1;
+    (*second.mutable_m_si())["k"] = 2;
+    const std::string bytes = serialize(first) + serialize(second);
+    zelconf::p3::P3 peer;
+    expect(peer.ParseFromString(bytes) && peer.m_si_size() == 1 && peer.m_si().at("k") == 2, DIFFERENCES,
+           "P3.m_si", "peer keeps the last entry");
+    zel_slice in = slice_of(bytes);
+    zel_rmessage *z = zel_rmessage_new(g_registry, "zelconf.p3.P3", &in);
+    if (expect(z != nullptr, DIFFERENCES, "P3", "does not decode")) {
+      expect(zel_rmessage_size(z, "m_si") == 2 &&
+                 zel_rmessage_integer(zel_rmessage_message(z, "m_si", 1), "value", 0, nullptr) == 2,
+             DIFFERENCES, "P3.m_si", "zel keeps both entries, in wire order");
+      zel_rmessage_delete(z);
+    }
+    ++g_tally[DIFFERENCES].messages;
+  }
+  // Oneof members: the writer writes each one it is given; the peer keeps
+  // the last. Required fields: nothing checks that they were set.
+  {
+    zel_wmessage *w = zel_wmessage_new(g_registry, "zelconf.p3.P3");
+    zel_wmessage_integer(w, "c_i", 5, 0);
+    zel_wmessage_string(w, "c_s", "last", 0);
+    zel_slice out{};
+    zel_wmessage_buffer(w, &out);
+    zelconf::p3::P3 m;
+    expect(m.ParseFromArray(out.buffer, out.len) && m.choice_case() == zelconf::p3::P3::kCS && m.c_s() == "last",
+           DIFFERENCES, "P3.choice", "peer keeps the last member");
+    zel_wmessage_delete(w);
+
+    zel_wmessage *r = zel_wmessage_new(g_registry, "zelconf.Required");
+    zel_wmessage_integer(r, "r_int32", 1, 0);
+    zel_wmessage_buffer(r, &out);
+    zelconf::Required required;
+    expect(required.ParsePartialFromArray(out.buffer, out.len) && !required.IsInitialized(), DIFFERENCES,
+           "Required", "zel writes a message lacking required fields");
+    zel_slice in{out.buffer, out.len};
+    zel_rmessage *z = zel_rmessage_new(g_registry, "zelconf.Required", &in);
+    expect(z != nullptr, DIFFERENCES, "Required", "zel reads a message lacking required fields");
+    zel_rmessage_delete(z);
+    zel_wmessage_delete(r);
+    ++g_tally[DIFFERENCES].messages;
+  }
   // Repeated scalars of a proto3 file: the reference packs them, the zel
   // writer emits one key per element; both parse alike.
   {
@@ -1460,6 +1506,31 @@ void prepare_type(const pb::Descriptor *d) {
   for (int i = 0; i < d->nested_type_count(); ++i) prepare_type(d->nested_type(i));
 }
 
+// Where zel's documented rules part from the reference implementation; the
+// checks above hold zel to these rules, and --differences prints the list.
+const char *const kDifferences[] = {
+    "groups (wire types 3 and 4): not supported; a message holding one does not decode, "
+    "a group field has no type code and cannot be written",
+    "unknown fields: skipped by the reader and patterns, not kept, so not written back",
+    "a singular sub-message sent twice: the last occurrence wins; the reference merges them",
+    "required fields: neither enforced when reading nor when writing",
+    "integers read as sent: a negative int32 or enum sent in 10 bytes (as the reference does) "
+    "reads with hi all ones, in 5 bytes with hi 0; sfixed32 reads with hi 0; a bool reads the varint as sent",
+    "int32 written from low/hi: 5 bytes when hi is 0, 10 when hi is all ones; negative enums "
+    "in 5 bytes; the reference reads both forms as the same number",
+    "writer default skipping: an optional enum or real equal to its default, and empty optional "
+    "bytes, are not written, so the peer sees them absent (with the same value; -0.0 reads back as 0.0)",
+    "pattern pack: optional entries equal to their default are not written; optional sub-message "
+    "slots are always written, so an absent sub-message arrives present and empty",
+    "repeated scalars of proto3 files (packed by default): written one element per key; read in "
+    "both forms, as the reference does",
+    "maps: read and written as repeated entry messages (key 1, value 2) in wire order; "
+    "entries with equal keys are all kept",
+    "oneofs: no oneof semantics; the writer writes every member it is given, the peer keeps the last",
+    "NaN payloads of floats: widened to double and narrowed back by the hardware (a signalling NaN "
+    "may come back quiet)",
+};
+
 std::string read_file(const char *path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
@@ -1478,6 +1549,12 @@ int main(int argc, char **argv) {
     if (!std::strcmp(argv[i], "--messages")) messages = std::atoi(argv[i + 1]);
     else if (!std::strcmp(argv[i], "--seed")) seed = std::strtoull(argv[i + 1], nullptr, 10);
     else if (!std::strcmp(argv[i], "--descriptors")) descriptors = argv[i + 1];
+  }
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--differences")) {
+      for (const char *line : kDifferences) std::printf("- %s\n", line);
+      return 0;
+    }
   }
   const int32_t live = _g;
   const std::string set = read_file(descriptors);

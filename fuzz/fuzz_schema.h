@@ -101,7 +101,7 @@ inline std::string descriptor_set() {
 // A registry holding the schema; the caller deletes it.
 inline zel_registry *new_registry() {
   zel_registry *registry = zel_new();
-  const std::string set = descriptor_set();
+  static const std::string set = descriptor_set();
   zel_slice slice = slice_of(set);
   if (zel_register(registry, &slice) != 0) __builtin_trap();
   zel_error(registry);

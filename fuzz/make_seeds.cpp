@@ -75,13 +75,19 @@ int main(int argc, char **argv) {
   write(root / "context", "seed-overlong", std::string(10, '\x80') + "\x01");
   write(root / "context", "seed-truncated", truncated);
 
-  write(root / "register", "seed-rich", fuzz_schema::descriptor_set());
+  // The register target picks its registry by the input's length, so every
+  // set also comes padded by an unknown field of three bytes.
+  auto both = [&](const std::string &name, const std::string &set) {
+    write(root / "register", name, set);
+    write(root / "register", name + "-padded", set + std::string("\x78\x80\x00", 3));
+  };
+  both("seed-rich", fuzz_schema::descriptor_set());
   // Two files, the second depending on the first and listed before it.
   const Wire first = Wire().bytes(1, "a.proto").bytes(2, "a").message(4, Wire().bytes(1, "A").message(
       2, fuzz_schema::field_proto({"x", 1, 1, 5, "", "7", false})));
   const Wire second = Wire().bytes(1, "b.proto").bytes(3, "a.proto").message(4, Wire().bytes(1, "B").message(
       2, fuzz_schema::field_proto({"a", 1, 3, 11, ".a.A", "", false})));
-  write(root / "register", "seed-two-files", Wire().message(1, second).message(1, first).str());
+  both("seed-two-files", Wire().message(1, second).message(1, first).str());
   write(root / "register", "seed-empty", "");
   return 0;
 }

@@ -1,4 +1,4 @@
-// Fuzz target: zel_register on arbitrary bytes, into a fresh registry and into
+// Fuzz target: zel_register on arbitrary bytes, into a fresh registry or into
 // one that already holds fz.Rich. Whatever registers is then used: every
 // message type is read from a sample message, written field by field and
 // compiled into a pattern, so that odd schemas (unresolved references, field
@@ -112,14 +112,21 @@ std::set<const void *> types_of(zel_registry *r) {
   return types;
 }
 
-// Uses the types that registration added, and fz.Rich, which the input may
-// have extended.
-void exercise(zel_registry *r, const std::set<const void *> &before) {
+uint64_t field_count(zel_registry *r, const char *name) {
+  const message_def *type = _zelP_get_message(r, name);
+  return type ? type->by_name->count : 0;
+}
+
+// Uses the types that registration added, and fz.Rich when the input
+// extended it.
+void exercise(zel_registry *r, const std::set<const void *> &before, uint64_t rich_fields) {
   const char *key = nullptr;
   int types = 0;
   while (void *value = _zelM_sp_next(r->messages, &key)) {
     const message_def *type = static_cast<const message_def *>(value);
-    if (before.count(value) && std::strcmp(type->key, fuzz_schema::kRich) != 0) continue;
+    const bool extended = std::strcmp(type->key, fuzz_schema::kRich) == 0 &&
+                          type->by_name->count != rich_fields;
+    if (before.count(value) && !extended) continue;
     if (++types > 32) break;
     use_type(r, type);
   }
@@ -133,20 +140,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::vector<char> bytes(data, data + size);
   zel_slice slice{bytes.data(), static_cast<int32_t>(size)};
 
-  zel_registry *fresh = zel_new();
-  const std::set<const void *> built_in = types_of(fresh);
-  if (zel_register(fresh, &slice) == 0) {
-    // Registering the same set again skips every file.
-    if (zel_register(fresh, &slice) != 0) __builtin_trap();
+  // Making a registry costs more than most registrations, so each input
+  // goes to one of the two (chosen by its length).
+  if (size % 2 == 0) {
+    zel_registry *fresh = zel_new();
+    const std::set<const void *> built_in = types_of(fresh);
+    if (zel_register(fresh, &slice) == 0) {
+      // Registering the same set again skips every file.
+      if (zel_register(fresh, &slice) != 0) __builtin_trap();
+    }
+    exercise(fresh, built_in, 0);
+    zel_delete(fresh);
+  } else {
+    zel_registry *rich = fuzz_schema::new_registry();
+    const std::set<const void *> known = types_of(rich);
+    const uint64_t rich_fields = field_count(rich, fuzz_schema::kRich);
+    (void)zel_register(rich, &slice);
+    exercise(rich, known, rich_fields);
+    zel_delete(rich);
   }
-  exercise(fresh, built_in);
-  zel_delete(fresh);
-
-  zel_registry *rich = fuzz_schema::new_registry();
-  const std::set<const void *> known = types_of(rich);
-  (void)zel_register(rich, &slice);
-  exercise(rich, known);
-  zel_delete(rich);
 
   if (_g != live) __builtin_trap();
   return 0;
