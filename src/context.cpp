@@ -85,16 +85,18 @@ static inline uint32_t load_le32(const uint8_t *p) {
 }
 
 // Makes room for atom `count` when the current storage is full: the first
-// block holds 64 atoms and each growth adds 64. Atoms from the 20th on are
-// stored at their final places; the inline ones are copied to the front by
-// finish_atoms.
+// block holds 64 atoms and each growth doubles it, so tokenizing stays linear
+// in the input whatever the allocator does on a resize. Atoms from the 20th
+// on are stored at their final places; the inline ones are copied to the
+// front by finish_atoms.
 static inline wire_atom *reserve_atom(decode_context *context, int32_t count, int32_t *capacity) {
   if (count == *capacity) [[unlikely]] {
     if (context->atoms == context->inline_atoms) {
       *capacity = ZEL_ATOM_BLOCK;
       context->atoms = static_cast<wire_atom *>(_zelM_malloc(sizeof(wire_atom) * ZEL_ATOM_BLOCK));
     } else {
-      *capacity += ZEL_ATOM_BLOCK;
+      // A buffer of at most INT32_MAX bytes holds fewer atoms than that.
+      *capacity = *capacity > INT32_MAX / 2 ? INT32_MAX : *capacity * 2;
       context->atoms = static_cast<wire_atom *>(
           _zelM_realloc(context->atoms, sizeof(wire_atom) * static_cast<size_t>(*capacity)));
     }
