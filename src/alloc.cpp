@@ -74,13 +74,22 @@ zel_heap *_zelH_new(int32_t size_hint) {
   return heap;
 }
 
+// Normal pages double in size up to this, so a message that outgrows its
+// first page costs a few allocations, not one per kilobyte, while the arena
+// never holds more than about twice what it handed out.
+constexpr int32_t GROWN_PAGE_LIMIT = 64 * 1024;
+
 void *_zelH_alloc_page(zel_heap *heap, size_t size) {
-  const auto page_size = static_cast<size_t>(heap->page_size);
-  // A request larger than a normal page gets a page of exactly its size,
-  // which is then full, so the next request opens another page.
-  const size_t data_size = page_size > size ? page_size : size;
-  heap->current = new_page(heap->current, data_size);
-  heap->used = size > page_size ? heap->page_size : static_cast<int32_t>(size);
+  if (size > static_cast<size_t>(heap->page_size)) {
+    // A request larger than a normal page gets a page of exactly its size,
+    // which is then full, so the next request opens another page.
+    heap->current = new_page(heap->current, size);
+    heap->used = heap->page_size;
+    return page_data(heap->current);
+  }
+  if (heap->page_size < GROWN_PAGE_LIMIT) heap->page_size *= 2;
+  heap->current = new_page(heap->current, static_cast<size_t>(heap->page_size));
+  heap->used = static_cast<int32_t>(size);
   return page_data(heap->current);
 }
 

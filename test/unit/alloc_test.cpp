@@ -117,7 +117,7 @@ TEST(Heap, OversizedRequestGetsAPageOfItsOwn) {
   EXPECT_GE(heap->used, heap->page_size);  // the oversized page counts as full
   (void)_zelH_alloc(heap, 4);   // so the next request opens a normal page
   EXPECT_EQ(_g, before + 2);
-  EXPECT_EQ(heap->page_size, 1024);
+  EXPECT_EQ(heap->page_size, 2048);  // normal pages double as the arena grows
   EXPECT_EQ(heap->used, 8);
   _zelH_delete(heap);
 }
@@ -146,9 +146,25 @@ TEST(Heap, DeleteReleasesEveryPage) {
   const int32_t before = _g;
   zel_heap *heap = _zelH_new(0);
   for (int i = 0; i < 50; ++i) (void)_zelH_alloc(heap, 300);
-  EXPECT_GT(_g, before + 10);
+  int32_t pages = 0;
+  for (zel_heap_page *page = heap->current; page != nullptr; page = page->next) ++pages;
+  EXPECT_EQ(_g, before + pages);
+  EXPECT_EQ(pages, 5);  // 1024, 2048, 4096, 8192 and 16384 bytes hold 15000
   _zelH_delete(heap);
   EXPECT_EQ(_g, before);
+}
+
+TEST(Heap, NormalPagesDoubleUpToALimit) {
+  zel_heap *heap = _zelH_new(0);
+  int32_t sizes[12];
+  for (int32_t &page_size : sizes) {
+    (void)_zelH_alloc(heap, static_cast<size_t>(heap->page_size));  // fills the page
+    page_size = heap->page_size;
+  }
+  EXPECT_EQ(sizes[0], 2048);
+  EXPECT_EQ(sizes[5], 65536);
+  EXPECT_EQ(sizes[11], 65536);
+  _zelH_delete(heap);
 }
 
 TEST(Heap, DeleteOfNullIsANoOp) { _zelH_delete(nullptr); }

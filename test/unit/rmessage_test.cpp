@@ -305,12 +305,17 @@ TEST_F(Reader, SmallMessageCostsTheArenaAlone) {
   EXPECT_EQ(_g - before, 1) << "the arena record and its page are one block";
   EXPECT_EQ(text(message.get(), "s"), "test string!");
 
-  // A larger input gets a page sized from it.
+  // A larger input gets a first page sized from it (6000 bytes: 8192); the
+  // arena then grows by pages of its own, each one counted block.
   std::string big;
   for (int i = 0; i < 500; ++i) big += Wire().bytes(29, "0123456789").str();
+  const int32_t before_large = _g;
   Message large = read(big);
   ASSERT_NE(large, nullptr);
-  EXPECT_EQ(large->heap->page_size, 8192);
+  int32_t pages = 0;
+  for (zel_heap_page *page = large->heap->current; page != nullptr; page = page->next) ++pages;
+  EXPECT_EQ(_g - before_large, pages);
+  EXPECT_GE(large->heap->page_size, 8192);
   EXPECT_EQ(zel_rmessage_size(large.get(), "r_s"), 500);
 }
 
