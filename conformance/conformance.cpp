@@ -1282,6 +1282,25 @@ bool pack_message(const pb::Message &m, pb::Message *e, Flavour flavour, Rng &rn
   return ok;
 }
 
+// The same fields in another order: each field number's occurrences keep
+// their order (so repeated values stay in sequence), the numbers are shuffled.
+std::string shuffled(const std::string &bytes, Rng &rng) {
+  pb::UnknownFieldSet fields;
+  if (!fields.ParseFromString(bytes)) return bytes;
+  std::map<int, uint64_t> rank;
+  for (int i = 0; i < fields.field_count(); ++i) rank.emplace(fields.field(i).number(), rng.bits());
+  std::vector<int> order(fields.field_count());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    return rank[fields.field(a).number()] < rank[fields.field(b).number()];
+  });
+  pb::UnknownFieldSet out;
+  for (int i : order) out.AddField(fields.field(i));
+  std::string result;
+  out.SerializeToString(&result);
+  return result;
+}
+
 // ---- one message, both directions ----
 
 void run_case(const pb::Message &m, Rng &rng) {
@@ -1301,12 +1320,25 @@ void run_case(const pb::Message &m, Rng &rng) {
     zel_rmessage_delete(z);
   }
 
+  // The same, with the fields in another order.
+  const std::string reordered = shuffled(bytes, rng);
+  in = slice_of(reordered);
+  z = zel_rmessage_new(g_registry, name.c_str(), &in);
+  ++g_tally[READER].messages;
+  if (expect(z != nullptr, READER, name, std::string("reordered, does not decode: ") + zel_error(g_registry))) {
+    check_reader(m, z, name + " (reordered)");
+    zel_rmessage_delete(z);
+  }
+
   // Peer -> zel, through patterns.
   for (int flavour = 0; flavour < N_FLAVOURS; ++flavour) {
     ++g_tally[UNPACK].messages;
     unpack_and_check(m, bytes.data(), static_cast<int32_t>(bytes.size()), static_cast<Flavour>(flavour),
                      name + " (" + kFlavourName[flavour] + ")");
   }
+
+  ++g_tally[UNPACK].messages;
+  unpack_and_check(m, reordered.data(), static_cast<int32_t>(reordered.size()), WIDE, name + " (reordered)");
 
   // Zel -> peer, through the writer.
   {
@@ -1542,7 +1574,7 @@ std::string read_file(const char *path) {
 
 int main(int argc, char **argv) {
   GOOGLE_PROTOBUF_VERIFY_VERSION;
-  int messages = 400;
+  int messages = 1000;
   uint64_t seed = 20240601;
   const char *descriptors = ZEL_CONF_DESCRIPTORS;
   for (int i = 1; i + 1 < argc; i += 2) {
