@@ -7,18 +7,6 @@
 
 #include "alloc.h"
 
-uint64_t _zelM_hash(const char *text) {
-  const uint64_t len = std::strlen(text);
-  uint64_t h = len;
-  const uint64_t step = (len >> 5) + 1;
-  for (uint64_t l = len; l >= step; l -= step) {
-    // Bytes enter as signed 8-bit numbers: 0x80 to 0xFF add -128 to -1.
-    const auto c = static_cast<uint64_t>(static_cast<int64_t>(static_cast<signed char>(text[l - 1])));
-    h ^= (h << 5) + (h >> 2) + c;
-  }
-  return h;
-}
-
 // Links slot `at` into the chain directly behind slot `home`.
 template <class Slot>
 static void link_behind(Slot *slots, uint64_t home, uint64_t at) {

@@ -58,8 +58,20 @@ struct map_sp {
   map_sp_slot *slots;
 };
 
-// The hash of a zero-terminated text: fewer than 32 of its bytes enter it.
-uint64_t _zelM_hash(const char *text);
+// The hash of a zero-terminated text: fewer than 32 of its bytes enter it,
+// every one for a text shorter than 32 bytes, last to first, else every
+// step-th from the last. Inline: every lookup by name starts here.
+inline uint64_t _zelM_hash(const char *text) {
+  const uint64_t len = std::strlen(text);
+  uint64_t h = len;
+  const uint64_t step = (len >> 5) + 1;
+  for (uint64_t l = len; l >= step; l -= step) {
+    // Bytes enter as signed 8-bit numbers: 0x80 to 0xFF add -128 to -1.
+    const auto c = static_cast<uint64_t>(static_cast<int64_t>(static_cast<signed char>(text[l - 1])));
+    h ^= (h << 5) + (h >> 2) + c;
+  }
+  return h;
+}
 
 // Built from `count` items (the table is only read). Free with _zelM_si_delete.
 [[nodiscard]] map_si *_zelM_si_new(const map_item *items, int32_t count);
