@@ -86,7 +86,8 @@ ZEL_API void _zelM_memory(void);
 ** Free it with zel_delete. */
 ZEL_API zel_registry *zel_new(void);
 /* Releases the registry and every type, name and default instance it holds.
-** Patterns, readers and writers made from it must not be used afterwards. */
+** Patterns, readers and writers made from it must not be used afterwards.
+** NULL is allowed. */
 ZEL_API void zel_delete(zel_registry *registry);
 /* The text of the latest failure, or "" when none is pending; the call clears
 ** it. The text is static. */

@@ -39,6 +39,7 @@ static void free_msg(void *value) {
 static void free_stringpool(void *value) { _zelS_delete(static_cast<zel_stringpool *>(value)); }
 
 void zel_delete(zel_registry *registry) {
+  if (registry == nullptr) return;  // like every other _delete
   _zelM_sp_foreach(registry->enums, free_enum);
   _zelM_sp_delete(registry->enums);
   _zelM_sp_foreach(registry->messages, free_msg);

@@ -51,6 +51,8 @@ TEST(Registry, NewHoldsTheBuiltInSchemaAndNoError) {
   EXPECT_EQ(_g, before);
 }
 
+TEST(Registry, DeleteOfNullIsANoOp) { zel_delete(nullptr); }
+
 TEST(Registry, ErrorSlotKeepsTheLatestTextOnce) {
   Registry registry(zel_new());
   EXPECT_EQ(_zelP_error(registry.get(), "first failure", -1), -1);
