@@ -143,7 +143,10 @@ static void read_singular(zel_rmessage *message, const field_def *field, const u
   // (a field that then fails) reads as absent and iteration skips it.
   void **cell = _zelM_sp_query_insert_hash(message->index, field->name, field->name_hash);
   auto *slot = static_cast<field_value *>(*cell);
-  const bool fresh = slot == nullptr;
+  // A hand-made schema may give one name to several fields: an entry is
+  // reused only by its own field, whose record has the right shape; another
+  // field of that name replaces it.
+  const bool fresh = slot == nullptr || slot->field != field;
   if (kind == KIND_MESSAGE) {
     zel_rmessage sub;
     if (refused_sub(field, depth, registry) || !decode_sub(&sub, field, bytes, atom, heap, depth)) {
@@ -246,6 +249,7 @@ static void read_repeated(zel_rmessage *message, const field_def *field, const u
   if (kind == KIND_MESSAGE && delimited && refused_sub(field, depth, registry)) return;
   void **cell = _zelM_sp_query_insert_hash(message->index, field->name, field->name_hash);
   auto *slot = static_cast<field_value *>(*cell);
+  if (slot != nullptr && slot->field != field) slot = nullptr;  // another field of that name
   zel_array fresh;
   zel_array *array;
   if (slot != nullptr) {
