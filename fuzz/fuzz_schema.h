@@ -2,7 +2,8 @@
 // FileDescriptorSet with the test-side wire builder (no protoc needed): the
 // message fz.Rich has every field type optional, repeated and packed, nested
 // and recursive messages, an enum with negative values, defaults, a group, the
-// largest field number and an extension.
+// largest field number and an extension; fz.Small nests; fz.Dup declares one
+// field name four times, as only hand-made descriptor sets can.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,9 @@ namespace fuzz_schema {
 constexpr const char *kRich = "fz.Rich";
 constexpr const char *kEntry = "fz.Rich.Entry";
 constexpr const char *kSmall = "fz.Small";
+// Four fields of one name: registration keeps them all, so the reader meets
+// one name under several numbers, labels and types.
+constexpr const char *kDup = "fz.Dup";
 
 enum : int { OPTIONAL = 1, REQUIRED = 2, REPEATED = 3 };
 
@@ -83,6 +87,13 @@ inline std::string descriptor_set() {
       .message(2, field_proto({"kids", 2, REPEATED, 11, ".fz.Small", "", false}))
       .message(2, field_proto({"s", 3, OPTIONAL, 9, "", "", false}));
 
+  Wire dup;
+  dup.bytes(1, "Dup")
+      .message(2, field_proto({"x", 1, OPTIONAL, 2, "", "", false}))
+      .message(2, field_proto({"x", 2, REPEATED, 2, "", "", true}))
+      .message(2, field_proto({"x", 3, REPEATED, 9, "", "", false}))
+      .message(2, field_proto({"x", 4, OPTIONAL, 11, ".fz.Dup", "", false}));
+
   Wire sign;
   sign.bytes(1, "Sign")
       .message(2, Wire().bytes(1, "NEG").varint(2, static_cast<uint64_t>(int64_t{-1})))
@@ -94,7 +105,7 @@ inline std::string descriptor_set() {
   extension.bytes(2, ".fz.Rich");
 
   Wire file;
-  file.bytes(1, "fz.proto").bytes(2, "fz").message(4, rich).message(4, small).message(5, sign).message(7, extension);
+  file.bytes(1, "fz.proto").bytes(2, "fz").message(4, rich).message(4, small).message(4, dup).message(5, sign).message(7, extension);
   return Wire().message(1, file).str();
 }
 

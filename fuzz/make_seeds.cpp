@@ -69,6 +69,10 @@ int main(int argc, char **argv) {
     write(dir, "seed-truncated", truncated);
     write(dir, "seed-group", Wire().varint(5, 1).raw("\x53\x08\x01\x54").str());
   }
+  // One name under four numbers (fz.Dup), each with a value: the reader kept
+  // one index entry per name and took the record of one field for another.
+  write(root / "rmessage", "regress-duplicate-field-name",
+        Wire().flt(1, 1.5f).bytes(2, std::string(64, '\0')).bytes(3, "s").message(4, Wire().flt(1, 2.5f)).str());
   write(root / "context", "seed-scalars", scalars().str());
   write(root / "context", "seed-repeated", repeated().str());
   write(root / "context", "seed-varints", Wire().raw_varint(~uint64_t{0}).raw_varint(1ull << 35).raw("\x80").str());

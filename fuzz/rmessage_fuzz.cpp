@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const int32_t live = _g;
   // A copy of exactly the input's size, so that a read past its end shows.
   std::vector<char> bytes(data, data + size);
-  for (const char *type : {fuzz_schema::kRich, fuzz_schema::kSmall}) {
+  for (const char *type : {fuzz_schema::kRich, fuzz_schema::kSmall, fuzz_schema::kDup}) {
     zel_slice slice{bytes.data(), static_cast<int32_t>(size)};
     zel_rmessage *m = zel_rmessage_new(r, type, &slice);
     if (m) {
