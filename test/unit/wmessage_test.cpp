@@ -16,151 +16,15 @@
 
 #include "alloc.h"
 #include "rmessage.h"
+#include "message_schema.h"
 #include "wire_builder.h"
 
 namespace {
-
-// ---- the test schema, pushed by hand and resolved as registration does ----
-
-struct FieldSpec {
-  const char *message;
-  const char *name;
-  int32_t number;
-  int32_t type;
-  int32_t label;
-  const char *ref;      // full type name of a message or enum field
-  const char *text;     // default text (string, enum value name), or null
-  int64_t integer;      // integer default
-  double real;          // real default
-};
-
-constexpr int32_t OPT = FIELD_OPTIONAL, REQ = FIELD_REQUIRED, REP = FIELD_REPEATED,
-                  PCK = FIELD_PACKED;
-
-constexpr FieldSpec SCHEMA[] = {
-    {"t.All", "d", 1, TYPE_DOUBLE, OPT, nullptr, nullptr, 0, 0},
-    {"t.All", "f", 2, TYPE_FLOAT, OPT, nullptr, nullptr, 0, 0},
-    {"t.All", "i64", 3, TYPE_INT64, OPT, nullptr, nullptr, 0, 0},
-    {"t.All", "u64", 4, TYPE_UINT64, OPT, nullptr, nullptr, 0, 0},
-    {"t.All", "i32", 5, TYPE_INT32, OPT, nullptr, nullptr, 0, 0},
-    {"t.All", "fx64", 6, TYPE_FIXED64, OPT, nullptr, nullptr, 0, 0},
-    {"t.All", "fx32", 7, TYPE_FIXED32, OPT, nullptr, nullptr, 0, 0},
-    {"t.All", "b", 8, TYPE_BOOL, OPT, nullptr, nullptr, 0, 0},
-    {"t.All", "s", 9, TYPE_STRING, OPT, nullptr, nullptr, 0, 0},
-    {"t.All", "g", 10, TYPE_GROUP, OPT, nullptr, nullptr, 0, 0},
-    {"t.All", "m", 11, TYPE_MESSAGE, OPT, "t.Node", nullptr, 0, 0},
-    {"t.All", "by", 12, TYPE_BYTES, OPT, nullptr, nullptr, 0, 0},
-    {"t.All", "u32", 13, TYPE_UINT32, OPT, nullptr, nullptr, 0, 0},
-    {"t.All", "e", 14, TYPE_ENUM, OPT, "t.Color", nullptr, 0, 0},
-    {"t.All", "sf32", 15, TYPE_SFIXED32, OPT, nullptr, nullptr, 0, 0},
-    {"t.All", "sf64", 16, TYPE_SFIXED64, OPT, nullptr, nullptr, 0, 0},
-    {"t.All", "s32", 17, TYPE_SINT32, OPT, nullptr, nullptr, 0, 0},
-    {"t.All", "s64", 18, TYPE_SINT64, OPT, nullptr, nullptr, 0, 0},
-    {"t.All", "r_d", 21, TYPE_DOUBLE, REP, nullptr, nullptr, 0, 0},
-    {"t.All", "r_f", 22, TYPE_FLOAT, REP, nullptr, nullptr, 0, 0},
-    {"t.All", "r_i32", 25, TYPE_INT32, REP, nullptr, nullptr, 0, 0},
-    {"t.All", "r_s", 29, TYPE_STRING, REP, nullptr, nullptr, 0, 0},
-    {"t.All", "r_g", 30, TYPE_GROUP, REP, nullptr, nullptr, 0, 0},
-    {"t.All", "r_m", 31, TYPE_MESSAGE, REP, "t.Node", nullptr, 0, 0},
-    {"t.All", "r_by", 32, TYPE_BYTES, REP, nullptr, nullptr, 0, 0},
-    {"t.All", "r_e", 34, TYPE_ENUM, REP, "t.Color", nullptr, 0, 0},
-    {"t.All", "r_s32", 37, TYPE_SINT32, REP, nullptr, nullptr, 0, 0},
-    {"t.All", "p_d", 41, TYPE_DOUBLE, PCK, nullptr, nullptr, 0, 0},
-    {"t.All", "p_f", 42, TYPE_FLOAT, PCK, nullptr, nullptr, 0, 0},
-    {"t.All", "p_i64", 43, TYPE_INT64, PCK, nullptr, nullptr, 0, 0},
-    {"t.All", "p_i32", 45, TYPE_INT32, PCK, nullptr, nullptr, 0, 0},
-    {"t.All", "p_fx64", 46, TYPE_FIXED64, PCK, nullptr, nullptr, 0, 0},
-    {"t.All", "p_fx32", 47, TYPE_FIXED32, PCK, nullptr, nullptr, 0, 0},
-    {"t.All", "p_b", 48, TYPE_BOOL, PCK, nullptr, nullptr, 0, 0},
-    {"t.All", "p_s", 49, TYPE_STRING, PCK, nullptr, nullptr, 0, 0},
-    {"t.All", "p_e", 54, TYPE_ENUM, PCK, "t.Color", nullptr, 0, 0},
-    {"t.All", "p_sf32", 55, TYPE_SFIXED32, PCK, nullptr, nullptr, 0, 0},
-    {"t.All", "p_s32", 57, TYPE_SINT32, PCK, nullptr, nullptr, 0, 0},
-    {"t.All", "p_s64", 58, TYPE_SINT64, PCK, nullptr, nullptr, 0, 0},
-    {"t.All", "def_i32", 61, TYPE_INT32, OPT, nullptr, nullptr, -7, 0},
-    {"t.All", "def_s", 62, TYPE_STRING, OPT, nullptr, "hello", 0, 0},
-    {"t.All", "def_d", 63, TYPE_DOUBLE, OPT, nullptr, nullptr, 0, 2.5},
-    {"t.All", "def_e", 64, TYPE_ENUM, OPT, "t.Color", "BLUE", 0, 0},
-    {"t.All", "def_b", 65, TYPE_BOOL, OPT, nullptr, nullptr, 1, 0},
-    {"t.All", "def_f", 66, TYPE_FLOAT, OPT, nullptr, nullptr, 0, 1.5},
-    {"t.All", "def_u64", 67, TYPE_UINT64, OPT, nullptr, nullptr, (int64_t{1} << 40) + 3, 0},
-    {"t.All", "req_e", 70, TYPE_ENUM, REQ, "t.Color", nullptr, 0, 0},
-    {"t.All", "lost", 71, TYPE_MESSAGE, OPT, "t.Missing", nullptr, 0, 0},
-    {"t.All", "lost_e", 72, TYPE_ENUM, OPT, "t.Missing", nullptr, 0, 0},
-    {"t.All", "r_lost", 73, TYPE_MESSAGE, REP, "t.Missing", nullptr, 0, 0},
-    {"t.Node", "x", 1, TYPE_INT32, OPT, nullptr, nullptr, 0, 0},
-    {"t.Node", "child", 2, TYPE_MESSAGE, OPT, "t.Node", nullptr, 0, 0},
-    {"t.Node", "kids", 3, TYPE_MESSAGE, REP, "t.Node", nullptr, 0, 0},
-    {"t.Node", "name", 4, TYPE_STRING, OPT, nullptr, nullptr, 0, 0},
-};
-
-constexpr map_item COLORS[] = {{0, "RED"}, {1, "GREEN"}, {2, "BLUE"}, {-1, "DARK"}};
-
-// Turns the type names of message and enum fields into references, and enum
-// default texts into {number, name}, the way type resolution does.
-void resolve(zel_registry *registry, zel_array *refs) {
-  for (int32_t i = 0; i < refs->count; ++i) {
-    auto *field = static_cast<field_def *>(_zelA_index_p(refs, i)->p.first);
-    const auto *name = static_cast<const char *>(field->type_ref);
-    if (field->type == TYPE_MESSAGE) {
-      field->type_ref = _zelM_sp_query(registry->messages, name);
-      continue;
-    }
-    const auto *def = static_cast<const enum_def *>(_zelM_sp_query(registry->enums, name));
-    field->type_ref = def;
-    if (def == nullptr) continue;
-    const char *text = field->default_value.s.buffer;
-    int32_t number;
-    if (text != nullptr && *text != 0 && _zelM_si_query(def->by_name, text, &number) == 0) {
-      field->default_value.e.id = number;
-      field->default_value.e.name = static_cast<const char *>(_zelM_ip_query(def->by_number, number));
-    } else {
-      field->default_value = def->default_value;
-    }
-  }
-}
-
-zel_registry *make_registry() {
-  zel_registry *registry = zel_new();
-  _zelP_push_enum(registry, "t.Color", COLORS, 4);
-  zel_array refs;
-  _zelA_open(&refs);
-  for (const FieldSpec &declared : SCHEMA) {
-    field_def field{};
-    field.number = declared.number;
-    field.name = declared.name;
-    field.type = declared.type;
-    field.label = declared.label;
-    field.type_ref = declared.ref;
-    if (declared.type == TYPE_STRING || declared.type == TYPE_BYTES || declared.type == TYPE_ENUM) {
-      const char *text = declared.text != nullptr ? declared.text : (declared.type == TYPE_ENUM ? nullptr : "");
-      field.default_value.s = zel_slice{const_cast<char *>(text),
-                                        text != nullptr ? static_cast<int32_t>(std::strlen(text)) : 0};
-    } else if (declared.type == TYPE_DOUBLE || declared.type == TYPE_FLOAT) {
-      field.default_value.real = declared.real;
-    } else {
-      field.default_value.i.low = static_cast<uint32_t>(declared.integer);
-      field.default_value.i.hi = static_cast<uint32_t>(static_cast<uint64_t>(declared.integer) >> 32);
-    }
-    _zelP_push_message(registry, declared.message, &field, &refs);
-  }
-  _zelP_init_message(registry, "t.All");
-  _zelP_init_message(registry, "t.Node");
-  resolve(registry, &refs);
-  _zelA_close(&refs);
-  return registry;
-}
-
-// ---- fixture ----
 
 struct WriterDeleter {
   void operator()(zel_wmessage *writer) const { zel_wmessage_delete(writer); }
 };
 using Writer = std::unique_ptr<zel_wmessage, WriterDeleter>;
-struct MessageDeleter {
-  void operator()(zel_rmessage *message) const { zel_rmessage_delete(message); }
-};
-using Message = std::unique_ptr<zel_rmessage, MessageDeleter>;
 
 class WriterTest : public testing::Test {
  protected:
