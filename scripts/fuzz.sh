@@ -25,10 +25,16 @@ if ! clang++ -fsanitize=fuzzer,address,undefined "$probe/probe.cpp" -o "$probe/p
   exit 0
 fi
 
-cmake -S . -B "$dir" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_SANITIZE=ON -DZEL_FUZZ=ON \
-  -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
-cmake --build "$dir" -j "$(nproc)" --target $(printf 'zel_fuzz_%s ' "${targets[@]}") >/dev/null
+mkdir -p "$dir"
+if ! { cmake -S . -B "$dir" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_SANITIZE=ON -DZEL_FUZZ=ON \
+         -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link &&
+       cmake --build "$dir" -j "$(nproc)" --target $(printf 'zel_fuzz_%s ' "${targets[@]}"); } \
+     >"$dir/build.log" 2>&1; then
+  echo "fuzz: the build failed:"
+  tail -n 40 "$dir/build.log"
+  exit 1
+fi
 
 status=0
 for target in "${targets[@]}"; do
