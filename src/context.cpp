@@ -7,64 +7,30 @@
 #include "alloc.h"
 #include "varint.h"
 
-// Little-endian loads, whatever the host's byte order; compilers turn these
-// into single loads on little-endian hosts.
-static inline uint32_t load_le32(const uint8_t *p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-// Reads one varint from p with `remain` bytes left before the end of the
-// buffer. Returns its byte count, or 0 when it runs past the end or is
-// over-long (ten bytes all with the continuation bit): the codec reads that
-// as 0, but it is malformed input, not a value.
-[[nodiscard]] static inline int read_varint(const uint8_t *p, int32_t remain, uint32_t *low,
-                                            uint32_t *hi) {
-  if (remain >= 10) [[likely]] {
-    const int n = _zelV_decode(p, low, hi);
-    if (n == 10 && _zelV_overlong(p)) [[unlikely]]
-      return 0;
-    return n;
-  }
-  if (remain <= 0) return 0;
-  if (p[0] < 0x80) {
-    *low = p[0];
-    *hi = 0;
-    return 1;
-  }
-  // Near the end: decode a copy of the tail. The zero padding stops the
-  // decoder one byte past the tail at the latest, so a varint cut short shows
-  // as a count larger than what remained (and none can be over-long).
-  uint8_t scratch[10] = {};
-  std::memcpy(scratch, p, static_cast<size_t>(remain));
-  const int n = _zelV_decode(scratch, low, hi);
-  return n > remain ? 0 : n;
-}
-
 // Decodes the key and value at p (`remain` bytes to the end of the buffer,
 // at least 1; p lies `offset` bytes into the buffer) into *atom. Returns the
 // position after the value, or null on malformed input.
 [[nodiscard]] static inline const uint8_t *wiretype_decode(const uint8_t *p, int32_t remain,
                                                            wire_atom *atom, int32_t offset) {
   uint32_t key, key_hi;
-  const int key_len = read_varint(p, remain, &key, &key_hi);
+  const int key_len = _zelV_read(p, remain, &key, &key_hi);
   if (key_len == 0 || key_hi != 0) return nullptr;
   atom->wire_id = static_cast<int32_t>(key);
   p += key_len;
   remain -= key_len;
   switch (key & 7) {
     case WIRETYPE_VARINT: {
-      const int n = read_varint(p, remain, &atom->low, &atom->hi);
+      const int n = _zelV_read(p, remain, &atom->low, &atom->hi);
       return n == 0 ? nullptr : p + n;
     }
     case WIRETYPE_FIXED64:
       if (remain < 8) return nullptr;
-      atom->low = load_le32(p);
-      atom->hi = load_le32(p + 4);
+      atom->low = _zelV_load32(p);
+      atom->hi = _zelV_load32(p + 4);
       return p + 8;
     case WIRETYPE_LENGTH_DELIMITED: {
       uint32_t len, len_hi;
-      const int n = read_varint(p, remain, &len, &len_hi);
+      const int n = _zelV_read(p, remain, &len, &len_hi);
       // remain - n cannot go below 0, so the comparison does not wrap. As
       // the content then ends inside the buffer, whose size is a signed
       // 32-bit number, `end` never exceeds INT32_MAX either.
@@ -76,7 +42,7 @@ static inline uint32_t load_le32(const uint8_t *p) {
     }
     case WIRETYPE_FIXED32:
       if (remain < 4) return nullptr;
-      atom->low = load_le32(p);
+      atom->low = _zelV_load32(p);
       atom->hi = 0;
       return p + 4;
     default:  // groups (3, 4) are not supported; 6 and 7 do not exist
@@ -149,11 +115,11 @@ static int32_t open_fixed(decode_context *context, int32_t width) {
   wire_atom *atom = context->atoms;
   if (width == 8) {
     for (int32_t i = 0; i < count; ++i, p += 8, ++atom) {
-      *atom = wire_atom{WIRETYPE_FIXED64, load_le32(p), load_le32(p + 4)};
+      *atom = wire_atom{WIRETYPE_FIXED64, _zelV_load32(p), _zelV_load32(p + 4)};
     }
   } else {
     for (int32_t i = 0; i < count; ++i, p += 4, ++atom) {
-      *atom = wire_atom{WIRETYPE_FIXED32, load_le32(p), 0};
+      *atom = wire_atom{WIRETYPE_FIXED32, _zelV_load32(p), 0};
     }
   }
   context->number = count;
@@ -170,7 +136,7 @@ static int32_t open_varints(decode_context *context) {
   int32_t capacity = ZEL_INLINE_ATOMS;
   while (p < end) {
     wire_atom *atom = reserve_atom(context, count, &capacity);
-    const int n = read_varint(p, static_cast<int32_t>(end - p), &atom->low, &atom->hi);
+    const int n = _zelV_read(p, static_cast<int32_t>(end - p), &atom->low, &atom->hi);
     if (n == 0) break;
     atom->wire_id = WIRETYPE_VARINT;
     p += n;

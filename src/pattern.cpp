@@ -15,18 +15,13 @@
 
 // ---- packed-run decoder ----
 
-// Little-endian loads, independent of the host's byte order.
-static inline uint32_t load_le32(const uint8_t *p) {
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-
 [[nodiscard]] static int32_t unpack_fixed64(const uint8_t *run, int32_t size, zel_array *array) {
   // The width is tested once, so the loop needs no per-element bounds test.
   if (size % 8 != 0) return -1;
   for (int32_t at = 0; at < size; at += 8) {
     zel_value v{};
-    v.i.low = load_le32(run + at);
-    v.i.hi = load_le32(run + at + 4);
+    v.i.low = _zelV_load32(run + at);
+    v.i.hi = _zelV_load32(run + at + 4);
     _zelA_push(array, &v);
   }
   return size / 8;
@@ -35,7 +30,7 @@ static inline uint32_t load_le32(const uint8_t *p) {
 [[nodiscard]] static int32_t unpack_double(const uint8_t *run, int32_t size, zel_array *array) {
   if (size % 8 != 0) return -1;
   for (int32_t at = 0; at < size; at += 8) {
-    const uint64_t bits = uint64_t{load_le32(run + at)} | uint64_t{load_le32(run + at + 4)} << 32;
+    const uint64_t bits = uint64_t{_zelV_load32(run + at)} | uint64_t{_zelV_load32(run + at + 4)} << 32;
     zel_value v{};
     v.real = std::bit_cast<double>(bits);
     _zelA_push(array, &v);
@@ -47,7 +42,7 @@ static inline uint32_t load_le32(const uint8_t *p) {
   if (size % 4 != 0) return -1;
   for (int32_t at = 0; at < size; at += 4) {
     zel_value v{};
-    v.i.low = load_le32(run + at);  // hi stays 0, also for negative sfixed32
+    v.i.low = _zelV_load32(run + at);  // hi stays 0, also for negative sfixed32
     _zelA_push(array, &v);
   }
   return size / 4;
@@ -57,7 +52,7 @@ static inline uint32_t load_le32(const uint8_t *p) {
   if (size % 4 != 0) return -1;
   for (int32_t at = 0; at < size; at += 4) {
     zel_value v{};
-    v.real = std::bit_cast<float>(load_le32(run + at));
+    v.real = std::bit_cast<float>(_zelV_load32(run + at));
     _zelA_push(array, &v);
   }
   return size / 4;
@@ -69,20 +64,8 @@ static inline uint32_t load_le32(const uint8_t *p) {
   int32_t remaining = size;
   while (remaining > 0) {
     zel_value v{};
-    int n;
-    if (remaining >= 10) {
-      n = _zelV_decode(run, &v.i.low, &v.i.hi);
-      // Ten bytes all with the continuation bit decode as a silent 0.
-      if (n == 10 && _zelV_overlong(run)) [[unlikely]]
-        return -1;
-    } else {
-      // The decoder may read 10 bytes: decode the short tail from a copy so
-      // nothing past the run is read. The zero fill ends a cut varint there.
-      uint8_t scratch[10] = {};
-      std::memcpy(scratch, run, static_cast<size_t>(remaining));
-      n = _zelV_decode(scratch, &v.i.low, &v.i.hi);
-      if (n > remaining) return -1;
-    }
+    const int n = _zelV_read(run, remaining, &v.i.low, &v.i.hi);
+    if (n == 0) return -1;  // cut short by the end of the run, or over-long
     if (field_type == TYPE_SINT32) {
       _zelV_dezigzag32(&v.i.low, &v.i.hi);
     } else if (field_type == TYPE_SINT64) {

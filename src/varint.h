@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 // Out-of-line halves of the codec (varint.cpp): values with a non-zero high
 // half, and varints of 3 to 10 bytes.
@@ -94,4 +95,45 @@ inline void _zelV_dezigzag32(uint32_t *low, uint32_t *hi) {
   const uint32_t m = 0u - (*low & 1);
   *low = (*low >> 1) ^ m;
   *hi = m;  // the result is negative exactly when the incoming low was odd
+}
+
+// Reads one varint from input that has `remain` bytes left before its end,
+// never past it. Returns the byte count, or 0 when the varint runs past the
+// end or is over-long: the codec reads that as 0, but it is malformed input.
+[[nodiscard]] inline int _zelV_read(const uint8_t *p, int32_t remain, uint32_t *low, uint32_t *hi) {
+  if (remain >= 10) [[likely]] {
+    const int n = _zelV_decode(p, low, hi);
+    if (n == 10 && _zelV_overlong(p)) [[unlikely]]
+      return 0;
+    return n;
+  }
+  if (remain <= 0) return 0;
+  if (p[0] < 0x80) {
+    *low = p[0];
+    *hi = 0;
+    return 1;
+  }
+  // Near the end: decode a copy of the tail. The zero padding stops the
+  // decoder one byte past the tail at the latest, so a varint cut short shows
+  // as a count larger than what remained (and none can be over-long).
+  uint8_t scratch[10] = {};
+  std::memcpy(scratch, p, static_cast<size_t>(remain));
+  const int n = _zelV_decode(scratch, low, hi);
+  return n > remain ? 0 : n;
+}
+
+// Fixed-width little-endian values, whatever the host's byte order;
+// compilers turn these into single loads and stores on little-endian hosts.
+inline uint32_t _zelV_load32(const uint8_t *p) {
+  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+inline void _zelV_store32(uint8_t *out, uint32_t v) {
+  out[0] = static_cast<uint8_t>(v);
+  out[1] = static_cast<uint8_t>(v >> 8);
+  out[2] = static_cast<uint8_t>(v >> 16);
+  out[3] = static_cast<uint8_t>(v >> 24);
+}
+inline void _zelV_store64(uint8_t *out, uint64_t v) {
+  _zelV_store32(out, static_cast<uint32_t>(v));
+  _zelV_store32(out + 4, static_cast<uint32_t>(v >> 32));
 }

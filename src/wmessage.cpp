@@ -17,17 +17,6 @@ static inline uint32_t make_key(int32_t number, int32_t wire_type) {
   return static_cast<uint32_t>(number) << 3 | static_cast<uint32_t>(wire_type);
 }
 
-static inline void store32(uint8_t *out, uint32_t v) {
-  out[0] = static_cast<uint8_t>(v);
-  out[1] = static_cast<uint8_t>(v >> 8);
-  out[2] = static_cast<uint8_t>(v >> 16);
-  out[3] = static_cast<uint8_t>(v >> 24);
-}
-static inline void store64(uint8_t *out, uint64_t v) {
-  store32(out, static_cast<uint32_t>(v));
-  store32(out + 4, static_cast<uint32_t>(v >> 32));
-}
-
 static inline uint64_t pair64(const zel_value &value) {
   return uint64_t{value.i.hi} << 32 | value.i.low;
 }
@@ -138,13 +127,13 @@ int32_t zel_wmessage_integer(zel_wmessage *writer, const char *key, uint32_t low
     case TYPE_FIXED64:
     case TYPE_SFIXED64:
       put_varint32(writer, make_key(field->number, WIRETYPE_FIXED64));
-      store64(out, value);
+      _zelV_store64(out, value);
       out += 8;
       break;
     case TYPE_FIXED32:
     case TYPE_SFIXED32:
       put_varint32(writer, make_key(field->number, WIRETYPE_FIXED32));
-      store32(out, low);
+      _zelV_store32(out, low);
       out += 4;
       break;
     case TYPE_BOOL:
@@ -188,11 +177,11 @@ int32_t zel_wmessage_real(zel_wmessage *writer, const char *key, double value) {
   reserve(writer, 18);
   if (field->type == TYPE_DOUBLE) {
     put_varint32(writer, make_key(field->number, WIRETYPE_FIXED64));
-    store64(writer->cursor, std::bit_cast<uint64_t>(value));
+    _zelV_store64(writer->cursor, std::bit_cast<uint64_t>(value));
     writer->cursor += 8;
   } else if (field->type == TYPE_FLOAT) {
     put_varint32(writer, make_key(field->number, WIRETYPE_FIXED32));
-    store32(writer->cursor, std::bit_cast<uint32_t>(static_cast<float>(value)));
+    _zelV_store32(writer->cursor, std::bit_cast<uint32_t>(static_cast<float>(value)));
     writer->cursor += 4;
   }
   return 0;
@@ -309,7 +298,7 @@ static void pack_packed(void *value, void *ud) {
       reserve(writer, length + 10);
       put_varint32(writer, static_cast<uint32_t>(length));
       for (int32_t i = 0; i < count; ++i) {
-        store64(writer->cursor, entry->type == TYPE_DOUBLE ? std::bit_cast<uint64_t>(slots[i].real)
+        _zelV_store64(writer->cursor, entry->type == TYPE_DOUBLE ? std::bit_cast<uint64_t>(slots[i].real)
                                                            : pair64(slots[i]));
         writer->cursor += 8;
       }
@@ -322,7 +311,7 @@ static void pack_packed(void *value, void *ud) {
       reserve(writer, length + 10);
       put_varint32(writer, static_cast<uint32_t>(length));
       for (int32_t i = 0; i < count; ++i) {
-        store32(writer->cursor, entry->type == TYPE_FLOAT
+        _zelV_store32(writer->cursor, entry->type == TYPE_FLOAT
                                     ? std::bit_cast<uint32_t>(static_cast<float>(slots[i].real))
                                     : slots[i].i.low);
         writer->cursor += 4;
