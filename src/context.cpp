@@ -158,27 +158,9 @@ int32_t _zelC_open_packed(decode_context *context, int32_t field_type, const voi
   context->number = 0;
   context->atoms = nullptr;
   if (buffer == nullptr || size <= 0) return 0;
-  switch (field_type) {
-    case TYPE_DOUBLE:
-    case TYPE_FIXED64:
-    case TYPE_SFIXED64:
-      return open_fixed(context, 8);
-    case TYPE_FLOAT:
-    case TYPE_FIXED32:
-    case TYPE_SFIXED32:
-      return open_fixed(context, 4);
-    case TYPE_INT64:
-    case TYPE_UINT64:
-    case TYPE_INT32:
-    case TYPE_BOOL:
-    case TYPE_UINT32:
-    case TYPE_ENUM:
-    case TYPE_SINT32:
-    case TYPE_SINT64:
-      return open_varints(context);
-    default:  // strings, bytes, groups, messages and unknown types are not packable
-      return 0;
-  }
+  const int32_t width = _zelC_packed_width(field_type);
+  if (width < 0) return 0;  // strings, bytes, groups and messages are not packable
+  return width == 0 ? open_varints(context) : open_fixed(context, width);
 }
 
 void _zelC_close(decode_context *context) {

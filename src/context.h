@@ -33,6 +33,33 @@ inline int32_t _zelC_number(const wire_atom &atom) {
 }
 inline int32_t _zelC_wiretype(const wire_atom &atom) { return atom.wire_id & 7; }
 
+// How a packed run of descriptor type `field_type` lays out its elements:
+// 8 or 4 for fixed-width elements of that many bytes, 0 for varints, -1 for
+// types with no packed encoding (strings, bytes, messages, groups, unknown).
+inline int32_t _zelC_packed_width(int32_t field_type) {
+  switch (field_type) {
+    case TYPE_DOUBLE:
+    case TYPE_FIXED64:
+    case TYPE_SFIXED64:
+      return 8;
+    case TYPE_FLOAT:
+    case TYPE_FIXED32:
+    case TYPE_SFIXED32:
+      return 4;
+    case TYPE_INT64:
+    case TYPE_UINT64:
+    case TYPE_INT32:
+    case TYPE_BOOL:
+    case TYPE_UINT32:
+    case TYPE_ENUM:
+    case TYPE_SINT32:
+    case TYPE_SINT64:
+      return 0;
+    default:
+      return -1;
+  }
+}
+
 constexpr int32_t ZEL_INLINE_ATOMS = 19;
 constexpr int32_t ZEL_ATOM_BLOCK = 64;
 

@@ -863,38 +863,6 @@ static int32_t slice_length(int32_t field_type, const zel_slice &s) {
   return c2 + written;
 }
 
-static bool packs_as_varints(int32_t field_type) {
-  switch (field_type) {
-    case TYPE_INT64:
-    case TYPE_UINT64:
-    case TYPE_INT32:
-    case TYPE_BOOL:
-    case TYPE_UINT32:
-    case TYPE_ENUM:
-    case TYPE_SINT32:
-    case TYPE_SINT64:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// The width of a fixed-width packed element, 0 for other types.
-static int32_t packed_width(int32_t field_type) {
-  switch (field_type) {
-    case TYPE_DOUBLE:
-    case TYPE_FIXED64:
-    case TYPE_SFIXED64:
-      return 8;
-    case TYPE_FLOAT:
-    case TYPE_FIXED32:
-    case TYPE_SFIXED32:
-      return 4;
-    default:
-      return 0;
-  }
-}
-
 // Every element as its own occurrence, in array order.
 [[nodiscard]] static int32_t pack_elements(const pattern_field &entry, out_cursor *out, const zel_array &array) {
   const zel_value *items = _zelA_slots(&array);
@@ -910,8 +878,8 @@ static int32_t packed_width(int32_t field_type) {
 // One packed run for a non-empty array. Types without a packed encoding
 // (strings, bytes, messages) go out as one occurrence per element instead.
 [[nodiscard]] static int32_t pack_packed(const pattern_field &entry, out_cursor *out, const zel_array &array) {
-  const int32_t width = packed_width(entry.field_type);
-  if (width == 0 && !packs_as_varints(entry.field_type)) return pack_elements(entry, out, array);
+  const int32_t width = _zelC_packed_width(entry.field_type);
+  if (width < 0) return pack_elements(entry, out, array);
   if (put_varint32(out, make_key(entry.number, WIRETYPE_LENGTH_DELIMITED)) < 0) return -1;
   return width != 0 ? _pack_packed_fixed(entry, width, out, array)
                     : pack_packed_varints(entry, out, array);
