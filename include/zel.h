@@ -92,6 +92,12 @@ ZEL_API void zel_delete(zel_registry *registry);
 /* The text of the latest failure, or "" when none is pending; the call clears
 ** it. The text is static. */
 ZEL_API const char *zel_error(zel_registry *registry);
+/* The same pending failure as zel_error, with its subject when the failure
+** has one (the file a set is missing, the type or field name not found, the
+** byte offset where decoding stopped); otherwise the text zel_error would
+** give. The call clears the failure like zel_error. The text stays valid
+** until the calling thread's next zel_error_detail. */
+ZEL_API const char *zel_error_detail(zel_registry *registry);
 /* 0 when `type_name` is not a registered message type; -1 when it is and
 ** `field_name` is NULL; otherwise the ZEL_TYPE_* code of the field (0 when the
 ** type has no such field), with ZEL_TYPE_REPEATED set for repeated fields.

@@ -163,8 +163,7 @@ static void load_messages(zel_registry *registry, const bootstrap_file *file,
       bootstrap_field r;
       if (zel_pattern_unpack(field_pattern, &record.s, &r) != 0) continue;
 
-      field_def field;
-      std::memset(&field, 0, sizeof field);
+      field_def field{};
       field.number = r.number;
       field.name = r.name.buffer;
       field.type = r.type;

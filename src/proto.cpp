@@ -2,6 +2,8 @@
 // message_def and field_def, and the string pools their names live in.
 #include "proto.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "alloc.h"
@@ -14,6 +16,7 @@ zel_registry *zel_new(void) {
   registry->enums = _zelM_sp_new(0, nullptr);
   registry->messages = _zelM_sp_new(0, nullptr);
   registry->last_error = "";
+  registry->error_detail[0] = '\0';
   _zelB_init(registry);
   return registry;
 }
@@ -53,8 +56,26 @@ void zel_delete(zel_registry *registry) {
 
 const char *zel_error(zel_registry *registry) {
   const char *text = registry->last_error;
-  registry->last_error = "";
+  _zelP_set_error(registry, "");
   return text;
+}
+
+const char *zel_error_detail(zel_registry *registry) {
+  // The detail lives in the slot it is returned from, so it is copied out to
+  // a per-thread buffer before the slot is cleared.
+  static thread_local char detail[sizeof registry->error_detail];
+  if (registry->error_detail[0] == '\0') return zel_error(registry);
+  std::memcpy(detail, registry->error_detail, sizeof detail);
+  _zelP_set_error(registry, "");
+  return detail;
+}
+
+void _zelP_set_error_detail(zel_registry *registry, const char *text, const char *format, ...) {
+  registry->last_error = text;
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(registry->error_detail, sizeof registry->error_detail, format, args);
+  va_end(args);
 }
 
 message_def *_zelP_get_message(zel_registry *registry, const char *name) {

@@ -44,6 +44,9 @@ struct zel_registry {
   map_sp *enums;     // full enum name -> enum_def
   map_sp *messages;  // full message name -> message_def
   const char *last_error;  // static text, "" when nothing is pending
+  // What the pending failure was about ("" when it has no detail), written by
+  // _zelP_set_error_detail and cleared with last_error.
+  char error_detail[256];
 };
 
 struct message_def {
@@ -66,6 +69,11 @@ struct field_def {
   // _zelM_hash(name), set when the field is pushed, so that the reader keys
   // its index without hashing the name again for every field it stores.
   uint64_t name_hash;
+  // Index of the oneof the field belongs to in its message, -1 for none.
+  int32_t oneof_index = -1;
+  // True for fields whose presence is tracked (oneof members and proto3
+  // `optional`): a value set on them is written even when it is the default.
+  bool explicit_presence = false;
 };
 
 struct enum_def {
@@ -77,16 +85,25 @@ struct enum_def {
   zel_value default_value;
 };
 
+inline void _zelP_set_error(zel_registry *registry, const char *text) {
+  registry->last_error = text;
+  registry->error_detail[0] = '\0';
+}
+// Stores `text` like _zelP_set_error, together with a detail made from
+// `format` that names the failure's subject (a file, a type, a field, a byte
+// offset). zel_error still returns `text` alone; zel_error_detail returns the
+// detail. The detail is cut at 255 bytes.
+void _zelP_set_error_detail(zel_registry *registry, const char *text, const char *format, ...)
+    __attribute__((format(printf, 3, 4)));
+
 // Stores a static error text in the registry and returns `result`, so that an
 // error path is one statement: `return _zelP_error(r, "text", -1);`
 template <class T>
 [[nodiscard]] inline T _zelP_error(zel_registry *registry, const char *text, T result) {
-  registry->last_error = text;
+  _zelP_set_error(registry, text);
   return result;
 }
-inline void _zelP_set_error(zel_registry *registry, const char *text) {
-  registry->last_error = text;
-}
+
 
 // The message type of that full name, or null.
 [[nodiscard]] message_def *_zelP_get_message(zel_registry *registry, const char *name);

@@ -314,8 +314,7 @@ static void _register_extension(zel_registry *registry, zel_stringpool *pool, te
   const char *previous = nullptr;  // the extendee of the run, a lasting text
   for (int32_t i = 0; i < count; ++i) {
     zel_rmessage *extension = zel_rmessage_message(holder, "extension", i);
-    field_def record;
-    std::memset(&record, 0, sizeof record);
+    field_def record{};
     const text name = read_text(extension, "name");
     record.name = _concat_name(pool, scope, name.p, name.len, nullptr);
     _register_field(extension, &record, pool);
@@ -348,7 +347,7 @@ static void _register_message(zel_registry *registry, zel_stringpool *pool, zel_
   const int32_t fields = zel_rmessage_size(message, "field");
   for (int32_t i = 0; i < fields; ++i) {
     zel_rmessage *field = zel_rmessage_message(message, "field", i);
-    std::memset(&record, 0, sizeof record);
+    record = field_def{};
     const text field_name = read_text(field, "name");
     record.name = _zelS_build(pool, field_name.p, field_name.len);
     _register_field(field, &record, pool);
