@@ -151,7 +151,7 @@ void print_summary(const Collector &collector, const std::map<std::string, doubl
   // CPU time leaves out the time the process was descheduled, and the fastest
   // repetition the time it shared a busy machine: both matter on shared hosts.
   std::printf("\n==== summary (CPU time per operation; the fastest repetition) ====\n");
-  std::printf("%-11s %-15s %12s %9s %10s %12s\n", "group", "case", "ns/op", "MB/s", "allocs/op",
+  std::printf("%-11s %-24s %12s %9s %10s %12s\n", "group", "case", "ns/op", "MB/s", "allocs/op",
               "instr/op");
   for (const std::string &group : groups) {
     bool any = false;
@@ -166,13 +166,13 @@ void print_summary(const Collector &collector, const std::map<std::string, doubl
       if (r == nullptr) {
         const std::string &why = slots()[i].error;
         if (!why.empty())
-          std::printf("%-11s %-15s   FAILED: %s\n", group.c_str(), c.impl.c_str(), why.c_str());
+          std::printf("%-11s %-24s   FAILED: %s\n", group.c_str(), c.impl.c_str(), why.c_str());
         continue;
       }
       char mb[32] = "-", in[32] = "-";
       if (r->mb_per_s > 0) std::snprintf(mb, sizeof mb, "%.1f", r->mb_per_s);
       if (instr(c) > 0) std::snprintf(in, sizeof in, "%.0f", instr(c));
-      std::printf("%-11s %-15s %12.1f %9s %10.2f %12s\n", group.c_str(), c.impl.c_str(), r->ns, mb,
+      std::printf("%-11s %-24s %12.1f %9s %10.2f %12s\n", group.c_str(), c.impl.c_str(), r->ns, mb,
                   r->allocs, in);
     }
     // zel against each peer of the group.
@@ -206,8 +206,8 @@ void sort_cases() {
   static const char *const groups[] = {"driver",   "parse_desc", "walk_desc", "parse_1k",
                                        "read_1k",  "encode_1k",  "build_1k"};
   static const char *const impls[] = {"zel",      "zel_builtin",    "zel_pattern",   "floor",
-                                      "pbc",      "pb",             "pb_arena",      "pb_arena_stack",
-                                      "pb_reflection", "dynamic"};
+                                      "protobuf_c",      "libprotobuf",             "libprotobuf_arena",      "libprotobuf_arena_stack",
+                                      "libprotobuf_reflection", "dynamic_message"};
   auto rank = [](const std::string &name, const char *const *table, size_t n) {
     for (size_t i = 0; i < n; ++i)
       if (name == table[i]) return i;

@@ -373,13 +373,13 @@ std::unique_ptr<Runner> make(std::string &) {
   return make_runner<Op>();
 }
 
-Register r1("driver", "pbc", make<Driver>);
-Register r2("parse_desc", "pbc", make<Desc<false>>);
-Register r3("walk_desc", "pbc", make<Desc<true>>);
-Register r4("parse_1k", "pbc", make<RecordParse<false>>);
-Register r5("read_1k", "pbc", make<RecordParse<true>>);
-Register r6("encode_1k", "pbc", make<RecordEncode>);
-Register r7("build_1k", "pbc", make<RecordBuild>);
+Register r1("driver", "protobuf_c", make<Driver>);
+Register r2("parse_desc", "protobuf_c", make<Desc<false>>);
+Register r3("walk_desc", "protobuf_c", make<Desc<true>>);
+Register r4("parse_1k", "protobuf_c", make<RecordParse<false>>);
+Register r5("read_1k", "protobuf_c", make<RecordParse<true>>);
+Register r6("encode_1k", "protobuf_c", make<RecordEncode>);
+Register r7("build_1k", "protobuf_c", make<RecordBuild>);
 
 }  // namespace
 }  // namespace zelbench

@@ -13,7 +13,7 @@
 #include "record.pb.h"
 #include "reference.h"
 
-namespace pb = google::protobuf;
+namespace protobuf = google::protobuf;
 
 namespace zelbench {
 namespace {
@@ -25,20 +25,20 @@ constexpr size_t kTextSize = sizeof kText;
 // ---- pools for DynamicMessage, built from the build-time descriptor sets ----
 
 struct DynamicPool {
-  pb::DescriptorPool pool;
-  pb::DynamicMessageFactory factory{&pool};
+  protobuf::DescriptorPool pool;
+  protobuf::DynamicMessageFactory factory{&pool};
   bool ok = false;
   explicit DynamicPool(const std::string &set_bytes) {
-    pb::FileDescriptorSet set;
+    protobuf::FileDescriptorSet set;
     if (!set.ParseFromString(set_bytes)) return;
-    for (const pb::FileDescriptorProto &file : set.file())
+    for (const protobuf::FileDescriptorProto &file : set.file())
       if (pool.BuildFile(file) == nullptr) return;
     ok = true;
   }
   // The prototype of a type, found by name, as a caller without generated
   // code would reach it.
-  const pb::Message *prototype(const char *type_name) {
-    const pb::Descriptor *type = pool.FindMessageTypeByName(type_name);
+  const protobuf::Message *prototype(const char *type_name) {
+    const protobuf::Descriptor *type = pool.FindMessageTypeByName(type_name);
     return type == nullptr ? nullptr : factory.GetPrototype(type);
   }
 };
@@ -111,13 +111,13 @@ std::string digest_mismatch(const Digest &got, const Digest &want) {
 
 // ---- reading and building the record through reflection, by name ----
 
-const pb::FieldDescriptor *field(const pb::Message &m, const char *name) {
+const protobuf::FieldDescriptor *field(const protobuf::Message &m, const char *name) {
   return m.GetDescriptor()->FindFieldByName(name);
 }
 
 template <class Sink>
-void read_point_dynamic(const pb::Message &p, Sink &d) {
-  const pb::Reflection *r = p.GetReflection();
+void read_point_dynamic(const protobuf::Message &p, Sink &d) {
+  const protobuf::Reflection *r = p.GetReflection();
   d.add(static_cast<uint64_t>(static_cast<int64_t>(r->GetInt32(p, field(p, "x")))));
   d.add(static_cast<uint64_t>(static_cast<int64_t>(r->GetInt32(p, field(p, "y")))));
   const std::string &label = r->GetStringReference(p, field(p, "label"), nullptr);
@@ -125,58 +125,58 @@ void read_point_dynamic(const pb::Message &p, Sink &d) {
 }
 
 template <class Sink>
-void read_record_dynamic(const pb::Message &m, Sink &d) {
-  const pb::Reflection *r = m.GetReflection();
+void read_record_dynamic(const protobuf::Message &m, Sink &d) {
+  const protobuf::Reflection *r = m.GetReflection();
   d.add(static_cast<uint64_t>(r->GetInt64(m, field(m, "id"))));
   const std::string &name = r->GetStringReference(m, field(m, "name"), nullptr);
   d.add_bytes(name.data(), name.size());
   d.add_real(r->GetDouble(m, field(m, "score")));
   d.add(r->GetBool(m, field(m, "active")));
-  const pb::FieldDescriptor *samples = field(m, "samples");
+  const protobuf::FieldDescriptor *samples = field(m, "samples");
   for (int i = 0, n = r->FieldSize(m, samples); i < n; ++i)
     d.add(static_cast<uint64_t>(static_cast<int64_t>(r->GetRepeatedInt32(m, samples, i))));
-  const pb::FieldDescriptor *tags = field(m, "tags");
+  const protobuf::FieldDescriptor *tags = field(m, "tags");
   for (int i = 0, n = r->FieldSize(m, tags); i < n; ++i) {
     const std::string &t = r->GetRepeatedStringReference(m, tags, i, nullptr);
     d.add_bytes(t.data(), t.size());
   }
-  const pb::FieldDescriptor *points = field(m, "points");
+  const protobuf::FieldDescriptor *points = field(m, "points");
   for (int i = 0, n = r->FieldSize(m, points); i < n; ++i)
     read_point_dynamic(r->GetRepeatedMessage(m, points, i), d);
   read_point_dynamic(r->GetMessage(m, field(m, "origin")), d);
   const std::string &blob = r->GetStringReference(m, field(m, "blob"), nullptr);
   d.add_bytes(blob.data(), blob.size());
   d.add(r->GetUInt64(m, field(m, "stamp")));
-  const pb::FieldDescriptor *weights = field(m, "weights");
+  const protobuf::FieldDescriptor *weights = field(m, "weights");
   for (int i = 0, n = r->FieldSize(m, weights); i < n; ++i)
     d.add_real(r->GetRepeatedDouble(m, weights, i));
   d.add(r->GetUInt32(m, field(m, "flags")));
   d.add(static_cast<uint64_t>(static_cast<int64_t>(r->GetEnumValue(m, field(m, "kind")))));
 }
 
-void fill_point_dynamic(pb::Message *p, const PointValues &v) {
-  const pb::Reflection *r = p->GetReflection();
+void fill_point_dynamic(protobuf::Message *p, const PointValues &v) {
+  const protobuf::Reflection *r = p->GetReflection();
   r->SetInt32(p, field(*p, "x"), v.x);
   r->SetInt32(p, field(*p, "y"), v.y);
   r->SetString(p, field(*p, "label"), v.label);
 }
 
-void fill_record_dynamic(pb::Message *m, const RecordValues &v) {
-  const pb::Reflection *r = m->GetReflection();
+void fill_record_dynamic(protobuf::Message *m, const RecordValues &v) {
+  const protobuf::Reflection *r = m->GetReflection();
   r->SetInt64(m, field(*m, "id"), v.id);
   r->SetString(m, field(*m, "name"), v.name);
   r->SetDouble(m, field(*m, "score"), v.score);
   r->SetBool(m, field(*m, "active"), v.active);
-  const pb::FieldDescriptor *samples = field(*m, "samples");
+  const protobuf::FieldDescriptor *samples = field(*m, "samples");
   for (int32_t s : v.samples) r->AddInt32(m, samples, s);
-  const pb::FieldDescriptor *tags = field(*m, "tags");
+  const protobuf::FieldDescriptor *tags = field(*m, "tags");
   for (const std::string &t : v.tags) r->AddString(m, tags, t);
-  const pb::FieldDescriptor *points = field(*m, "points");
+  const protobuf::FieldDescriptor *points = field(*m, "points");
   for (const PointValues &p : v.points) fill_point_dynamic(r->AddMessage(m, points), p);
   fill_point_dynamic(r->MutableMessage(m, field(*m, "origin")), v.origin);
   r->SetString(m, field(*m, "blob"), v.blob);
   r->SetUInt64(m, field(*m, "stamp"), v.stamp);
-  const pb::FieldDescriptor *weights = field(*m, "weights");
+  const protobuf::FieldDescriptor *weights = field(*m, "weights");
   for (double w : v.weights) r->AddDouble(m, weights, w);
   r->SetUInt32(m, field(*m, "flags"), v.flags);
   r->SetEnumValue(m, field(*m, "kind"), v.kind);
@@ -184,51 +184,51 @@ void fill_record_dynamic(pb::Message *m, const RecordValues &v) {
 
 // ---- the generic walk over whatever a message holds ----
 
-void walk(const pb::Message &m, WalkSum &sum, FieldFilter keep, void *context) {
-  const pb::Reflection *r = m.GetReflection();
-  std::vector<const pb::FieldDescriptor *> present;
+void walk(const protobuf::Message &m, WalkSum &sum, FieldFilter keep, void *context) {
+  const protobuf::Reflection *r = m.GetReflection();
+  std::vector<const protobuf::FieldDescriptor *> present;
   r->ListFields(m, &present);
-  for (const pb::FieldDescriptor *f : present) {
+  for (const protobuf::FieldDescriptor *f : present) {
     if (keep != nullptr && !keep(m.GetDescriptor()->full_name(), f->name(), context)) continue;
     ++sum.fields;
     const int n = f->is_repeated() ? r->FieldSize(m, f) : 1;
     const bool rep = f->is_repeated();
     for (int i = 0; i < n; ++i) {
       switch (f->cpp_type()) {
-        case pb::FieldDescriptor::CPPTYPE_INT32:
+        case protobuf::FieldDescriptor::CPPTYPE_INT32:
           sum.integer(static_cast<uint64_t>(static_cast<int64_t>(
               rep ? r->GetRepeatedInt32(m, f, i) : r->GetInt32(m, f))));
           break;
-        case pb::FieldDescriptor::CPPTYPE_INT64:
+        case protobuf::FieldDescriptor::CPPTYPE_INT64:
           sum.integer(static_cast<uint64_t>(rep ? r->GetRepeatedInt64(m, f, i) : r->GetInt64(m, f)));
           break;
-        case pb::FieldDescriptor::CPPTYPE_UINT32:
+        case protobuf::FieldDescriptor::CPPTYPE_UINT32:
           sum.integer(rep ? r->GetRepeatedUInt32(m, f, i) : r->GetUInt32(m, f));
           break;
-        case pb::FieldDescriptor::CPPTYPE_UINT64:
+        case protobuf::FieldDescriptor::CPPTYPE_UINT64:
           sum.integer(rep ? r->GetRepeatedUInt64(m, f, i) : r->GetUInt64(m, f));
           break;
-        case pb::FieldDescriptor::CPPTYPE_BOOL:
+        case protobuf::FieldDescriptor::CPPTYPE_BOOL:
           sum.integer(rep ? r->GetRepeatedBool(m, f, i) : r->GetBool(m, f));
           break;
-        case pb::FieldDescriptor::CPPTYPE_ENUM:
+        case protobuf::FieldDescriptor::CPPTYPE_ENUM:
           sum.integer(static_cast<uint64_t>(static_cast<int64_t>(
               rep ? r->GetRepeatedEnumValue(m, f, i) : r->GetEnumValue(m, f))));
           break;
-        case pb::FieldDescriptor::CPPTYPE_FLOAT:
+        case protobuf::FieldDescriptor::CPPTYPE_FLOAT:
           sum.real(rep ? r->GetRepeatedFloat(m, f, i) : r->GetFloat(m, f));
           break;
-        case pb::FieldDescriptor::CPPTYPE_DOUBLE:
+        case protobuf::FieldDescriptor::CPPTYPE_DOUBLE:
           sum.real(rep ? r->GetRepeatedDouble(m, f, i) : r->GetDouble(m, f));
           break;
-        case pb::FieldDescriptor::CPPTYPE_STRING: {
+        case protobuf::FieldDescriptor::CPPTYPE_STRING: {
           std::string scratch;
           const std::string &s = rep ? r->GetRepeatedStringReference(m, f, i, &scratch)
                                      : r->GetStringReference(m, f, &scratch);
           sum.text(s.size());
           break;
         }
-        case pb::FieldDescriptor::CPPTYPE_MESSAGE:
+        case protobuf::FieldDescriptor::CPPTYPE_MESSAGE:
           ++sum.elements;
           walk(rep ? r->GetRepeatedMessage(m, f, i) : r->GetMessage(m, f), sum, keep, context);
           break;
@@ -275,19 +275,19 @@ struct DriverArena {
   template <class Inspect>
   void once(Inspect inspect) {
     alignas(16) char block[StackBlock ? 1024 : 1];
-    pb::ArenaOptions options;
+    protobuf::ArenaOptions options;
     if (StackBlock) {
       options.initial_block = block;
       options.initial_block_size = sizeof block;
     }
-    pb::Arena arena(options);
-    at *a = pb::Arena::CreateMessage<at>(&arena);
+    protobuf::Arena arena(options);
+    at *a = protobuf::Arena::CreateMessage<at>(&arena);
     a->set_aa(123);
     a->set_bb(456);
     a->set_cc(kText, kTextSize);
     std::string out;
     a->SerializeToString(&out);
-    at *b = pb::Arena::CreateMessage<at>(&arena);
+    at *b = protobuf::Arena::CreateMessage<at>(&arena);
     b->ParseFromString(out);
     inspect(*b, out);
   }
@@ -311,29 +311,29 @@ struct DriverDynamic {
   DynamicPool &pools = schema_pool();
   template <class Inspect>
   void once(Inspect inspect) {
-    const pb::Message *prototype = pools.prototype("at");
-    pb::Message *a = prototype->New();
-    const pb::Reflection *r = a->GetReflection();
-    const pb::Descriptor *type = a->GetDescriptor();
+    const protobuf::Message *prototype = pools.prototype("at");
+    protobuf::Message *a = prototype->New();
+    const protobuf::Reflection *r = a->GetReflection();
+    const protobuf::Descriptor *type = a->GetDescriptor();
     r->SetInt32(a, type->FindFieldByName("aa"), 123);
     r->SetInt32(a, type->FindFieldByName("bb"), 456);
     r->SetString(a, type->FindFieldByName("cc"), std::string(kText, kTextSize));
     std::string out;
     a->SerializeToString(&out);
-    pb::Message *b = pools.prototype("at")->New();
+    protobuf::Message *b = pools.prototype("at")->New();
     b->ParseFromString(out);
     inspect(*b, out);
     delete b;
     delete a;
   }
   void op() {
-    once([](const pb::Message &b, const std::string &) { benchmark::DoNotOptimize(&b); });
+    once([](const protobuf::Message &b, const std::string &) { benchmark::DoNotOptimize(&b); });
   }
   std::string check() {
     if (!pools.ok || pools.prototype("at") == nullptr) return "no dynamic type at";
     std::string why;
-    once([&](const pb::Message &b, const std::string &out) {
-      const pb::Reflection *r = b.GetReflection();
+    once([&](const protobuf::Message &b, const std::string &out) {
+      const protobuf::Reflection *r = b.GetReflection();
       if (r->GetInt32(b, field(b, "aa")) != 123 || r->GetInt32(b, field(b, "bb")) != 456 ||
           r->GetString(b, field(b, "cc")) != std::string(kText, kTextSize))
         why = "decoded at differs";
@@ -351,7 +351,7 @@ const std::string &desc_bytes() { return descriptor_set_bytes(); }
 
 WalkSum reference_walk() { return reference_descriptor_walk(nullptr, nullptr); }
 
-std::string check_walk(const pb::Message &m) {
+std::string check_walk(const protobuf::Message &m) {
   WalkSum sum;
   walk(m, sum, nullptr, nullptr);
   WalkSum want = reference_walk();
@@ -364,13 +364,13 @@ struct DescHeap {
   const std::string &in = desc_bytes();
   template <class Inspect>
   void once(Inspect inspect) {
-    auto *m = new pb::FileDescriptorSet;
+    auto *m = new protobuf::FileDescriptorSet;
     m->ParseFromArray(in.data(), static_cast<int>(in.size()));
     inspect(*m);
     delete m;
   }
   void op() {
-    once([](const pb::FileDescriptorSet &m) {
+    once([](const protobuf::FileDescriptorSet &m) {
       if (Walk) {
         WalkSum sum;
         walk(m, sum, nullptr, nullptr);
@@ -383,7 +383,7 @@ struct DescHeap {
   std::string check() {
     if (in.empty()) return "no descriptor set";
     std::string why;
-    once([&](const pb::FileDescriptorSet &m) { why = check_walk(m); });
+    once([&](const protobuf::FileDescriptorSet &m) { why = check_walk(m); });
     return why;
   }
   size_t bytes() const { return in.size(); }
@@ -393,18 +393,18 @@ struct DescArena {
   const std::string &in = desc_bytes();
   template <class Inspect>
   void once(Inspect inspect) {
-    pb::Arena arena;
-    auto *m = pb::Arena::CreateMessage<pb::FileDescriptorSet>(&arena);
+    protobuf::Arena arena;
+    auto *m = protobuf::Arena::CreateMessage<protobuf::FileDescriptorSet>(&arena);
     m->ParseFromArray(in.data(), static_cast<int>(in.size()));
     inspect(*m);
   }
   void op() {
-    once([](const pb::FileDescriptorSet &m) { benchmark::DoNotOptimize(m.file_size()); });
+    once([](const protobuf::FileDescriptorSet &m) { benchmark::DoNotOptimize(m.file_size()); });
   }
   std::string check() {
     if (in.empty()) return "no descriptor set";
     std::string why;
-    once([&](const pb::FileDescriptorSet &m) { why = check_walk(m); });
+    once([&](const protobuf::FileDescriptorSet &m) { why = check_walk(m); });
     return why;
   }
   size_t bytes() const { return in.size(); }
@@ -416,13 +416,13 @@ struct DescDynamic {
   DynamicPool &pools = descriptor_pool();
   template <class Inspect>
   void once(Inspect inspect) {
-    pb::Message *m = pools.prototype("google.protobuf.FileDescriptorSet")->New();
+    protobuf::Message *m = pools.prototype("google.protobuf.FileDescriptorSet")->New();
     m->ParseFromArray(in.data(), static_cast<int>(in.size()));
     inspect(*m);
     delete m;
   }
   void op() {
-    once([](const pb::Message &m) {
+    once([](const protobuf::Message &m) {
       if (Walk) {
         WalkSum sum;
         walk(m, sum, nullptr, nullptr);
@@ -436,7 +436,7 @@ struct DescDynamic {
     if (in.empty()) return "no descriptor set";
     if (!pools.ok) return "descriptor.proto does not build into a pool";
     std::string why;
-    once([&](const pb::Message &m) { why = check_walk(m); });
+    once([&](const protobuf::Message &m) { why = check_walk(m); });
     return why;
   }
   size_t bytes() const { return in.size(); }
@@ -478,8 +478,8 @@ struct RecordParseArena {
   const std::string &in = record_bytes();
   template <class Inspect>
   void once(Inspect inspect) {
-    pb::Arena arena;
-    auto *m = pb::Arena::CreateMessage<zelbench::Record>(&arena);
+    protobuf::Arena arena;
+    auto *m = protobuf::Arena::CreateMessage<zelbench::Record>(&arena);
     m->ParseFromArray(in.data(), static_cast<int>(in.size()));
     inspect(*m);
   }
@@ -508,13 +508,13 @@ struct RecordParseDynamic {
   DynamicPool &pools = schema_pool();
   template <class Inspect>
   void once(Inspect inspect) {
-    pb::Message *m = pools.prototype("zelbench.Record")->New();
+    protobuf::Message *m = pools.prototype("zelbench.Record")->New();
     m->ParseFromArray(in.data(), static_cast<int>(in.size()));
     inspect(*m);
     delete m;
   }
   void op() {
-    once([](const pb::Message &m) {
+    once([](const protobuf::Message &m) {
       if (Read) {
         LightSum sum;
         read_record_dynamic(m, sum);
@@ -527,7 +527,7 @@ struct RecordParseDynamic {
   std::string check() {
     if (!pools.ok) return "no dynamic pool";
     Digest got, want = record_digest(record_values());
-    once([&](const pb::Message &m) { read_record_dynamic(m, got); });
+    once([&](const protobuf::Message &m) { read_record_dynamic(m, got); });
     return got == want ? "" : digest_mismatch(got, want);
   }
   size_t bytes() const { return in.size(); }
@@ -553,7 +553,7 @@ struct RecordEncodeHeap {
 
 struct RecordEncodeDynamic {
   DynamicPool &pools = schema_pool();
-  pb::Message *m = nullptr;
+  protobuf::Message *m = nullptr;
   char out[4096];
   size_t size = 0;
   RecordEncodeDynamic() {
@@ -602,8 +602,8 @@ struct RecordBuildHeap {
 struct RecordBuildArena {
   template <class Inspect>
   void once(Inspect inspect) {
-    pb::Arena arena;
-    auto *m = pb::Arena::CreateMessage<zelbench::Record>(&arena);
+    protobuf::Arena arena;
+    auto *m = protobuf::Arena::CreateMessage<zelbench::Record>(&arena);
     fill_record(m, record_values());
     std::string out;
     m->SerializeToString(&out);
@@ -624,7 +624,7 @@ struct RecordBuildDynamic {
   DynamicPool &pools = schema_pool();
   template <class Inspect>
   void once(Inspect inspect) {
-    pb::Message *m = pools.prototype("zelbench.Record")->New();
+    protobuf::Message *m = pools.prototype("zelbench.Record")->New();
     fill_record_dynamic(m, record_values());
     std::string out;
     m->SerializeToString(&out);
@@ -648,29 +648,29 @@ std::unique_ptr<Runner> make(std::string &) {
   return make_runner<Op>();
 }
 
-Register r1("driver", "pb", make<DriverHeap>);
-Register r2("driver", "pb_arena", make<DriverArena<false>>);
-Register r3("driver", "pb_arena_stack", make<DriverArena<true>>);
-Register r4("driver", "dynamic", make<DriverDynamic>);
+Register r1("driver", "libprotobuf", make<DriverHeap>);
+Register r2("driver", "libprotobuf_arena", make<DriverArena<false>>);
+Register r3("driver", "libprotobuf_arena_stack", make<DriverArena<true>>);
+Register r4("driver", "dynamic_message", make<DriverDynamic>);
 
-Register r5("parse_desc", "pb", make<DescHeap<false>>);
-Register r6("parse_desc", "pb_arena", make<DescArena>);
-Register r7("parse_desc", "dynamic", make<DescDynamic<false>>);
-Register r8("walk_desc", "pb_reflection", make<DescHeap<true>>);
-Register r9("walk_desc", "dynamic", make<DescDynamic<true>>);
+Register r5("parse_desc", "libprotobuf", make<DescHeap<false>>);
+Register r6("parse_desc", "libprotobuf_arena", make<DescArena>);
+Register r7("parse_desc", "dynamic_message", make<DescDynamic<false>>);
+Register r8("walk_desc", "libprotobuf_reflection", make<DescHeap<true>>);
+Register r9("walk_desc", "dynamic_message", make<DescDynamic<true>>);
 
-Register r10("parse_1k", "pb", make<RecordParseHeap<false>>);
-Register r11("parse_1k", "pb_arena", make<RecordParseArena<false>>);
-Register r12("parse_1k", "dynamic", make<RecordParseDynamic<false>>);
-Register r13("read_1k", "pb", make<RecordParseHeap<true>>);
-Register r14("read_1k", "pb_arena", make<RecordParseArena<true>>);
-Register r15("read_1k", "dynamic", make<RecordParseDynamic<true>>);
+Register r10("parse_1k", "libprotobuf", make<RecordParseHeap<false>>);
+Register r11("parse_1k", "libprotobuf_arena", make<RecordParseArena<false>>);
+Register r12("parse_1k", "dynamic_message", make<RecordParseDynamic<false>>);
+Register r13("read_1k", "libprotobuf", make<RecordParseHeap<true>>);
+Register r14("read_1k", "libprotobuf_arena", make<RecordParseArena<true>>);
+Register r15("read_1k", "dynamic_message", make<RecordParseDynamic<true>>);
 
-Register r16("encode_1k", "pb", make<RecordEncodeHeap>);
-Register r17("encode_1k", "dynamic", make<RecordEncodeDynamic>);
-Register r18("build_1k", "pb", make<RecordBuildHeap>);
-Register r19("build_1k", "pb_arena", make<RecordBuildArena>);
-Register r20("build_1k", "dynamic", make<RecordBuildDynamic>);
+Register r16("encode_1k", "libprotobuf", make<RecordEncodeHeap>);
+Register r17("encode_1k", "dynamic_message", make<RecordEncodeDynamic>);
+Register r18("build_1k", "libprotobuf", make<RecordBuildHeap>);
+Register r19("build_1k", "libprotobuf_arena", make<RecordBuildArena>);
+Register r20("build_1k", "dynamic_message", make<RecordBuildDynamic>);
 
 }  // namespace
 
@@ -692,7 +692,7 @@ std::string check_at_bytes(const std::string &bytes, bool final_zero) {
 }
 
 WalkSum reference_descriptor_walk(FieldFilter keep, void *context) {
-  pb::FileDescriptorSet set;
+  protobuf::FileDescriptorSet set;
   WalkSum sum;
   if (!set.ParseFromString(descriptor_set_bytes())) return sum;
   walk(set, sum, keep, context);
