@@ -439,17 +439,16 @@ static bool file_registered(const zel_registry *registry, const char *name) {
   return _zelM_sp_query(registry->files, name) != nullptr;
 }
 
-// Registers one FileDescriptorProto completely: types, fields, extensions,
-// resolved references. The file counts as registered from its first step.
-static void register_file(zel_registry *registry, zel_rmessage *file) {
+// Registers one FileDescriptorProto, whose "name" and "package" are given,
+// completely: types, fields, extensions, resolved references. The file
+// counts as registered from its first step.
+static void register_file(zel_registry *registry, zel_rmessage *file, text name, text package) {
   zel_stringpool *pool = _zelS_new();
-  const text name = read_text(file, "name");
   // One entry per name: a file named like the built-in schema's file takes
   // over its entry, which had no pool.
   void **cell = _zelM_sp_query_insert(registry->files, _zelS_build(pool, name.p, name.len));
   *cell = pool;
 
-  const text package = read_text(file, "package");
   zel_array refs;
   _zelA_open(&refs);
   const int32_t enums = zel_rmessage_size(file, "enum_type");
@@ -481,8 +480,9 @@ enum : int32_t { UNSEEN, VISITING, DONE, FAILED };
 
 struct entry {
   zel_rmessage *file;
-  const char *name;
+  text name;
   int32_t state;
+  int32_t dependencies;     // how many, read when first VISITING
   int32_t next_dependency;  // the next dependency to look at while VISITING
   int32_t parent;           // the entry that led here while VISITING, or -1
 };
@@ -513,7 +513,7 @@ enum failure : int32_t { MISSING, CYCLE, BROKEN };
 // them depends on it. The call reports the first failure.
 static void fail_path(registration *call, int32_t at, const char *dependency, failure why) {
   if (call->failed_file == nullptr) {
-    call->failed_file = call->entries[at].name;
+    call->failed_file = call->entries[at].name.p;
     call->failed_dependency = dependency;
     call->why = why;
   }
@@ -542,11 +542,12 @@ static const char *register_from(registration *call, int32_t root) {
   zel_registry *registry = call->registry;
   entry *entries = call->entries;
   entries[root].state = VISITING;
+  entries[root].dependencies = zel_rmessage_size(entries[root].file, "dependency");
   entries[root].parent = -1;
   int32_t at = root;
   while (at >= 0) {
     entry &e = entries[at];
-    if (e.next_dependency < zel_rmessage_size(e.file, "dependency")) {
+    if (e.next_dependency < e.dependencies) {
       const char *dependency = read_text(e.file, "dependency", e.next_dependency++).p;
       if (file_registered(registry, dependency)) continue;
       const auto found = reinterpret_cast<intptr_t>(_zelM_sp_query(call->by_name, dependency));
@@ -556,6 +557,7 @@ static const char *register_from(registration *call, int32_t root) {
         return nullptr;
       }
       d->state = VISITING;
+      d->dependencies = zel_rmessage_size(d->file, "dependency");
       d->parent = at;
       at = static_cast<int32_t>(d - entries);
       continue;
@@ -568,14 +570,14 @@ static const char *register_from(registration *call, int32_t root) {
                              "register names too long: the full names of %s take %lld bytes, "
                              "more than the %lld left to this call (%lld per input byte, and "
                              "%lld more)",
-                             e.name, static_cast<long long>(names),
+                             e.name.p, static_cast<long long>(names),
                              static_cast<long long>(call->names_left),
                              static_cast<long long>(NAME_BYTES_PER_INPUT_BYTE),
                              static_cast<long long>(NAME_SLACK));
       return "register names too long";
     }
     call->names_left -= names;
-    register_file(registry, e.file);
+    register_file(registry, e.file, e.name, package);
     e.state = DONE;
     at = e.parent;
   }
@@ -591,16 +593,17 @@ static const char *register_files(zel_registry *registry, zel_rmessage **files, 
                     NAME_BYTES_PER_INPUT_BYTE * input_len + NAME_SLACK, nullptr, nullptr, 0};
   call.entries = static_cast<entry *>(_zelM_malloc(sizeof(entry) * static_cast<size_t>(count)));
   for (int32_t i = 0; i < count; ++i) {
-    call.entries[i] = entry{files[i], read_text(files[i], "name").p, UNSEEN, 0, -1};
+    call.entries[i] = entry{files[i], read_text(files[i], "name"), UNSEEN, 0, 0, -1};
     // A name listed twice stands for its first entry.
-    void **cell = _zelM_sp_query_insert(call.by_name, call.entries[i].name);
+    void **cell = _zelM_sp_query_insert(call.by_name, call.entries[i].name.p);
     if (*cell == nullptr) *cell = reinterpret_cast<void *>(static_cast<intptr_t>(i) + 1);
   }
   const char *stop = nullptr;
   for (int32_t i = 0; i < count && stop == nullptr; ++i) {
     // Already registered (earlier call, or an earlier entry of this set):
     // skipped without a word.
-    if (call.entries[i].state != UNSEEN || file_registered(registry, call.entries[i].name)) continue;
+    if (call.entries[i].state != UNSEEN || file_registered(registry, call.entries[i].name.p))
+      continue;
     stop = register_from(&call, i);
   }
   if (stop == nullptr && call.failed_file != nullptr) {
@@ -633,6 +636,7 @@ int32_t zel_register(zel_registry *registry, const zel_slice *slice) {
     return _zelP_error(registry, "register open google.protobuf.FileDescriptorSet fail", 1);
 
   const char *error = nullptr;
+  bool detailed = false;
   const int32_t count = zel_rmessage_size(set, "file");
   if (count == 0) {
     error = "register empty";
@@ -645,14 +649,17 @@ int32_t zel_register(zel_registry *registry, const zel_slice *slice) {
       files[i] = zel_rmessage_message(set, "file", i);
       if (files[i] == nullptr) error = "register open fail";
     }
-    if (error == nullptr) error = register_files(registry, files, count, slice->len);
+    if (error == nullptr) {
+      error = register_files(registry, files, count, slice->len);
+      detailed = error != nullptr;
+    }
     scratch_free(fixed, files);
   }
   // The decoded set goes on every path, after resolution has used it.
   zel_rmessage_delete(set);
   if (error != nullptr) {
-    // A failure that recorded its detail keeps it.
-    if (registry->last_error != error) _zelP_set_error(registry, error);
+    // register_files sets its failures with their details itself.
+    if (!detailed) _zelP_set_error(registry, error);
     return 1;
   }
   return 0;

@@ -963,6 +963,85 @@ TEST(Register, RedeclaredDescriptorTypesKeepTheBuiltInFields) {
   }
 }
 
+// Every field of the built-in descriptor schema redeclared by a set as other
+// kinds: under its own name and number, its name with a new number, and a
+// new name on its number, beside a padding field. Registration keeps every
+// built-in field, and the next set registers and reads as usual.
+TEST(Register, NoSetRetypesABuiltInField) {
+  struct Builtin {
+    std::string type, name;
+    int number;
+    int32_t code;
+    std::string ref;
+  };
+  std::vector<Builtin> builtins;
+  {
+    Registry base = fresh();
+    const char *key = nullptr;
+    for (void *value = _zelM_sp_next(base->messages, &key); key != nullptr;
+         value = _zelM_sp_next(base->messages, &key)) {
+      const auto *m = static_cast<const message_def *>(value);
+      const char *field_key = nullptr;
+      for (void *f = _zelM_sp_next(m->by_name, &field_key); field_key != nullptr;
+           f = _zelM_sp_next(m->by_name, &field_key)) {
+        const auto *def = static_cast<const field_def *>(f);
+        const char *ref = "";
+        const int32_t code = zel_type(base.get(), key, def->name, &ref);
+        builtins.push_back({key, def->name, def->number, code, ref});
+      }
+    }
+  }
+  ASSERT_EQ(builtins.size(), 75u);
+  struct Kind {
+    int label, type;
+    const char *type_name;
+    int packed;
+  };
+  const Kind kinds[] = {{1, TYPE_INT32, "", -1},
+                        {3, TYPE_STRING, "", -1},
+                        {3, TYPE_MESSAGE, ".google.protobuf.FileDescriptorSet", -1},
+                        {1, TYPE_BYTES, "", -1},
+                        {3, TYPE_DOUBLE, "", 1}};
+  const std::string next_set = data("nested.pb");
+  const std::string message_bytes = Wire().message(1, Wire().varint(1, 4)).varint(2, 8).str();
+  int sets = 0;
+  for (const Builtin &b : builtins) {
+    // The type's path below the package, innermost last.
+    std::vector<std::string> path;
+    std::string rest = b.type.substr(std::strlen("google.protobuf."));
+    for (size_t dot; (dot = rest.find('.')) != std::string::npos; rest = rest.substr(dot + 1))
+      path.push_back(rest.substr(0, dot));
+    path.push_back(rest);
+    for (const Kind &k : kinds) {
+      for (int variant = 0; variant < 3; ++variant) {
+        SCOPED_TRACE(b.type + "." + b.name + " as type " + std::to_string(k.type) + ", variant " +
+                     std::to_string(variant));
+        const std::string name = variant == 2 ? "x_" + b.name : b.name;
+        const int number = variant == 1 ? 300 : b.number;
+        std::string inner = message_proto(path.back(), {{"pad1", 101, 1, TYPE_INT32, "", ""},
+                                                        {name, number, k.label, k.type, k.type_name, "", k.packed}});
+        for (size_t i = path.size() - 1; i-- > 0;)
+          inner = Wire().bytes(1, path[i]).bytes(3, inner).str();
+        const std::string set = set_of({Wire().bytes(1, "o.proto").bytes(2, "google.protobuf").bytes(4, inner).str()});
+        Registry r = fresh();
+        ASSERT_EQ(reg(r.get(), set), 0);
+        const char *ref = "";
+        ASSERT_EQ(zel_type(r.get(), b.type.c_str(), b.name.c_str(), &ref), b.code);
+        ASSERT_EQ(std::string(ref), b.ref);
+        ASSERT_EQ(reg(r.get(), next_set), 0);
+        ASSERT_EQ(zel_type(r.get(), "a.b.M", "n", nullptr), ZEL_TYPE_MESSAGE);
+        zel_slice s = slice_of(message_bytes);
+        Message m(zel_rmessage_new(r.get(), "a.b.M", &s), zel_rmessage_delete);
+        ASSERT_NE(m, nullptr);
+        ASSERT_STREQ(zel_rmessage_string(zel_rmessage_message(m.get(), "n", 0), "e", 0, nullptr),
+                     "E_SECOND");
+        ++sets;
+      }
+    }
+  }
+  EXPECT_EQ(sets, 75 * 5 * 3);
+}
+
 // What protoc --include_imports writes for a schema with custom options: the
 // real descriptor.proto first. It registers, the custom option is found, and
 // sets still decode.
