@@ -237,18 +237,30 @@ static zel_value enum_default(const enum_def *e, const char *text) {
   return e->default_value;
 }
 
-void _zelB_register_fields(zel_registry *registry, zel_array *refs) {
+// Records the first reference of a resolution that names no registered type.
+static void unresolved(zel_unresolved *first, const zel_value *ref, const field_def *field,
+                       const char *name) {
+  if (first == nullptr || first->field != nullptr) return;
+  first->field = field;
+  first->owner = static_cast<const char *>(ref->p.second);
+  first->type_name = name != nullptr ? name : "";
+}
+
+void _zelB_register_fields(zel_registry *registry, zel_array *refs, zel_unresolved *first) {
   for (int32_t i = 0; i < refs->count; ++i) {
-    auto *field = static_cast<field_def *>(_zelA_index_p(refs, i)->p.first);
+    const zel_value *ref = _zelA_index_p(refs, i);
+    auto *field = static_cast<field_def *>(ref->p.first);
     const auto *name = static_cast<const char *>(field->type_ref);
     if (field->type == TYPE_MESSAGE) {
       field->type_ref = name != nullptr ? _zelM_sp_query(registry->messages, name) : nullptr;
+      if (field->type_ref == nullptr) unresolved(first, ref, field, name);
       continue;
     }
     const auto *e =
         name != nullptr ? static_cast<const enum_def *>(_zelM_sp_query(registry->enums, name))
                         : nullptr;
     field->type_ref = e;
+    if (e == nullptr) unresolved(first, ref, field, name);
     // An enum that is not registered has no values to take a default from:
     // the field reads as number 0 without a name, and its default text (which
     // may point into bytes about to be released) is dropped.

@@ -3,6 +3,7 @@
 // end, and a chain may pass through other keys' home slots.
 #include "map.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "alloc.h"
@@ -62,23 +63,72 @@ int _zelM_si_query(const map_si *map, const char *key, int32_t *out) {
 
 // ---- map_ip ----
 
-// Hashed form: `n` chained slots, home = key as unsigned 32-bit modulo n.
-static void ip_fill_hashed(map_ip *map, const map_item *items, uint64_t n) {
+// Sorted form: the items with a pointer, sorted by id, of equal ids only
+// the first in table order. `next` holds an item's table position while
+// sorting, so that the sort is stable, and is 0 afterwards.
+static int by_id_then_position(const void *a, const void *b) {
+  const auto *x = static_cast<const map_ip_slot *>(a);
+  const auto *y = static_cast<const map_ip_slot *>(b);
+  if (x->id != y->id) return x->id < y->id ? -1 : 1;
+  return x->next < y->next ? -1 : (x->next > y->next ? 1 : 0);
+}
+
+static void ip_fill_sorted(map_ip *map, const map_item *items, uint64_t n) {
+  _zelM_free(map->slots);
   map->slots = static_cast<map_ip_slot *>(_zelM_malloc(n * sizeof(map_ip_slot)));
-  std::memset(map->slots, 0, n * sizeof(map_ip_slot));
+  uint64_t used = 0;
+  for (uint64_t i = 0; i < n; ++i) {
+    if (items[i].pointer == nullptr) continue;
+    map->slots[used++] = map_ip_slot{items[i].id, items[i].pointer, static_cast<int32_t>(i)};
+  }
+  std::qsort(map->slots, used, sizeof(map_ip_slot), by_id_then_position);
+  uint64_t kept = 0;
+  for (uint64_t i = 0; i < used; ++i) {
+    if (kept > 0 && map->slots[kept - 1].id == map->slots[i].id) continue;
+    map->slots[kept] = map->slots[i];
+    map->slots[kept++].next = 0;
+  }
+  map->slot_count = static_cast<int64_t>(kept);
+  map->shift = 0;
+}
+
+// Hashed form: a power of two of at least 2n chained slots, each key homed by
+// _zelM_ip_home. A key already present keeps its first entry. Should a chain
+// walk exceed ZEL_IP_CHAIN_LIMIT (a key set crafted against the hash), the
+// map takes the sorted form instead.
+static void ip_fill_hashed(map_ip *map, const map_item *items, uint64_t n) {
+  int32_t bits = 1;
+  while ((uint64_t{1} << bits) < 2 * n) ++bits;
+  const uint64_t size = uint64_t{1} << bits;
+  map->slot_count = static_cast<int64_t>(size);
+  map->shift = 64 - bits;
+  map->slots = static_cast<map_ip_slot *>(_zelM_malloc(size * sizeof(map_ip_slot)));
+  std::memset(map->slots, 0, size * sizeof(map_ip_slot));
   uint64_t cursor = 0;
   for (uint64_t i = 0; i < n; ++i) {
     // An item without a pointer would occupy a slot that still counts as
     // empty and could be overwritten while linked into a chain: skip it.
     if (items[i].pointer == nullptr) continue;
-    const uint64_t home = static_cast<uint32_t>(items[i].id) % n;
+    const int32_t id = items[i].id;
+    const uint64_t home = _zelM_ip_home(id, map->shift);
     uint64_t at = home;
     if (map->slots[home].value != nullptr) {
+      bool present = false;
+      int32_t steps = 0;
+      for (uint64_t walk = home;; walk = static_cast<uint64_t>(map->slots[walk].next - 1)) {
+        if (map->slots[walk].id == id) present = true;
+        if (map->slots[walk].next == 0 || present) break;
+        if (++steps > ZEL_IP_CHAIN_LIMIT) {
+          ip_fill_sorted(map, items, n);
+          return;
+        }
+      }
+      if (present) continue;
       while (map->slots[cursor].value != nullptr) ++cursor;
       at = cursor;
       link_behind(map->slots, home, at);
     }
-    map->slots[at].id = items[i].id;
+    map->slots[at].id = id;
     map->slots[at].value = items[i].pointer;
   }
 }
@@ -90,6 +140,8 @@ map_ip *_zelM_ip_new(const map_item *items, int32_t count) {
   map->dense = nullptr;
   map->count = static_cast<int64_t>(n);
   map->slots = nullptr;
+  map->slot_count = 0;
+  map->shift = 0;
   // Direct form while every key lies in 0 .. 2 * count; the first key outside
   // decides for the hashed form.
   const int64_t limit = 2 * static_cast<int64_t>(n);
@@ -109,9 +161,10 @@ map_ip *_zelM_ip_new(const map_item *items, int32_t count) {
     std::memset(map->dense, 0, size);
   }
   for (uint64_t i = 0; i < n; ++i) {
-    // The later of two items with one key wins; an item without a pointer is
+    // The first of two items with one key wins; an item without a pointer is
     // no entry (a combined table's unused rows must not erase key 0).
-    if (items[i].pointer != nullptr) map->dense[items[i].id] = items[i].pointer;
+    if (items[i].pointer != nullptr && map->dense[items[i].id] == nullptr)
+      map->dense[items[i].id] = items[i].pointer;
   }
   return map;
 }
@@ -125,7 +178,19 @@ void _zelM_ip_delete(map_ip *map) {
 
 void *_zelM_ip_query_hashed(const map_ip *map, int32_t id) {
   if (map->slots == nullptr) return nullptr;
-  uint64_t at = static_cast<uint32_t>(id) % static_cast<uint64_t>(map->count);
+  if (map->shift == 0) {
+    // Sorted form: bisection over slot_count entries.
+    int64_t low = 0, high = map->slot_count;
+    while (low < high) {
+      const int64_t mid = low + (high - low) / 2;
+      if (map->slots[mid].id < id) low = mid + 1;
+      else high = mid;
+    }
+    return low < map->slot_count && map->slots[low].id == id ? const_cast<void *>(map->slots[low].value)
+                                                             : nullptr;
+  }
+  uint64_t at = _zelM_ip_home(id, map->shift);
+  if (map->slots[at].value == nullptr) return nullptr;
   for (;;) {
     const map_ip_slot &slot = map->slots[at];
     if (slot.id == id) return const_cast<void *>(slot.value);
@@ -142,7 +207,7 @@ static int64_t inject(map_item *table, const map_ip *map) {
       table[written++] = map_item{static_cast<int32_t>(key), map->dense[key]};
   }
   if (map->slots != nullptr) {
-    for (int64_t i = 0; i < map->count; ++i) {
+    for (int64_t i = 0; i < map->slot_count; ++i) {
       if (map->slots[i].value != nullptr)
         table[written++] = map_item{map->slots[i].id, map->slots[i].value};
     }

@@ -35,14 +35,33 @@ struct map_ip_slot {
   int32_t next;
 };
 
-// Direct form: dense[key] for 0 <= key < dense_size. Hashed form:
-// dense_size 0, `count` chained slots.
+// Three forms, chosen from the keys at construction:
+//  - direct: dense[key] for 0 <= key < dense_size (small dense keys, the
+//    common case for field and enum numbers);
+//  - hashed: dense_size 0, `slot_count` chained slots (a power of two at
+//    least twice the item count), each key homed by a multiplicative hash
+//    taking its top bits (`shift` = 64 - log2 slot_count), so that keys in
+//    arithmetic progression spread over all homes;
+//  - sorted: dense_size 0, shift 0, `slot_count` slots sorted by id and
+//    searched by bisection, used when some chain of the hashed form would
+//    grow beyond ZEL_IP_CHAIN_LIMIT, so that no key set costs a lookup more
+//    than about 32 steps.
 struct map_ip {
   int64_t dense_size;
   const void **dense;
-  int64_t count;
+  int64_t count;  // items it was built from
   map_ip_slot *slots;
+  int64_t slot_count;
+  int32_t shift;
 };
+
+// Longest chain walk the hashed form accepts before it turns to the sorted form.
+constexpr int32_t ZEL_IP_CHAIN_LIMIT = 32;
+
+// The home slot of `id` in a hashed map_ip whose shift is `shift`.
+inline uint64_t _zelM_ip_home(int32_t id, int32_t shift) {
+  return (static_cast<uint64_t>(static_cast<uint32_t>(id)) * 0x9E3779B97F4A7C15ull) >> shift;
+}
 
 struct map_sp_slot {
   const char *key;  // null: empty slot
@@ -79,22 +98,24 @@ void _zelM_si_delete(map_si *map);
 // 0 when found (the value goes to *out), 1 when absent (*out untouched).
 [[nodiscard]] int _zelM_si_query(const map_si *map, const char *key, int32_t *out);
 
-// Built from `count` items; of two items with one key the later wins in the
-// direct form. Free with _zelM_ip_delete (null accepted).
+// Built from `count` items (items without a pointer are no entries); of two
+// items with one key the first in table order wins, in every form. Free with
+// _zelM_ip_delete (null accepted).
 [[nodiscard]] map_ip *_zelM_ip_new(const map_item *items, int32_t count);
 void _zelM_ip_delete(map_ip *map);
-// The hashed-form half of _zelM_ip_query.
+// The hashed- and sorted-form half of _zelM_ip_query.
 [[nodiscard]] void *_zelM_ip_query_hashed(const map_ip *map, int32_t id);
 // The pointer stored under `id`, or null (also for a null map). The direct
 // form, the common one for field and enum numbers, is one bounds test and one
-// load (negative ids wrap past dense_size); the hashed form has dense_size 0.
+// load (negative ids wrap past dense_size); the other forms have dense_size 0.
 [[nodiscard]] inline void *_zelM_ip_query(const map_ip *map, int32_t id) {
   if (map == nullptr) return nullptr;
   if (static_cast<uint64_t>(static_cast<int64_t>(id)) < static_cast<uint64_t>(map->dense_size))
     return const_cast<void *>(map->dense[id]);
   return _zelM_ip_query_hashed(map, id);
 }
-// A new map with the entries of both maps, which stay unchanged.
+// A new map with the entries of both maps, which stay unchanged; for a key
+// in both, a's entry wins.
 [[nodiscard]] map_ip *_zelM_ip_combine(const map_ip *a, const map_ip *b);
 
 // An empty map sized for `expected` entries, in `heap` or (heap null) from the

@@ -2,6 +2,7 @@
 // message_def and field_def, and the string pools their names live in.
 #include "proto.h"
 
+#include <bit>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -33,6 +34,7 @@ static void free_field(void *value) { _zelM_free(value); }
 static void free_msg(void *value) {
   auto *def = static_cast<message_def *>(value);
   _zelM_ip_delete(def->by_number);
+  _zelM_free(def->pending);
   _zelM_free(def->default_instance);  // a single counted block, or null
   _zelM_sp_foreach(def->by_name, free_field);
   _zelM_sp_delete(def->by_name);
@@ -90,6 +92,9 @@ static message_def *new_message(zel_registry *registry, const char *name, uint64
   def->by_name = _zelM_sp_new(0, nullptr);
   def->default_instance = nullptr;
   def->registry = registry;
+  def->pending = nullptr;
+  def->pending_size = 0;
+  def->pending_count = 0;
   _zelM_sp_insert_hash(registry->messages, name, hash, def);
   return def;
 }
@@ -117,19 +122,74 @@ enum_def *_zelP_push_enum(zel_registry *registry, const char *name, const map_it
   return def;
 }
 
-void _zelP_push_message(zel_registry *registry, const char *name, const field_def *field,
+// ---- the pending set: fields pushed since the last init, by number ----
+
+// The slot of `number` in the pending set: the one holding it, or the empty
+// one where it belongs. The set is never full (at most half its slots taken).
+// Double hashing: the home and the odd step come from two different runs of
+// bits of a multiplicative hash, so keys that share a home part at the next
+// probe, and no choice of numbers (there are only 2^29) makes many of them
+// share both and probe through one cluster.
+static field_def **pending_slot(const message_def *message, int32_t number) {
+  const uint32_t mask = message->pending_size - 1;
+  const int32_t bits = std::countr_zero(message->pending_size);
+  const uint64_t hash = static_cast<uint64_t>(static_cast<uint32_t>(number)) * 0x9E3779B97F4A7C15ull;
+  uint32_t at = static_cast<uint32_t>(hash >> (64 - bits)) & mask;
+  const uint32_t step = (static_cast<uint32_t>(hash >> (64 - 2 * bits)) & mask) | 1;
+  while (message->pending[at] != nullptr && message->pending[at]->number != number)
+    at = (at + step) & mask;
+  return &message->pending[at];
+}
+
+static bool pending_has(const message_def *message, int32_t number) {
+  return message->pending != nullptr && *pending_slot(message, number) != nullptr;
+}
+
+static void pending_add(message_def *message, field_def *field) {
+  if (2 * (message->pending_count + 1) > message->pending_size) {
+    field_def **old = message->pending;
+    const uint32_t old_size = message->pending_size;
+    message->pending_size = old_size == 0 ? 16 : 2 * old_size;
+    const size_t bytes = sizeof(field_def *) * message->pending_size;
+    message->pending = static_cast<field_def **>(_zelM_malloc(bytes));
+    std::memset(static_cast<void *>(message->pending), 0, bytes);
+    for (uint32_t i = 0; i < old_size; ++i)
+      if (old[i] != nullptr) *pending_slot(message, old[i]->number) = old[i];
+    _zelM_free(old);
+  }
+  *pending_slot(message, field->number) = field;
+  ++message->pending_count;
+}
+
+static void pending_clear(message_def *message) {
+  _zelM_free(message->pending);
+  message->pending = nullptr;
+  message->pending_size = 0;
+  message->pending_count = 0;
+}
+
+bool _zelP_push_message(zel_registry *registry, const char *name, const field_def *field,
                         zel_array *refs) {
   message_def *message = get_or_new_message(registry, name);
+  // The first definition of a number or a name stays.
+  if (_zelM_ip_query(message->by_number, field->number) != nullptr ||
+      pending_has(message, field->number))
+    return false;
+  const uint64_t name_hash = _zelM_hash(field->name);
+  void **cell = _zelM_sp_query_insert_hash(message->by_name, field->name, name_hash);
+  if (*cell != nullptr) return false;
   auto *copy = static_cast<field_def *>(_zelM_malloc(sizeof(field_def)));
   *copy = *field;
-  copy->name_hash = _zelM_hash(copy->name);
-  // No check for a field of the same name: a second push adds a second entry.
-  _zelM_sp_insert_hash(message->by_name, copy->name, copy->name_hash, copy);
+  copy->name_hash = name_hash;
+  *cell = copy;
+  pending_add(message, copy);
   if (copy->type == TYPE_MESSAGE || copy->type == TYPE_ENUM) {
     zel_value ref{};
     ref.p.first = copy;
+    ref.p.second = const_cast<char *>(message->key);
     _zelA_push(refs, &ref);
   }
+  return true;
 }
 
 static void _count(void *, void *ud) { ++*static_cast<int32_t *>(ud); }
@@ -147,6 +207,10 @@ message_def *_zelP_init_message(zel_registry *registry, const char *name) {
   const uint64_t hash = _zelM_hash(name);
   auto *message = static_cast<message_def *>(_zelM_sp_query_hash(registry->messages, name, hash));
   if (message == nullptr) return new_message(registry, name, hash);
+  // Nothing pushed since the last build: by_number is current. A type that a
+  // set declares again and again costs no rebuild each time.
+  if (message->by_number != nullptr && message->pending_count == 0) return message;
+  pending_clear(message);
   _zelM_ip_delete(message->by_number);
   int32_t count = 0;
   _zelM_sp_foreach_ud(message->by_name, _count, &count);

@@ -55,6 +55,12 @@ struct message_def {
   map_sp *by_name;                 // field name -> field_def (owned)
   zel_rmessage *default_instance;  // made on first need by the reader; owned
   zel_registry *registry;
+  // The fields pushed since the last _zelP_init_message, by number: an open
+  // addressing set of `pending_size` slots (a power of two; null when empty),
+  // so that a push finds a number declared before by_number knows it.
+  struct field_def **pending;
+  uint32_t pending_size;
+  uint32_t pending_count;
 };
 
 struct field_def {
@@ -113,13 +119,18 @@ template <class T>
 enum_def *_zelP_push_enum(zel_registry *registry, const char *name, const map_item *items,
                           int32_t count);
 // Adds a copy of *field to the message type `name` (created when absent; its
-// name held by reference). Message and enum fields are appended to `refs`
-// (first pointer of a value) for type resolution. The field becomes findable
-// by number after the next _zelP_init_message.
-void _zelP_push_message(zel_registry *registry, const char *name, const field_def *field,
+// name held by reference) and returns true; or returns false and changes no
+// field when the type already declares a field of that name or number: the
+// first definition of every name and number stays, so no later schema can
+// retype a field (the built-in descriptor schema's included). Message and
+// enum fields are appended to `refs` (a value with the field in its first
+// pointer and the type's name in its second) for type resolution. The field
+// becomes findable by number after the next _zelP_init_message.
+bool _zelP_push_message(zel_registry *registry, const char *name, const field_def *field,
                         zel_array *refs);
 // Rebuilds the type's by-number map from all fields pushed so far (creating
-// an empty type when `name` is unknown) and returns the type.
+// an empty type when `name` is unknown) and returns the type. A type whose
+// map is current (nothing pushed since) keeps it.
 message_def *_zelP_init_message(zel_registry *registry, const char *name);
 // Copies the field's default into *out and returns its descriptor type, or -1
 // with *out zeroed when the type has no such field.

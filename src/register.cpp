@@ -39,11 +39,15 @@ char EMPTY_TEXT[] = "";
 // The string `key` (element `element` of a repeated one) of a decoded
 // message; an absent field reads as the empty text.
 static text read_text(zel_rmessage *message, const char *key, int32_t element = 0) {
-  const char *p = zel_rmessage_string(message, key, element, nullptr);
-  if (p == nullptr) return text{EMPTY_TEXT, 0};
-  // The reader's length may count a final zero byte that came with the
-  // input; measuring the text keeps p[len] the terminator.
-  return text{p, static_cast<int32_t>(std::strlen(p))};
+  int32_t len = 0;
+  const char *p = zel_rmessage_string(message, key, element, &len);
+  if (p == nullptr || len < 0) return text{EMPTY_TEXT, 0};
+  // The reader's text is followed by a zero byte, and its length counts a
+  // final zero byte that came with the input: without it, p[len] is the
+  // terminator. (A name holding zero bytes inside stays one text of that
+  // length; as a key it reads up to its first zero.)
+  if (len > 0 && p[len - 1] == '\0') --len;
+  return text{p, len};
 }
 
 // The content of string field `key` with its exact length, which may count
@@ -269,16 +273,37 @@ static zel_value field_default(int32_t type, text t, zel_stringpool *pool) {
 // enum field's type_ref is the referenced type's name in the decoded set,
 // which type resolution replaces before the set is released; other fields
 // refer to nothing.
+// True for the field types that have a packed encoding: the numbers, bool
+// and enums (all but string, group, message and bytes).
+static bool packable(int32_t type) {
+  return type >= TYPE_DOUBLE && type <= TYPE_SINT64 &&
+         (type < TYPE_STRING || type > TYPE_BYTES);
+}
+
+// Fills *record from a FieldDescriptorProto, all but its name. A message or
+// enum field's type_ref is the referenced type's name in the decoded set,
+// which type resolution replaces before the set is released; other fields
+// refer to nothing. The packed option counts only for packable types; a
+// oneof member (proto3 `optional` fields included) tracks presence.
 static void _register_field(zel_rmessage *field, field_def *record, zel_stringpool *pool) {
   record->number = static_cast<int32_t>(read_uint(field, "number"));
   record->type = static_cast<int32_t>(read_uint(field, "type"));
   record->label = static_cast<int32_t>(read_uint(field, "label")) - 1;
-  if (zel_rmessage_size(field, "options") > 0) {
+  if (packable(record->type) && zel_rmessage_size(field, "options") > 0) {
     zel_rmessage *options = zel_rmessage_message(field, "options", 0);
     uint32_t hi = 0;
     if (options != nullptr && (zel_rmessage_integer(options, "packed", 0, &hi) | hi) != 0)
       record->label = FIELD_PACKED;
   }
+  // A oneof member tracks presence. So does a proto3 `optional` field, which
+  // descriptor.proto requires to sit in a (synthetic) oneof of its own: its
+  // oneof index, kept as declared, says so, and proto3_optional adds nothing.
+  record->oneof_index = -1;
+  if (zel_rmessage_size(field, "oneof_index") > 0) {
+    const auto index = static_cast<int32_t>(read_uint(field, "oneof_index"));
+    if (index >= 0) record->oneof_index = index;
+  }
+  record->explicit_presence = record->oneof_index >= 0;
   const bool refers = record->type == TYPE_MESSAGE || record->type == TYPE_ENUM;
   record->type_ref = refers ? strip_dot(read_text(field, "type_name")) : nullptr;
   record->default_value = field_default(record->type, read_content(field, "default_value"), pool);
@@ -288,50 +313,60 @@ static void _register_field(zel_rmessage *field, field_def *record, zel_stringpo
 // that is already registered stays as it is.
 static void _register_enum(zel_registry *registry, zel_stringpool *pool, zel_rmessage *en,
                            text scope) {
+  if (en == nullptr) return;
   const int32_t count = zel_rmessage_size(en, "value");
   map_item fixed[32];
   auto *items = static_cast<map_item *>(
       scratch_alloc(fixed, sizeof fixed, sizeof(map_item) * static_cast<size_t>(count)));
+  int32_t used = 0;
   for (int32_t j = 0; j < count; ++j) {
     zel_rmessage *value = zel_rmessage_message(en, "value", j);
+    if (value == nullptr) continue;
     const text name = read_text(value, "name");
-    items[j].id = static_cast<int32_t>(read_uint(value, "number"));
-    items[j].pointer = _zelS_build(pool, name.p, name.len);
+    items[used].id = static_cast<int32_t>(read_uint(value, "number"));
+    items[used++].pointer = _zelS_build(pool, name.p, name.len);
   }
   const text name = read_text(en, "name");
   const char *full = _concat_name(pool, scope, name.p, name.len, nullptr);
-  _zelP_push_enum(registry, full, items, count);
+  _zelP_push_enum(registry, full, items, used);
   scratch_free(fixed, items);
 }
 
 // Registers the extensions that `holder` (a FileDescriptorProto or a
 // DescriptorProto) declares, each under its name qualified by `scope`, as
-// fields of their extendee, whose by-number map is rebuilt once per run of
-// extensions of one extendee.
+// fields of their extendee. Every extendee's by-number map is rebuilt once,
+// after the last extension, however the extendees alternate.
 static void _register_extension(zel_registry *registry, zel_stringpool *pool, text scope,
                                 zel_rmessage *holder, zel_array *refs) {
   const int32_t count = zel_rmessage_size(holder, "extension");
-  const char *previous = nullptr;  // the extendee of the run, a lasting text
+  if (count == 0) return;
+  message_def *fixed[16];
+  auto *targets = static_cast<message_def **>(
+      scratch_alloc(fixed, sizeof fixed, sizeof(message_def *) * static_cast<size_t>(count)));
+  int32_t used = 0;
   for (int32_t i = 0; i < count; ++i) {
     zel_rmessage *extension = zel_rmessage_message(holder, "extension", i);
+    if (extension == nullptr) continue;
     field_def record{};
     const text name = read_text(extension, "name");
     record.name = _concat_name(pool, scope, name.p, name.len, nullptr);
     _register_field(extension, &record, pool);
 
     const char *extendee = strip_dot(read_text(extension, "extendee"));
-    const message_def *target = _zelP_get_message(registry, extendee);
+    message_def *target = _zelP_get_message(registry, extendee);
     // An extendee that is not registered yet is created under its name, which
     // must then outlive the decoded set.
-    const char *lasting = target != nullptr
-                              ? target->key
-                              : _zelS_build(pool, extendee, static_cast<int32_t>(std::strlen(extendee)));
-    if (previous != nullptr && std::strcmp(previous, lasting) != 0)
-      _zelP_init_message(registry, previous);
-    _zelP_push_message(registry, lasting, &record, refs);
-    previous = lasting;
+    if (target == nullptr)
+      target = _zelP_init_message(
+          registry, _zelS_build(pool, extendee, static_cast<int32_t>(std::strlen(extendee))));
+    // An extension number the extendee already declares (in this file or an
+    // earlier one) keeps its first declaration.
+    (void)_zelP_push_message(registry, target->key, &record, refs);
+    targets[used++] = target;
   }
-  if (previous != nullptr) _zelP_init_message(registry, previous);
+  // Rebuilding a type with nothing pending is free, so repeats cost nothing.
+  for (int32_t i = 0; i < used; ++i) _zelP_init_message(registry, targets[i]->key);
+  scratch_free(fixed, targets);
 }
 
 // Registers a DescriptorProto under its full name in `scope`, with its
@@ -339,6 +374,7 @@ static void _register_extension(zel_registry *registry, zel_stringpool *pool, te
 // only a bounded depth of nesting, which bounds this recursion too.
 static void _register_message(zel_registry *registry, zel_stringpool *pool, zel_rmessage *message,
                               text scope, zel_array *refs) {
+  if (message == nullptr) return;
   const text name = read_text(message, "name");
   int32_t full_len = 0;
   const char *full = _concat_name(pool, scope, name.p, name.len, &full_len);
@@ -347,11 +383,13 @@ static void _register_message(zel_registry *registry, zel_stringpool *pool, zel_
   const int32_t fields = zel_rmessage_size(message, "field");
   for (int32_t i = 0; i < fields; ++i) {
     zel_rmessage *field = zel_rmessage_message(message, "field", i);
+    if (field == nullptr) continue;
     record = field_def{};
     const text field_name = read_text(field, "name");
     record.name = _zelS_build(pool, field_name.p, field_name.len);
     _register_field(field, &record, pool);
-    _zelP_push_message(registry, full, &record, refs);
+    // A name or number the type already declares keeps its first field.
+    (void)_zelP_push_message(registry, full, &record, refs);
   }
   _zelP_init_message(registry, full);
 
@@ -367,27 +405,50 @@ static void _register_message(zel_registry *registry, zel_stringpool *pool, zel_
 
 // ---- files ----
 
+// The bound on the full names one call may copy: every other text a file
+// keeps is a copy of bytes of the set (at most the input once over), but a
+// full name repeats its scope, so a set nesting long names deep could make
+// a few kilobytes hold gigabytes. A call may copy NAME_BYTES_PER_INPUT_BYTE
+// bytes of full names per input byte, plus NAME_SLACK.
+constexpr int64_t NAME_BYTES_PER_INPUT_BYTE = 16;
+constexpr int64_t NAME_SLACK = int64_t{1} << 20;
+
+// The bytes by which the full names of what `holder` declares in a scope of
+// `scope_len` bytes outgrow their own names: the scopes that its enums, its
+// extensions and its messages (listed under `messages`) repeat, with
+// everything nested in them.
+static int64_t scoped_bytes(zel_rmessage *holder, int64_t scope_len, const char *messages) {
+  const int64_t prefix = scope_len > 0 ? scope_len + 1 : 0;
+  // Enums and extensions repeat the scope; their own names are bytes of the
+  // set, copied once, and need no count here.
+  int64_t total = prefix * (zel_rmessage_size(holder, "enum_type") +
+                            static_cast<int64_t>(zel_rmessage_size(holder, "extension")));
+  const int32_t count = zel_rmessage_size(holder, messages);
+  for (int32_t i = 0; i < count; ++i) {
+    zel_rmessage *message = zel_rmessage_message(holder, messages, i);
+    if (message == nullptr) continue;
+    const int64_t full = prefix + read_text(message, "name").len;
+    total += full + scoped_bytes(message, full, "nested_type");
+  }
+  return total;
+}
+
 // True when `name` is a file registered from a descriptor set (one with a
 // string pool). The built-in schema's entry has none and does not count.
 static bool file_registered(const zel_registry *registry, const char *name) {
-  if (_zelM_sp_query(registry->files, name) != nullptr) return true;
-  // The query meets one of the entries of a name; should a registered file
-  // share its name with the built-in one, look at them all.
-  for (uint64_t i = 0; i < registry->files->size; ++i) {
-    const map_sp_slot &slot = registry->files->slots[i];
-    if (slot.key != nullptr && slot.value != nullptr && std::strcmp(slot.key, name) == 0) return true;
-  }
-  return false;
+  return _zelM_sp_query(registry->files, name) != nullptr;
 }
 
-// Registers one FileDescriptorProto completely: types, fields, extensions,
-// resolved references. The file counts as registered from its first step.
-static void register_file(zel_registry *registry, zel_rmessage *file) {
+// Registers one FileDescriptorProto, whose "name" and "package" are given,
+// completely: types, fields, extensions, resolved references. The file
+// counts as registered from its first step.
+static void register_file(zel_registry *registry, zel_rmessage *file, text name, text package) {
   zel_stringpool *pool = _zelS_new();
-  const text name = read_text(file, "name");
-  _zelM_sp_insert(registry->files, _zelS_build(pool, name.p, name.len), pool);
+  // One entry per name: a file named like the built-in schema's file takes
+  // over its entry, which had no pool.
+  void **cell = _zelM_sp_query_insert(registry->files, _zelS_build(pool, name.p, name.len));
+  *cell = pool;
 
-  const text package = read_text(file, "package");
   zel_array refs;
   _zelA_open(&refs);
   const int32_t enums = zel_rmessage_size(file, "enum_type");
@@ -399,55 +460,183 @@ static void register_file(zel_registry *registry, zel_rmessage *file) {
                       &refs);
   _register_extension(registry, pool, package, file, &refs);
   // Type names and enum default texts still point into the decoded set.
-  _zelB_register_fields(registry, &refs);
+  zel_unresolved first;
+  _zelB_register_fields(registry, &refs, &first);
   _zelA_close(&refs);
+  // Registration goes on (the field reads as its type's absence), but the
+  // reference that named no type leaves a soft error with its subject.
+  if (first.field != nullptr)
+    _zelP_set_error_detail(registry, "register type not found",
+                           "register type not found: field %s.%s of %s refers to type %s, "
+                           "which is not registered",
+                           first.owner != nullptr ? first.owner : "?", first.field->name, name.p,
+                           first.type_name);
 }
 
-// True when every dependency of the file is registered.
-static bool dependencies_met(const zel_registry *registry, zel_rmessage *file) {
-  const int32_t count = zel_rmessage_size(file, "dependency");
-  for (int32_t i = 0; i < count; ++i)
-    if (!file_registered(registry, read_text(file, "dependency", i).p)) return false;
-  return true;
-}
+namespace {
 
-// Registers the files of the list in as many passes as their dependencies
-// need; null on success, else the error text. Entries are cleared as their
-// files are registered.
-static const char *register_files(zel_registry *registry, zel_rmessage **files, int32_t count) {
-  // Each pass registers every file whose dependencies are in place. The
-  // number deferred falls from pass to pass, or the call ends.
-  int32_t pending = count;
-  for (;;) {
-    int32_t deferred = 0;
-    for (int32_t i = 0; i < count; ++i) {
-      if (files[i] == nullptr) continue;
-      // Already registered (earlier call, or an earlier entry of this set):
-      // skipped and not counted.
-      if (file_registered(registry, read_text(files[i], "name").p)) continue;
-      if (!dependencies_met(registry, files[i])) {
-        ++deferred;
-        continue;
-      }
-      register_file(registry, files[i]);
-      files[i] = nullptr;
-    }
-    if (deferred == pending) return "register dependency error";
-    if (deferred == 0) return nullptr;
-    pending = deferred;
+// A file of the set on its way to registration.
+enum : int32_t { UNSEEN, VISITING, DONE, FAILED };
+
+struct entry {
+  zel_rmessage *file;
+  text name;
+  int32_t state;
+  int32_t dependencies;     // how many, read when first VISITING
+  int32_t next_dependency;  // the next dependency to look at while VISITING
+  int32_t parent;           // the entry that led here while VISITING, or -1
+};
+
+// One registration call: the set's files, an index of them by name and the
+// name budget.
+struct registration {
+  zel_registry *registry;
+  entry *entries;
+  int32_t count;
+  map_sp *by_name;  // file name -> 1 + index of its first entry
+  int64_t names_left;
+  // The first file that could not be registered, the dependency that stopped
+  // it and why; null while none failed.
+  const char *failed_file;
+  const char *failed_dependency;
+  int32_t why;
+};
+
+}  // namespace
+
+namespace {
+// Why a file could not be registered.
+enum failure : int32_t { MISSING, CYCLE, BROKEN };
+}  // namespace
+
+// Marks the entry at `at` and every entry that led to it as failed: each of
+// them depends on it. The call reports the first failure.
+static void fail_path(registration *call, int32_t at, const char *dependency, failure why) {
+  if (call->failed_file == nullptr) {
+    call->failed_file = call->entries[at].name.p;
+    call->failed_dependency = dependency;
+    call->why = why;
   }
+  for (; at >= 0; at = call->entries[at].parent) call->entries[at].state = FAILED;
+}
+
+// Sets the dependency error with the detail of the call's first failure.
+static void report_failure(const registration *call) {
+  static const char *const because[] = {
+      "is neither registered nor in the set",  // MISSING
+      "depends on it in turn (a dependency cycle)",  // CYCLE
+      "cannot be registered",  // BROKEN: a dependency of its own failed
+  };
+  _zelP_set_error_detail(call->registry, "register dependency error",
+                         "register dependency error: %s imports %s, which %s", call->failed_file,
+                         call->failed_dependency, because[call->why]);
+}
+
+// Registers the entry at `root` after the files of the set that it depends
+// on, depth first: each file is registered once all its dependencies are,
+// which gives one topological order of the set in time linear in its files
+// and dependencies. A dependency that is neither registered nor in the set,
+// or one that leads back to a file on the way to it, fails every file on
+// the way. Null, or the error text that ends the whole call.
+static const char *register_from(registration *call, int32_t root) {
+  zel_registry *registry = call->registry;
+  entry *entries = call->entries;
+  entries[root].state = VISITING;
+  entries[root].dependencies = zel_rmessage_size(entries[root].file, "dependency");
+  entries[root].parent = -1;
+  int32_t at = root;
+  while (at >= 0) {
+    entry &e = entries[at];
+    if (e.next_dependency < e.dependencies) {
+      const char *dependency = read_text(e.file, "dependency", e.next_dependency++).p;
+      if (file_registered(registry, dependency)) continue;
+      const auto found = reinterpret_cast<intptr_t>(_zelM_sp_query(call->by_name, dependency));
+      entry *d = found > 0 ? &entries[found - 1] : nullptr;
+      if (d == nullptr || d->state != UNSEEN) {
+        fail_path(call, at, dependency, d == nullptr ? MISSING : d->state == VISITING ? CYCLE : BROKEN);
+        return nullptr;
+      }
+      d->state = VISITING;
+      d->dependencies = zel_rmessage_size(d->file, "dependency");
+      d->parent = at;
+      at = static_cast<int32_t>(d - entries);
+      continue;
+    }
+    // Every dependency is registered: now this file.
+    const text package = read_text(e.file, "package");
+    const int64_t names = scoped_bytes(e.file, package.len, "message_type");
+    if (names > call->names_left) {
+      _zelP_set_error_detail(registry, "register names too long",
+                             "register names too long: the full names of %s take %lld bytes, "
+                             "more than the %lld left to this call (%lld per input byte, and "
+                             "%lld more)",
+                             e.name.p, static_cast<long long>(names),
+                             static_cast<long long>(call->names_left),
+                             static_cast<long long>(NAME_BYTES_PER_INPUT_BYTE),
+                             static_cast<long long>(NAME_SLACK));
+      return "register names too long";
+    }
+    call->names_left -= names;
+    register_file(registry, e.file, e.name, package);
+    e.state = DONE;
+    at = e.parent;
+  }
+  return nullptr;
+}
+
+// Registers the files of the set in an order that puts every file after its
+// dependencies; null on success, else the error text. Every file that can be
+// registered is, also when others fail.
+static const char *register_files(zel_registry *registry, zel_rmessage **files, int32_t count,
+                                  int64_t input_len) {
+  registration call{registry, nullptr, count, _zelM_sp_new(count, nullptr),
+                    NAME_BYTES_PER_INPUT_BYTE * input_len + NAME_SLACK, nullptr, nullptr, 0};
+  call.entries = static_cast<entry *>(_zelM_malloc(sizeof(entry) * static_cast<size_t>(count)));
+  for (int32_t i = 0; i < count; ++i) {
+    call.entries[i] = entry{files[i], read_text(files[i], "name"), UNSEEN, 0, 0, -1};
+    // A name listed twice stands for its first entry.
+    void **cell = _zelM_sp_query_insert(call.by_name, call.entries[i].name.p);
+    if (*cell == nullptr) *cell = reinterpret_cast<void *>(static_cast<intptr_t>(i) + 1);
+  }
+  const char *stop = nullptr;
+  for (int32_t i = 0; i < count && stop == nullptr; ++i) {
+    // Already registered (earlier call, or an earlier entry of this set):
+    // skipped without a word.
+    if (call.entries[i].state != UNSEEN || file_registered(registry, call.entries[i].name.p))
+      continue;
+    stop = register_from(&call, i);
+  }
+  if (stop == nullptr && call.failed_file != nullptr) {
+    // Reported last, after any soft error of the files registered meanwhile.
+    report_failure(&call);
+    stop = "register dependency error";
+  }
+  _zelM_sp_delete(call.by_name);
+  _zelM_free(call.entries);
+  return stop;
 }
 
 int32_t zel_register(zel_registry *registry, const zel_slice *slice) {
-  const zel_slice empty{nullptr, 0};
-  if (slice == nullptr) slice = &empty;
-  // The reader takes no negative length: such bytes are not a set.
-  zel_rmessage *set = slice->len < 0 ? nullptr
-                                     : zel_rmessage_new(registry, "google.protobuf.FileDescriptorSet", slice);
+  if (registry == nullptr) return 1;
+  if (slice == nullptr) {
+    _zelP_set_error_detail(registry, "register empty", "register empty: no slice given");
+    return 1;
+  }
+  // The reader takes no negative length, nor bytes without an address: such
+  // input is not a set.
+  if (slice->len < 0 || (slice->buffer == nullptr && slice->len != 0)) {
+    _zelP_set_error_detail(registry, "register open google.protobuf.FileDescriptorSet fail",
+                           "register open google.protobuf.FileDescriptorSet fail: a slice of "
+                           "length %d at %p", slice->len,
+                           static_cast<const void *>(slice->buffer));
+    return 1;
+  }
+  zel_rmessage *set = zel_rmessage_new(registry, "google.protobuf.FileDescriptorSet", slice);
   if (set == nullptr)
     return _zelP_error(registry, "register open google.protobuf.FileDescriptorSet fail", 1);
 
   const char *error = nullptr;
+  bool detailed = false;
   const int32_t count = zel_rmessage_size(set, "file");
   if (count == 0) {
     error = "register empty";
@@ -460,11 +649,18 @@ int32_t zel_register(zel_registry *registry, const zel_slice *slice) {
       files[i] = zel_rmessage_message(set, "file", i);
       if (files[i] == nullptr) error = "register open fail";
     }
-    if (error == nullptr) error = register_files(registry, files, count);
+    if (error == nullptr) {
+      error = register_files(registry, files, count, slice->len);
+      detailed = error != nullptr;
+    }
     scratch_free(fixed, files);
   }
   // The decoded set goes on every path, after resolution has used it.
   zel_rmessage_delete(set);
-  if (error != nullptr) return _zelP_error(registry, error, 1);
+  if (error != nullptr) {
+    // register_files sets its failures with their details itself.
+    if (!detailed) _zelP_set_error(registry, error);
+    return 1;
+  }
   return 0;
 }

@@ -78,6 +78,8 @@ constexpr FieldRow FIELDS[] = {
     {FLD, "extendee", 2, OPT, TYPE_STRING, nullptr, 0, nullptr},
     {FLD, "default_value", 7, OPT, TYPE_STRING, nullptr, 0, nullptr},
     {FLD, "options", 8, OPT, TYPE_MESSAGE, "google.protobuf.FieldOptions", 0, nullptr},
+    {FLD, "oneof_index", 9, OPT, TYPE_INT32, nullptr, 0, nullptr},
+    {FLD, "proto3_optional", 17, OPT, TYPE_BOOL, nullptr, 0, nullptr},
     {"google.protobuf.EnumDescriptorProto", "name", 1, OPT, TYPE_STRING, nullptr, 0, nullptr},
     {"google.protobuf.EnumDescriptorProto", "value", 2, REP, TYPE_MESSAGE,
      "google.protobuf.EnumValueDescriptorProto", 0, nullptr},
@@ -169,7 +171,7 @@ size_t entries(const map_sp *map) {
 }  // namespace
 
 TEST(Bootstrap, BlobHasItsDocumentedSize) {
-  EXPECT_EQ(zel_descriptor_size, 4298);
+  EXPECT_EQ(zel_descriptor_size, 4346);
   // Texts keep their zero inside the payload: the file name's record is
   // key 0x0A, length 11, "descriptor" and the zero byte.
   EXPECT_EQ(std::string(reinterpret_cast<const char *>(zel_descriptor), 13),
@@ -181,7 +183,7 @@ TEST(Bootstrap, FreshRegistryHoldsExactlyTheTabledMessageTypes) {
   std::set<std::string> expected_types;
   for (const FieldRow &row : FIELDS) expected_types.insert(row.message);
   ASSERT_EQ(expected_types.size(), 20u);
-  ASSERT_EQ(std::size(FIELDS), 73u);
+  ASSERT_EQ(std::size(FIELDS), 75u);
 
   // Every registered type is a tabled one, and has exactly its tabled fields.
   std::set<std::string> seen;
@@ -388,8 +390,7 @@ TEST(Bootstrap, RegisterFieldsResolvesOrDropsReferences) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    field_def f;
-    std::memset(&f, 0, sizeof f);
+    field_def f{};
     f.type = c.type;
     f.name = "x";
     f.type_ref = c.ref;
@@ -401,10 +402,16 @@ TEST(Bootstrap, RegisterFieldsResolvesOrDropsReferences) {
     std::memset(&v, 0, sizeof v);
     v.p.first = &f;
     _zelA_push(&refs, &v);
-    _zelB_register_fields(r.get(), &refs);
+    zel_unresolved first;
+    _zelB_register_fields(r.get(), &refs, &first);
     _zelA_close(&refs);
 
     EXPECT_EQ(f.type_ref, c.want_ref);
+    // The reference that found no type is reported, with the name it held.
+    EXPECT_EQ(first.field, c.want_ref == nullptr ? &f : nullptr);
+    if (c.want_ref == nullptr) {
+      EXPECT_STREQ(first.type_name, static_cast<const char *>(c.ref));
+    }
     if (c.type == TYPE_ENUM && c.want_name != nullptr) {
       EXPECT_EQ(f.default_value.e.id, c.want_id);
       EXPECT_STREQ(f.default_value.e.name, c.want_name);

@@ -142,6 +142,18 @@ TEST(MapSi, EmptyMapFindsNothing) {
 
 int tag[64];  // distinct addresses to store
 
+// `count` distinct positive keys that share one home in a hashed map of
+// 2 * count slots or more (the top bits of the multiplicative hash), found
+// by search as an attacker would.
+std::vector<int32_t> keys_sharing_a_home(int32_t count) {
+  int32_t bits = 1;
+  while ((int64_t{1} << bits) < 2 * static_cast<int64_t>(count)) ++bits;
+  std::vector<int32_t> keys;
+  for (int32_t k = 1; static_cast<int32_t>(keys.size()) < count; ++k)
+    if (_zelM_ip_home(k, 64 - bits) == 0) keys.push_back(k);
+  return keys;
+}
+
 TEST(MapIp, DenseKeysGiveTheDirectForm) {
   const map_item items[] = {{1, &tag[1]}, {2, &tag[2]}, {3, &tag[3]}};
   const int32_t before = _g;
@@ -193,12 +205,34 @@ TEST(MapIp, FormChoice) {
   }
 }
 
-TEST(MapIp, LaterItemWinsInTheDirectForm) {
-  const map_item items[] = {{2, &tag[0]}, {1, &tag[1]}, {2, &tag[2]}};
-  map_ip *map = _zelM_ip_new(items, 3);
-  ASSERT_EQ(map->slots, nullptr);
-  EXPECT_EQ(_zelM_ip_query(map, 2), &tag[2]);
-  EXPECT_EQ(_zelM_ip_query(map, 1), &tag[1]);
+// Of two items with one key the first in table order wins, in every form:
+// an enum's first name for a number, a type's first field of a number.
+TEST(MapIp, FirstItemWinsInEveryForm) {
+  struct Row {
+    const char *name;
+    std::vector<int32_t> keys;  // the duplicated key is keys[0]
+  };
+  const Row rows[] = {
+      {"direct", {2, 1, 2}},
+      {"hashed", {1000, -3, 1000, 7}},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<map_item> items;
+    for (size_t i = 0; i < row.keys.size(); ++i) items.push_back({row.keys[i], &tag[i]});
+    map_ip *map = _zelM_ip_new(items.data(), static_cast<int32_t>(items.size()));
+    EXPECT_EQ(_zelM_ip_query(map, row.keys[0]), &tag[0]);
+    EXPECT_EQ(_zelM_ip_query(map, row.keys[1]), &tag[1]);
+    _zelM_ip_delete(map);
+  }
+  // The sorted form too: keys crafted into one home of the hashed form.
+  std::vector<map_item> items;
+  const std::vector<int32_t> crafted = keys_sharing_a_home(200);
+  for (size_t i = 0; i < crafted.size(); ++i) items.push_back({crafted[i], &tag[i % 64]});
+  items.push_back({crafted[5], &tag[63]});
+  map_ip *map = _zelM_ip_new(items.data(), static_cast<int32_t>(items.size()));
+  EXPECT_EQ(map->shift, 0);  // sorted
+  EXPECT_EQ(_zelM_ip_query(map, crafted[5]), &tag[5]);
   _zelM_ip_delete(map);
 }
 
@@ -223,18 +257,72 @@ TEST(MapIp, HashedFormWithNegativeKeysAndCollisions) {
   EXPECT_EQ(_g, before);
 }
 
-TEST(MapIp, HashedChainLayout) {
-  // count 3, keys -2 (home 4294967294 % 3 = 2), 9 (home 0), 6 (home 0).
-  const map_item items[] = {{-2, &tag[0]}, {9, &tag[1]}, {6, &tag[2]}};
-  map_ip *map = _zelM_ip_new(items, 3);
-  ASSERT_NE(map->slots, nullptr);
-  EXPECT_EQ(map->slots[2].id, -2);
-  EXPECT_EQ(map->slots[0].id, 9);
-  EXPECT_EQ(map->slots[1].id, 6);  // first free slot from the cursor
-  EXPECT_EQ(map->slots[0].next, 2);
-  EXPECT_EQ(_zelM_ip_query(map, 6), &tag[2]);
-  EXPECT_EQ(_zelM_ip_query(map, 3), nullptr);  // home 0, walks the chain
+// The longest chain walk a query makes in a hashed map (0 for other forms).
+int64_t longest_walk(const map_ip *map) {
+  if (map->dense_size > 0 || map->shift == 0) return 0;
+  int64_t longest = 0;
+  for (int64_t i = 0; i < map->slot_count; ++i) {
+    if (map->slots[i].value == nullptr) continue;
+    int64_t steps = 1;
+    for (uint64_t at = _zelM_ip_home(map->slots[i].id, map->shift); map->slots[at].id != map->slots[i].id;
+         at = static_cast<uint64_t>(map->slots[at].next - 1))
+      ++steps;
+    if (steps > longest) longest = steps;
+  }
+  return longest;
+}
+
+// Key sets that put every key into one chain of a table homed by key modulo
+// the item count (what field numbers (i+3)*N did), or that share low or high
+// bits: the multiplicative hash spreads them all.
+TEST(MapIp, NoArithmeticKeySetMakesALongChain) {
+  struct Row {
+    const char *name;
+    int32_t count;
+    int64_t first, step;
+  };
+  const Row rows[] = {
+      {"(i+3)*N, N = 100", 100, 300, 100},
+      {"(i+3)*N, N = 5000", 5000, 15000, 5000},
+      {"multiples of 1024", 2000, 1 << 20, 1024},
+      {"multiples of 2^16", 8000, 1 << 16, 1 << 16},
+      {"odd and sparse", 3000, 10001, 7919},
+      {"negative", 1000, -1, -4096},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<map_item> items;
+    for (int32_t i = 0; i < row.count; ++i)
+      items.push_back({static_cast<int32_t>(row.first + row.step * i), &tag[i % 64]});
+    map_ip *map = _zelM_ip_new(items.data(), row.count);
+    EXPECT_EQ(map->dense_size, 0);
+    EXPECT_NE(map->shift, 0);  // hashed, not the sorted fallback
+    EXPECT_LE(longest_walk(map), 12);
+    for (const map_item &item : items) EXPECT_EQ(_zelM_ip_query(map, item.id), item.pointer);
+    EXPECT_EQ(_zelM_ip_query(map, static_cast<int32_t>(row.first + 1)), nullptr);
+    _zelM_ip_delete(map);
+  }
+}
+
+// A key set searched out to share one home of the hashed form (which a fixed
+// hash cannot prevent) makes the map sorted: lookups bisect instead of
+// walking one chain.
+TEST(MapIp, KeysCraftedIntoOneHomeGiveTheSortedForm) {
+  const std::vector<int32_t> crafted = keys_sharing_a_home(300);
+  std::vector<map_item> items;
+  for (size_t i = 0; i < crafted.size(); ++i) items.push_back({crafted[i], &tag[i % 64]});
+  const int32_t before = _g;
+  map_ip *map = _zelM_ip_new(items.data(), static_cast<int32_t>(items.size()));
+  EXPECT_EQ(_g, before + 2);  // record and slots
+  EXPECT_EQ(map->dense_size, 0);
+  EXPECT_EQ(map->shift, 0);
+  EXPECT_EQ(map->slot_count, 300);
+  for (int64_t i = 1; i < map->slot_count; ++i) EXPECT_LT(map->slots[i - 1].id, map->slots[i].id);
+  for (const map_item &item : items) EXPECT_EQ(_zelM_ip_query(map, item.id), item.pointer);
+  for (int32_t absent : {0, 1, -1, crafted[0] + 1, INT32_MAX, INT32_MIN})
+    EXPECT_EQ(_zelM_ip_query(map, absent), nullptr);
   _zelM_ip_delete(map);
+  EXPECT_EQ(_g, before);
 }
 
 TEST(MapIp, EmptyAndNullMaps) {
@@ -259,7 +347,7 @@ TEST(MapIp, CombineKeepsBothAndLeavesThemUnchanged) {
   EXPECT_EQ(mixed->count, 5);
   EXPECT_NE(mixed->slots, nullptr);  // 100 and -7 force the hashed form
   EXPECT_EQ(_zelM_ip_query(mixed, 0), &tag[0]);
-  EXPECT_EQ(_zelM_ip_query(mixed, 1), &tag[2]);
+  EXPECT_EQ(_zelM_ip_query(mixed, 1), &tag[1]);
   EXPECT_EQ(_zelM_ip_query(mixed, 100), &tag[3]);
   EXPECT_EQ(_zelM_ip_query(mixed, -7), &tag[4]);
   EXPECT_EQ(_zelM_ip_query(mixed, 2), nullptr);
@@ -273,13 +361,13 @@ TEST(MapIp, CombineKeepsBothAndLeavesThemUnchanged) {
   EXPECT_EQ(_zelM_ip_query(both, 0), &tag[0]);
   EXPECT_EQ(_zelM_ip_query(both, 3), &tag[6]);
 
-  // Combining in the other order: b's entries come later and win.
+  // For a key in both, a's entry comes first and wins.
   const map_item override_items[] = {{0, &tag[7]}};
   map_ip *override_map = _zelM_ip_new(override_items, 1);
   map_ip *later = _zelM_ip_combine(dense, override_map);
-  EXPECT_EQ(_zelM_ip_query(later, 0), &tag[7]);
+  EXPECT_EQ(_zelM_ip_query(later, 0), &tag[0]);
 
-  EXPECT_EQ(_zelM_ip_query(dense, 1), &tag[2]);  // inputs unchanged
+  EXPECT_EQ(_zelM_ip_query(dense, 1), &tag[1]);  // inputs unchanged
   EXPECT_EQ(_zelM_ip_query(hashed, 100), &tag[3]);
   EXPECT_EQ(_zelM_ip_query(override_map, 0), &tag[7]);
   for (map_ip *m : {dense, hashed, other, mixed, both, override_map, later}) _zelM_ip_delete(m);

@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "alloc.h"
 #include "proto.h"
@@ -217,7 +219,9 @@ TEST(Registry, InitMessageBuildsLookupByNumberAndRebuildsIt) {
   EXPECT_EQ(_zelM_ip_query(message->by_number, 100), nullptr);
   const int32_t before = _g;
   EXPECT_EQ(_zelP_init_message(r, "pkg.T"), message);
-  EXPECT_EQ(_g, before);  // the old by_number is released
+  // The old by_number is released, and so is the set of pending numbers.
+  EXPECT_EQ(_g, before - 1);
+  EXPECT_EQ(message->pending, nullptr);
   const auto *found = static_cast<const field_def *>(_zelM_ip_query(message->by_number, 100));
   ASSERT_NE(found, nullptr);
   EXPECT_STREQ(found->name, "d");
@@ -241,17 +245,74 @@ TEST(Registry, InitOfAnUnknownNameMakesAnEmptyType) {
   EXPECT_EQ(_zelM_ip_query(message->by_number, 1), nullptr);
 }
 
-TEST(Registry, SameFieldNameTwiceGivesTwoEntries) {
+// A type keeps the first field of every name and number, whether the first
+// is pending (pushed since the last init) or already findable by number.
+TEST(Registry, FirstFieldOfANameOrNumberStays) {
+  struct Push {
+    int32_t number;
+    const char *name;
+    int32_t type;
+    bool init_before;  // _zelP_init_message before this push
+    bool accepted;
+  };
+  const Push pushes[] = {
+      {1, "a", TYPE_INT32, false, true},
+      {1, "a", TYPE_STRING, false, false},   // same name and number, pending
+      {2, "a", TYPE_STRING, false, false},   // same name, pending
+      {1, "b", TYPE_STRING, false, false},   // same number, pending
+      {2, "b", TYPE_STRING, false, true},
+      {1, "c", TYPE_MESSAGE, true, false},   // same number, indexed
+      {3, "b", TYPE_DOUBLE, false, false},   // same name, indexed
+      {3, "c", TYPE_DOUBLE, false, true},
+      {-5, "d", TYPE_INT64, false, true},    // the hashed form
+      {-5, "e", TYPE_INT64, true, false},
+  };
   Registry registry(zel_new());
+  zel_registry *r = registry.get();
   Refs refs;
-  field_def field = make_field(1, "dup", TYPE_INT32);
-  _zelP_push_message(registry.get(), "pkg.D", &field, &refs.array);
-  field = make_field(2, "dup", TYPE_STRING);
-  _zelP_push_message(registry.get(), "pkg.D", &field, &refs.array);
-  message_def *message = _zelP_init_message(registry.get(), "pkg.D");
-  EXPECT_EQ(message->by_name->count, 2u);
-  EXPECT_EQ(zel_type(registry.get(), "pkg.D", "dup", nullptr), ZEL_TYPE_INT);  // the first
-  EXPECT_NE(_zelM_ip_query(message->by_number, 2), nullptr);
+  for (const Push &p : pushes) {
+    SCOPED_TRACE(std::string(p.name) + " " + std::to_string(p.number));
+    if (p.init_before) _zelP_init_message(r, "pkg.D");
+    field_def field = make_field(p.number, p.name, p.type);
+    const int32_t before = _g;
+    EXPECT_EQ(_zelP_push_message(r, "pkg.D", &field, &refs.array), p.accepted);
+    if (!p.accepted) {
+      EXPECT_EQ(_g, before);  // nothing stored
+    }
+  }
+  EXPECT_EQ(refs.array.count, 0);  // the message field was refused
+  message_def *message = _zelP_init_message(r, "pkg.D");
+  EXPECT_EQ(message->by_name->count, 4u);
+  EXPECT_EQ(zel_type(r, "pkg.D", "a", nullptr), ZEL_TYPE_INT);
+  EXPECT_EQ(zel_type(r, "pkg.D", "b", nullptr), ZEL_TYPE_STRING);
+  EXPECT_EQ(zel_type(r, "pkg.D", "c", nullptr), ZEL_TYPE_REAL);
+  EXPECT_EQ(zel_type(r, "pkg.D", "e", nullptr), 0);
+  for (const auto &[number, name] : {std::pair{1, "a"}, {2, "b"}, {3, "c"}, {-5, "d"}}) {
+    const auto *f = static_cast<const field_def *>(_zelM_ip_query(message->by_number, number));
+    ASSERT_NE(f, nullptr) << number;
+    EXPECT_STREQ(f->name, name);
+  }
+}
+
+// The built-in descriptor schema cannot be retyped by pushes either.
+TEST(Registry, BuiltInFieldsKeepTheirDefinition) {
+  Registry registry(zel_new());
+  zel_registry *r = registry.get();
+  Refs refs;
+  const char *ref = nullptr;
+  ASSERT_EQ(zel_type(r, "google.protobuf.DescriptorProto", "field", &ref),
+            ZEL_TYPE_MESSAGE | ZEL_TYPE_REPEATED);
+  field_def retyped = make_field(2, "field", TYPE_INT32);
+  EXPECT_FALSE(_zelP_push_message(r, "google.protobuf.DescriptorProto", &retyped, &refs.array));
+  field_def renumbered = make_field(77, "field", TYPE_INT32);
+  EXPECT_FALSE(_zelP_push_message(r, "google.protobuf.DescriptorProto", &renumbered, &refs.array));
+  field_def other_name = make_field(2, "pad", TYPE_INT32);
+  EXPECT_FALSE(_zelP_push_message(r, "google.protobuf.DescriptorProto", &other_name, &refs.array));
+  _zelP_init_message(r, "google.protobuf.DescriptorProto");
+  EXPECT_EQ(zel_type(r, "google.protobuf.DescriptorProto", "field", &ref),
+            ZEL_TYPE_MESSAGE | ZEL_TYPE_REPEATED);
+  EXPECT_STREQ(ref, "google.protobuf.FieldDescriptorProto");
+  EXPECT_EQ(zel_type(r, "google.protobuf.DescriptorProto", "pad", nullptr), 0);
 }
 
 TEST(Registry, MessageDefaultCopiesTheFieldsDefault) {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -752,4 +753,481 @@ TEST(Register, LargeSetsUseTheCountedFallbacks) {
   const field_def *blob = field(r.get(), (package + ".L").c_str(), "blob");
   ASSERT_NE(blob, nullptr);
   EXPECT_EQ(std::string(blob->default_value.s.buffer, blob->default_value.s.len), long_bytes);
+}
+
+// ---- misuse, presence, packed labels, failure details ----
+
+TEST(Register, NullRegistryOrSliceFails) {
+  const std::string bytes = data("base.pb");
+  zel_slice s = slice_of(bytes);
+  EXPECT_EQ(zel_register(nullptr, &s), 1);
+  EXPECT_EQ(zel_register(nullptr, nullptr), 1);
+  Registry r = fresh();
+  EXPECT_EQ(zel_register(r.get(), nullptr), 1);
+  EXPECT_STREQ(zel_error(r.get()), "register empty");
+  zel_slice no_buffer{nullptr, 5};
+  EXPECT_EQ(zel_register(r.get(), &no_buffer), 1);
+  EXPECT_STREQ(zel_error(r.get()), "register open google.protobuf.FileDescriptorSet fail");
+  EXPECT_EQ(zel_register(r.get(), &s), 0);  // the registry still works
+}
+
+// Only numbers, bools and enums have a packed encoding: the option on a
+// string, bytes or message field (which protoc refuses) leaves the declared
+// label, so the writer and the patterns treat it as a plain repeated field.
+TEST(Register, PackedLabelOnlyForPackableTypes) {
+  struct Row {
+    const char *name;
+    int type;
+    int label;  // descriptor label
+    int32_t want;
+  };
+  const Row rows[] = {
+      {"ints", TYPE_INT32, 3, FIELD_PACKED},      {"reals", TYPE_DOUBLE, 3, FIELD_PACKED},
+      {"flags", TYPE_BOOL, 3, FIELD_PACKED},      {"kinds", TYPE_ENUM, 3, FIELD_PACKED},
+      {"wide", TYPE_SINT64, 3, FIELD_PACKED},     {"fixed", TYPE_SFIXED32, 3, FIELD_PACKED},
+      {"texts", TYPE_STRING, 3, FIELD_REPEATED},  {"blobs", TYPE_BYTES, 3, FIELD_REPEATED},
+      {"subs", TYPE_MESSAGE, 3, FIELD_REPEATED},  {"one_text", TYPE_STRING, 1, FIELD_OPTIONAL},
+      {"one_int", TYPE_INT32, 1, FIELD_PACKED},
+  };
+  std::vector<FieldSpec> fields;
+  int number = 1;
+  for (const Row &row : rows) {
+    FieldSpec f{row.name, number++, row.label, row.type, "", "", 1};
+    if (row.type == TYPE_MESSAGE) f.type_name = ".pk.P";
+    if (row.type == TYPE_ENUM) f.type_name = ".pk.K";
+    fields.push_back(f);
+  }
+  Wire file;
+  file.bytes(1, "pk.proto").bytes(2, "pk").bytes(4, message_proto("P", fields));
+  file.bytes(5, Wire().bytes(1, "K").bytes(2, Wire().bytes(1, "K0").varint(2, 0).str()).str());
+  Registry r = fresh();
+  ASSERT_EQ(reg(r.get(), set_of({file.str()})), 0);
+  EXPECT_STREQ(zel_error(r.get()), "");
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    const field_def *f = field(r.get(), "pk.P", row.name);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->label, row.want);
+  }
+  // A repeated string marked packed writes and reads back as plain repeated.
+  zel_wmessage *w = zel_wmessage_new(r.get(), "pk.P");
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(zel_wmessage_string(w, "texts", "ab", 2), 0);
+  EXPECT_EQ(zel_wmessage_string(w, "texts", "cd", 2), 0);
+  zel_slice out{};
+  zel_wmessage_buffer(w, &out);
+  Message m(zel_rmessage_new(r.get(), "pk.P", &out), zel_rmessage_delete);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(zel_rmessage_size(m.get(), "texts"), 2);
+  EXPECT_STREQ(zel_rmessage_string(m.get(), "texts", 1, nullptr), "cd");
+  m.reset();
+  zel_wmessage_delete(w);
+}
+
+// A oneof member and a proto3 `optional` field (which protoc puts into a
+// synthetic oneof of its own) track presence and keep their oneof index;
+// plain proto3 fields do not.
+TEST(Register, OneofMembersAndProto3OptionalFieldsTrackPresence) {
+  struct Row {
+    const char *name;
+    int32_t oneof_index;
+    bool presence;
+  };
+  // protoc orders the oneofs: choice 0, then the synthetic _maybe 1, _note 2.
+  const Row rows[] = {
+      {"plain", -1, false}, {"maybe", 1, true},  {"real", 0, true},
+      {"raw", 0, true},     {"note", 2, true},   {"many", -1, false},
+  };
+  const std::string bytes = data("hostile/presence.pb");
+  Registry r = fresh();
+  ASSERT_EQ(reg(r.get(), bytes), 0);
+#ifdef ZEL_HAVE_LIBPROTOBUF
+  Reference ref(bytes);
+  const pb::Descriptor *type = ref.pool.FindMessageTypeByName("presence.P");
+  ASSERT_NE(type, nullptr);
+#endif
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    const field_def *f = field(r.get(), "presence.P", row.name);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->oneof_index, row.oneof_index);
+    EXPECT_EQ(f->explicit_presence, row.presence);
+#ifdef ZEL_HAVE_LIBPROTOBUF
+    const pb::FieldDescriptor *judge = type->FindFieldByName(row.name);
+    ASSERT_NE(judge, nullptr);
+    EXPECT_EQ(f->explicit_presence, judge->has_presence() && !judge->is_repeated());
+    const pb::OneofDescriptor *oneof = judge->containing_oneof();
+    EXPECT_EQ(f->oneof_index, oneof != nullptr ? oneof->index() : -1);
+#endif
+  }
+  // Hand-made: a negative oneof index is no oneof.
+  const std::string neg = set_of({file_proto("n.proto", "n", {}, {Wire().bytes(1, "N").bytes(2,
+      Wire().bytes(1, "x").varint(3, 1).varint(4, 1).varint(5, TYPE_INT32).varint(9, static_cast<uint64_t>(-2)).str()).str()})});
+  ASSERT_EQ(reg(r.get(), neg), 0);
+  EXPECT_EQ(field(r.get(), "n.N", "x")->oneof_index, -1);
+  EXPECT_FALSE(field(r.get(), "n.N", "x")->explicit_presence);
+}
+
+// Failures name their subject in zel_error_detail while zel_error keeps its
+// text. The common case: a set protoc wrote without --include_imports.
+TEST(Register, FailureDetailsNameTheMissingFileOrType) {
+  struct Case {
+    const char *what;
+    std::string set;
+    int32_t result;
+    const char *error;
+    const char *detail;
+  };
+  const std::string cycle =
+      set_of({file_proto("x.proto", "x", {"y.proto"}, {message_proto("X", {})}),
+              file_proto("y.proto", "y", {"x.proto"}, {message_proto("Y", {})})});
+  const std::string unresolved = set_of({file_proto(
+      "u.proto", "u", {}, {message_proto("U", {{"gone", 1, 1, TYPE_MESSAGE, ".no.Such", ""}})})});
+  const Case cases[] = {
+      {"protoc without --include_imports", data("top.pb"), 1, "register dependency error",
+       "register dependency error: top.proto imports base.proto, which is neither registered "
+       "nor in the set"},
+      {"a file missing for two", data("middle.pb") + data("top.pb") + data("nopkg.pb"), 1,
+       "register dependency error",
+       "register dependency error: middle.proto imports base.proto, which is neither registered "
+       "nor in the set"},
+      {"cycle", cycle, 1, "register dependency error",
+       "register dependency error: y.proto imports x.proto, which depends on it in turn (a "
+       "dependency cycle)"},
+      {"the first failure is reported, after a soft error of a later file",
+       data("top.pb") + unresolved, 1, "register dependency error",
+       "register dependency error: top.proto imports base.proto, which is neither registered "
+       "nor in the set"},
+      {"type not found (registered all the same)", unresolved, 0, "register type not found",
+       "register type not found: field u.U.gone of u.proto refers to type no.Such, which is not "
+       "registered"},
+      {"null slice", "", 1, "register empty", "register empty"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    Registry r = fresh();
+    EXPECT_EQ(reg(r.get(), c.set), c.result);
+    EXPECT_STREQ(zel_error_detail(r.get()), c.detail);
+    EXPECT_STREQ(zel_error(r.get()), "");  // the detail call cleared it
+    Registry again = fresh();
+    EXPECT_EQ(reg(again.get(), c.set), c.result);
+    EXPECT_STREQ(zel_error(again.get()), c.error);
+  }
+}
+
+// ---- hostile schemas ----
+
+// A set that redeclares the descriptor schema's own types cannot retype
+// them: the built-in fields stay, the next set registers and reads as usual.
+TEST(Register, RedeclaredDescriptorTypesKeepTheBuiltInFields) {
+  for (const char *name : {"hostile/override.pb", "hostile/override_all.pb"}) {
+    SCOPED_TRACE(name);
+    Registry r = fresh();
+    const char *ref = nullptr;
+    ASSERT_EQ(reg(r.get(), data(name)), 0);
+    EXPECT_EQ(zel_type(r.get(), "google.protobuf.DescriptorProto", "field", &ref),
+              ZEL_TYPE_MESSAGE | ZEL_TYPE_REPEATED);
+    EXPECT_STREQ(ref, "google.protobuf.FieldDescriptorProto");
+    EXPECT_EQ(zel_type(r.get(), "google.protobuf.DescriptorProto", "pad1", nullptr), ZEL_TYPE_INT);
+    EXPECT_EQ(zel_type(r.get(), "google.protobuf.FieldDescriptorProto", "number", nullptr), ZEL_TYPE_INT);
+    EXPECT_EQ(zel_type(r.get(), "google.protobuf.FileDescriptorSet", "file", &ref),
+              ZEL_TYPE_MESSAGE | ZEL_TYPE_REPEATED);
+    EXPECT_EQ(zel_type(r.get(), "google.protobuf.FieldOptions", "packed", nullptr), ZEL_TYPE_BOOL);
+    // A field of a new name but a taken number is left out.
+    EXPECT_EQ(zel_type(r.get(), "google.protobuf.FileDescriptorProto", "package_renumbered", nullptr), 0);
+
+    // The next registrations decode with the built-in schema.
+    ASSERT_EQ(reg(r.get(), data("top_all.pb")), 0);
+    ASSERT_EQ(reg(r.get(), data("defaults.pb")), 0);
+    ASSERT_EQ(reg(r.get(), data("nested.pb")), 0);
+    EXPECT_EQ(zel_type(r.get(), "top.Top", "m", &ref), ZEL_TYPE_MESSAGE);
+    EXPECT_STREQ(ref, "mid.Middle");
+    EXPECT_EQ(field(r.get(), "d.Defaults", "packed_ints")->label, FIELD_PACKED);
+    EXPECT_EQ(zel_enum_id(r.get(), "a.b.M.N.E", "E_SECOND"), 4);
+    const std::string bytes = Wire().message(1, Wire().varint(1, 4)).varint(2, 8).str();
+    zel_slice s = slice_of(bytes);
+    Message m(zel_rmessage_new(r.get(), "a.b.M", &s), zel_rmessage_delete);
+    ASSERT_NE(m, nullptr);
+    EXPECT_STREQ(zel_rmessage_string(zel_rmessage_message(m.get(), "n", 0), "e", 0, nullptr),
+                 "E_SECOND");
+    // And a set read as a message: its fields are messages, not integers.
+    const std::string set = data("nested.pb");
+    zel_slice ss = slice_of(set);
+    Message decoded(zel_rmessage_new(r.get(), "google.protobuf.FileDescriptorSet", &ss),
+                    zel_rmessage_delete);
+    ASSERT_NE(decoded, nullptr);
+    zel_rmessage *file = zel_rmessage_message(decoded.get(), "file", 0);
+    zel_rmessage *type = zel_rmessage_message(file, "message_type", 0);
+    ASSERT_NE(zel_rmessage_message(type, "field", 0), nullptr);
+    EXPECT_STREQ(zel_rmessage_string(zel_rmessage_message(type, "field", 0), "name", 0, nullptr), "n");
+  }
+}
+
+// Every field of the built-in descriptor schema redeclared by a set as other
+// kinds: under its own name and number, its name with a new number, and a
+// new name on its number, beside a padding field. Registration keeps every
+// built-in field, and the next set registers and reads as usual.
+TEST(Register, NoSetRetypesABuiltInField) {
+  struct Builtin {
+    std::string type, name;
+    int number;
+    int32_t code;
+    std::string ref;
+  };
+  std::vector<Builtin> builtins;
+  {
+    Registry base = fresh();
+    const char *key = nullptr;
+    for (void *value = _zelM_sp_next(base->messages, &key); key != nullptr;
+         value = _zelM_sp_next(base->messages, &key)) {
+      const auto *m = static_cast<const message_def *>(value);
+      const char *field_key = nullptr;
+      for (void *f = _zelM_sp_next(m->by_name, &field_key); field_key != nullptr;
+           f = _zelM_sp_next(m->by_name, &field_key)) {
+        const auto *def = static_cast<const field_def *>(f);
+        const char *ref = "";
+        const int32_t code = zel_type(base.get(), key, def->name, &ref);
+        builtins.push_back({key, def->name, def->number, code, ref});
+      }
+    }
+  }
+  ASSERT_EQ(builtins.size(), 75u);
+  struct Kind {
+    int label, type;
+    const char *type_name;
+    int packed;
+  };
+  const Kind kinds[] = {{1, TYPE_INT32, "", -1},
+                        {3, TYPE_STRING, "", -1},
+                        {3, TYPE_MESSAGE, ".google.protobuf.FileDescriptorSet", -1},
+                        {1, TYPE_BYTES, "", -1},
+                        {3, TYPE_DOUBLE, "", 1}};
+  const std::string next_set = data("nested.pb");
+  const std::string message_bytes = Wire().message(1, Wire().varint(1, 4)).varint(2, 8).str();
+  int sets = 0;
+  for (const Builtin &b : builtins) {
+    // The type's path below the package, innermost last.
+    std::vector<std::string> path;
+    std::string rest = b.type.substr(std::strlen("google.protobuf."));
+    for (size_t dot; (dot = rest.find('.')) != std::string::npos; rest = rest.substr(dot + 1))
+      path.push_back(rest.substr(0, dot));
+    path.push_back(rest);
+    for (const Kind &k : kinds) {
+      for (int variant = 0; variant < 3; ++variant) {
+        SCOPED_TRACE(b.type + "." + b.name + " as type " + std::to_string(k.type) + ", variant " +
+                     std::to_string(variant));
+        const std::string name = variant == 2 ? "x_" + b.name : b.name;
+        const int number = variant == 1 ? 300 : b.number;
+        std::string inner = message_proto(path.back(), {{"pad1", 101, 1, TYPE_INT32, "", ""},
+                                                        {name, number, k.label, k.type, k.type_name, "", k.packed}});
+        for (size_t i = path.size() - 1; i-- > 0;)
+          inner = Wire().bytes(1, path[i]).bytes(3, inner).str();
+        const std::string set = set_of({Wire().bytes(1, "o.proto").bytes(2, "google.protobuf").bytes(4, inner).str()});
+        Registry r = fresh();
+        ASSERT_EQ(reg(r.get(), set), 0);
+        const char *ref = "";
+        ASSERT_EQ(zel_type(r.get(), b.type.c_str(), b.name.c_str(), &ref), b.code);
+        ASSERT_EQ(std::string(ref), b.ref);
+        ASSERT_EQ(reg(r.get(), next_set), 0);
+        ASSERT_EQ(zel_type(r.get(), "a.b.M", "n", nullptr), ZEL_TYPE_MESSAGE);
+        zel_slice s = slice_of(message_bytes);
+        Message m(zel_rmessage_new(r.get(), "a.b.M", &s), zel_rmessage_delete);
+        ASSERT_NE(m, nullptr);
+        ASSERT_STREQ(zel_rmessage_string(zel_rmessage_message(m.get(), "n", 0), "e", 0, nullptr),
+                     "E_SECOND");
+        ++sets;
+      }
+    }
+  }
+  EXPECT_EQ(sets, 75 * 5 * 3);
+}
+
+// What protoc --include_imports writes for a schema with custom options: the
+// real descriptor.proto first. It registers, the custom option is found, and
+// sets still decode.
+TEST(Register, SetWithTheRealDescriptorProtoRegisters) {
+  const std::string bytes = data("hostile/options.pb");
+  Registry r = fresh();
+  ASSERT_EQ(reg(r.get(), bytes), 0);
+  EXPECT_STREQ(zel_error(r.get()), "");
+  EXPECT_EQ(zel_type(r.get(), "google.protobuf.FieldOptions", "opts.weight", nullptr), ZEL_TYPE_INT);
+  EXPECT_EQ(zel_type(r.get(), "google.protobuf.FieldOptions", "packed", nullptr), ZEL_TYPE_BOOL);
+  EXPECT_EQ(zel_type(r.get(), "google.protobuf.FieldDescriptorProto", "json_name", nullptr),
+            ZEL_TYPE_STRING);
+  zel_slice s = slice_of(bytes);
+  Message set(zel_rmessage_new(r.get(), "google.protobuf.FileDescriptorSet", &s), zel_rmessage_delete);
+  ASSERT_NE(set, nullptr);
+  ASSERT_EQ(zel_rmessage_size(set.get(), "file"), 2);
+  zel_rmessage *file = zel_rmessage_message(set.get(), "file", 1);
+  EXPECT_STREQ(zel_rmessage_string(file, "name", 0, nullptr), "options.proto");
+  zel_rmessage *a = zel_rmessage_message(zel_rmessage_message(file, "message_type", 0), "field", 0);
+  zel_rmessage *options = zel_rmessage_message(a, "options", 0);
+  EXPECT_EQ(zel_rmessage_integer(options, "opts.weight", 0, nullptr), 5u);
+  EXPECT_EQ(zel_rmessage_size(options, "packed"), 1);
+  ASSERT_EQ(reg(r.get(), data("top_all.pb")), 0);
+  EXPECT_EQ(zel_type(r.get(), "top.Top", "m", nullptr), ZEL_TYPE_MESSAGE);
+}
+
+// 1,000 files each importing the one before, listed in reverse: registered
+// in one topological pass (cost measured by bench/register_cost.cpp).
+TEST(Register, ThousandFilesInReverseOrder) {
+  const std::string bytes = data("hostile/chain_reverse_1000.pb");
+  Registry r = fresh();
+  ASSERT_EQ(reg(r.get(), bytes), 0);
+  for (int i = 0; i < 1000; ++i) {
+    const std::string name = "f" + std::to_string(i) + ".proto";
+    ASSERT_TRUE(file_has_pool(r.get(), name.c_str())) << name;
+    ASSERT_EQ(zel_type(r.get(), ("chain.T" + std::to_string(i)).c_str(), nullptr, nullptr), -1) << i;
+  }
+  EXPECT_EQ(reg(r.get(), bytes), 0);  // again: every file skipped
+
+  // Without its first file (the last entry) nothing registers, and the
+  // detail names the gap.
+  size_t at = 0;
+  for (int i = 0; i < 999; ++i) {
+    // Each entry: key 0x0a, a varint length, the file.
+    size_t len = 0, shift = 0, p = at + 1;
+    for (;; ++p, shift += 7) {
+      len |= static_cast<size_t>(bytes[p] & 0x7f) << shift;
+      if ((bytes[p] & 0x80) == 0) break;
+    }
+    at = p + 1 + len;
+  }
+  Registry partial = fresh();
+  EXPECT_EQ(reg(partial.get(), bytes.substr(0, at)), 1);
+  EXPECT_STREQ(zel_error_detail(partial.get()),
+               "register dependency error: f1.proto imports f0.proto, which is neither "
+               "registered nor in the set");
+  EXPECT_FALSE(file_has_pool(partial.get(), "f999.proto"));
+  EXPECT_FALSE(file_has_pool(partial.get(), "f1.proto"));
+}
+
+// A type whose N field numbers are (i+3)*N, with a message of atoms of an
+// unknown number N: every field stays findable, the lookups stay short.
+TEST(Register, SparseFieldNumbersStayFindable) {
+  Registry r = fresh();
+  ASSERT_EQ(reg(r.get(), data("hostile/sparse_1000.pb")), 0);
+  message_def *m = _zelP_get_message(r.get(), "fm.Sparse");
+  ASSERT_NE(m, nullptr);
+  ASSERT_NE(m->by_number, nullptr);
+  EXPECT_EQ(m->by_number->dense_size, 0);
+  EXPECT_NE(m->by_number->shift, 0);  // hashed
+  int64_t longest = 0;
+  for (int32_t i = 0; i < 1000; ++i) {
+    const int32_t number = (i + 3) * 1000;
+    const auto *f = static_cast<const field_def *>(_zelM_ip_query(m->by_number, number));
+    ASSERT_NE(f, nullptr) << number;
+    EXPECT_EQ(f->name, std::string("f") + std::to_string(i));
+    int64_t steps = 1;
+    for (uint64_t at = _zelM_ip_home(number, m->by_number->shift); m->by_number->slots[at].id != number;
+         at = static_cast<uint64_t>(m->by_number->slots[at].next - 1))
+      ++steps;
+    longest = std::max(longest, steps);
+  }
+  EXPECT_LE(longest, 12);
+  const std::string atoms = data("hostile/atoms_1000.pb");
+  zel_slice s = slice_of(atoms);
+  Message read(zel_rmessage_new(r.get(), "fm.Sparse", &s), zel_rmessage_delete);
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(zel_rmessage_size(read.get(), "f0"), 0);
+  uint32_t hi = 1;
+  EXPECT_EQ(zel_rmessage_integer(read.get(), "f999", 0, &hi), 0u);
+  EXPECT_EQ(hi, 0u);
+}
+
+// A few kilobytes nesting long names deep would hold gigabytes of full
+// names: such a set is refused before anything of its file is kept; the same
+// shape at a sane size registers.
+TEST(Register, FullNamesBeyondTheBoundAreRefused) {
+  Registry r = fresh();
+  const int32_t before = _g;
+  EXPECT_EQ(reg(r.get(), data("hostile/kdl_25000_90_100.pb")), 1);
+  EXPECT_EQ(_g, before);  // nothing kept
+  const std::string detail = zel_error_detail(r.get());
+  EXPECT_EQ(detail.rfind("register names too long: the full names of kdl.proto take ", 0), 0u) << detail;
+  EXPECT_EQ(reg(r.get(), data("hostile/kdl_25000_90_100.pb")), 1);
+  EXPECT_STREQ(zel_error(r.get()), "register names too long");
+  EXPECT_FALSE(file_has_pool(r.get(), "kdl.proto"));
+
+  ASSERT_EQ(reg(r.get(), data("hostile/kdl_100_10_20.pb")), 0);
+  std::string scope = "kdl";
+  for (int level = 8; level >= 0; --level) scope += "." + std::string(20, static_cast<char>('A' + level));
+  scope += "." + std::string(20, 'L');
+  EXPECT_EQ(zel_type(r.get(), scope.c_str(), nullptr, nullptr), -1) << scope;
+  EXPECT_NE(_zelM_sp_query(r->enums, (scope + ".").c_str()), nullptr);
+}
+
+// An enum with aliases reads back the first declared name of a number, as
+// libprotobuf, protoc and the text format do.
+TEST(Register, EnumAliasReadsBackTheFirstName) {
+  const std::string bytes = data("hostile/alias.pb");
+  Registry r = fresh();
+  ASSERT_EQ(reg(r.get(), bytes), 0);
+  struct Row {
+    uint32_t number;
+    const char *name;
+  };
+  const Row rows[] = {{0, "ZERO"}, {1, "ONE"}, {1000, "FAR"}};
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string msg = Wire().varint(1, row.number).varint(2, row.number).str();
+    zel_slice s = slice_of(msg);
+    Message m(zel_rmessage_new(r.get(), "alias.Holder", &s), zel_rmessage_delete);
+    ASSERT_NE(m, nullptr);
+    EXPECT_STREQ(zel_rmessage_string(m.get(), "n", 0, nullptr), row.name);
+    EXPECT_STREQ(zel_rmessage_string(m.get(), "many", 0, nullptr), row.name);
+#ifdef ZEL_HAVE_LIBPROTOBUF
+    Reference ref(bytes);
+    const pb::EnumDescriptor *e = ref.pool.FindEnumTypeByName("alias.Number");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->FindValueByNumber(static_cast<int>(row.number))->name(), row.name);
+#endif
+  }
+  // Every alias still names its number.
+  for (const char *alias : {"ONE", "UNO", "EINS"}) EXPECT_EQ(zel_enum_id(r.get(), "alias.Number", alias), 1);
+  EXPECT_EQ(zel_enum_id(r.get(), "alias.Number", "LEJOS"), 1000);
+}
+
+// One extension number of host.Host declared by two files: the first
+// declaration stays, whichever call brings the second.
+TEST(Register, ExtensionNumberDeclaredTwiceKeepsTheFirst) {
+  const std::string host = data("hostile/host.pb"), first = data("hostile/ext_first.pb"),
+                    second = data("hostile/ext_second.pb");
+  struct Case {
+    const char *what;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {"one set", {host + first + second}},
+      {"two calls", {host + first, second}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    Registry r = fresh();
+    for (const std::string &call : c.calls) ASSERT_EQ(reg(r.get(), call), 0);
+    EXPECT_TRUE(file_has_pool(r.get(), "ext_second.proto"));
+    message_def *m = _zelP_get_message(r.get(), "host.Host");
+    ASSERT_NE(m, nullptr);
+    const auto *f = static_cast<const field_def *>(_zelM_ip_query(m->by_number, 100));
+    ASSERT_NE(f, nullptr);
+    EXPECT_STREQ(f->name, "first.value");
+    EXPECT_EQ(zel_type(r.get(), "host.Host", "second.value", nullptr), 0);
+    const std::string msg = Wire().varint(100, 42).str();
+    zel_slice s = slice_of(msg);
+    Message read(zel_rmessage_new(r.get(), "host.Host", &s), zel_rmessage_delete);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(zel_rmessage_integer(read.get(), "first.value", 0, nullptr), 42u);
+  }
+#ifdef ZEL_HAVE_LIBPROTOBUF
+  // libprotobuf keeps the first too: the second file does not build.
+  pb::DescriptorPool pool;
+  for (const std::string &bytes : {host, first, second}) {
+    pb::FileDescriptorSet set;
+    ASSERT_TRUE(set.ParseFromString(bytes));
+    pool.BuildFile(set.file(0));
+  }
+  const pb::Descriptor *type = pool.FindMessageTypeByName("host.Host");
+  ASSERT_NE(type, nullptr);
+  EXPECT_EQ(pool.FindExtensionByNumber(type, 100)->full_name(), "first.value");
+#endif
 }

@@ -1,0 +1,71 @@
+// The cost of one registration (and optionally one read) of hostile-shaped
+// inputs: instructions under callgrind, peak memory from the process.
+//
+//   zel_register_cost SET.pb [TYPE MESSAGE.pb]
+//
+// registers SET.pb on a fresh registry inside zel_register_cost_measured()
+// and, when TYPE and MESSAGE.pb are given, decodes the message as TYPE there
+// too; prints the result, the error text, the bytes the registry holds
+// afterwards (heap in use, from mallinfo2) and the growth of the peak
+// resident size in KiB. Instructions of the measured part alone:
+//
+//   valgrind --tool=callgrind --toggle-collect=zel_register_cost_measured \
+//     zel_register_cost SET.pb
+//
+// The inputs come from test/data/hostile/make.py.
+#include <malloc.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "zel.h"
+
+static std::string slurp(const char *path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+static long peak_kib() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+extern "C" __attribute__((noinline)) int zel_register_cost_measured(zel_registry *r, zel_slice *set,
+                                                                     const char *type,
+                                                                     zel_slice *message) {
+  int rc = zel_register(r, set);
+  if (type != nullptr) {
+    zel_rmessage *m = zel_rmessage_new(r, type, message);
+    if (m == nullptr) rc |= 2;
+    zel_rmessage_delete(m);
+  }
+  return rc;
+}
+
+int main(int argc, char **argv) {
+  if (argc != 2 && argc != 4) {
+    std::fprintf(stderr, "usage: %s SET.pb [TYPE MESSAGE.pb]\n", argv[0]);
+    return 2;
+  }
+  const std::string set = slurp(argv[1]);
+  const std::string message = argc == 4 ? slurp(argv[3]) : std::string();
+  zel_registry *r = zel_new();
+  zel_slice s{const_cast<char *>(set.data()), static_cast<int32_t>(set.size())};
+  zel_slice m{const_cast<char *>(message.data()), static_cast<int32_t>(message.size())};
+  const size_t held_before = mallinfo2().uordblks;
+  const long before = peak_kib();
+  const int rc = zel_register_cost_measured(r, &s, argc == 4 ? argv[2] : nullptr, &m);
+  const long after = peak_kib();
+  const size_t held = mallinfo2().uordblks - held_before;
+  std::printf("input %zu bytes, result %d, error \"%s\", held %zu bytes (%.1f x input), peak growth %ld KiB\n",
+              set.size(), rc, zel_error(r), held, static_cast<double>(held) / static_cast<double>(set.size()),
+              after - before);
+  zel_delete(r);
+  return 0;
+}

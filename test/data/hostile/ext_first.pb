@@ -1,0 +1,6 @@
+
+F
+ext_first.protofirst
+host.proto: 
+value
+.host.Hostd (Rvalue

@@ -1,0 +1,6 @@
+
+1
+
+host.protohost"
+Host
+id (Rid*dÉ
