@@ -9,8 +9,8 @@
 // afterwards (heap in use, from mallinfo2) and the growth of the peak
 // resident size in KiB. Instructions of the measured part alone:
 //
-//   valgrind --tool=callgrind --toggle-collect=zel_register_cost_measured \
-//     zel_register_cost SET.pb
+//   valgrind --tool=callgrind --toggle-collect=zel_register_cost_measured
+//     zel_register_cost SET.pb   (one command line)
 //
 // The inputs come from test/data/hostile/make.py.
 #include <malloc.h>
