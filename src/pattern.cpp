@@ -478,10 +478,18 @@ static const pattern_field *find_entry(const zel_pattern *pattern, int32_t numbe
 // one counted block for the call.
 constexpr int32_t SEEN_INLINE = 256;
 
-int32_t zel_pattern_unpack(const zel_pattern *pattern, const zel_slice *input, void *record) {
+// The text of an unpack refused before it began: a null pattern, input or
+// record.
+[[gnu::cold]] static int32_t unpack_misuse(const zel_pattern *pattern, const zel_slice *input) {
   if (pattern == nullptr) return -1;
   if (input == nullptr) return _zelP_error(pattern->registry, "Pattern unpack null input", -1);
-  if (record == nullptr) return _zelP_error(pattern->registry, "Pattern unpack null record", -1);
+  return _zelP_error(pattern->registry, "Pattern unpack null record", -1);
+}
+
+int32_t zel_pattern_unpack(const zel_pattern *pattern, const zel_slice *input, void *record) {
+  if (pattern == nullptr || input == nullptr || record == nullptr) [[unlikely]] {
+    return unpack_misuse(pattern, input);
+  }
   auto *base = static_cast<uint8_t *>(record);
   if (input->len == 0) {
     zel_pattern_set_default(pattern, record);
@@ -517,7 +525,7 @@ int32_t zel_pattern_unpack(const zel_pattern *pattern, const zel_slice *input, v
       ++seen_count;
       if (is_array_kind(entry->ctype)) open_array_slot(slot);
     }
-    if (unpack_field(entry->ctype, entry->field_type, bytes, atom, slot) < 0) [[unlikely]] {
+    if (unpack_field(entry->ctype, entry->field_type, bytes, atom, slot) < 0) {
       // Release what this call opened, so a failed record needs no closing.
       for (int32_t j = 0; j < pattern->count; ++j) {
         if (seen[j] && is_array_kind(pattern->fields[j].ctype)) {
@@ -753,7 +761,6 @@ namespace {
 struct out_cursor {
   uint8_t *at;
   int32_t room;
-  int32_t bad_length = 0;  // the slice length that ended a pack with PACK_BAD_LENGTH
 };
 
 // Why a piece was not written. Every other negative result is PACK_NO_ROOM.
@@ -865,24 +872,24 @@ static inline uint32_t make_key(int32_t number, int32_t wire_type) {
   return static_cast<uint32_t>(number) << 3 | static_cast<uint32_t>(wire_type);
 }
 
-// Whether pack takes a slice's length: 0 and above for every type, and -1
-// (a zero-terminated text, terminator included) for a string. Below that the
-// writer refuses a text too, so a record holding one is a mistake.
-static inline bool valid_slice_length(int32_t field_type, int32_t len) {
-  return len >= 0 || (len == -1 && field_type == TYPE_STRING);
+// The byte count of a slice with a negative length, or -1 when pack cannot
+// take it: -1 on a string is a zero-terminated text and its terminator
+// (strlen + 1 bytes). Below -1 the writer refuses a text too, so a record
+// holding one is a mistake; bytes and sub-messages have no terminator.
+[[gnu::noinline]] static int32_t negative_slice_length(int32_t field_type, const zel_slice &s) {
+  if (s.len != -1 || field_type != TYPE_STRING) return -1;
+  if (s.buffer == nullptr) return 0;
+  const size_t n = std::strlen(s.buffer);
+  return n < static_cast<size_t>(INT32_MAX) ? static_cast<int32_t>(n) + 1 : -1;
 }
 
 // The byte count of a slice for its field type, or -1 when pack cannot take
-// its length: len >= 0 is the count (0 is an empty value, never strlen: the
-// unpacker leaves empty slices pointing into its input, which is not
-// zero-terminated there), -1 on a string is strlen + 1. A null pointer is
-// zero bytes.
-static int32_t slice_length(int32_t field_type, const zel_slice &s) {
-  if (!valid_slice_length(field_type, s.len)) return -1;
-  if (s.buffer == nullptr) return 0;
-  if (s.len >= 0) return s.len;
-  const size_t n = std::strlen(s.buffer);
-  return n < static_cast<size_t>(INT32_MAX) ? static_cast<int32_t>(n) + 1 : -1;
+// its length. A length of 0 and above is the count (0 is an empty value,
+// never strlen: the unpacker leaves empty slices pointing into its input,
+// which is not zero-terminated there); a null pointer is zero bytes.
+static inline int32_t slice_length(int32_t field_type, const zel_slice &s) {
+  if (s.len < 0) [[unlikely]] return negative_slice_length(field_type, s);
+  return s.buffer != nullptr ? s.len : 0;
 }
 
 // One occurrence, key and value, of a slot or an array element.
@@ -914,10 +921,10 @@ static int32_t slice_length(int32_t field_type, const zel_slice &s) {
     case TYPE_MESSAGE:
     case TYPE_BYTES: {
       const zel_slice s = load_slot<zel_slice>(source);
-      const int32_t n = slice_length(entry.field_type, s);
-      if (n < 0) [[unlikely]] {
-        out->bad_length = s.len;
-        return PACK_BAD_LENGTH;
+      int32_t n = s.buffer != nullptr ? s.len : 0;
+      if (s.len < 0) [[unlikely]] {
+        n = negative_slice_length(entry.field_type, s);
+        if (n < 0) return PACK_BAD_LENGTH;
       }
       const int32_t key = put_varint32(out, make_key(number, WIRETYPE_LENGTH_DELIMITED));
       if (key < 0) return -1;
@@ -1033,21 +1040,27 @@ static bool equals_default(const pattern_field &entry, const uint8_t *slot) {
     default:
       return false;
   }
-  if (!is_slice_type(entry.field_type)) return false;  // a hand-built value-form slot
   const zel_slice s = load_slot<zel_slice>(slot);
-  // A sub-message slot is absent when null, what the default writer leaves;
-  // a non-null one, even empty, is a sub-message the input carried or the
-  // caller set, and the reader of the output must see it present.
-  if (entry.field_type == TYPE_MESSAGE) return s.buffer == nullptr;
+  if (entry.field_type != TYPE_STRING && entry.field_type != TYPE_BYTES) {
+    // A sub-message slot is absent when null, what the default writer
+    // leaves; a non-null one, even empty, is a sub-message the input carried
+    // or the caller set, which the reader of the output must see present. A
+    // hand-built slot of another type holds a number and is always written.
+    return entry.field_type == TYPE_MESSAGE && s.buffer == nullptr;
+  }
   // Strings and bytes: an empty slot (null, or length 0) equals an empty
   // default, as the default writer leaves an empty text; against a
   // non-empty default it is an explicit empty value and written.
-  if (!valid_slice_length(entry.field_type, s.len)) return false;  // refused when written
   const zel_slice &def = entry.default_value.s;
   const int32_t def_len = def.buffer != nullptr && def.len > 0 ? def.len : 0;
-  if (s.buffer == nullptr || s.len == 0) return def_len == 0;
-  // A zero-terminated string compares by its text, without the terminator.
-  const size_t len = s.len > 0 ? static_cast<size_t>(s.len) : std::strlen(s.buffer);
+  size_t len = static_cast<size_t>(s.len);
+  if (s.len < 0) [[unlikely]] {
+    // A zero-terminated string compares by its text, without the
+    // terminator; other negative lengths are refused when written.
+    if (s.len != -1 || entry.field_type != TYPE_STRING) return false;
+    len = s.buffer != nullptr ? std::strlen(s.buffer) : 0;
+  }
+  if (s.buffer == nullptr || len == 0) return def_len == 0;
   return len == static_cast<size_t>(def_len) && std::memcmp(s.buffer, def.buffer, len) == 0;
 }
 
@@ -1073,13 +1086,27 @@ static bool equals_default(const pattern_field &entry, const uint8_t *slot) {
   }
 }
 
+// The length of the entry's first slice that pack refused: its slot's, or
+// that of the first such element of its array.
+[[gnu::cold]] static int32_t refused_length(const pattern_field &entry, const uint8_t *record) {
+  const uint8_t *slot = record + entry.offset;
+  if (!is_array_kind(entry.ctype)) return load_slot<zel_slice>(slot).len;
+  const zel_array array = load_slot<zel_array>(slot);
+  const zel_value *items = _zelA_slots(&array);
+  for (int32_t i = 0; i < array.count; ++i) {
+    if (slice_length(entry.field_type, items[i].s) < 0) return items[i].s.len;
+  }
+  return 0;
+}
+
 // Stores the text of a failed pack, with the field it stopped at.
 [[gnu::cold]] static int32_t pack_failure(const zel_pattern *pattern, const pattern_field &entry,
-                                          int32_t why, const out_cursor &cursor, int32_t room) {
+                                          int32_t why, const uint8_t *record, int32_t room) {
   if (pattern->registry == nullptr) return -1;
   if (why == PACK_BAD_LENGTH) {
     error_with_subject(pattern->registry, "Pattern pack slice length error",
-                           "field %d holds a slice of length %d", entry.number, cursor.bad_length);
+                       "field %d holds a slice of length %d", entry.number,
+                       refused_length(entry, record));
   } else {
     error_with_subject(pattern->registry, "Pattern pack buffer too small",
                            "field %d does not fit in %d bytes", entry.number, room);
@@ -1087,17 +1114,28 @@ static bool equals_default(const pattern_field &entry, const uint8_t *slot) {
   return -1;
 }
 
-int32_t zel_pattern_pack(const zel_pattern *pattern, const void *record, zel_slice *out) {
+// The text of a pack refused before it began: a null pattern, record,
+// output or output buffer, or a negative room.
+[[gnu::cold]] static int32_t pack_misuse(const zel_pattern *pattern, const void *record) {
   if (pattern == nullptr) return -1;
   if (record == nullptr) return _zelP_error(pattern->registry, "Pattern pack null record", -1);
-  if (out == nullptr || out->len < 0 || (out->buffer == nullptr && out->len > 0)) {
-    return _zelP_error(pattern->registry, "Pattern pack invalid output", -1);
+  return _zelP_error(pattern->registry, "Pattern pack invalid output", -1);
+}
+
+int32_t zel_pattern_pack(const zel_pattern *pattern, const void *record, zel_slice *out) {
+  if (pattern == nullptr || record == nullptr || out == nullptr) [[unlikely]] {
+    return pack_misuse(pattern, record);
   }
   out_cursor cursor{reinterpret_cast<uint8_t *>(out->buffer), out->len};
+  if (cursor.room < 0 || cursor.at == nullptr) [[unlikely]] {
+    return pack_misuse(pattern, record);
+  }
   const auto *base = static_cast<const uint8_t *>(record);
-  for (int32_t i = 0; i < pattern->count; ++i) {
-    const int32_t n = pack_entry(pattern->fields[i], &cursor, base);
-    if (n < 0) [[unlikely]] return pack_failure(pattern, pattern->fields[i], n, cursor, out->len);
+  const pattern_field *entry = pattern->fields;
+  const pattern_field *const end = entry + pattern->count;
+  for (; entry != end; ++entry) {
+    const int32_t n = pack_entry(*entry, &cursor, base);
+    if (n < 0) [[unlikely]] return pack_failure(pattern, *entry, n, base, out->len);
   }
   out->len -= cursor.room;
   return cursor.room;

@@ -1433,7 +1433,7 @@ TEST_F(SchemaTest, NullArgumentsFailWithATextAndTouchNothing) {
       {"pack, null buffer with room", [&] { return pack_into(nullptr, 16); }, -1, "Pattern pack invalid output"},
       {"pack, negative room", [&] { return pack_into(buffer, -1); }, -1, "Pattern pack invalid output"},
       {"pack, null buffer without room", [&] { return pack_into(nullptr, 0); }, -1,
-       "Pattern pack buffer too small"},
+       "Pattern pack invalid output"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
