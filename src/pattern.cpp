@@ -501,10 +501,12 @@ int32_t zel_pattern_unpack(const zel_pattern *pattern, const zel_slice *input, v
   const auto *bytes = reinterpret_cast<const uint8_t *>(input->buffer);
   if (opened <= 0) {
     _zelC_close(&context);
-    if (bytes == nullptr) return _zelP_error(pattern->registry, "Pattern unpack open context error", -1);
+    if (bytes == nullptr) {
+      return _zelP_error(pattern->registry, "Pattern unpack open context error", -1);
+    }
     error_with_subject(pattern->registry, "Pattern unpack open context error",
-                           "atom %d at byte %d cannot be decoded", -opened,
-                           atom_offset(bytes, input->len, -opened));
+                       "atom %d at byte %d cannot be decoded", -opened,
+                       atom_offset(bytes, input->len, -opened));
     return opened - 1;
   }
   uint8_t seen_inline[SEEN_INLINE];
@@ -533,8 +535,8 @@ int32_t zel_pattern_unpack(const zel_pattern *pattern, const zel_slice *input, v
         }
       }
       error_with_subject(pattern->registry, "Pattern unpack field error",
-                             "field %d (wire type %d) at byte %d cannot be stored", entry->number,
-                             _zelC_wiretype(atom), atom_offset(bytes, input->len, i));
+                         "field %d (wire type %d) at byte %d cannot be stored", entry->number,
+                         _zelC_wiretype(atom), atom_offset(bytes, input->len, i));
       result = -(i + 1);
       break;
     }
@@ -681,7 +683,7 @@ static int32_t pattern_label(int32_t field_type, int32_t label) {
         error_with_subject(registry, texts.bad_ctype, "field \"%s\" lacks its storage token", name);
       } else {
         error_with_subject(registry, texts.bad_ctype, "field \"%s\": \"%s\" is not a storage token",
-                               name, kind);
+                           name, kind);
       }
       return nullptr;
     }
@@ -690,7 +692,7 @@ static int32_t pattern_label(int32_t field_type, int32_t label) {
     if (_check_ctype(field->type, label, ctype) != 0) {
       zel_pattern_delete(pattern);
       error_with_subject(registry, texts.mismatch, "field \"%s\" cannot be held by \"%.2s\"", name,
-                             kind);
+                         kind);
       return nullptr;
     }
     running += room;
@@ -718,7 +720,7 @@ constexpr size_t SCRATCH_INLINE = 256;
     // Only the empty format stands for a pattern without entries; one of
     // separators alone is more likely a format that lost its pairs.
     error_with_subject(message->registry, texts.no_pair, "the format for %s holds only separators",
-                           message->key);
+                       message->key);
   } else {
     pattern = compile(message, scratch, count, offsets, texts);
   }
@@ -744,7 +746,9 @@ zel_pattern *zel_pattern_new(zel_registry *registry, const char *type_name, cons
     error_with_subject(registry, "Pattern new can't find proto", "no message type %s", type_name);
     return nullptr;
   }
-  if (format == nullptr) return _zelP_error(registry, "Pattern new null format", static_cast<zel_pattern *>(nullptr));
+  if (format == nullptr) {
+    return _zelP_error(registry, "Pattern new null format", static_cast<zel_pattern *>(nullptr));
+  }
   if (format[0] == '@') return _pattern_new(message, format + 1);
   va_list offsets;
   va_start(offsets, format);
@@ -763,8 +767,8 @@ struct out_cursor {
   int32_t room;
 };
 
-// Why a piece was not written. Every other negative result is PACK_NO_ROOM.
-constexpr int32_t PACK_NO_ROOM = -1;
+// The result of a piece whose slice length pack refuses; -1 is a piece that
+// does not fit in the room left.
 constexpr int32_t PACK_BAD_LENGTH = -2;
 
 }  // namespace
@@ -883,15 +887,6 @@ static inline uint32_t make_key(int32_t number, int32_t wire_type) {
   return n < static_cast<size_t>(INT32_MAX) ? static_cast<int32_t>(n) + 1 : -1;
 }
 
-// The byte count of a slice for its field type, or -1 when pack cannot take
-// its length. A length of 0 and above is the count (0 is an empty value,
-// never strlen: the unpacker leaves empty slices pointing into its input,
-// which is not zero-terminated there); a null pointer is zero bytes.
-static inline int32_t slice_length(int32_t field_type, const zel_slice &s) {
-  if (s.len < 0) [[unlikely]] return negative_slice_length(field_type, s);
-  return s.buffer != nullptr ? s.len : 0;
-}
-
 // One occurrence, key and value, of a slot or an array element.
 [[nodiscard]] static int32_t _pack_field(int32_t number, const pattern_field &entry, int32_t ctype,
                            out_cursor *out, const uint8_t *source) {
@@ -920,6 +915,9 @@ static inline int32_t slice_length(int32_t field_type, const zel_slice &s) {
     case TYPE_STRING:
     case TYPE_MESSAGE:
     case TYPE_BYTES: {
+      // A length of 0 and above is the byte count (0 is an empty value,
+      // never strlen: the unpacker leaves empty slices pointing into its
+      // input, which is not zero-terminated there); null is zero bytes.
       const zel_slice s = load_slot<zel_slice>(source);
       int32_t n = s.buffer != nullptr ? s.len : 0;
       if (s.len < 0) [[unlikely]] {
@@ -1064,7 +1062,8 @@ static bool equals_default(const pattern_field &entry, const uint8_t *slot) {
   return len == static_cast<size_t>(def_len) && std::memcmp(s.buffer, def.buffer, len) == 0;
 }
 
-// Writes one entry's slot: 0 or more on success, -1 when it does not fit.
+// Writes one entry's slot: 0 or more on success, -1 when it does not fit,
+// PACK_BAD_LENGTH for a slice length pack refuses.
 [[nodiscard]] static int32_t pack_entry(const pattern_field &entry, out_cursor *out, const uint8_t *record) {
   const uint8_t *slot = record + entry.offset;
   if (is_array_kind(entry.ctype)) {
@@ -1094,7 +1093,8 @@ static bool equals_default(const pattern_field &entry, const uint8_t *slot) {
   const zel_array array = load_slot<zel_array>(slot);
   const zel_value *items = _zelA_slots(&array);
   for (int32_t i = 0; i < array.count; ++i) {
-    if (slice_length(entry.field_type, items[i].s) < 0) return items[i].s.len;
+    const zel_slice &s = items[i].s;
+    if (s.len < 0 && negative_slice_length(entry.field_type, s) < 0) return s.len;
   }
   return 0;
 }
@@ -1109,7 +1109,7 @@ static bool equals_default(const pattern_field &entry, const uint8_t *slot) {
                        refused_length(entry, record));
   } else {
     error_with_subject(pattern->registry, "Pattern pack buffer too small",
-                           "field %d does not fit in %d bytes", entry.number, room);
+                       "field %d does not fit in %d bytes", entry.number, room);
   }
   return -1;
 }

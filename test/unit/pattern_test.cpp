@@ -1647,6 +1647,66 @@ TEST(PatternOneof, UnsetBytesMemberIsNotWritten) {
   zel_delete(registry);
 }
 
+// The bytes of every field of a type and of the type itself, and the counts
+// of the registry's tables: what a read-only use of the registry must leave
+// as it was.
+std::vector<uint8_t> type_snapshot(zel_registry *registry, const char *type) {
+  std::vector<uint8_t> bytes;
+  auto add = [&](const void *p, size_t n) {
+    const auto *b = static_cast<const uint8_t *>(p);
+    bytes.insert(bytes.end(), b, b + n);
+  };
+  const message_def *message = _zelP_get_message(registry, type);
+  add(message, sizeof *message);
+  add(message->by_name, sizeof *message->by_name);
+  for (const FieldSpec &spec : kPackFields) {
+    const void *field = _zelM_sp_query(message->by_name, spec.name);
+    if (field != nullptr) add(field, sizeof(field_def));
+  }
+  add(registry->messages, sizeof *registry->messages);
+  add(registry->enums, sizeof *registry->enums);
+  add(registry->files, sizeof *registry->files);
+  return bytes;
+}
+
+// Compiling, defaults, unpack and pack, failing or not, write nothing into
+// the registry or its types but the error slot.
+TEST_F(SchemaTest, PatternsWriteNothingIntoTheRegistry) {
+  const std::vector<uint8_t> before = type_snapshot(registry_, "test.Pack");
+  const char *format = "@d %F i32 %d s %s sdef %s by %s bdef %s m %s e %d rep %a packed %a ps %a pm %a";
+  Pattern pattern(zel_pattern_new(registry_, "test.Pack", format));
+  ASSERT_NE(pattern, nullptr) << error();
+  EXPECT_EQ(zel_pattern_new(registry_, "test.Pack", "i32 %d nope %d", 0, 4), nullptr);
+  EXPECT_EQ(zel_pattern_new(registry_, "test.Pack", "@s %d"), nullptr);
+  EXPECT_EQ(zel_pattern_new(registry_, "test.Pack", " "), nullptr);
+  alignas(zel_array) uint8_t record[8 + 4 + 5 * 16 + 16 + 4 + 4 * 64];
+  zel_pattern_set_default(pattern.get(), record);
+  const std::string wire = Wire()
+                               .dbl(1, 2.5)
+                               .varint(5, 7)
+                               .bytes(9, "text")
+                               .bytes(11, "\x28\x01")
+                               .varint(14, 3)
+                               .varint(21, 1)
+                               .bytes(4, "\x01\x02")
+                               .bytes(25, "a")
+                               .bytes(36, "")
+                               .str();
+  const zel_slice input = slice_of(wire);
+  zel_pattern_close_arrays(pattern.get(), record);
+  ASSERT_EQ(zel_pattern_unpack(pattern.get(), &input, record), 0) << error();
+  EXPECT_NE(pack_hex(pattern.get(), record), "FAIL");
+  char small[4];
+  zel_slice out{small, 4};
+  EXPECT_EQ(zel_pattern_pack(pattern.get(), record, &out), -1);
+  zel_pattern_close_arrays(pattern.get(), record);
+  const std::string bad = Wire().varint(9, 1).str();
+  const zel_slice bad_input = slice_of(bad);
+  EXPECT_EQ(zel_pattern_unpack(pattern.get(), &bad_input, record), -1);
+  EXPECT_NE(error(), "");
+  EXPECT_EQ(type_snapshot(registry_, "test.Pack"), before);
+}
+
 TEST_F(SchemaTest, FieldsComeOutInNumberOrder) {
   struct Rec {
     int32_t late;
