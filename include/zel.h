@@ -299,8 +299,9 @@ ZEL_API void zel_pattern_close_arrays(const zel_pattern *pattern, void *record);
 ** of the input cannot be decoded ("Pattern unpack open context error", the
 ** record untouched) or stored in its slot ("Pattern unpack field error");
 ** zel_error_detail gives the byte offset. A failed unpack has closed the
-** arrays it opened, so the record needs no closing. -1 for a NULL pattern,
-** and with "Pattern unpack null input" / "Pattern unpack null record". */
+** arrays it opened and opened no other, so it leaves no array to close that
+** was not open before. -1 for a NULL pattern, and with "Pattern unpack null
+** input" or "Pattern unpack null record". */
 ZEL_API int32_t zel_pattern_unpack(const zel_pattern *pattern,
                                    const zel_slice *input, void *record);
 /* Encodes the record into out->buffer, never beyond out->len bytes, fields in
@@ -311,7 +312,8 @@ ZEL_API int32_t zel_pattern_unpack(const zel_pattern *pattern,
 ** sub-message the input carried stays present. Required fields are always
 ** written, repeated ones element by element, packed ones as one run.
 ** A "%s" slot's length: above 0 the byte count, 0 an empty value, -1 (string
-** fields only) a zero-terminated text together with its terminator; any
+** fields only) a zero-terminated text together with its terminator (it
+** equals a default of the same text); any
 ** other negative length fails with "Pattern pack slice length error". A NULL
 ** pointer is zero bytes. Returns the room left and sets out->len to the bytes
 ** written; -1 with out unchanged (bytes of the buffer may have been written)
