@@ -1082,11 +1082,10 @@ void write_message(const pb::Message &m, zel_wmessage *w, pb::Message *e, Rng &r
 // left out? The rules of the packer's default test, per storage kind.
 bool slot_is_default(const Slot &s, const unsigned char *slot) {
   const FD *f = s.f;
-  if (f->cpp_type() == FD::CPPTYPE_MESSAGE) return false;
-  if (f->cpp_type() == FD::CPPTYPE_STRING) {
+  if (f->cpp_type() == FD::CPPTYPE_MESSAGE || f->cpp_type() == FD::CPPTYPE_STRING) {
     zel_slice sl;
     std::memcpy(&sl, slot, sizeof sl);
-    if (f->type() == FD::TYPE_BYTES) return sl.buffer == nullptr;
+    if (f->cpp_type() == FD::CPPTYPE_MESSAGE) return sl.buffer == nullptr;
     const std::string &d = f->default_value_string();
     if (sl.buffer == nullptr) return d.empty();
     if (sl.len == 0) return d.empty();
@@ -1136,7 +1135,7 @@ void put_integer_slot(const Slot &s, unsigned char *slot, uint64_t v, Rng &rng) 
 
 // Builds a record from `m` through the pattern and packs it into `out`.
 // `e` becomes what the peer must parse: optional entries equal to their
-// default are left out, optional sub-messages are always written.
+// default are left out, a sub-message whenever its slot is not null.
 bool pack_message(const pb::Message &m, pb::Message *e, Flavour flavour, Rng &rng, std::string *out,
                   const std::string &path, bool root) {
   Pat &pat = pattern_for(m.GetDescriptor(), flavour);
@@ -1228,17 +1227,12 @@ bool pack_message(const pb::Message &m, pb::Message *e, Flavour flavour, Rng &rn
           put_integer_slot(s, slot, int_bits(m, f, -1), rng);
           break;
       }
-    } else if (f->type() == FD::TYPE_BYTES) {
-      zel_slice none{nullptr, 0};  // absent bytes: a null pointer, which is left out
-      std::memcpy(slot, &none, sizeof none);
     }
     // Otherwise the slot keeps the default that zel_pattern_set_default wrote.
     if (f->is_required() && !has) {
       set_to_default(e, f);  // required entries are always written
     } else if (f->label() == FD::LABEL_OPTIONAL) {
-      if (f->cpp_type() == FD::CPPTYPE_MESSAGE) {
-        if (!has) re->MutableMessage(e, f);
-      } else if (slot_is_default(s, slot)) {
+      if (slot_is_default(s, slot)) {
         re->ClearField(e, f);
       } else if (!has) {
         set_to_default(e, f);
@@ -1255,6 +1249,8 @@ bool pack_message(const pb::Message &m, pb::Message *e, Flavour flavour, Rng &rn
     left = zel_pattern_pack(pat.pattern, record.data(), &o);
     if (left >= 0) break;
     expect(o.buffer == buffer.data() && o.len == capacity, PACK, path, "a failed pack changed the slice");
+    expect(std::strcmp(zel_error(g_registry), "Pattern pack buffer too small") == 0, PACK, path,
+           "a pack into a small buffer set no error text");
     capacity *= 2;
   }
   if (!expect(left >= 0 && left == capacity - o.len, PACK, path, "pack returned " + std::to_string(left))) {
@@ -1273,7 +1269,8 @@ bool pack_message(const pb::Message &m, pb::Message *e, Flavour flavour, Rng &rn
         std::unique_ptr<char[]> shorter(new char[o.len - 1]);
         zel_slice y{shorter.get(), o.len - 1};
         int32_t miss = zel_pattern_pack(pat.pattern, record.data(), &y);
-        expect(miss == -1 && y.len == o.len - 1 && y.buffer == shorter.get(), PACK, path,
+        const bool text = std::strcmp(zel_error(g_registry), "Pattern pack buffer too small") == 0;
+        expect(miss == -1 && y.len == o.len - 1 && y.buffer == shorter.get() && text, PACK, path,
                "one byte short: result " + std::to_string(miss));
       }
     }
@@ -1552,8 +1549,9 @@ const char *const kDifferences[] = {
     "in 5 bytes; the reference reads both forms as the same number",
     "writer default skipping: an optional enum or real equal to its default, and empty optional "
     "bytes, are not written, so the peer sees them absent (with the same value; -0.0 reads back as 0.0)",
-    "pattern pack: optional entries equal to their default are not written; optional sub-message "
-    "slots are always written, so an absent sub-message arrives present and empty",
+    "pattern pack: optional entries equal to their default are not written (an empty string or "
+    "bytes slot equals an empty default, so an optional one set to \"\" arrives absent); a "
+    "sub-message slot is written unless its pointer is null",
     "repeated scalars of proto3 files (packed by default): written one element per key; read in "
     "both forms, as the reference does",
     "maps: read and written as repeated entry messages (key 1, value 2) in wire order; "

@@ -198,28 +198,129 @@ ZEL_API void zel_array_push_real(zel_array *array, double real);
 
 /* ---- patterns ---- */
 
-/* Compiles `format` ("name %k name %k ...") against a message type. In the
-** plain form one int offset argument follows per pair; a format starting with
-** "@" lays the slots out back to back with no alignment and reads no offset.
-** NULL on failure (see zel_error). Free with zel_pattern_delete; the registry
-** must outlive the pattern. */
+/* A pattern binds fields of one message type to slots of the caller's own
+** record (a struct or a block of bytes), so that a message decodes straight
+** into the record (zel_pattern_unpack) and the record encodes back into a
+** message (zel_pattern_pack), with no message object in between.
+**
+** The format is a list of pairs "name %k": a field name exactly as declared
+** in the type, then a storage token, "%" and one letter (only those two
+** characters are read, so "%dx" is "%d"). Spaces, tabs, line feeds and
+** carriage returns separate the tokens; leading and trailing ones are
+** ignored, so a format may be written over several lines. The letters, the
+** slot each one selects, the room the slot takes and the fields it fits:
+**
+**   %d  int32_t                    4 bytes  integer types, bool, enum
+**   %D  int64_t                    8 bytes  integer types, bool, enum
+**   %h  int16_t                    2 bytes  integer types, bool, enum
+**   %c  int8_t                     1 byte   integer types, bool, enum
+**   %b  uint8_t, 1 true, 0 false   1 byte   integer types, bool
+**   %F  double                     8 bytes  double, float
+**   %f  float                      4 bytes  double, float
+**   %s  zel_slice                 16 bytes  string, bytes, message
+**   %a  zel_array                 64 bytes  every repeated field
+**
+** A repeated field takes "%a" only, every other field one of the others. An
+** enum slot holds the value's number. A "%s" slot of a message field holds
+** the sub-message still encoded (unpack it with a pattern of its type). The
+** elements of a "%a" array are zel_value: the `i` view for integers, bools
+** and enum numbers (sint types already zigzag-decoded), `real` for doubles
+** and floats (widened), `s` for strings, bytes and sub-messages.
+**
+** Offsets. In the plain form one `int` argument follows the format for each
+** pair, in the order of the pairs: the slot's byte offset in the record, for
+** example (int)offsetof(struct rec, count). A format whose very first
+** character is "@" reads no offset: the slots follow one another in format
+** order, each at the previous one's offset plus its room, with no padding,
+** so "@a %c b %d c %s" puts a at 0, b at 1 and c at 5. Declare such a
+** record packed, for example
+**     #pragma pack(push, 1)
+**     struct rec { int8_t a; int32_t b; zel_slice c; };
+**     #pragma pack(pop)
+** or with __attribute__((packed)) (GCC, Clang). The library reads and writes
+** every slot bytewise, so a slot needs no alignment.
+**
+** Values too wide for their slot. Unpack keeps the low bits: "%d" the low 32
+** bits of a 64-bit value, "%h" the low 16, "%c" the low 8; "%b" is 1 when the
+** low 32 bits are not zero (so 2^32 reads as 0); "%f" rounds a double to
+** float. Pack widens a narrow slot with zeros, never with its sign: "%d"
+** holding -1 goes out as 4294967295, which an int32, sint32, sfixed32 or enum
+** field reads back as -1, but an int64, sint64 or sfixed64 field as
+** 4294967295 ("%h" and "%c" holding -1 go out as 65535 and 255 for every
+** type). Give 64-bit fields "%D" when they may be negative. A "%D" slot
+** of a 32-bit field loses its high half on the way (in pack, or in the
+** reader of an int32 field).
+**
+** Trust. The bytes given to zel_pattern_unpack are untrusted: any input gives
+** 0 or a negative result with an error text, in time and memory linear in
+** its size. Formats and records come from the program; a mistake in them
+** (an unknown field, a bad token, a null pointer, a bad slice length) still
+** fails with an error text rather than silently. */
+
+/* Compiles `format` against the message type `type_name` (a full name). In
+** the plain form one int offset argument follows per pair; a format starting
+** with "@" lays the slots out back to back and reads no offset (see above).
+** The empty format "" (and "@") gives a pattern without entries. NULL on
+** failure, with one of these texts (zel_error; zel_error_detail names the
+** field or token): "Pattern new can't find proto" (unknown or NULL type),
+** "Pattern new null format", "Pattern new query none exist field", "Pattern
+** new use an invalid ctype" (a token that is not "%" and one of the nine
+** letters, or a last name without its token), "Pattern new ctype check
+** error" (a letter that does not fit the field), "Pattern new format has no
+** pair" (separators only); the automatic form says "Pattern @new ..." in the
+** last four. NULL without a text when `registry` is NULL. Free with
+** zel_pattern_delete; the pattern borrows default texts from the registry,
+** which must outlive it. */
 ZEL_API zel_pattern *zel_pattern_new(zel_registry *registry,
                                      const char *type_name,
                                      const char *format, ...);
-/* Frees the pattern. NULL is allowed. */
+/* Frees the pattern. The records it filled are not touched. NULL is allowed. */
 ZEL_API void zel_pattern_delete(zel_pattern *pattern);
-/* Writes every field's default into the record (arrays are opened empty). */
+/* Writes every field's default into the record: the declared default or
+** zero, an empty text (not NULL) for strings and bytes, a NULL slice for
+** sub-messages, and every array slot opened empty. Like unpack, this opens
+** the record's arrays: close them before the record is reused. Does nothing
+** for a NULL pattern; a NULL record sets "Pattern set_default null
+** record". */
 ZEL_API void zel_pattern_set_default(const zel_pattern *pattern, void *record);
-/* Releases the storage of every array slot of the record. Safe to repeat. */
+/* Releases the storage of every array slot of the record; the arrays are
+** then empty. Must run before a record that set_default or a successful
+** unpack filled is discarded, unpacked into again or given its defaults
+** again, or the storage of arrays beyond two values is lost. Safe to repeat;
+** a slot that was never opened must not be closed. Does nothing for a NULL
+** pattern; a NULL record sets "Pattern close_arrays null record". */
 ZEL_API void zel_pattern_close_arrays(const zel_pattern *pattern, void *record);
-/* Decodes `input` into the record. 0 on success; -(k + 1) when atom k cannot
-** be decoded or stored (see zel_error). Slices in the record point into the
-** input, which must outlive them. Close the arrays before the record goes. */
+/* Decodes `input` into the record. Fields the input lacks get their
+** defaults, the last occurrence of a singular field wins, fields outside the
+** pattern are skipped, and a repeated number field is read in packed and in
+** unpacked form. Strings, bytes and sub-messages become slices of the input,
+** which must outlive them; they are not zero-terminated. Every array slot is
+** opened (see zel_pattern_close_arrays). 0 on success; -(k + 1) when atom k
+** of the input cannot be decoded ("Pattern unpack open context error", the
+** record untouched) or stored in its slot ("Pattern unpack field error");
+** zel_error_detail gives the byte offset. A failed unpack has closed the
+** arrays it opened and opened no other, so it leaves no array to close that
+** was not open before. -1 for a NULL pattern, and with "Pattern unpack null
+** input" or "Pattern unpack null record". */
 ZEL_API int32_t zel_pattern_unpack(const zel_pattern *pattern,
                                    const zel_slice *input, void *record);
-/* Encodes the record into out->buffer, never beyond out->len bytes. Returns
-** the room left and sets out->len to the bytes written, or -1 (out unchanged)
-** when the buffer is too small. */
+/* Encodes the record into out->buffer, never beyond out->len bytes, fields in
+** ascending number. An optional field equal to its default is not written:
+** a string or bytes slot of length 0 (or NULL) equals an empty default, and
+** against a non-empty one is written as an explicit empty value; a
+** sub-message slot is written unless its pointer is NULL, so that an empty
+** sub-message the input carried stays present. Required fields are always
+** written, repeated ones element by element, packed ones as one run.
+** A "%s" slot's length: above 0 the byte count, 0 an empty value, -1 (string
+** fields only) a zero-terminated text together with its terminator (it
+** equals a default of the same text); any
+** other negative length fails with "Pattern pack slice length error". A NULL
+** pointer is zero bytes. Returns the room left and sets out->len to the bytes
+** written; -1 with out unchanged (bytes of the buffer may have been written)
+** when the buffer is too small ("Pattern pack buffer too small"), on a bad
+** slice length, for a NULL record ("Pattern pack null record"), or for a NULL
+** `out`, a NULL out->buffer or a negative out->len ("Pattern pack invalid
+** output"); -1 without a text for a NULL pattern. */
 ZEL_API int32_t zel_pattern_pack(const zel_pattern *pattern,
                                  const void *record, zel_slice *out);
 

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdarg>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -105,6 +106,21 @@ int32_t _zelP_unpack_packed(const uint8_t *run, int32_t size, int32_t field_type
     default:
       return -1;  // strings, bytes, messages and groups have no packed form
   }
+}
+
+// ---- error texts ----
+
+// Stores the static `text` in the registry's error slot together with the
+// detail "text: subject", the subject made from `format`.
+[[gnu::cold, gnu::format(printf, 3, 4)]] static void error_with_subject(zel_registry *registry,
+                                                                        const char *text,
+                                                                        const char *format, ...) {
+  char subject[200];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(subject, sizeof subject, format, args);
+  va_end(args);
+  _zelP_set_error_detail(registry, text, "%s: %s", text, subject);
 }
 
 // ---- record slots ----
@@ -244,13 +260,23 @@ static int _comp_field(const void *a, const void *b) {
   return (x > y) - (x < y);
 }
 
+// Stores a misuse text in the pattern's registry, when it has one (a pattern
+// built by hand may have none).
+static void pattern_error(const zel_pattern *pattern, const char *text) {
+  if (pattern->registry != nullptr) _zelP_set_error(pattern->registry, text);
+}
+
 void zel_pattern_set_default(const zel_pattern *pattern, void *record) {
+  if (pattern == nullptr) return;
+  if (record == nullptr) return pattern_error(pattern, "Pattern set_default null record");
   for (int32_t i = 0; i < pattern->count; ++i) {
     _pattern_set_default(&pattern->fields[i], static_cast<uint8_t *>(record));
   }
 }
 
 void zel_pattern_close_arrays(const zel_pattern *pattern, void *record) {
+  if (pattern == nullptr) return;
+  if (record == nullptr) return pattern_error(pattern, "Pattern close_arrays null record");
   for (int32_t i = 0; i < pattern->count; ++i) {
     const pattern_field &entry = pattern->fields[i];
     if (is_array_kind(entry.ctype)) close_array_slot(static_cast<uint8_t *>(record) + entry.offset);
@@ -350,17 +376,15 @@ static bool is_slice_type(int32_t field_type) {
   zel_value value;
   switch (ctype) {
     case CTYPE_ARRAY:
-      // A scalar field sent as a packed run (as proto3 writers do) gives
-      // the run's elements, not its offsets as one value.
+    case CTYPE_PACKED:
+      // Both kinds take either form: a scalar field sent as a packed run (as
+      // proto3 writers do) gives the run's elements, not its offsets as one
+      // value, and a packed field sent as single values gives each of them.
+      // A string, bytes or message field has no packed form, so its
+      // length-delimited atom is always one element, even in a packed slot.
       if (delimited && !is_slice_type(field_type)) {
         return unpack_run_into(slot, field_type, input, atom);
       }
-      if (!atom_value(field_type, input, atom, &value)) return -1;
-      push_array_slot(slot, &value);
-      return 0;
-    case CTYPE_PACKED:
-      if (delimited) return unpack_run_into(slot, field_type, input, atom);
-      // A packed field sent as a single value gives that one element.
       if (!atom_value(field_type, input, atom, &value)) return -1;
       push_array_slot(slot, &value);
       return 0;
@@ -422,11 +446,50 @@ static const pattern_field *find_entry(const zel_pattern *pattern, int32_t numbe
   return nullptr;
 }
 
+// The byte offset at which atom `k` of the input begins, for error details.
+// The atoms before it tokenized, so each read succeeds; the walk is linear.
+[[gnu::cold]] static int32_t atom_offset(const uint8_t *bytes, int32_t size, int32_t k) {
+  int32_t at = 0;
+  for (int32_t i = 0; i < k && at < size; ++i) {
+    uint32_t key = 0, low = 0, hi = 0;
+    const int n = _zelV_read(bytes + at, size - at, &key, &hi);
+    if (n == 0) break;
+    at += n;
+    switch (key & 7) {
+      case WIRETYPE_VARINT:
+        at += _zelV_read(bytes + at, size - at, &low, &hi);
+        break;
+      case WIRETYPE_FIXED64:
+        at += 8;
+        break;
+      case WIRETYPE_FIXED32:
+        at += 4;
+        break;
+      default:  // length-delimited: the length, then the content
+        at += _zelV_read(bytes + at, size - at, &low, &hi);
+        at += static_cast<int32_t>(low);
+        break;
+    }
+  }
+  return at;
+}
+
 // Seen flags up to this many entries live on the stack; larger patterns take
 // one counted block for the call.
 constexpr int32_t SEEN_INLINE = 256;
 
+// The text of an unpack refused before it began: a null pattern, input or
+// record.
+[[gnu::cold]] static int32_t unpack_misuse(const zel_pattern *pattern, const zel_slice *input) {
+  if (pattern == nullptr) return -1;
+  if (input == nullptr) return _zelP_error(pattern->registry, "Pattern unpack null input", -1);
+  return _zelP_error(pattern->registry, "Pattern unpack null record", -1);
+}
+
 int32_t zel_pattern_unpack(const zel_pattern *pattern, const zel_slice *input, void *record) {
+  if (pattern == nullptr || input == nullptr || record == nullptr) [[unlikely]] {
+    return unpack_misuse(pattern, input);
+  }
   auto *base = static_cast<uint8_t *>(record);
   if (input->len == 0) {
     zel_pattern_set_default(pattern, record);
@@ -435,11 +498,17 @@ int32_t zel_pattern_unpack(const zel_pattern *pattern, const zel_slice *input, v
   if (input->len < 0) return _zelP_error(pattern->registry, "Pattern unpack open context error", -1);
   decode_context context;
   const int32_t opened = _zelC_open(&context, input->buffer, input->len);
+  const auto *bytes = reinterpret_cast<const uint8_t *>(input->buffer);
   if (opened <= 0) {
     _zelC_close(&context);
-    return _zelP_error(pattern->registry, "Pattern unpack open context error", opened - 1);
+    if (bytes == nullptr) {
+      return _zelP_error(pattern->registry, "Pattern unpack open context error", -1);
+    }
+    error_with_subject(pattern->registry, "Pattern unpack open context error",
+                       "atom %d at byte %d cannot be decoded", -opened,
+                       atom_offset(bytes, input->len, -opened));
+    return opened - 1;
   }
-  const auto *bytes = reinterpret_cast<const uint8_t *>(input->buffer);
   uint8_t seen_inline[SEEN_INLINE];
   uint8_t *seen = pattern->count <= SEEN_INLINE
                       ? seen_inline
@@ -465,7 +534,9 @@ int32_t zel_pattern_unpack(const zel_pattern *pattern, const zel_slice *input, v
           close_array_slot(base + pattern->fields[j].offset);
         }
       }
-      _zelP_set_error(pattern->registry, "Pattern unpack field error");
+      error_with_subject(pattern->registry, "Pattern unpack field error",
+                         "field %d (wire type %d) at byte %d cannot be stored", entry->number,
+                         _zelC_wiretype(atom), atom_offset(bytes, input->len, i));
       result = -(i + 1);
       break;
     }
@@ -516,13 +587,16 @@ struct compile_texts {
   const char *no_field;
   const char *bad_ctype;
   const char *mismatch;
+  const char *no_pair;
 };
 constexpr compile_texts PLAIN_TEXTS = {"Pattern new query none exist field",
                                        "Pattern new use an invalid ctype",
-                                       "Pattern new ctype check error"};
+                                       "Pattern new ctype check error",
+                                       "Pattern new format has no pair"};
 constexpr compile_texts AUTO_TEXTS = {"Pattern @new query none exist field",
                                       "Pattern @new use an invalid ctype",
-                                      "Pattern @new ctype check error"};
+                                      "Pattern @new ctype check error",
+                                      "Pattern @new format has no pair"};
 
 }  // namespace
 
@@ -530,12 +604,10 @@ static inline bool is_separator(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-// Copies the next token and a zero byte to *cursor, advancing it past the
-// zero. Returns the character that ended the token: a separator, or the
-// format's terminating zero (also when only separators were left, which
-// gives an empty token).
+// Copies the token at `text` and a zero byte to *cursor, advancing it past
+// the zero. Returns the character that ended the token: a separator or the
+// format's terminating zero.
 static const char *_copy_string(const char *text, char **cursor) {
-  while (is_separator(*text)) ++text;
   char *out = *cursor;
   while (*text != '\0' && !is_separator(*text)) *out++ = *text++;
   *out++ = '\0';
@@ -543,20 +615,22 @@ static const char *_copy_string(const char *text, char **cursor) {
   return text;
 }
 
-// Copies the tokens of `format` into `scratch` (room for strlen + 1 bytes)
-// and returns the number of pairs: 0 unless the format ends right after a
-// storage token.
+// Copies the tokens of `format` into `scratch` (room for strlen + 2 bytes),
+// each followed by a zero byte, and returns the number of pairs. Separators
+// before, between and after the tokens are dropped, so a format may span
+// lines and end in a line feed. A last name without its storage token still
+// makes a pair, with an empty token that the compiler rejects.
 static int32_t _scan_pattern(const char *format, char *scratch) {
-  int32_t count = 0;
-  const char *at = format;
+  int32_t tokens = 0;
   char *cursor = scratch;
-  for (;;) {
+  for (const char *at = format;;) {
+    while (is_separator(*at)) ++at;
+    if (*at == '\0') break;
     at = _copy_string(at, &cursor);
-    if (*at == '\0') return 0;
-    ++count;
-    at = _copy_string(at, &cursor);
-    if (*at == '\0') return count;
+    ++tokens;
   }
+  if (tokens % 2 != 0) *cursor = '\0';
+  return (tokens + 1) / 2;
 }
 
 // The storage kind a token selects, or 0 when it is not one of the nine.
@@ -566,6 +640,13 @@ static int32_t token_ctype(const char *token, int32_t *room) {
   if (index >= static_cast<uint32_t>(TOKEN_COUNT)) return 0;
   *room = CTYPE_TOKENS.at[index].room;
   return CTYPE_TOKENS.at[index].ctype;
+}
+
+// The label a pattern works with: strings, bytes and messages have no packed
+// encoding, so a packed label on them (which a hand-made set may carry) means
+// a plain repeated field.
+static int32_t pattern_label(int32_t field_type, int32_t label) {
+  return label == FIELD_PACKED && _zelC_packed_width(field_type) < 0 ? FIELD_REPEATED : label;
 }
 
 // Fills the entries of a new pattern from the scanned tokens. Offsets come
@@ -584,25 +665,35 @@ static int32_t token_ctype(const char *token, int32_t *room) {
     const auto *field = static_cast<const field_def *>(_zelM_sp_query(message->by_name, name));
     if (field == nullptr) {
       zel_pattern_delete(pattern);
-      return _zelP_error(registry, texts.no_field, static_cast<zel_pattern *>(nullptr));
+      error_with_subject(registry, texts.no_field, "%s has no field \"%s\"", message->key, name);
+      return nullptr;
     }
     pattern_field &entry = pattern->fields[i];
+    const int32_t label = pattern_label(field->type, field->label);
     entry.number = field->number;
     entry.field_type = field->type;
-    entry.label = field->label;
+    entry.label = label;
     entry.default_value = field->default_value;
     entry.offset = offsets != nullptr ? va_arg(*offsets, int) : running;
     int32_t room = 0;
     int32_t ctype = token_ctype(kind, &room);
     if (ctype == 0) {
       zel_pattern_delete(pattern);
-      return _zelP_error(registry, texts.bad_ctype, static_cast<zel_pattern *>(nullptr));
+      if (kind[0] == '\0') {
+        error_with_subject(registry, texts.bad_ctype, "field \"%s\" lacks its storage token", name);
+      } else {
+        error_with_subject(registry, texts.bad_ctype, "field \"%s\": \"%s\" is not a storage token",
+                           name, kind);
+      }
+      return nullptr;
     }
-    if (ctype == CTYPE_ARRAY && field->label == FIELD_PACKED) ctype = CTYPE_PACKED;
+    if (ctype == CTYPE_ARRAY && label == FIELD_PACKED) ctype = CTYPE_PACKED;
     entry.ctype = ctype;
-    if (_check_ctype(field->type, field->label, ctype) != 0) {
+    if (_check_ctype(field->type, label, ctype) != 0) {
       zel_pattern_delete(pattern);
-      return _zelP_error(registry, texts.mismatch, static_cast<zel_pattern *>(nullptr));
+      error_with_subject(registry, texts.mismatch, "field \"%s\" cannot be held by \"%.2s\"", name,
+                         kind);
+      return nullptr;
     }
     running += room;
   }
@@ -618,11 +709,21 @@ constexpr size_t SCRATCH_INLINE = 256;
 [[nodiscard]] static zel_pattern *compile_format(const message_def *message, const char *format,
                                    va_list *offsets, const compile_texts &texts) {
   char scratch_inline[SCRATCH_INLINE];
-  const size_t need = std::strlen(format) + 1;
+  // One more than the format's own size: a last name without its storage
+  // token gets an empty one appended.
+  const size_t need = std::strlen(format) + 2;
   char *scratch =
       need <= SCRATCH_INLINE ? scratch_inline : static_cast<char *>(_zelM_malloc(need));
   const int32_t count = _scan_pattern(format, scratch);
-  zel_pattern *pattern = compile(message, scratch, count, offsets, texts);
+  zel_pattern *pattern = nullptr;
+  if (count == 0 && format[0] != '\0') {
+    // Only the empty format stands for a pattern without entries; one of
+    // separators alone is more likely a format that lost its pairs.
+    error_with_subject(message->registry, texts.no_pair, "the format for %s holds only separators",
+                       message->key);
+  } else {
+    pattern = compile(message, scratch, count, offsets, texts);
+  }
   if (scratch != scratch_inline) _zelM_free(scratch);
   return pattern;
 }
@@ -635,9 +736,18 @@ constexpr size_t SCRATCH_INLINE = 256;
 
 zel_pattern *zel_pattern_new(zel_registry *registry, const char *type_name, const char *format,
                              ...) {
+  if (registry == nullptr) return nullptr;
+  if (type_name == nullptr) {
+    error_with_subject(registry, "Pattern new can't find proto", "no type name given");
+    return nullptr;
+  }
   const message_def *message = _zelP_get_message(registry, type_name);
   if (message == nullptr) {
-    return _zelP_error(registry, "Pattern new can't find proto", static_cast<zel_pattern *>(nullptr));
+    error_with_subject(registry, "Pattern new can't find proto", "no message type %s", type_name);
+    return nullptr;
+  }
+  if (format == nullptr) {
+    return _zelP_error(registry, "Pattern new null format", static_cast<zel_pattern *>(nullptr));
   }
   if (format[0] == '@') return _pattern_new(message, format + 1);
   va_list offsets;
@@ -656,6 +766,10 @@ struct out_cursor {
   uint8_t *at;
   int32_t room;
 };
+
+// The result of a piece whose slice length pack refuses; -1 is a piece that
+// does not fit in the room left.
+constexpr int32_t PACK_BAD_LENGTH = -2;
 
 }  // namespace
 
@@ -762,14 +876,15 @@ static inline uint32_t make_key(int32_t number, int32_t wire_type) {
   return static_cast<uint32_t>(number) << 3 | static_cast<uint32_t>(wire_type);
 }
 
-// The byte count of a slice for its field type: a negative length of a
-// string marks zero-terminated text (strlen - len bytes, so -1 takes the
-// terminator too); a null pointer is zero bytes.
-static int32_t slice_length(int32_t field_type, const zel_slice &s) {
+// The byte count of a slice with a negative length, or -1 when pack cannot
+// take it: -1 on a string is a zero-terminated text and its terminator
+// (strlen + 1 bytes). Below -1 the writer refuses a text too, so a record
+// holding one is a mistake; bytes and sub-messages have no terminator.
+[[gnu::noinline]] static int32_t negative_slice_length(int32_t field_type, const zel_slice &s) {
+  if (s.len != -1 || field_type != TYPE_STRING) return -1;
   if (s.buffer == nullptr) return 0;
-  if (s.len >= 0) return s.len;
-  if (field_type != TYPE_STRING) return 0;
-  return static_cast<int32_t>(std::strlen(s.buffer)) - s.len;
+  const size_t n = std::strlen(s.buffer);
+  return n < static_cast<size_t>(INT32_MAX) ? static_cast<int32_t>(n) + 1 : -1;
 }
 
 // One occurrence, key and value, of a slot or an array element.
@@ -800,8 +915,15 @@ static int32_t slice_length(int32_t field_type, const zel_slice &s) {
     case TYPE_STRING:
     case TYPE_MESSAGE:
     case TYPE_BYTES: {
+      // A length of 0 and above is the byte count (0 is an empty value,
+      // never strlen: the unpacker leaves empty slices pointing into its
+      // input, which is not zero-terminated there); null is zero bytes.
       const zel_slice s = load_slot<zel_slice>(source);
-      const int32_t n = slice_length(entry.field_type, s);
+      int32_t n = s.buffer != nullptr ? s.len : 0;
+      if (s.len < 0) [[unlikely]] {
+        n = negative_slice_length(entry.field_type, s);
+        if (n < 0) return PACK_BAD_LENGTH;
+      }
       const int32_t key = put_varint32(out, make_key(number, WIRETYPE_LENGTH_DELIMITED));
       if (key < 0) return -1;
       const int32_t prefix = put_varint32(out, static_cast<uint32_t>(n));
@@ -867,10 +989,9 @@ static int32_t slice_length(int32_t field_type, const zel_slice &s) {
 [[nodiscard]] static int32_t pack_elements(const pattern_field &entry, out_cursor *out, const zel_array &array) {
   const zel_value *items = _zelA_slots(&array);
   for (int32_t i = 0; i < array.count; ++i) {
-    if (_pack_field(entry.number, entry, CTYPE_SLICE, out,
-                    reinterpret_cast<const uint8_t *>(&items[i])) < 0) {
-      return -1;
-    }
+    const int32_t n = _pack_field(entry.number, entry, CTYPE_SLICE, out,
+                                  reinterpret_cast<const uint8_t *>(&items[i]));
+    if (n < 0) return n;
   }
   return 0;
 }
@@ -918,16 +1039,31 @@ static bool equals_default(const pattern_field &entry, const uint8_t *slot) {
       return false;
   }
   const zel_slice s = load_slot<zel_slice>(slot);
-  if (entry.field_type == TYPE_BYTES) return s.buffer == nullptr;
-  if (entry.field_type != TYPE_STRING) return false;  // messages are always written
+  if (entry.field_type != TYPE_STRING && entry.field_type != TYPE_BYTES) {
+    // A sub-message slot is absent when null, what the default writer
+    // leaves; a non-null one, even empty, is a sub-message the input carried
+    // or the caller set, which the reader of the output must see present. A
+    // hand-built slot of another type holds a number and is always written.
+    return entry.field_type == TYPE_MESSAGE && s.buffer == nullptr;
+  }
+  // Strings and bytes: an empty slot (null, or length 0) equals an empty
+  // default, as the default writer leaves an empty text; against a
+  // non-empty default it is an explicit empty value and written.
   const zel_slice &def = entry.default_value.s;
   const int32_t def_len = def.buffer != nullptr && def.len > 0 ? def.len : 0;
-  if (s.buffer == nullptr || s.len == 0) return def_len == 0;
-  const int32_t len = s.len > 0 ? s.len : static_cast<int32_t>(std::strlen(s.buffer));
-  return len == def_len && std::memcmp(s.buffer, def.buffer, static_cast<size_t>(len)) == 0;
+  size_t len = static_cast<size_t>(s.len);
+  if (s.len < 0) [[unlikely]] {
+    // A zero-terminated string compares by its text, without the
+    // terminator; other negative lengths are refused when written.
+    if (s.len != -1 || entry.field_type != TYPE_STRING) return false;
+    len = s.buffer != nullptr ? std::strlen(s.buffer) : 0;
+  }
+  if (s.buffer == nullptr || len == 0) return def_len == 0;
+  return len == static_cast<size_t>(def_len) && std::memcmp(s.buffer, def.buffer, len) == 0;
 }
 
-// Writes one entry's slot: 0 or more on success, -1 when it does not fit.
+// Writes one entry's slot: 0 or more on success, -1 when it does not fit,
+// PACK_BAD_LENGTH for a slice length pack refuses.
 [[nodiscard]] static int32_t pack_entry(const pattern_field &entry, out_cursor *out, const uint8_t *record) {
   const uint8_t *slot = record + entry.offset;
   if (is_array_kind(entry.ctype)) {
@@ -949,12 +1085,57 @@ static bool equals_default(const pattern_field &entry, const uint8_t *slot) {
   }
 }
 
+// The length of the entry's first slice that pack refused: its slot's, or
+// that of the first such element of its array.
+[[gnu::cold]] static int32_t refused_length(const pattern_field &entry, const uint8_t *record) {
+  const uint8_t *slot = record + entry.offset;
+  if (!is_array_kind(entry.ctype)) return load_slot<zel_slice>(slot).len;
+  const zel_array array = load_slot<zel_array>(slot);
+  const zel_value *items = _zelA_slots(&array);
+  for (int32_t i = 0; i < array.count; ++i) {
+    const zel_slice &s = items[i].s;
+    if (s.len < 0 && negative_slice_length(entry.field_type, s) < 0) return s.len;
+  }
+  return 0;
+}
+
+// Stores the text of a failed pack, with the field it stopped at.
+[[gnu::cold]] static int32_t pack_failure(const zel_pattern *pattern, const pattern_field &entry,
+                                          int32_t why, const uint8_t *record, int32_t room) {
+  if (pattern->registry == nullptr) return -1;
+  if (why == PACK_BAD_LENGTH) {
+    error_with_subject(pattern->registry, "Pattern pack slice length error",
+                       "field %d holds a slice of length %d", entry.number,
+                       refused_length(entry, record));
+  } else {
+    error_with_subject(pattern->registry, "Pattern pack buffer too small",
+                       "field %d does not fit in %d bytes", entry.number, room);
+  }
+  return -1;
+}
+
+// The text of a pack refused before it began: a null pattern, record,
+// output or output buffer, or a negative room.
+[[gnu::cold]] static int32_t pack_misuse(const zel_pattern *pattern, const void *record) {
+  if (pattern == nullptr) return -1;
+  if (record == nullptr) return _zelP_error(pattern->registry, "Pattern pack null record", -1);
+  return _zelP_error(pattern->registry, "Pattern pack invalid output", -1);
+}
+
 int32_t zel_pattern_pack(const zel_pattern *pattern, const void *record, zel_slice *out) {
-  if (out->len < 0) return -1;
+  if (pattern == nullptr || record == nullptr || out == nullptr) [[unlikely]] {
+    return pack_misuse(pattern, record);
+  }
   out_cursor cursor{reinterpret_cast<uint8_t *>(out->buffer), out->len};
+  if (cursor.room < 0 || cursor.at == nullptr) [[unlikely]] {
+    return pack_misuse(pattern, record);
+  }
   const auto *base = static_cast<const uint8_t *>(record);
-  for (int32_t i = 0; i < pattern->count; ++i) {
-    if (pack_entry(pattern->fields[i], &cursor, base) < 0) return -1;
+  const pattern_field *entry = pattern->fields;
+  const pattern_field *const end = entry + pattern->count;
+  for (; entry != end; ++entry) {
+    const int32_t n = pack_entry(*entry, &cursor, base);
+    if (n < 0) [[unlikely]] return pack_failure(pattern, *entry, n, base, out->len);
   }
   out->len -= cursor.room;
   return cursor.room;

@@ -19,7 +19,7 @@ enum : int32_t {
   CTYPE_INT16 = 8,   // "%h", 2 bytes
   CTYPE_ARRAY = 9,   // "%a", a 64-byte zel_array
   CTYPE_SLICE = 10,  // "%s", a 16-byte zel_slice
-  CTYPE_PACKED = 11, // "%a" on a packed field
+  CTYPE_PACKED = 11, // "%a" on a packed number, bool or enum field
 };
 
 struct pattern_field {

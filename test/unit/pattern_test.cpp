@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -235,7 +236,7 @@ struct Record {
 
 class PatternTest : public testing::Test {
  protected:
-  zel_registry registry_{nullptr, nullptr, nullptr, ""};
+  zel_registry registry_{nullptr, nullptr, nullptr, "", {}};
   std::string error() { return registry_.last_error; }
   std::string take_error() {
     std::string text = registry_.last_error;
@@ -520,7 +521,6 @@ TEST_F(PatternTest, RefusedAtomsAreFieldErrors) {
       {"unknown type 19", 19, CTYPE_INT32, FIELD_OPTIONAL, Wire().varint(1, 1).str()},
       {"packed fixed32 run of 6 bytes", TYPE_FIXED32, CTYPE_PACKED, FIELD_PACKED,
        Wire().bytes(1, "123456").str()},
-      {"packed string run", TYPE_STRING, CTYPE_PACKED, FIELD_PACKED, Wire().bytes(1, "ab").str()},
       {"packed string as varint", TYPE_STRING, CTYPE_PACKED, FIELD_PACKED,
        Wire().varint(1, 1).str()},
       {"packed run with a cut varint", TYPE_INT32, CTYPE_PACKED, FIELD_PACKED,
@@ -598,6 +598,36 @@ TEST_F(PatternTest, RepeatedAndPackedArraysGrowBeyondTwo) {
   EXPECT_EQ(_g, before);
   zel_pattern_close_arrays(pattern.get(), record.data());
   EXPECT_EQ(_g, before);
+}
+
+// A hand-built packed slot of a string, bytes or message field (types with no
+// packed form) takes each length-delimited atom as one element, as a plain
+// repeated slot does, and packs them back one occurrence each.
+TEST_F(PatternTest, PackedSlotsOfSliceTypesHoldOneElementPerAtom) {
+  auto pattern = hand_pattern(&registry_, {
+      {1, 0, TYPE_STRING, CTYPE_PACKED, FIELD_PACKED, {}},
+      {2, 64, TYPE_BYTES, CTYPE_PACKED, FIELD_PACKED, {}},
+      {3, 128, TYPE_MESSAGE, CTYPE_PACKED, FIELD_PACKED, {}},
+  });
+  const std::string wire =
+      Wire().bytes(1, "ab").bytes(1, "").bytes(1, "c").bytes(2, "\x01").bytes(3, "\x08\x01").str();
+  const zel_slice input = slice_of(wire);
+  alignas(zel_array) uint8_t record[192];
+  ASSERT_EQ(zel_pattern_unpack(pattern.get(), &input, record), 0) << error();
+  std::vector<std::string> got;
+  for (int32_t offset : {0, 64, 128}) {
+    zel_array array = load<zel_array>(record + offset);
+    for (int32_t i = 0; i < array.count; ++i) {
+      const zel_value &v = _zelA_slots(&array)[i];
+      got.emplace_back(v.s.buffer, static_cast<size_t>(v.s.len));
+    }
+  }
+  EXPECT_EQ(got, (std::vector<std::string>{"ab", "", "c", "\x01", "\x08\x01"}));
+  char buffer[64];
+  zel_slice out{buffer, 64};
+  ASSERT_GE(zel_pattern_pack(pattern.get(), record, &out), 0);
+  EXPECT_EQ(hex(buffer, static_cast<size_t>(out.len)), hex(wire));
+  zel_pattern_close_arrays(pattern.get(), record);
 }
 
 TEST_F(PatternTest, EmptyPackedRunOpensAnEmptyArray) {
@@ -834,6 +864,11 @@ const FieldSpec kPackFields[] = {
     {"group", 32, TYPE_GROUP, FIELD_OPTIONAL, {}},
     {"fdef", 33, TYPE_FLOAT, FIELD_OPTIONAL, real_value(double{0.1f})},
     {"orphan", 34, TYPE_ENUM, FIELD_OPTIONAL, {}},  // its enum type is not registered
+    // Packed labels on types without a packed form, as a hand-made set may
+    // carry them.
+    {"pby", 35, TYPE_BYTES, FIELD_PACKED, {}},
+    {"pm", 36, TYPE_MESSAGE, FIELD_PACKED, {}},
+    {"bdef", 37, TYPE_BYTES, FIELD_OPTIONAL, slice_value("abc")},
 };
 
 class SchemaTest : public testing::Test {
@@ -904,14 +939,25 @@ const CompileCase kCompileCases[] = {
      nullptr},
     {"leading separators", "test.at", " \t\n\raa %d", {{1, 100, 1}}, nullptr},
     {"automatic leading separators", "test.at", "@ \taa %h bb %D", {{1, 0, 8}, {2, 2, 2}}, nullptr},
-    {"trailing separator", "test.at", "aa %d ", {}, nullptr},
-    {"name without token", "test.at", "aa %d bb", {}, nullptr},
+    {"trailing separator", "test.at", "aa %d ", {{1, 100, 1}}, nullptr},
+    {"one pair per line", "test.at", "aa %d\nbb %h\r\n\tcc %s\n\n", {{1, 100, 1}, {2, 200, 8}, {3, 300, 10}},
+     nullptr},
+    {"automatic, one pair per line", "test.Pack", "@i32 %d\nu32 %d\n",
+     {{5, 0, CTYPE_INT32}, {13, 4, CTYPE_INT32}}, nullptr},
+    {"name without token", "test.at", "aa %d bb", {}, "Pattern new use an invalid ctype"},
+    {"name without token before trailing separators", "test.at", "aa %d bb \n", {},
+     "Pattern new use an invalid ctype"},
+    {"lone name", "test.at", "aa", {}, "Pattern new use an invalid ctype"},
+    {"unknown lone name", "test.at", "zz", {}, "Pattern new query none exist field"},
     {"empty", "test.at", "", {}, nullptr},
-    {"separators only", "test.at", " \t\r\n", {}, nullptr},
+    {"separators only", "test.at", " \t\r\n", {}, "Pattern new format has no pair"},
     {"automatic empty", "test.at", "@", {}, nullptr},
-    {"automatic trailing separator", "test.at", "@aa %d   ", {}, nullptr},
+    {"automatic separators only", "test.at", "@ \n", {}, "Pattern @new format has no pair"},
+    {"automatic trailing separator", "test.at", "@aa %d   ", {{1, 0, 1}}, nullptr},
+    {"automatic name without token", "test.at", "@aa %d bb\n", {}, "Pattern @new use an invalid ctype"},
     {"token letter only counts", "test.at", "aa %dd bb %Dxyz", {{1, 100, 1}, {2, 200, 2}}, nullptr},
-    {"unknown names hide behind zero pairs", "test.at", "zz %d ", {}, nullptr},
+    {"unknown name before a trailing separator", "test.at", "zz %d ", {},
+     "Pattern new query none exist field"},
     {"empty storage token", "test.at", "aa ", {}, "Pattern new use an invalid ctype"},
     {"no percent", "test.at", "aa d", {}, "Pattern new use an invalid ctype"},
     {"letter outside the table", "test.at", "aa %x", {}, "Pattern new use an invalid ctype"},
@@ -937,6 +983,8 @@ const CompileCase kCompileCases[] = {
     {"same field twice", "test.at", "@aa %d aa %c", {{1, 0, 1}, {1, 4, 7}}, nullptr},
     {"packed field takes a packed array", "test.Pack", "@packed %a pfx32 %a rep %a",
      {{4, 0, CTYPE_PACKED}, {21, 128, CTYPE_ARRAY}, {22, 64, CTYPE_PACKED}}, nullptr},
+    {"packed label on strings, bytes, messages: plain arrays", "test.Pack", "@ps %a pby %a pm %a",
+     {{25, 0, CTYPE_ARRAY}, {35, 64, CTYPE_ARRAY}, {36, 128, CTYPE_ARRAY}}, nullptr},
     {"no alignment", "test.Pack", "@b %c i32 %d", {{5, 1, CTYPE_INT32}, {8, 0, CTYPE_INT8}}, nullptr},
     {"array after an int", "test.Pack", "@i32 %d rep %a s %s",
      {{5, 0, CTYPE_INT32}, {9, 68, CTYPE_SLICE}, {21, 4, CTYPE_ARRAY}}, nullptr},
@@ -1127,9 +1175,15 @@ const PackCase kPackCases[] = {
     {"string prefix of default", "@sdef %s", slice_bytes(kAbc, 2), "D2 01 02 61 62"},
     {"string other than default", "@sdef %s", slice_bytes(kAbd, 3), "D2 01 03 61 62 64"},
     {"bytes null", "@by %s", slice_bytes(nullptr, 0), ""},
-    {"bytes empty", "@by %s", slice_bytes(kHi, 0), "62 00"},
+    {"bytes empty equals the empty default", "@by %s", slice_bytes(kHi, 0), ""},
     {"bytes", "@by %s", slice_bytes("\x00\x01", 2), "62 02 00 01"},
-    {"message null", "@m %s", slice_bytes(nullptr, 0), "5A 00"},
+    {"bytes null, non-empty default", "@bdef %s", slice_bytes(nullptr, 0), "AA 02 00"},
+    {"bytes empty, non-empty default", "@bdef %s", slice_bytes(kHi, 0), "AA 02 00"},
+    {"bytes at default", "@bdef %s", slice_bytes(kAbc, 3), ""},
+    {"bytes other than default", "@bdef %s", slice_bytes(kAbd, 3), "AA 02 03 61 62 64"},
+    {"bytes prefix of default", "@bdef %s", slice_bytes(kAbc, 2), "AA 02 02 61 62"},
+    {"message null is absent", "@m %s", slice_bytes(nullptr, 0), ""},
+    {"message empty is present", "@m %s", slice_bytes(kHi, 0), "5A 00"},
     {"message", "@m %s", slice_bytes("\x08\x01", 2), "5A 02 08 01"},
 };
 
@@ -1221,7 +1275,9 @@ void check_every_room(const zel_pattern *pattern, const void *record, const std:
     if (room < size) {
       EXPECT_EQ(left, -1);
       EXPECT_EQ(out.len, room);
+      EXPECT_STREQ(zel_error(pattern->registry), "Pattern pack buffer too small");
     } else {
+      EXPECT_STREQ(zel_error(pattern->registry), "");
       EXPECT_EQ(left, room - size);
       ASSERT_EQ(out.len, size);
       EXPECT_EQ(hex(buffer.data(), static_cast<size_t>(size)), wire);
@@ -1285,17 +1341,19 @@ TEST_F(SchemaTest, PackEdgeCases) {
   char buffer[8];
   std::memset(buffer, 0xEE, sizeof buffer);
   zel_slice out{buffer, 8};
-  EXPECT_EQ(zel_pattern_pack(empty.get(), nullptr, &out), 8);
+  const int32_t value = 1;
+  EXPECT_EQ(zel_pattern_pack(empty.get(), &value, &out), 8);
   EXPECT_EQ(out.len, 0);
 
   Pattern pattern(zel_pattern_new(registry_, "test.Pack", "@req %d"));
-  const int32_t value = 1;
   out = {buffer, -1};
   EXPECT_EQ(zel_pattern_pack(pattern.get(), &value, &out), -1);
   EXPECT_EQ(out.len, -1);
+  EXPECT_EQ(error(), "Pattern pack invalid output");
   out = {buffer, -100};
   EXPECT_EQ(zel_pattern_pack(empty.get(), &value, &out), -1);
   EXPECT_EQ(out.len, -100);
+  EXPECT_EQ(error(), "Pattern pack invalid output");
   for (char c : buffer) EXPECT_EQ(c, '\xEE');
 
   // Groups are passed over.
@@ -1303,6 +1361,350 @@ TEST_F(SchemaTest, PackEdgeCases) {
   ASSERT_NE(group, nullptr);
   const int32_t both[2] = {5, 1};
   EXPECT_EQ(pack_hex(group.get(), both), "A0 01 01");
+}
+
+// Every public pattern call given a null object or pointer fails with its
+// failure value, an error text where a registry is reachable, and touches
+// neither the record nor the output.
+TEST_F(SchemaTest, NullArgumentsFailWithATextAndTouchNothing) {
+  Pattern pattern(zel_pattern_new(registry_, "test.at", "@aa %d bb %d cc %s"));
+  ASSERT_NE(pattern, nullptr);
+  const zel_pattern *p = pattern.get();
+  uint8_t record[24];
+  std::memset(record, 0xAA, sizeof record);
+  char buffer[16];
+  std::memset(buffer, 0xEE, sizeof buffer);
+  const std::string wire = Wire().varint(1, 5).str();
+  const zel_slice input = slice_of(wire);
+  const zel_slice empty{nullptr, 0};
+  // Packs into {buffer, len}; the slice must come back unchanged.
+  auto pack_into = [&](char *to, int32_t len) {
+    zel_slice out{to, len};
+    const int32_t result = zel_pattern_pack(p, record, &out);
+    EXPECT_EQ(out.buffer, to);
+    EXPECT_EQ(out.len, len);
+    return result;
+  };
+  struct Case {
+    const char *name;
+    std::function<int32_t()> call;  // a pointer result counts as 0 when null
+    int32_t result;
+    const char *error;
+  } cases[] = {
+      {"new, null registry", [&] { return zel_pattern_new(nullptr, "test.at", "aa %d", 0) ? 1 : 0; }, 0, ""},
+      {"new, null type name", [&] { return zel_pattern_new(registry_, nullptr, "aa %d", 0) ? 1 : 0; }, 0,
+       "Pattern new can't find proto"},
+      {"new, null format", [&] { return zel_pattern_new(registry_, "test.at", nullptr) ? 1 : 0; }, 0,
+       "Pattern new null format"},
+      {"delete, null", [&] { zel_pattern_delete(nullptr); return 0; }, 0, ""},
+      {"set_default, null pattern", [&] { zel_pattern_set_default(nullptr, record); return 0; }, 0, ""},
+      {"set_default, null record", [&] { zel_pattern_set_default(p, nullptr); return 0; }, 0,
+       "Pattern set_default null record"},
+      {"close_arrays, null pattern", [&] { zel_pattern_close_arrays(nullptr, record); return 0; }, 0, ""},
+      {"close_arrays, null record", [&] { zel_pattern_close_arrays(p, nullptr); return 0; }, 0,
+       "Pattern close_arrays null record"},
+      {"unpack, null pattern", [&] { return zel_pattern_unpack(nullptr, &input, record); }, -1, ""},
+      {"unpack, null input", [&] { return zel_pattern_unpack(p, nullptr, record); }, -1,
+       "Pattern unpack null input"},
+      {"unpack, null record", [&] { return zel_pattern_unpack(p, &input, nullptr); }, -1,
+       "Pattern unpack null record"},
+      {"unpack, null record, empty input", [&] { return zel_pattern_unpack(p, &empty, nullptr); }, -1,
+       "Pattern unpack null record"},
+      {"unpack, null bytes with a length",
+       [&] {
+         const zel_slice null_bytes{nullptr, 4};
+         return zel_pattern_unpack(p, &null_bytes, record);
+       },
+       -1, "Pattern unpack open context error"},
+      {"pack, null pattern",
+       [&] {
+         zel_slice out{buffer, 16};
+         return zel_pattern_pack(nullptr, record, &out);
+       },
+       -1, ""},
+      {"pack, null record",
+       [&] {
+         zel_slice out{buffer, 16};
+         return zel_pattern_pack(p, nullptr, &out);
+       },
+       -1, "Pattern pack null record"},
+      {"pack, null output", [&] { return zel_pattern_pack(p, record, nullptr); }, -1,
+       "Pattern pack invalid output"},
+      {"pack, null buffer with room", [&] { return pack_into(nullptr, 16); }, -1, "Pattern pack invalid output"},
+      {"pack, negative room", [&] { return pack_into(buffer, -1); }, -1, "Pattern pack invalid output"},
+      {"pack, null buffer without room", [&] { return pack_into(nullptr, 0); }, -1,
+       "Pattern pack invalid output"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32_t before = _g;
+    EXPECT_EQ(c.call(), c.result);
+    EXPECT_EQ(error(), c.error);
+    EXPECT_EQ(_g, before);
+    for (uint8_t b : record) ASSERT_EQ(b, 0xAA);
+    for (char b : buffer) ASSERT_EQ(b, '\xEE');
+  }
+}
+
+// zel_error keeps the plain text; zel_error_detail adds what it was about.
+TEST_F(SchemaTest, ErrorDetailsNameTheSubject) {
+  uint8_t record[64] = {};
+  char buffer[4];
+  struct Case {
+    const char *name;
+    std::function<void()> call;
+    const char *detail;
+  } cases[] = {
+      {"unknown type", [&] { EXPECT_EQ(zel_pattern_new(registry_, "test.nope", "aa %d", 0), nullptr); },
+       "Pattern new can't find proto: no message type test.nope"},
+      {"null type name", [&] { EXPECT_EQ(zel_pattern_new(registry_, nullptr, "aa %d", 0), nullptr); },
+       "Pattern new can't find proto: no type name given"},
+      {"unknown field", [&] { EXPECT_EQ(zel_pattern_new(registry_, "test.at", "aa %d zz %d", 0, 4), nullptr); },
+       "Pattern new query none exist field: test.at has no field \"zz\""},
+      {"unknown field, automatic", [&] { EXPECT_EQ(zel_pattern_new(registry_, "test.at", "@zz %d"), nullptr); },
+       "Pattern @new query none exist field: test.at has no field \"zz\""},
+      {"name without its token", [&] { EXPECT_EQ(zel_pattern_new(registry_, "test.at", "aa %d\nbb\n", 0, 4), nullptr); },
+       "Pattern new use an invalid ctype: field \"bb\" lacks its storage token"},
+      {"bad token", [&] { EXPECT_EQ(zel_pattern_new(registry_, "test.at", "@aa %q"), nullptr); },
+       "Pattern @new use an invalid ctype: field \"aa\": \"%q\" is not a storage token"},
+      {"mismatch", [&] { EXPECT_EQ(zel_pattern_new(registry_, "test.at", "cc %dxyz", 0), nullptr); },
+       "Pattern new ctype check error: field \"cc\" cannot be held by \"%d\""},
+      {"no pair", [&] { EXPECT_EQ(zel_pattern_new(registry_, "test.at", " \n"), nullptr); },
+       "Pattern new format has no pair: the format for test.at holds only separators"},
+      {"unpack, field error at byte 2",
+       [&] {
+         Pattern pattern(zel_pattern_new(registry_, "test.at", "@cc %s aa %d"));
+         const std::string wire = Wire().varint(1, 1).varint(3, 7).str();
+         const zel_slice input = slice_of(wire);
+         EXPECT_EQ(zel_pattern_unpack(pattern.get(), &input, record), -2);
+       },
+       "Pattern unpack field error: field 3 (wire type 0) at byte 2 cannot be stored"},
+      {"unpack, atom 2 at byte 5 cannot be decoded",
+       [&] {
+         Pattern pattern(zel_pattern_new(registry_, "test.at", "@aa %d"));
+         const std::string wire = Wire().varint(1, 1).varint(2, 300).str() + "\x88";
+         const zel_slice input = slice_of(wire);
+         EXPECT_EQ(zel_pattern_unpack(pattern.get(), &input, record), -3);
+       },
+       "Pattern unpack open context error: atom 2 at byte 5 cannot be decoded"},
+      {"unpack, first atom",
+       [&] {
+         Pattern pattern(zel_pattern_new(registry_, "test.at", "@aa %d"));
+         const zel_slice input{const_cast<char *>("\x0B"), 1};
+         EXPECT_EQ(zel_pattern_unpack(pattern.get(), &input, record), -1);
+       },
+       "Pattern unpack open context error: atom 0 at byte 0 cannot be decoded"},
+      {"pack, too small",
+       [&] {
+         Pattern pattern(zel_pattern_new(registry_, "test.at", "@aa %d bb %d"));
+         const int32_t values[2] = {1, 300};
+         zel_slice out{buffer, 4};
+         EXPECT_EQ(zel_pattern_pack(pattern.get(), values, &out), -1);
+         EXPECT_EQ(out.len, 4);
+       },
+       "Pattern pack buffer too small: field 2 does not fit in 4 bytes"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    c.call();
+    EXPECT_STREQ(zel_error_detail(registry_), c.detail);
+    EXPECT_STREQ(zel_error(registry_), "");  // the detail took the failure with it
+  }
+}
+
+// A string slot's length as the writer takes a text's: above 0 the byte
+// count, -1 a zero-terminated text with its terminator; a length of 0 is an
+// empty value (an unpacked empty string is not zero-terminated). Any other
+// negative length, and a negative one on bytes and sub-messages, is refused.
+TEST_F(SchemaTest, SliceLengthsFollowTheWriter) {
+  struct Case {
+    const char *name;
+    const char *format;  // one automatic pair
+    zel_slice slot;
+    const char *wire;    // null: refused
+  } cases[] = {
+      {"byte count", "@s %s", {const_cast<char *>(kHi), 2}, "4A 02 68 69"},
+      {"zero is empty", "@sdef %s", {const_cast<char *>(kHi), 0}, "D2 01 00"},
+      {"-1 takes the terminator", "@s %s", {const_cast<char *>(kHi), -1}, "4A 03 68 69 00"},
+      {"-1, null pointer", "@sdef %s", {nullptr, -1}, "D2 01 00"},
+      {"-2", "@s %s", {const_cast<char *>(kHi), -2}, nullptr},
+      {"-2 on text equal to the default", "@sdef %s", {const_cast<char *>(kAbc), -2}, nullptr},
+      {"-2, null pointer", "@s %s", {nullptr, -2}, nullptr},
+      {"INT32_MIN", "@s %s", {const_cast<char *>(kHi), INT32_MIN}, nullptr},
+      {"INT32_MIN + 1", "@s %s", {const_cast<char *>(kHi), INT32_MIN + 1}, nullptr},
+      {"bytes -1", "@by %s", {const_cast<char *>(kHi), -1}, nullptr},
+      {"message -1", "@m %s", {const_cast<char *>(kHi), -1}, nullptr},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Pattern pattern(zel_pattern_new(registry_, "test.Pack", c.format));
+    ASSERT_NE(pattern, nullptr);
+    if (c.wire != nullptr) {
+      EXPECT_EQ(pack_hex(pattern.get(), &c.slot), c.wire);
+      EXPECT_EQ(error(), "");
+      continue;
+    }
+    char buffer[64];
+    zel_slice out{buffer, 64};
+    EXPECT_EQ(zel_pattern_pack(pattern.get(), &c.slot, &out), -1);
+    EXPECT_EQ(out.len, 64);
+    EXPECT_EQ(zel_error_detail(registry_), "Pattern pack slice length error: field " +
+                                               std::to_string(pattern->fields[0].number) +
+                                               " holds a slice of length " + std::to_string(c.slot.len));
+  }
+  SCOPED_TRACE("an array element");
+  ArrayRecord record(registry_, "rs");
+  const zel_slice good{const_cast<char *>(kHi), 2};
+  const zel_slice bad{const_cast<char *>(kHi), -3};
+  zel_array_push_slice(record.array(), &good);
+  zel_array_push_slice(record.array(), &bad);
+  EXPECT_EQ(pack_hex(record.pattern.get(), record.bytes.data()), "FAIL");
+  EXPECT_EQ(error(), "Pattern pack slice length error");
+}
+
+// A format written over several lines keeps every pair (it used to compile
+// to a pattern with no entries that packed nothing).
+TEST_F(SchemaTest, MultiLineFormatsPackEveryPair) {
+  Pattern pattern(zel_pattern_new(registry_, "test.Pack", "@i32 %d\nu32 %d\n"));
+  ASSERT_NE(pattern, nullptr) << error();
+  const int32_t values[2] = {5, 6};
+  EXPECT_EQ(pack_hex(pattern.get(), values), "28 05 68 06");
+}
+
+// set_default leaves an empty, non-null text in a bytes slot and a null
+// slice in a message slot; a record at its defaults packs to nothing.
+TEST_F(SchemaTest, RecordAtItsDefaultsPacksToNothing) {
+  Pattern pattern(zel_pattern_new(registry_, "test.Pack", "@by %s m %s s %s sdef %s bdef %s i32 %d e %d"));
+  ASSERT_NE(pattern, nullptr);
+  uint8_t record[5 * 16 + 8];
+  zel_pattern_set_default(pattern.get(), record);
+  EXPECT_NE(load<zel_slice>(record).buffer, nullptr);
+  EXPECT_EQ(load<zel_slice>(record + 16).buffer, nullptr);
+  EXPECT_EQ(pack_hex(pattern.get(), record), "");
+}
+
+// Unpack and pack again give the input back for absent and for present,
+// empty sub-messages and bytes without a default: an absent sub-message is
+// not written, an empty one still is; empty bytes equal their empty default.
+TEST_F(SchemaTest, UnpackThenPackKeepsSubMessagePresence) {
+  Pattern pattern(zel_pattern_new(registry_, "test.Pack", "@m %s by %s i32 %d"));
+  ASSERT_NE(pattern, nullptr);
+  struct Case {
+    const char *name;
+    std::string wire;
+    const char *packed;
+  } cases[] = {
+      {"all absent", "", ""},
+      {"empty sub-message", Wire().bytes(11, "").str(), "5A 00"},
+      {"sub-message", Wire().bytes(11, "\x28\x01").varint(5, 2).str(), "28 02 5A 02 28 01"},
+      {"empty bytes", Wire().bytes(12, "").varint(5, 2).str(), "28 02"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    uint8_t record[36];
+    const zel_slice input = slice_of(c.wire);
+    ASSERT_EQ(zel_pattern_unpack(pattern.get(), &input, record), 0);
+    EXPECT_EQ(pack_hex(pattern.get(), record), c.packed);
+  }
+}
+
+// oneof { uint64 a = 1; bytes b = 2; } in a set as protoc writes it: after
+// unpacking a = 5, packing again carries a alone, so that a reader does not
+// take an empty b for the member that is set.
+TEST(PatternOneof, UnsetBytesMemberIsNotWritten) {
+  auto field = [](const char *name, int number, int type) {
+    return Wire().bytes(1, name).varint(3, number).varint(4, 1).varint(5, type).varint(9, 0).bytes(10, name);
+  };
+  const Wire message = Wire()
+                           .bytes(1, "O")
+                           .message(2, field("a", 1, TYPE_UINT64))
+                           .message(2, field("b", 2, TYPE_BYTES))
+                           .message(8, Wire().bytes(1, "choice"));
+  const std::string set =
+      Wire().message(1, Wire().bytes(1, "oneof.proto").bytes(2, "t").message(4, message)).str();
+  zel_registry *registry = zel_new();
+  const zel_slice set_slice = slice_of(set);
+  ASSERT_EQ(zel_register(registry, &set_slice), 0) << zel_error(registry);
+  {
+    Pattern pattern(zel_pattern_new(registry, "t.O", "@a %D b %s"));
+    ASSERT_NE(pattern, nullptr) << zel_error(registry);
+    const std::string wire = Wire().varint(1, 5).str();
+    const zel_slice input = slice_of(wire);
+    uint8_t record[24];
+    ASSERT_EQ(zel_pattern_unpack(pattern.get(), &input, record), 0);
+    EXPECT_EQ(load<uint64_t>(record), 5u);
+    EXPECT_EQ(load<zel_slice>(record + 8).len, 0);
+    char buffer[32];
+    zel_slice out{buffer, 32};
+    ASSERT_GE(zel_pattern_pack(pattern.get(), record, &out), 0);
+    EXPECT_EQ(hex(buffer, static_cast<size_t>(out.len)), "08 05");
+    zel_rmessage *read = zel_rmessage_new(registry, "t.O", &out);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(zel_rmessage_size(read, "b"), 0);
+    EXPECT_EQ(zel_rmessage_integer(read, "a", 0, nullptr), 5u);
+    zel_rmessage_delete(read);
+  }
+  zel_delete(registry);
+}
+
+// The bytes of every field of a type and of the type itself, and the counts
+// of the registry's tables: what a read-only use of the registry must leave
+// as it was.
+std::vector<uint8_t> type_snapshot(zel_registry *registry, const char *type) {
+  std::vector<uint8_t> bytes;
+  auto add = [&](const void *p, size_t n) {
+    const auto *b = static_cast<const uint8_t *>(p);
+    bytes.insert(bytes.end(), b, b + n);
+  };
+  const message_def *message = _zelP_get_message(registry, type);
+  add(message, sizeof *message);
+  add(message->by_name, sizeof *message->by_name);
+  for (const FieldSpec &spec : kPackFields) {
+    const void *field = _zelM_sp_query(message->by_name, spec.name);
+    if (field != nullptr) add(field, sizeof(field_def));
+  }
+  add(registry->messages, sizeof *registry->messages);
+  add(registry->enums, sizeof *registry->enums);
+  add(registry->files, sizeof *registry->files);
+  return bytes;
+}
+
+// Compiling, defaults, unpack and pack, failing or not, write nothing into
+// the registry or its types but the error slot.
+TEST_F(SchemaTest, PatternsWriteNothingIntoTheRegistry) {
+  const std::vector<uint8_t> before = type_snapshot(registry_, "test.Pack");
+  const char *format = "@d %F i32 %d s %s sdef %s by %s bdef %s m %s e %d rep %a packed %a ps %a pm %a";
+  Pattern pattern(zel_pattern_new(registry_, "test.Pack", format));
+  ASSERT_NE(pattern, nullptr) << error();
+  EXPECT_EQ(zel_pattern_new(registry_, "test.Pack", "i32 %d nope %d", 0, 4), nullptr);
+  EXPECT_EQ(zel_pattern_new(registry_, "test.Pack", "@s %d"), nullptr);
+  EXPECT_EQ(zel_pattern_new(registry_, "test.Pack", " "), nullptr);
+  alignas(zel_array) uint8_t record[8 + 4 + 5 * 16 + 16 + 4 + 4 * 64];
+  zel_pattern_set_default(pattern.get(), record);
+  const std::string wire = Wire()
+                               .dbl(1, 2.5)
+                               .varint(5, 7)
+                               .bytes(9, "text")
+                               .bytes(11, "\x28\x01")
+                               .varint(14, 3)
+                               .varint(21, 1)
+                               .bytes(4, "\x01\x02")
+                               .bytes(25, "a")
+                               .bytes(36, "")
+                               .str();
+  const zel_slice input = slice_of(wire);
+  zel_pattern_close_arrays(pattern.get(), record);
+  ASSERT_EQ(zel_pattern_unpack(pattern.get(), &input, record), 0) << error();
+  EXPECT_NE(pack_hex(pattern.get(), record), "FAIL");
+  char small[4];
+  zel_slice out{small, 4};
+  EXPECT_EQ(zel_pattern_pack(pattern.get(), record, &out), -1);
+  zel_pattern_close_arrays(pattern.get(), record);
+  const std::string bad = Wire().varint(9, 1).str();
+  const zel_slice bad_input = slice_of(bad);
+  EXPECT_EQ(zel_pattern_unpack(pattern.get(), &bad_input, record), -1);
+  EXPECT_NE(error(), "");
+  EXPECT_EQ(type_snapshot(registry_, "test.Pack"), before);
 }
 
 TEST_F(SchemaTest, FieldsComeOutInNumberOrder) {
@@ -1587,6 +1989,39 @@ TEST_F(SchemaTest, UnpackReadsWhatTheMessageWriterWrote) {
   EXPECT_EQ(zel_array_size(&target.rep), 0);
   zel_pattern_close_arrays(pattern.get(), &target);
   zel_wmessage_delete(writer);
+}
+
+// Strings, bytes and messages have no packed encoding: a packed label on them
+// compiles to a plain repeated field, whose pack the unpacker reads back.
+TEST_F(SchemaTest, PackedLabelWithoutAPackedFormRoundTrips) {
+  Pattern pattern(zel_pattern_new(registry_, "test.Pack", "@ps %a pby %a pm %a"));
+  ASSERT_NE(pattern, nullptr) << error();
+  for (int32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(pattern->fields[i].label, FIELD_REPEATED);
+    EXPECT_EQ(pattern->fields[i].ctype, CTYPE_ARRAY);
+  }
+  alignas(zel_array) uint8_t source[3 * sizeof(zel_array)];
+  zel_pattern_set_default(pattern.get(), source);
+  auto *arrays = reinterpret_cast<zel_array *>(source);
+  const std::vector<std::vector<std::string>> values = {{"a", "", "bc"}, {"\x00\xFF"s}, {"\x08\x01", ""}};
+  for (size_t f = 0; f < values.size(); ++f) {
+    for (const std::string &v : values[f]) {
+      const zel_slice s = slice_of(v);
+      zel_array_push_slice(&arrays[f], &s);
+    }
+  }
+  const std::string wire = pack_hex(pattern.get(), source);
+  EXPECT_EQ(wire, "CA 01 01 61 CA 01 00 CA 01 02 62 63 9A 02 02 00 FF A2 02 02 08 01 A2 02 00");
+  std::vector<char> buffer(64);
+  zel_slice out{buffer.data(), 64};
+  ASSERT_GE(zel_pattern_pack(pattern.get(), source, &out), 0);
+  alignas(zel_array) uint8_t target[sizeof source];
+  ASSERT_EQ(zel_pattern_unpack(pattern.get(), &out, target), 0) << error();
+  auto *back = reinterpret_cast<zel_array *>(target);
+  for (size_t f = 0; f < values.size(); ++f) EXPECT_EQ(texts_of(back[f]), values[f]);
+  EXPECT_EQ(pack_hex(pattern.get(), target), wire);
+  zel_pattern_close_arrays(pattern.get(), source);
+  zel_pattern_close_arrays(pattern.get(), target);
 }
 
 }  // namespace
