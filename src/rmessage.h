@@ -24,6 +24,49 @@ struct field_value {
   };
 };
 
+// Which value kinds fit each descriptor type: integers fit every integer
+// type, bools and enums (by number); reals fit doubles and floats; texts fit
+// strings, bytes and enums (by name). The reader's accessors and the writer's
+// setters accept the same pairs, so a value set one way reads back the same way.
+enum : uint8_t { FITS_INTEGER = 1, FITS_REAL = 2, FITS_TEXT = 4 };
+
+inline constexpr uint8_t ZEL_FITS[TYPE_SINT64 + 1] = {
+    0,                       // 0
+    FITS_REAL,               // TYPE_DOUBLE
+    FITS_REAL,               // TYPE_FLOAT
+    FITS_INTEGER,            // TYPE_INT64
+    FITS_INTEGER,            // TYPE_UINT64
+    FITS_INTEGER,            // TYPE_INT32
+    FITS_INTEGER,            // TYPE_FIXED64
+    FITS_INTEGER,            // TYPE_FIXED32
+    FITS_INTEGER,            // TYPE_BOOL
+    FITS_TEXT,               // TYPE_STRING
+    0,                       // TYPE_GROUP
+    0,                       // TYPE_MESSAGE
+    FITS_TEXT,               // TYPE_BYTES
+    FITS_INTEGER,            // TYPE_UINT32
+    FITS_INTEGER | FITS_TEXT,  // TYPE_ENUM
+    FITS_INTEGER,            // TYPE_SFIXED32
+    FITS_INTEGER,            // TYPE_SFIXED64
+    FITS_INTEGER,            // TYPE_SINT32
+    FITS_INTEGER,            // TYPE_SINT64
+};
+
+// True when a value of kind `fits` (FITS_*) can be read from or written to a
+// field of descriptor type `type`; false for types outside 1 .. 18.
+inline bool _zelR_fits(int32_t type, uint8_t fits) {
+  return static_cast<uint32_t>(type) <= TYPE_SINT64 && (ZEL_FITS[type] & fits) != 0;
+}
+
+// The descriptor type's name as a .proto file spells it, for error details.
+inline const char *_zelR_type_name(int32_t type) {
+  static constexpr const char *NAMES[TYPE_SINT64 + 1] = {
+      "type 0", "double", "float",  "int64",  "uint64", "int32",    "fixed64",
+      "fixed32", "bool",  "string", "group",  "message", "bytes",   "uint32",
+      "enum",   "sfixed32", "sfixed64", "sint32", "sint64"};
+  return static_cast<uint32_t>(type) <= TYPE_SINT64 ? NAMES[type] : "unknown type";
+}
+
 // Nested messages deeper than this are not decoded (the field is dropped with
 // an error text), so hostile input cannot exhaust the stack.
 constexpr int32_t ZEL_MAX_DEPTH = 100;
