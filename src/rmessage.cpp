@@ -359,26 +359,33 @@ static void decode(zel_rmessage *out, message_def *type, const uint8_t *bytes, i
   _zelC_close(&context);
 }
 
-zel_rmessage *zel_rmessage_new(zel_registry *registry, const char *type_name,
-                               const zel_slice *slice) {
-  if (registry == nullptr) return nullptr;
+// Why zel_rmessage_new makes nothing: the type is unknown, or the slice
+// holds no bytes it could read.
+[[gnu::cold]] static zel_rmessage *new_failed(zel_registry *registry, const char *type_name,
+                                              const zel_slice *slice) {
   if (type_name == nullptr) {
     _zelP_set_error_detail(registry, "Proto not found", "Proto not found: null type name");
-    return nullptr;
-  }
-  message_def *type = _zelP_get_message(registry, type_name);
-  if (type == nullptr) {
+  } else if (_zelP_get_message(registry, type_name) == nullptr) {
     _zelP_set_error_detail(registry, "Proto not found", "Proto not found: no message type '%s'",
                            type_name);
-    return nullptr;
-  }
-  if (slice == nullptr || slice->len < 0 || (slice->buffer == nullptr && slice->len > 0)) {
+  } else {
     _zelP_set_error_detail(registry, "rmessage decode context error",
                            "rmessage decode context error: %s: %s", type_name,
                            slice == nullptr ? "null slice"
                            : slice->len < 0 ? "negative length"
                                             : "null buffer");
-    return nullptr;
+  }
+  return nullptr;
+}
+
+zel_rmessage *zel_rmessage_new(zel_registry *registry, const char *type_name,
+                               const zel_slice *slice) {
+  if (registry == nullptr) return nullptr;
+  if (type_name == nullptr) [[unlikely]] return new_failed(registry, type_name, slice);
+  message_def *type = _zelP_get_message(registry, type_name);
+  if (type == nullptr || slice == nullptr || slice->len < 0 ||
+      (slice->buffer == nullptr && slice->len != 0)) [[unlikely]] {
+    return new_failed(registry, type_name, slice);
   }
   zel_heap *heap = _zelH_new(slice->len);
   zel_rmessage record;

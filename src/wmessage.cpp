@@ -87,18 +87,21 @@ static inline void push_packed(zel_wmessage *writer, const field_def *field, uin
   _zelA_push(&get_packed(writer, field, hash)->values, &value);
 }
 
-zel_wmessage *zel_wmessage_new(zel_registry *registry, const char *type_name) {
-  if (registry == nullptr) return nullptr;
+[[gnu::cold]] static zel_wmessage *new_failed(zel_registry *registry, const char *type_name) {
   const char *text = "wmessage_new type not found";
   if (type_name == nullptr) {
     _zelP_set_error_detail(registry, text, "%s: null type name", text);
-    return nullptr;
-  }
-  message_def *type = _zelP_get_message(registry, type_name);
-  if (type == nullptr) {
+  } else {
     _zelP_set_error_detail(registry, text, "%s: no message type '%s'", text, type_name);
-    return nullptr;
   }
+  return nullptr;
+}
+
+zel_wmessage *zel_wmessage_new(zel_registry *registry, const char *type_name) {
+  if (registry == nullptr) return nullptr;
+  if (type_name == nullptr) [[unlikely]] return new_failed(registry, type_name);
+  message_def *type = _zelP_get_message(registry, type_name);
+  if (type == nullptr) [[unlikely]] return new_failed(registry, type_name);
   return new_writer(_zelH_new(0), type);
 }
 
@@ -133,6 +136,11 @@ static inline bool skips_default(const field_def *field) {
   return field->label == FIELD_OPTIONAL && !field->explicit_presence;
 }
 
+[[gnu::cold]] static int32_t integer_mismatch(const zel_wmessage *writer, const char *key,
+                                              const field_def *field) {
+  return setter_error(writer, key, field, "wmessage_integer field type mismatch");
+}
+
 int32_t zel_wmessage_integer(zel_wmessage *writer, const char *key, uint32_t low, uint32_t hi) {
   if (writer == nullptr) return -1;
   if (key == nullptr) [[unlikely]] return setter_error(writer, key, nullptr, "wmessage_integer null key");
@@ -141,10 +149,10 @@ int32_t zel_wmessage_integer(zel_wmessage *writer, const char *key, uint32_t low
   if (field == nullptr) [[unlikely]] {
     return setter_error(writer, key, field, "wmessage_interger query key error");
   }
-  if (!_zelR_fits(field->type, FITS_INTEGER)) [[unlikely]] {
-    return setter_error(writer, key, field, "wmessage_integer field type mismatch");
-  }
+  // The type test costs the directly written fields nothing: it is the
+  // switch's default below.
   if (field->label == FIELD_PACKED) {
+    if (!_zelR_fits(field->type, FITS_INTEGER)) [[unlikely]] return integer_mismatch(writer, key, field);
     zel_value value;
     value.i.low = low;
     value.i.hi = hi;
@@ -191,8 +199,8 @@ int32_t zel_wmessage_integer(zel_wmessage *writer, const char *key, uint32_t low
       put_varint32(writer, make_key(field->number, WIRETYPE_VARINT));
       out += _zelV_zigzag(static_cast<int64_t>(value), out);
       break;
-    default:  // every other type was refused above
-      break;
+    default:  // no integer encoding; the room made above holds nothing
+      return integer_mismatch(writer, key, field);
   }
   return 0;
 }
@@ -246,29 +254,46 @@ static bool enum_number(const field_def *field, const char *name, size_t n, bool
   return found;
 }
 
+// zel_wmessage_string spells out the types that ZEL_FITS lets texts fit.
+static constexpr bool text_types_are(int32_t a, int32_t b, int32_t c) {
+  for (int32_t type = 0; type <= TYPE_SINT64; ++type) {
+    if (((ZEL_FITS[type] & FITS_TEXT) != 0) != (type == a || type == b || type == c)) return false;
+  }
+  return true;
+}
+static_assert(text_types_are(TYPE_STRING, TYPE_BYTES, TYPE_ENUM));
+
+[[gnu::cold]] static int32_t text_error(const zel_wmessage *writer, const char *key,
+                                        const char *text, int32_t len) {
+  zel_registry *registry = writer->type->registry;
+  if (text == nullptr) return _zelP_error(registry, "wmessage_string null text", -1);
+  _zelP_set_error_detail(registry, "wmessage_string invalid length",
+                         "wmessage_string invalid length: %d for field '%s' of %s", len, key,
+                         writer->type->key);
+  return -1;
+}
+
 int32_t zel_wmessage_string(zel_wmessage *writer, const char *key, const char *text, int32_t len) {
   if (writer == nullptr) return -1;
   if (key == nullptr) [[unlikely]] return setter_error(writer, key, nullptr, "wmessage_string null key");
   const uint64_t hash = _zelM_hash(key);
   const field_def *field = find_field(writer, key, hash);
-  zel_registry *registry = writer->type->registry;
   if (field == nullptr) [[unlikely]] {
     return setter_error(writer, key, field, "wmessage_string query key error");
   }
-  if (!_zelR_fits(field->type, FITS_TEXT)) [[unlikely]] {
+  // Texts fit strings, bytes and enums (ZEL_FITS), tested here as two
+  // comparisons, the cheapest form for the common string field.
+  const int32_t type = field->type;
+  if (type != TYPE_STRING && type != TYPE_BYTES && type != TYPE_ENUM) [[unlikely]] {
     return setter_error(writer, key, field, "wmessage_string field type mismatch");
   }
-  if (text == nullptr) [[unlikely]] return setter_error(writer, nullptr, field, "wmessage_string null text");
   // len 0: the zero-terminated text; -1: the text and its terminator. Any
   // other negative length would reach past the terminator.
-  if (len < -1) [[unlikely]] {
-    _zelP_set_error_detail(registry, "wmessage_string invalid length",
-                           "wmessage_string invalid length: %d for field '%s' of %s", len, key,
-                           writer->type->key);
-    return -1;
-  }
+  if (text == nullptr || len < -1) [[unlikely]] return text_error(writer, key, text, len);
   const int64_t wanted = len > 0 ? int64_t{len} : static_cast<int64_t>(std::strlen(text)) - len;
-  if (wanted > INT32_MAX) return _zelP_error(registry, "wmessage_string text too long", -1);
+  if (wanted > INT32_MAX) [[unlikely]] {
+    return _zelP_error(writer->type->registry, "wmessage_string text too long", -1);
+  }
   const auto size = static_cast<size_t>(wanted);
 
   if (field->type == TYPE_ENUM) {
@@ -290,7 +315,7 @@ int32_t zel_wmessage_string(zel_wmessage *writer, const char *key, const char *t
       const char *error = field->label == FIELD_PACKED ? "wmessage_string packed invalid enum"
                                                        : "wmessage_string invalid enum";
       const auto *def = static_cast<const enum_def *>(field->type_ref);
-      _zelP_set_error_detail(registry, error, "%s: no value '%.*s' in %s (field '%s' of %s)", error,
+      _zelP_set_error_detail(writer->type->registry, error, "%s: no value '%.*s' in %s (field '%s' of %s)", error,
                              static_cast<int>(n < 200 ? n : 200), text,
                              def != nullptr ? def->key : "an unregistered enum", key,
                              writer->type->key);
