@@ -218,7 +218,8 @@ static void read_packed(const zel_rmessage *message, const field_def *field, con
   }
   if (result < 0) [[unlikely]] {
     field_error(message, field,
-                array->count == 0 ? "rmessage decode packed data error" : "Unpack packed field error",
+                array->count == 0 ? "rmessage decode packed data error"
+                                  : "Unpack packed field error",
                 "malformed packed run");
   }
 }
@@ -492,7 +493,8 @@ double zel_rmessage_real(zel_rmessage *message, const char *key, int32_t element
   if (!_zelR_fits(type, FITS_REAL)) [[unlikely]] {
     // The bits of another type's value are no double.
     accessor_error(message, key, type,
-                   type < 0 ? "rmessage_real query key error" : "rmessage_real field type mismatch");
+                   type < 0 ? "rmessage_real query key error"
+                            : "rmessage_real field type mismatch");
     return 0.0;
   }
   return value.real;

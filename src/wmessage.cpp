@@ -143,7 +143,9 @@ static inline bool skips_default(const field_def *field) {
 
 int32_t zel_wmessage_integer(zel_wmessage *writer, const char *key, uint32_t low, uint32_t hi) {
   if (writer == nullptr) return -1;
-  if (key == nullptr) [[unlikely]] return setter_error(writer, key, nullptr, "wmessage_integer null key");
+  if (key == nullptr) [[unlikely]] {
+    return setter_error(writer, key, nullptr, "wmessage_integer null key");
+  }
   const uint64_t hash = _zelM_hash(key);
   const field_def *field = find_field(writer, key, hash);
   if (field == nullptr) [[unlikely]] {
@@ -152,7 +154,9 @@ int32_t zel_wmessage_integer(zel_wmessage *writer, const char *key, uint32_t low
   // The type test costs the directly written fields nothing: it is the
   // switch's default below.
   if (field->label == FIELD_PACKED) {
-    if (!_zelR_fits(field->type, FITS_INTEGER)) [[unlikely]] return integer_mismatch(writer, key, field);
+    if (!_zelR_fits(field->type, FITS_INTEGER)) [[unlikely]] {
+      return integer_mismatch(writer, key, field);
+    }
     zel_value value;
     value.i.low = low;
     value.i.hi = hi;
@@ -207,7 +211,9 @@ int32_t zel_wmessage_integer(zel_wmessage *writer, const char *key, uint32_t low
 
 int32_t zel_wmessage_real(zel_wmessage *writer, const char *key, double value) {
   if (writer == nullptr) return -1;
-  if (key == nullptr) [[unlikely]] return setter_error(writer, key, nullptr, "wmessage_real null key");
+  if (key == nullptr) [[unlikely]] {
+    return setter_error(writer, key, nullptr, "wmessage_real null key");
+  }
   const uint64_t hash = _zelM_hash(key);
   const field_def *field = find_field(writer, key, hash);
   if (field == nullptr) [[unlikely]] {
@@ -275,7 +281,9 @@ static_assert(text_types_are(TYPE_STRING, TYPE_BYTES, TYPE_ENUM));
 
 int32_t zel_wmessage_string(zel_wmessage *writer, const char *key, const char *text, int32_t len) {
   if (writer == nullptr) return -1;
-  if (key == nullptr) [[unlikely]] return setter_error(writer, key, nullptr, "wmessage_string null key");
+  if (key == nullptr) [[unlikely]] {
+    return setter_error(writer, key, nullptr, "wmessage_string null key");
+  }
   const uint64_t hash = _zelM_hash(key);
   const field_def *field = find_field(writer, key, hash);
   if (field == nullptr) [[unlikely]] {
@@ -315,7 +323,8 @@ int32_t zel_wmessage_string(zel_wmessage *writer, const char *key, const char *t
       const char *error = field->label == FIELD_PACKED ? "wmessage_string packed invalid enum"
                                                        : "wmessage_string invalid enum";
       const auto *def = static_cast<const enum_def *>(field->type_ref);
-      _zelP_set_error_detail(writer->type->registry, error, "%s: no value '%.*s' in %s (field '%s' of %s)", error,
+      _zelP_set_error_detail(writer->type->registry, error,
+                             "%s: no value '%.*s' in %s (field '%s' of %s)", error,
                              static_cast<int>(n < 200 ? n : 200), text,
                              def != nullptr ? def->key : "an unregistered enum", key,
                              writer->type->key);
