@@ -176,7 +176,9 @@ ZEL_API const char *zel_rmessage_string(zel_rmessage *message, const char *key,
 ** type. */
 ZEL_API zel_rmessage *zel_rmessage_message(zel_rmessage *message,
                                            const char *key, int32_t element);
-/* Number of values present for the field: 0 absent, 1 singular, n repeated. */
+/* Number of values present for the field: 0 absent, 1 singular, n repeated
+** (0 with "rmessage_size query key error" for a key the type does not
+** declare). */
 ZEL_API int32_t zel_rmessage_size(zel_rmessage *message, const char *key);
 /* Iterates over the fields present. Start with *key = NULL; each call sets
 ** *key to the next field's name and returns its ZEL_TYPE_* code; at the end

@@ -590,8 +590,15 @@ int32_t zel_rmessage_size(zel_rmessage *message, const char *key) {
     accessor_error(message, key, 0, "rmessage_size null key");
     return 0;
   }
-  const field_value *slot = present(message, key, _zelM_hash(key));
-  if (slot == nullptr) return 0;
+  const uint64_t hash = _zelM_hash(key);
+  const field_value *slot = present(message, key, hash);
+  if (slot == nullptr) {
+    // Absent reads as 0 silently; a key the type does not declare is a mistake.
+    if (_zelM_sp_query_hash(message->type->by_name, key, hash) == nullptr) [[unlikely]] {
+      accessor_error(message, key, -1, "rmessage_size query key error");
+    }
+    return 0;
+  }
   return _zelP_is_repeated(slot->field->label) ? slot->array.count : 1;
 }
 

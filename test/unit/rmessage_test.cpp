@@ -227,7 +227,9 @@ TEST_F(Reader, UndeclaredKeyReadsAsNothingWithAText) {
   EXPECT_EQ(text(m, "nope"), "<null>");
   EXPECT_EQ(zel_error_detail(registry_), std::string("rmessage_string query key error: no field 'nope' in t.All"));
   EXPECT_EQ(zel_rmessage_size(m, "nope"), 0);
-  EXPECT_EQ(error(), "");
+  EXPECT_EQ(error(), "rmessage_size query key error");
+  EXPECT_EQ(zel_rmessage_size(m, "d"), 0);
+  EXPECT_EQ(error(), "") << "a declared field that is absent is no mistake";
   EXPECT_EQ(zel_rmessage_message(m, "nope", 0), nullptr);
   EXPECT_EQ(zel_error_detail(registry_), std::string("Invalid key for sub-message: no field 'nope' in t.All"));
   // A field that is not a message field, present or absent, is refused too.
