@@ -463,23 +463,26 @@ static int32_t lookup(const zel_rmessage *message, const char *key, int32_t elem
 
 uint32_t zel_rmessage_integer(zel_rmessage *message, const char *key, int32_t element,
                               uint32_t *hi) {
+  zel_value value;
+  int32_t type = -1;
+  if (message != nullptr && key != nullptr) [[likely]] {
+    type = lookup(message, key, element, &value);
+    if (_zelR_fits(type, FITS_INTEGER)) [[likely]] {
+      if (type == TYPE_ENUM) {
+        if (hi != nullptr) *hi = 0;
+        return static_cast<uint32_t>(value.e.id);
+      }
+      if (hi != nullptr) *hi = value.i.hi;
+      return value.i.low;
+    }
+  }
   if (hi != nullptr) *hi = 0;
   if (message == nullptr) return 0;
-  if (key == nullptr) [[unlikely]] {
-    accessor_error(message, key, 0, "rmessage_integer null key");
-    return 0;
-  }
-  zel_value value;
-  const int32_t type = lookup(message, key, element, &value);
-  if (type == TYPE_ENUM) return static_cast<uint32_t>(value.e.id);
-  if (!_zelR_fits(type, FITS_INTEGER)) [[unlikely]] {
-    accessor_error(message, key, type,
-                   type < 0 ? "rmessage_integer query key error"
-                            : "rmessage_integer field type mismatch");
-    return 0;
-  }
-  if (hi != nullptr) *hi = value.i.hi;
-  return value.i.low;
+  accessor_error(message, key, type,
+                 key == nullptr ? "rmessage_integer null key"
+                 : type < 0     ? "rmessage_integer query key error"
+                                : "rmessage_integer field type mismatch");
+  return 0;
 }
 
 double zel_rmessage_real(zel_rmessage *message, const char *key, int32_t element) {
