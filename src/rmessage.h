@@ -52,10 +52,23 @@ inline constexpr uint8_t ZEL_FITS[TYPE_SINT64 + 1] = {
     FITS_INTEGER,            // TYPE_SINT64
 };
 
+// ZEL_FITS for one kind as a bit mask over the types, so that the test on
+// every accessor and setter is one comparison and one bit test.
+constexpr uint32_t _zelR_fits_mask(uint8_t fits) {
+  uint32_t mask = 0;
+  for (int32_t type = 0; type <= TYPE_SINT64; ++type) {
+    if ((ZEL_FITS[type] & fits) != 0) mask |= uint32_t{1} << type;
+  }
+  return mask;
+}
+
 // True when a value of kind `fits` (FITS_*) can be read from or written to a
 // field of descriptor type `type`; false for types outside 1 .. 18.
 inline bool _zelR_fits(int32_t type, uint8_t fits) {
-  return static_cast<uint32_t>(type) <= TYPE_SINT64 && (ZEL_FITS[type] & fits) != 0;
+  const uint32_t mask = fits == FITS_INTEGER ? _zelR_fits_mask(FITS_INTEGER)
+                        : fits == FITS_REAL  ? _zelR_fits_mask(FITS_REAL)
+                                             : _zelR_fits_mask(FITS_TEXT);
+  return static_cast<uint32_t>(type) < 32 && ((mask >> type) & 1) != 0;
 }
 
 // The descriptor type's name as a .proto file spells it, for error details.
