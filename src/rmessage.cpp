@@ -113,8 +113,8 @@ static bool decode_sub(zel_rmessage *out, const field_def *field, const uint8_t 
 
 // Records a field that cannot be decoded, with the field and its message type
 // as the detail.
-[[gnu::cold]] static void field_error(const zel_rmessage *message, const field_def *field,
-                                      const char *text, const char *why) {
+ZEL_COLD static void field_error(const zel_rmessage *message, const field_def *field,
+                                 const char *text, const char *why) {
   _zelP_set_error_detail(message->type->registry, text, "%s: field '%s' (%d) of %s: %s", text,
                          field->name, field->number, message->type->key, why);
 }
@@ -320,8 +320,8 @@ static int32_t stop_offset(const uint8_t *bytes, int32_t size, int32_t atoms) {
   return low;
 }
 
-[[gnu::cold]] static void context_error(const message_def *type, const uint8_t *bytes, int32_t size,
-                                        int32_t atoms) {
+ZEL_COLD static void context_error(const message_def *type, const uint8_t *bytes, int32_t size,
+                                   int32_t atoms) {
   _zelP_set_error_detail(type->registry, "rmessage decode context error",
                          "rmessage decode context error: %s: bytes cannot be split into fields "
                          "at byte offset %d of %d",
@@ -362,8 +362,8 @@ static void decode(zel_rmessage *out, message_def *type, const uint8_t *bytes, i
 
 // Why zel_rmessage_new makes nothing: the type is unknown, or the slice
 // holds no bytes it could read.
-[[gnu::cold]] static zel_rmessage *new_failed(zel_registry *registry, const char *type_name,
-                                              const zel_slice *slice) {
+ZEL_COLD static zel_rmessage *new_failed(zel_registry *registry, const char *type_name,
+                                         const zel_slice *slice) {
   if (type_name == nullptr) {
     _zelP_set_error_detail(registry, "Proto not found", "Proto not found: null type name");
   } else if (_zelP_get_message(registry, type_name) == nullptr) {
@@ -449,8 +449,8 @@ static int32_t lookup(const zel_rmessage *message, const char *key, int32_t elem
 // Records why an accessor read nothing: a null key (`text` then names the
 // operation and is set alone), a key the type does not declare (`type` -1),
 // or a field whose type does not fit the accessor.
-[[gnu::cold]] static void accessor_error(const zel_rmessage *message, const char *key, int32_t type,
-                                         const char *text) {
+ZEL_COLD static void accessor_error(const zel_rmessage *message, const char *key, int32_t type,
+                                    const char *text) {
   zel_registry *registry = message->type->registry;
   if (key == nullptr) return _zelP_set_error(registry, text);
   if (type < 0) {

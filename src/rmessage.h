@@ -24,6 +24,15 @@ struct field_value {
   };
 };
 
+// Marks the failure paths of the accessors and setters. GCC would otherwise
+// hand them fields of the reader or writer instead of its address, loading
+// those fields early on the fast path; clang has no such transformation.
+#if defined(__GNUC__) && !defined(__clang__)
+#define ZEL_COLD [[gnu::cold, gnu::noipa]]
+#else
+#define ZEL_COLD [[gnu::cold]]
+#endif
+
 // Which value kinds fit each descriptor type: integers fit every integer
 // type, bools and enums (by number); reals fit doubles and floats; texts fit
 // strings, bytes and enums (by name). The reader's accessors and the writer's

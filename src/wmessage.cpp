@@ -87,7 +87,7 @@ static inline void push_packed(zel_wmessage *writer, const field_def *field, uin
   _zelA_push(&get_packed(writer, field, hash)->values, &value);
 }
 
-[[gnu::cold]] static zel_wmessage *new_failed(zel_registry *registry, const char *type_name) {
+ZEL_COLD static zel_wmessage *new_failed(zel_registry *registry, const char *type_name) {
   const char *text = "wmessage_new type not found";
   if (type_name == nullptr) {
     _zelP_set_error_detail(registry, text, "%s: null type name", text);
@@ -113,8 +113,8 @@ void zel_wmessage_delete(zel_wmessage *writer) {
 // Fails a setter, leaving the writer unchanged: a null key, a key the type
 // does not declare (`field` null) or a field whose type the setter cannot
 // encode. The detail names the key, the message type and the field's type.
-[[gnu::cold]] static int32_t setter_error(const zel_wmessage *writer, const char *key,
-                                          const field_def *field, const char *text) {
+ZEL_COLD static int32_t setter_error(const zel_wmessage *writer, const char *key,
+                                     const field_def *field, const char *text) {
   zel_registry *registry = writer->type->registry;
   if (key == nullptr) return _zelP_error(registry, text, -1);
   if (field == nullptr) {
@@ -136,8 +136,8 @@ static inline bool skips_default(const field_def *field) {
   return field->label == FIELD_OPTIONAL && !field->explicit_presence;
 }
 
-[[gnu::cold]] static int32_t integer_mismatch(const zel_wmessage *writer, const char *key,
-                                              const field_def *field) {
+ZEL_COLD static int32_t integer_mismatch(const zel_wmessage *writer, const char *key,
+                                         const field_def *field) {
   return setter_error(writer, key, field, "wmessage_integer field type mismatch");
 }
 
@@ -269,8 +269,8 @@ static constexpr bool text_types_are(int32_t a, int32_t b, int32_t c) {
 }
 static_assert(text_types_are(TYPE_STRING, TYPE_BYTES, TYPE_ENUM));
 
-[[gnu::cold]] static int32_t text_error(const zel_wmessage *writer, const char *key,
-                                        const char *text, int32_t len) {
+ZEL_COLD static int32_t text_error(const zel_wmessage *writer, const char *key,
+                                   const char *text, int32_t len) {
   zel_registry *registry = writer->type->registry;
   if (text == nullptr) return _zelP_error(registry, "wmessage_string null text", -1);
   _zelP_set_error_detail(registry, "wmessage_string invalid length",
