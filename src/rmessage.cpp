@@ -414,6 +414,10 @@ static inline field_value *present(const zel_rmessage *message, const char *key,
   return static_cast<field_value *>(_zelM_sp_query_hash(message->index, key, hash));
 }
 
+// All 16 bytes zero. `zel_value{}` makes the first member zero; the enum
+// view's name pointer lies beyond it, and a compiler need not clear it.
+static inline void clear_value(zel_value *value) { std::memset(value, 0, sizeof *value); }
+
 // The value that `key`/`element` reads as and the field's descriptor type;
 // -1 with a zeroed value for a key the type does not declare.
 static int32_t lookup(const zel_rmessage *message, const char *key, int32_t element,
@@ -433,13 +437,13 @@ static int32_t lookup(const zel_rmessage *message, const char *key, int32_t elem
   } else {
     field = static_cast<const field_def *>(_zelM_sp_query_hash(message->type->by_name, key, hash));
     if (field == nullptr) {
-      *out = zel_value{};
+      clear_value(out);
       return -1;
     }
   }
   // An unresolved enum has no default pair to read.
   if (field->type == TYPE_ENUM && field->type_ref == nullptr) {
-    *out = zel_value{};
+    clear_value(out);
   } else {
     *out = field->default_value;
   }
