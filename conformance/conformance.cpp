@@ -1008,7 +1008,8 @@ std::vector<int> align_map(const pb::Message &m, pb::Message *e, const FD *f) {
 
 // Writes the fields present in `m`; clears in `e` (the expected result) the
 // optional fields the writer leaves out by design: an enum equal to its
-// default, a real equal to its default, empty bytes.
+// default, a real equal to its default, bytes equal to their default. Fields
+// that track presence (oneof members, proto3 optional) are always written.
 void write_message(const pb::Message &m, zel_wmessage *w, pb::Message *e, Rng &rng, const std::string &path) {
   const pb::Reflection *r = m.GetReflection();
   std::vector<const FD *> fields;
@@ -1017,7 +1018,7 @@ void write_message(const pb::Message &m, zel_wmessage *w, pb::Message *e, Rng &r
     const std::string key = key_of(f);
     const char *k = key.c_str();
     const int n = f->is_repeated() ? r->FieldSize(m, f) : 1;
-    const bool optional = f->label() == FD::LABEL_OPTIONAL;
+    const bool optional = f->label() == FD::LABEL_OPTIONAL && f->containing_oneof() == nullptr;
     const std::vector<int> order = f->is_repeated() ? align_map(m, e, f) : std::vector<int>{-1};
     for (int j = 0; j < n; ++j) {
       const int i = order[j];
@@ -1043,7 +1044,8 @@ void write_message(const pb::Message &m, zel_wmessage *w, pb::Message *e, Rng &r
         case FD::CPPTYPE_STRING: {
           const std::string v = string_value(m, f, i);
           result = zel_wmessage_string(w, k, v.c_str(), text_length(v, rng, true));
-          if (optional && i < 0 && v.empty() && f->type() == FD::TYPE_BYTES) e->GetReflection()->ClearField(e, f);
+          if (optional && i < 0 && f->type() == FD::TYPE_BYTES && v == f->default_value_string())
+            e->GetReflection()->ClearField(e, f);
           break;
         }
         case FD::CPPTYPE_ENUM: {
@@ -1547,8 +1549,9 @@ const char *const kDifferences[] = {
     "reads with hi all ones, in 5 bytes with hi 0; sfixed32 reads with hi 0; a bool reads the varint as sent",
     "int32 written from low/hi: 5 bytes when hi is 0, 10 when hi is all ones; negative enums "
     "in 5 bytes; the reference reads both forms as the same number",
-    "writer default skipping: an optional enum or real equal to its default, and empty optional "
-    "bytes, are not written, so the peer sees them absent (with the same value; -0.0 reads back as 0.0)",
+    "writer default skipping: an optional enum or real equal to its default, and optional bytes "
+    "equal to their default, are not written, so the peer sees them absent (with the same value; "
+    "-0.0 reads back as 0.0); oneof members and proto3 optional fields are written whenever set",
     "pattern pack: optional entries equal to their default are not written (an empty string or "
     "bytes slot equals an empty default, so an optional one set to \"\" arrives absent); a "
     "sub-message slot is written unless its pointer is null",
@@ -1556,7 +1559,8 @@ const char *const kDifferences[] = {
     "both forms, as the reference does",
     "maps: read and written as repeated entry messages (key 1, value 2) in wire order; "
     "entries with equal keys are all kept",
-    "oneofs: no oneof semantics; the writer writes every member it is given, the peer keeps the last",
+    "oneofs: no oneof semantics; the writer writes every member it is given (also at its default "
+    "value), the peer keeps the last",
     "NaN payloads of floats: widened to double and narrowed back by the hardware (a signalling NaN "
     "may come back quiet)",
 };

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fuzz_schema.h"
@@ -13,7 +14,20 @@
 namespace {
 
 zel_registry *registry() {
-  static zel_registry *r = fuzz_schema::new_registry();
+  static zel_registry *r = [] {
+    zel_registry *made = fuzz_schema::new_registry();
+    // The default instances that reads outside a repeated sub-message field
+    // give are made once here, before any live-block count is taken.
+    const zel_slice empty{nullptr, 0};
+    const std::pair<const char *, const char *> fields[] = {
+        {fuzz_schema::kRich, "r11"}, {fuzz_schema::kRich, "entries"}, {fuzz_schema::kSmall, "kids"}};
+    for (const auto &[type, key] : fields) {
+      zel_rmessage *m = zel_rmessage_new(made, type, &empty);
+      (void)zel_rmessage_message(m, key, 0);
+      zel_rmessage_delete(m);
+    }
+    return made;
+  }();
   return r;
 }
 

@@ -2,6 +2,18 @@
 ** zel.h: run-time Protocol Buffers messages without generated code.
 ** Register a serialized google.protobuf.FileDescriptorSet, then read, write,
 ** pack and unpack messages of any registered type by name.
+**
+** Trust. Bytes handed to zel_register, to zel_rmessage_new and to
+** zel_pattern_unpack are untrusted: any input gives a result or a clear error,
+** in time and memory linear in its size, never a crash. Formats, records and
+** the program's own calls are trusted, yet a mistake in them (a wrong field
+** name, a setter or accessor that does not fit the field's type, a null
+** argument) still fails with an error text (see zel_error) rather than
+** silently.
+**
+** Memory. The library takes every block from the system allocator through
+** one counter (_g); when the system allocator fails, the library prints a
+** one-line message to standard error and aborts the program.
 */
 #ifndef ZEL_H
 #define ZEL_H
@@ -115,10 +127,25 @@ ZEL_API int32_t zel_register(zel_registry *registry, const zel_slice *slice);
 
 /* ---- message reader ---- */
 
+/* Every reader call accepts a NULL message and then returns its failure value
+** (0, 0.0, NULL with length 0); a NULL key fails the same way and sets an
+** error text. An accessor whose kind does not fit the field's type (integer
+** on a double, float, string, bytes or message field; real on anything but
+** double and float; string on a number or message field) returns 0, 0.0 or
+** NULL with length 0 and sets "rmessage_integer field type mismatch",
+** "rmessage_real field type mismatch" or "rmessage_string field type
+** mismatch". A key the type does not declare reads the same way with
+** "rmessage_integer query key error" (and so on). Integers fit every integer
+** type, bool and enum (by number); strings fit string, bytes and enum (by
+** name). */
+
 /* Decodes `slice` as a message of the full type name `type_name`. NULL when the
-** type is unknown or the bytes cannot be tokenized. Fields that cannot be
-** decoded are dropped with an error text and decoding goes on. The bytes and
-** the registry must outlive the message. Free it with zel_rmessage_delete. */
+** type is unknown ("Proto not found"), when `slice` is NULL, has a negative
+** length or a NULL buffer with a positive length, or when the bytes cannot be
+** tokenized ("rmessage decode context error"; zel_error_detail gives the byte
+** offset). Fields that cannot be decoded are dropped with an error text and
+** decoding goes on. The bytes and the registry must outlive the message.
+** Free it with zel_rmessage_delete. */
 ZEL_API zel_rmessage *zel_rmessage_new(zel_registry *registry,
                                        const char *type_name,
                                        const zel_slice *slice);
@@ -126,23 +153,32 @@ ZEL_API zel_rmessage *zel_rmessage_new(zel_registry *registry,
 ** allowed. Sub-messages and default instances must not be passed here. */
 ZEL_API void zel_rmessage_delete(zel_rmessage *message);
 /* Low half of an integer, boolean or enum field (element `element` of a
-** repeated one); `*hi` receives the high half. Absent fields and indexes
-** outside the field read as the field's default. */
+** repeated one); `*hi` (when given) receives the high half, 0 on failure.
+** Absent fields and indexes outside the field read as the field's default. */
 ZEL_API uint32_t zel_rmessage_integer(zel_rmessage *message, const char *key,
                                       int32_t element, uint32_t *hi);
 /* A double or float field (floats widened); absent reads as the default. */
 ZEL_API double zel_rmessage_real(zel_rmessage *message, const char *key,
                                  int32_t element);
-/* A string or bytes field, or an enum value's name. Strings are always
-** zero-terminated; `*length` receives the length. The text lives as long as
-** the message (or points into its input bytes). */
+/* A string or bytes field, or an enum value's name (NULL for a number the
+** enum does not name). Strings are always zero-terminated; `*length` (when
+** given) receives the length. A string that arrived with a final zero byte
+** (what zel_wmessage_string writes for `len` -1) points into the input and
+** its length counts that zero; any other string is a zero-terminated copy
+** whose length does not. Bytes always point into the input. The text lives
+** as long as the message and its input bytes. */
 ZEL_API const char *zel_rmessage_string(zel_rmessage *message, const char *key,
                                         int32_t element, int32_t *length);
-/* A sub-message, valid as long as the root message. An absent one reads as
-** the type's default instance; NULL for a key that is not a message field. */
+/* A sub-message, valid as long as the root message. An absent one, and an
+** `element` outside a repeated field, read as the type's default instance
+** (owned by the registry, every field at its default); NULL with "Invalid key
+** for sub-message" for a key that is not a message field of a registered
+** type. */
 ZEL_API zel_rmessage *zel_rmessage_message(zel_rmessage *message,
                                            const char *key, int32_t element);
-/* Number of values present for the field: 0 absent, 1 singular, n repeated. */
+/* Number of values present for the field: 0 absent, 1 singular, n repeated
+** (0 with "rmessage_size query key error" for a key the type does not
+** declare). */
 ZEL_API int32_t zel_rmessage_size(zel_rmessage *message, const char *key);
 /* Iterates over the fields present. Start with *key = NULL; each call sets
 ** *key to the next field's name and returns its ZEL_TYPE_* code; at the end
@@ -151,39 +187,62 @@ ZEL_API int32_t zel_rmessage_next(zel_rmessage *message, const char **key);
 
 /* ---- message writer ---- */
 
-/* A new writer for the full type name, or NULL when it is not registered.
-** Free the root writer with zel_wmessage_delete. */
+/* Every writer call accepts a NULL writer and returns its failure value (-1
+** or NULL); a NULL key or text fails with an error text. A failed call leaves
+** the writer unchanged. A setter that does not fit the field's type fails
+** with -1 and "wmessage_integer field type mismatch", "wmessage_real field
+** type mismatch" or "wmessage_string field type mismatch": integers fit every
+** integer type, bool and enum (by number); reals fit double and float; texts
+** fit string, bytes and enum (by name).
+**
+** Defaults. An optional field (proto2 `optional`, not in a oneof) set to its
+** default is left out when it is an enum (by number or name), a double or
+** float (compared as doubles: -0.0 equals 0.0, NaN never does), or bytes
+** equal to the declared default (the same bytes; "" without a declared
+** default); other types are always written. A field that tracks presence (a
+** oneof member, a proto3 `optional`) and required and repeated fields are
+** written whenever they are set. */
+
+/* A new writer for the full type name, or NULL with "wmessage_new type not
+** found" when it is not registered. Free the root writer with
+** zel_wmessage_delete. */
 ZEL_API zel_wmessage *zel_wmessage_new(zel_registry *registry,
                                        const char *type_name);
 /* Frees the writer, its children and its output. NULL is allowed. */
 ZEL_API void zel_wmessage_delete(zel_wmessage *writer);
 /* Sets an integer, boolean or enum field from its two 32-bit halves.
-** 0 on success, -1 when the field is unknown. */
+** 0 on success, -1 when the field is unknown or not of such a type. */
 ZEL_API int32_t zel_wmessage_integer(zel_wmessage *writer, const char *key,
                                      uint32_t low, uint32_t hi);
-/* Sets a double or float field. 0 on success, -1 when the field is unknown. */
+/* Sets a double or float field. 0 on success, -1 when the field is unknown or
+** not a double or float. */
 ZEL_API int32_t zel_wmessage_real(zel_wmessage *writer, const char *key,
                                   double value);
 /* Sets a string or bytes field, or an enum field by value name. `len` > 0 is
-** the byte count; `len` <= 0 takes a zero-terminated text of strlen - len
-** bytes (so -1 includes the terminator). 0 on success, -1 on failure. */
+** the byte count (zero bytes included); `len` 0 takes the zero-terminated
+** text without its terminator, `len` -1 with it (strlen + 1 bytes; the reader
+** then gives the text back in place, its length counting the zero). Any `len`
+** below -1 fails with "wmessage_string invalid length". 0 on success, -1 on
+** failure (unknown field, type mismatch, unknown enum name, NULL text). */
 ZEL_API int32_t zel_wmessage_string(zel_wmessage *writer, const char *key,
                                     const char *text, int32_t len);
-/* Starts a sub-message; returns its writer (owned by the root) or NULL. */
+/* Starts a sub-message of a message field; returns its writer (owned by the
+** root) or NULL with an error text. */
 ZEL_API zel_wmessage *zel_wmessage_message(zel_wmessage *writer,
                                            const char *key);
 /* Appends the pending packed fields and sub-messages and sets `*out` to the
 ** encoded bytes, which live until the root writer is deleted. Call once,
-** after the last setter. */
+** after the last setter. A NULL writer gives {NULL, 0}. */
 ZEL_API void zel_wmessage_buffer(zel_wmessage *writer, zel_slice *out);
 
 /* ---- value arrays (pattern record slots) ---- */
 
+/* A NULL array reads as empty and ignores pushes; an index outside the array
+** reads as a zero value (NULL for zel_array_slice). */
+
 ZEL_API int32_t zel_array_size(const zel_array *array);
-/* `index` must lie in 0 .. size - 1. */
 ZEL_API uint32_t zel_array_integer(const zel_array *array, int32_t index,
                                    uint32_t *hi);
-/* `index` must lie in 0 .. size - 1. */
 ZEL_API double zel_array_real(const zel_array *array, int32_t index);
 /* Slot `index` viewed as a slice, or NULL for an index outside the array.
 ** Valid until the next push or close. While the array holds at most two
@@ -192,7 +251,7 @@ ZEL_API double zel_array_real(const zel_array *array, int32_t index);
 ZEL_API zel_slice *zel_array_slice(zel_array *array, int32_t index);
 ZEL_API void zel_array_push_integer(zel_array *array, uint32_t low,
                                     uint32_t hi);
-/* Copies the span descriptor, not the bytes. */
+/* Copies the span descriptor, not the bytes. A NULL slice is ignored. */
 ZEL_API void zel_array_push_slice(zel_array *array, const zel_slice *slice);
 ZEL_API void zel_array_push_real(zel_array *array, double real);
 

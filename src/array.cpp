@@ -110,13 +110,20 @@ static void push(zel_array *array, const zel_value *value) {
 }
 
 static zel_value read_slot(const zel_array *array, int32_t index) {
+  zel_value value{};
+  if (array == nullptr) return value;
   const zel_array local = load(array);
-  zel_value value;
-  _zelA_index(&local, index, &value);
+  if (static_cast<uint32_t>(index) < static_cast<uint32_t>(local.count)) {
+    _zelA_index(&local, index, &value);
+  }
   return value;
 }
 
+// Every public accessor takes a null handle as an empty array; an index
+// outside the array reads as a zero value.
+
 int32_t zel_array_size(const zel_array *array) {
+  if (array == nullptr) return 0;
   int32_t count;
   std::memcpy(&count, bytes_of(array) + offsetof(zel_array, count), sizeof count);
   return count;
@@ -133,6 +140,7 @@ double zel_array_real(const zel_array *array, int32_t index) {
 }
 
 zel_slice *zel_array_slice(zel_array *array, int32_t index) {
+  if (array == nullptr) return nullptr;
   const zel_array local = load(array);
   if (index < 0 || index >= local.count) return nullptr;
   if (local.count <= 2) {
@@ -144,6 +152,7 @@ zel_slice *zel_array_slice(zel_array *array, int32_t index) {
 }
 
 void zel_array_push_integer(zel_array *array, uint32_t low, uint32_t hi) {
+  if (array == nullptr) return;
   zel_value value{};
   value.i.low = low;
   value.i.hi = hi;
@@ -151,12 +160,14 @@ void zel_array_push_integer(zel_array *array, uint32_t low, uint32_t hi) {
 }
 
 void zel_array_push_slice(zel_array *array, const zel_slice *slice) {
+  if (array == nullptr || slice == nullptr) return;
   zel_value value{};
   std::memcpy(&value.s, slice, sizeof value.s);  // the caller's slice may be unaligned too
   push(array, &value);
 }
 
 void zel_array_push_real(zel_array *array, double real) {
+  if (array == nullptr) return;
   zel_value value{};
   value.real = real;
   push(array, &value);

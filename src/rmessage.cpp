@@ -3,6 +3,7 @@
 // from one arena sized from the input, freed in one sweep.
 #include "rmessage.h"
 
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -110,11 +111,27 @@ static bool decode_sub(zel_rmessage *out, const field_def *field, const uint8_t 
   return out->type != nullptr;
 }
 
-// A sub-message field that must not be followed: its type is unresolved, or
-// it lies beyond ZEL_MAX_DEPTH, so hostile input cannot exhaust the stack.
-static inline bool refused_sub(const field_def *field, int32_t depth, zel_registry *registry) {
-  if (field->type_ref == nullptr) return _zelP_error(registry, "rmessage decode data error", true);
-  if (depth >= ZEL_MAX_DEPTH) return _zelP_error(registry, "rmessage nesting too deep", true);
+// Records a field that cannot be decoded, with the field and its message type
+// as the detail.
+ZEL_COLD static void field_error(const zel_rmessage *message, const field_def *field,
+                                 const char *text, const char *why) {
+  _zelP_set_error_detail(message->type->registry, text, "%s: field '%s' (%d) of %s: %s", text,
+                         field->name, field->number, message->type->key, why);
+}
+
+// A sub-message field that must not be followed: its type is unresolved
+// (`unresolved` is the text to set then), or it lies beyond ZEL_MAX_DEPTH, so
+// hostile input cannot exhaust the stack.
+static inline bool refused_sub(const zel_rmessage *message, const field_def *field, int32_t depth,
+                               const char *unresolved) {
+  if (field->type_ref == nullptr) [[unlikely]] {
+    field_error(message, field, unresolved, "its message type is not registered");
+    return true;
+  }
+  if (depth >= ZEL_MAX_DEPTH) [[unlikely]] {
+    field_error(message, field, "rmessage nesting too deep", "nested too deep");
+    return true;
+  }
   return false;
 }
 
@@ -132,11 +149,11 @@ static inline field_value *new_record(zel_heap *heap, size_t size) {
 // replaces an earlier one; one that cannot be decoded leaves the earlier one.
 static void read_singular(zel_rmessage *message, const field_def *field, const uint8_t *bytes,
                           const wire_atom &atom, int32_t depth) {
-  zel_registry *registry = message->type->registry;
   const bool delimited = _zelC_wiretype(atom) == WIRETYPE_LENGTH_DELIMITED;
   const uint8_t kind = kind_of(field->type);
-  if (kind == KIND_NONE || (kind == KIND_SCALAR) == delimited) {
-    return _zelP_set_error(registry, "rmessage decode data error");
+  if (kind == KIND_NONE || (kind == KIND_SCALAR) == delimited) [[unlikely]] {
+    return field_error(message, field, "rmessage decode data error",
+                       kind == KIND_NONE ? "its type cannot be decoded" : "wrong wire type");
   }
   zel_heap *heap = message->heap;
   // One probe finds or makes the index entry; an entry left without a value
@@ -149,7 +166,8 @@ static void read_singular(zel_rmessage *message, const field_def *field, const u
   const bool fresh = slot == nullptr || slot->field != field;
   if (kind == KIND_MESSAGE) {
     zel_rmessage sub;
-    if (refused_sub(field, depth, registry) || !decode_sub(&sub, field, bytes, atom, heap, depth)) {
+    if (refused_sub(message, field, depth, "rmessage decode data error") ||
+        !decode_sub(&sub, field, bytes, atom, heap, depth)) {
       return;
     }
     if (fresh) slot = new_record(heap, MESSAGE_RECORD);
@@ -186,7 +204,7 @@ static void read_singular(zel_rmessage *message, const field_def *field, const u
 
 // A packed run of a scalar field appended to `array`. An empty run is valid
 // and adds nothing.
-static void read_packed(zel_registry *registry, const field_def *field, const uint8_t *bytes,
+static void read_packed(const zel_rmessage *message, const field_def *field, const uint8_t *bytes,
                         const wire_atom &atom, zel_array *array) {
   const int32_t start = _zelC_start(atom);
   const int32_t before = array->count;
@@ -198,9 +216,11 @@ static void read_packed(zel_registry *registry, const field_def *field, const ui
       element->e.name = enum_name(field, element->e.id);
     }
   }
-  if (result < 0) {
-    _zelP_set_error(registry, array->count == 0 ? "rmessage decode packed data error"
-                                                : "Unpack packed field error");
+  if (result < 0) [[unlikely]] {
+    field_error(message, field,
+                array->count == 0 ? "rmessage decode packed data error"
+                                  : "Unpack packed field error",
+                "malformed packed run");
   }
 }
 
@@ -241,12 +261,16 @@ static bool read_element(zel_rmessage *message, const field_def *field, const ui
 // a field whose atoms all failed reads as absent.
 static void read_repeated(zel_rmessage *message, const field_def *field, const uint8_t *bytes,
                           const wire_atom &atom, int32_t depth) {
-  zel_registry *registry = message->type->registry;
   const uint8_t kind = kind_of(field->type);
   const bool delimited = _zelC_wiretype(atom) == WIRETYPE_LENGTH_DELIMITED;
   const bool run = kind == KIND_SCALAR && delimited;
   if (run && _zelC_start(atom) == _zelC_end(atom)) return;
-  if (kind == KIND_MESSAGE && delimited && refused_sub(field, depth, registry)) return;
+  // An unresolved element type fails like any other element that cannot be
+  // stored.
+  if (kind == KIND_MESSAGE && delimited &&
+      refused_sub(message, field, depth, "rmessage decode repeated data error")) {
+    return;
+  }
   void **cell = _zelM_sp_query_insert_hash(message->index, field->name, field->name_hash);
   auto *slot = static_cast<field_value *>(*cell);
   if (slot != nullptr && slot->field != field) slot = nullptr;  // another field of that name
@@ -259,9 +283,9 @@ static void read_repeated(zel_rmessage *message, const field_def *field, const u
     array = &fresh;
   }
   if (run) {
-    read_packed(registry, field, bytes, atom, array);
+    read_packed(message, field, bytes, atom, array);
   } else if (!read_element(message, field, bytes, atom, depth, array) && array->count == 0) {
-    _zelP_set_error(registry, "rmessage decode repeated data error");
+    field_error(message, field, "rmessage decode repeated data error", "element cannot be decoded");
   }
   if (slot == nullptr && fresh.count > 0) {
     // The handle moves into the record: its inline slots travel with it and
@@ -274,6 +298,36 @@ static void read_repeated(zel_rmessage *message, const field_def *field, const u
   }
 }
 
+// The byte offset at which tokenizing `size` bytes stops, given that it
+// stopped after `atoms` whole atoms: the shortest prefix holding that many
+// whole atoms. A prefix cut inside an atom never counts it, so the count
+// grows with the prefix and a binary search finds the offset, on this cold
+// path only.
+static int32_t stop_offset(const uint8_t *bytes, int32_t size, int32_t atoms) {
+  int32_t low = 0;  // holds fewer than `atoms` whole atoms, or is the answer
+  int32_t high = size;
+  while (low < high) {
+    const int32_t mid = low + (high - low) / 2;
+    decode_context context;
+    const int32_t count = _zelC_open(&context, bytes, mid);
+    _zelC_close(&context);
+    if ((count < 0 ? -count : count) >= atoms) {
+      high = mid;
+    } else {
+      low = mid + 1;
+    }
+  }
+  return low;
+}
+
+ZEL_COLD static void context_error(const message_def *type, const uint8_t *bytes, int32_t size,
+                                   int32_t atoms) {
+  _zelP_set_error_detail(type->registry, "rmessage decode context error",
+                         "rmessage decode context error: %s: bytes cannot be split into fields "
+                         "at byte offset %d of %d",
+                         type->key, bytes == nullptr ? 0 : stop_offset(bytes, size, atoms), size);
+}
+
 // Fills *out = {type, index, heap}; all null when the bytes cannot be
 // tokenized. The index has a slot per atom, so it never grows.
 static void decode(zel_rmessage *out, message_def *type, const uint8_t *bytes, int32_t size,
@@ -284,9 +338,9 @@ static void decode(zel_rmessage *out, message_def *type, const uint8_t *bytes, i
   }
   decode_context context;
   const int32_t count = _zelC_open(&context, bytes, size);
-  if (count <= 0) {
+  if (count <= 0) [[unlikely]] {
     _zelC_close(&context);
-    _zelP_set_error(type->registry, "rmessage decode context error");
+    context_error(type, bytes, size, -count);
     *out = zel_rmessage{nullptr, nullptr, nullptr};
     return;
   }
@@ -306,12 +360,33 @@ static void decode(zel_rmessage *out, message_def *type, const uint8_t *bytes, i
   _zelC_close(&context);
 }
 
+// Why zel_rmessage_new makes nothing: the type is unknown, or the slice
+// holds no bytes it could read.
+ZEL_COLD static zel_rmessage *new_failed(zel_registry *registry, const char *type_name,
+                                         const zel_slice *slice) {
+  if (type_name == nullptr) {
+    _zelP_set_error_detail(registry, "Proto not found", "Proto not found: null type name");
+  } else if (_zelP_get_message(registry, type_name) == nullptr) {
+    _zelP_set_error_detail(registry, "Proto not found", "Proto not found: no message type '%s'",
+                           type_name);
+  } else {
+    _zelP_set_error_detail(registry, "rmessage decode context error",
+                           "rmessage decode context error: %s: %s", type_name,
+                           slice == nullptr ? "null slice"
+                           : slice->len < 0 ? "negative length"
+                                            : "null buffer");
+  }
+  return nullptr;
+}
+
 zel_rmessage *zel_rmessage_new(zel_registry *registry, const char *type_name,
                                const zel_slice *slice) {
+  if (registry == nullptr) return nullptr;
+  if (type_name == nullptr) [[unlikely]] return new_failed(registry, type_name, slice);
   message_def *type = _zelP_get_message(registry, type_name);
-  if (type == nullptr) return _zelP_error<zel_rmessage *>(registry, "Proto not found", nullptr);
-  if (slice == nullptr || slice->len < 0) {
-    return _zelP_error<zel_rmessage *>(registry, "rmessage decode context error", nullptr);
+  if (type == nullptr || slice == nullptr || slice->len < 0 ||
+      (slice->buffer == nullptr && slice->len != 0)) [[unlikely]] {
+    return new_failed(registry, type_name, slice);
   }
   zel_heap *heap = _zelH_new(slice->len);
   zel_rmessage record;
@@ -339,6 +414,10 @@ static inline field_value *present(const zel_rmessage *message, const char *key,
   return static_cast<field_value *>(_zelM_sp_query_hash(message->index, key, hash));
 }
 
+// All 16 bytes zero. `zel_value{}` makes the first member zero; the enum
+// view's name pointer lies beyond it, and a compiler need not clear it.
+static inline void clear_value(zel_value *value) { std::memset(value, 0, sizeof *value); }
+
 // The value that `key`/`element` reads as and the field's descriptor type;
 // -1 with a zeroed value for a key the type does not declare.
 static int32_t lookup(const zel_rmessage *message, const char *key, int32_t element,
@@ -358,91 +437,184 @@ static int32_t lookup(const zel_rmessage *message, const char *key, int32_t elem
   } else {
     field = static_cast<const field_def *>(_zelM_sp_query_hash(message->type->by_name, key, hash));
     if (field == nullptr) {
-      *out = zel_value{};
+      clear_value(out);
       return -1;
     }
   }
   // An unresolved enum has no default pair to read.
   if (field->type == TYPE_ENUM && field->type_ref == nullptr) {
-    *out = zel_value{};
+    clear_value(out);
   } else {
     *out = field->default_value;
   }
   return field->type;
 }
 
+// Records why an accessor read nothing: a null key (`text` then names the
+// operation and is set alone), a key the type does not declare (`type` -1),
+// or a field whose type does not fit the accessor.
+ZEL_COLD static void accessor_error(const zel_rmessage *message, const char *key, int32_t type,
+                                    const char *text) {
+  zel_registry *registry = message->type->registry;
+  if (key == nullptr) return _zelP_set_error(registry, text);
+  if (type < 0) {
+    return _zelP_set_error_detail(registry, text, "%s: no field '%s' in %s", text, key,
+                                  message->type->key);
+  }
+  _zelP_set_error_detail(registry, text, "%s: field '%s' of %s is of type %s", text, key,
+                         message->type->key, _zelR_type_name(type));
+}
+
 uint32_t zel_rmessage_integer(zel_rmessage *message, const char *key, int32_t element,
                               uint32_t *hi) {
   zel_value value;
-  if (lookup(message, key, element, &value) == TYPE_ENUM) {
-    if (hi != nullptr) *hi = 0;
-    return static_cast<uint32_t>(value.e.id);
+  int32_t type = -1;
+  if (message != nullptr && key != nullptr) [[likely]] {
+    type = lookup(message, key, element, &value);
+    if (_zelR_fits(type, FITS_INTEGER)) [[likely]] {
+      if (type == TYPE_ENUM) {
+        if (hi != nullptr) *hi = 0;
+        return static_cast<uint32_t>(value.e.id);
+      }
+      if (hi != nullptr) *hi = value.i.hi;
+      return value.i.low;
+    }
   }
-  if (hi != nullptr) *hi = value.i.hi;
-  return value.i.low;
+  if (hi != nullptr) *hi = 0;
+  if (message == nullptr) return 0;
+  accessor_error(message, key, type,
+                 key == nullptr ? "rmessage_integer null key"
+                 : type < 0     ? "rmessage_integer query key error"
+                                : "rmessage_integer field type mismatch");
+  return 0;
 }
 
 double zel_rmessage_real(zel_rmessage *message, const char *key, int32_t element) {
+  if (message == nullptr) return 0.0;
+  if (key == nullptr) [[unlikely]] {
+    accessor_error(message, key, 0, "rmessage_real null key");
+    return 0.0;
+  }
   zel_value value;
-  lookup(message, key, element, &value);
+  const int32_t type = lookup(message, key, element, &value);
+  if (!_zelR_fits(type, FITS_REAL)) [[unlikely]] {
+    // The bits of another type's value are no double.
+    accessor_error(message, key, type,
+                   type < 0 ? "rmessage_real query key error"
+                            : "rmessage_real field type mismatch");
+    return 0.0;
+  }
   return value.real;
 }
 
 const char *zel_rmessage_string(zel_rmessage *message, const char *key, int32_t element,
                                 int32_t *length) {
+  if (length != nullptr) *length = 0;
+  if (message == nullptr) return nullptr;
+  if (key == nullptr) [[unlikely]] {
+    accessor_error(message, key, 0, "rmessage_string null key");
+    return nullptr;
+  }
   zel_value value;
   const int32_t type = lookup(message, key, element, &value);
-  const char *text = nullptr;
-  int32_t n = 0;
   if (type == TYPE_ENUM) {
-    text = value.e.name;
-    if (text != nullptr) n = static_cast<int32_t>(std::strlen(text));
-  } else if (type == TYPE_STRING || type == TYPE_BYTES) {
-    // Other types hold no text: their value bits are not a pointer.
-    text = value.s.buffer;
-    n = value.s.len;
+    // Null for a number without a name in the enum.
+    const char *name = value.e.name;
+    if (name != nullptr && length != nullptr) *length = static_cast<int32_t>(std::strlen(name));
+    return name;
   }
-  if (length != nullptr) *length = n;
-  return text;
+  if (!_zelR_fits(type, FITS_TEXT)) [[unlikely]] {
+    // Other types hold no text: their value bits are not a pointer.
+    accessor_error(message, key, type,
+                   type < 0 ? "rmessage_string query key error"
+                            : "rmessage_string field type mismatch");
+    return nullptr;
+  }
+  if (length != nullptr) *length = value.s.len;
+  return value.s.buffer;
+}
+
+// The default instance of a message type: made on first request and
+// published once with a compare-and-swap, so that threads sharing the
+// registry all get the same record; a thread that loses the race frees its
+// copy. The registry frees the winner with the type.
+static zel_rmessage *default_instance(message_def *type) {
+  static_assert(std::atomic_ref<zel_rmessage *>::required_alignment <= alignof(zel_rmessage *));
+  std::atomic_ref<zel_rmessage *> cell(type->default_instance);
+  zel_rmessage *instance = cell.load(std::memory_order_acquire);
+  if (instance != nullptr) [[likely]] return instance;
+  auto *made = static_cast<zel_rmessage *>(_zelM_malloc(sizeof(zel_rmessage)));
+  *made = zel_rmessage{type, nullptr, nullptr};
+  if (cell.compare_exchange_strong(instance, made, std::memory_order_acq_rel,
+                                   std::memory_order_acquire)) {
+    return made;
+  }
+  _zelM_free(made);  // another thread published first; `instance` is its record
+  return instance;
 }
 
 zel_rmessage *zel_rmessage_message(zel_rmessage *message, const char *key, int32_t element) {
-  zel_registry *registry = message->type->registry;
+  if (message == nullptr) return nullptr;
+  if (key == nullptr) [[unlikely]] {
+    accessor_error(message, key, 0, "rmessage_message null key");
+    return nullptr;
+  }
   const uint64_t hash = _zelM_hash(key);
+  const field_def *field;
   if (field_value *slot = present(message, key, hash)) {
-    const field_def *field = slot->field;
-    if (field->type != TYPE_MESSAGE) {
-      return _zelP_error<zel_rmessage *>(registry, "Invalid key for sub-message", nullptr);
+    field = slot->field;
+    if (field->type == TYPE_MESSAGE) {
+      if (!_zelP_is_repeated(field->label)) return &slot->message;
+      if (static_cast<uint32_t>(element) < static_cast<uint32_t>(slot->array.count)) {
+        // The element's pair {type, index} is the head of a message record.
+        return reinterpret_cast<zel_rmessage *>(_zelA_index_p(&slot->array, element));
+      }
+      // An element outside the field reads as the default, like an absent field.
     }
-    if (!_zelP_is_repeated(field->label)) return &slot->message;
-    if (static_cast<uint32_t>(element) >= static_cast<uint32_t>(slot->array.count)) return nullptr;
-    // The element's pair {type, index} is the head of a message record.
-    return reinterpret_cast<zel_rmessage *>(_zelA_index_p(&slot->array, element));
+  } else {
+    field = static_cast<const field_def *>(_zelM_sp_query_hash(message->type->by_name, key, hash));
   }
-  const auto *field =
-      static_cast<const field_def *>(_zelM_sp_query_hash(message->type->by_name, key, hash));
-  if (field == nullptr || field->type != TYPE_MESSAGE || field->type_ref == nullptr) {
-    return _zelP_error<zel_rmessage *>(registry, "Invalid key for sub-message", nullptr);
+  if (field == nullptr || field->type != TYPE_MESSAGE || field->type_ref == nullptr) [[unlikely]] {
+    zel_registry *registry = message->type->registry;
+    const char *text = "Invalid key for sub-message";
+    if (field == nullptr) {
+      _zelP_set_error_detail(registry, text, "%s: no field '%s' in %s", text, key,
+                             message->type->key);
+    } else {
+      _zelP_set_error_detail(registry, text, "%s: field '%s' of %s is %s", text, key,
+                             message->type->key,
+                             field->type == TYPE_MESSAGE ? "of an unregistered message type"
+                                                         : _zelR_type_name(field->type));
+    }
+    return nullptr;
   }
-  if (_zelP_is_repeated(field->label)) return nullptr;  // no element to read
-  auto *sub = static_cast<message_def *>(const_cast<void *>(field->type_ref));
-  if (sub->default_instance == nullptr) {
-    // One counted block, released by zel_delete with the type.
-    auto *instance = static_cast<zel_rmessage *>(_zelM_malloc(sizeof(zel_rmessage)));
-    *instance = zel_rmessage{sub, nullptr, nullptr};
-    sub->default_instance = instance;
-  }
-  return sub->default_instance;
+  return default_instance(static_cast<message_def *>(const_cast<void *>(field->type_ref)));
 }
 
 int32_t zel_rmessage_size(zel_rmessage *message, const char *key) {
-  const field_value *slot = present(message, key, _zelM_hash(key));
-  if (slot == nullptr) return 0;
+  if (message == nullptr) return 0;
+  if (key == nullptr) [[unlikely]] {
+    accessor_error(message, key, 0, "rmessage_size null key");
+    return 0;
+  }
+  const uint64_t hash = _zelM_hash(key);
+  const field_value *slot = present(message, key, hash);
+  if (slot == nullptr) {
+    // Absent reads as 0 silently; a key the type does not declare is a mistake.
+    if (_zelM_sp_query_hash(message->type->by_name, key, hash) == nullptr) [[unlikely]] {
+      accessor_error(message, key, -1, "rmessage_size query key error");
+    }
+    return 0;
+  }
   return _zelP_is_repeated(slot->field->label) ? slot->array.count : 1;
 }
 
 int32_t zel_rmessage_next(zel_rmessage *message, const char **key) {
-  if (message->index == nullptr) {
+  if (key == nullptr) {
+    if (message != nullptr) accessor_error(message, nullptr, 0, "rmessage_next null key");
+    return 0;
+  }
+  if (message == nullptr || message->index == nullptr) {
     *key = nullptr;
     return 0;
   }

@@ -9,6 +9,7 @@
 #include "alloc.h"
 #include "context.h"
 #include "map.h"
+#include "rmessage.h"
 #include "varint.h"
 
 constexpr size_t INITIAL_BUFFER = 64;
@@ -86,9 +87,21 @@ static inline void push_packed(zel_wmessage *writer, const field_def *field, uin
   _zelA_push(&get_packed(writer, field, hash)->values, &value);
 }
 
+ZEL_COLD static zel_wmessage *new_failed(zel_registry *registry, const char *type_name) {
+  const char *text = "wmessage_new type not found";
+  if (type_name == nullptr) {
+    _zelP_set_error_detail(registry, text, "%s: null type name", text);
+  } else {
+    _zelP_set_error_detail(registry, text, "%s: no message type '%s'", text, type_name);
+  }
+  return nullptr;
+}
+
 zel_wmessage *zel_wmessage_new(zel_registry *registry, const char *type_name) {
+  if (registry == nullptr) return nullptr;
+  if (type_name == nullptr) [[unlikely]] return new_failed(registry, type_name);
   message_def *type = _zelP_get_message(registry, type_name);
-  if (type == nullptr) return nullptr;
+  if (type == nullptr) [[unlikely]] return new_failed(registry, type_name);
   return new_writer(_zelH_new(0), type);
 }
 
@@ -97,20 +110,60 @@ void zel_wmessage_delete(zel_wmessage *writer) {
   _zelH_delete(writer->heap);  // the writer itself lives in this arena
 }
 
+// Fails a setter, leaving the writer unchanged: a null key, a key the type
+// does not declare (`field` null) or a field whose type the setter cannot
+// encode. The detail names the key, the message type and the field's type.
+ZEL_COLD static int32_t setter_error(const zel_wmessage *writer, const char *key,
+                                     const field_def *field, const char *text) {
+  zel_registry *registry = writer->type->registry;
+  if (key == nullptr) return _zelP_error(registry, text, -1);
+  if (field == nullptr) {
+    _zelP_set_error_detail(registry, text, "%s: no field '%s' in %s", text, key, writer->type->key);
+  } else {
+    _zelP_set_error_detail(registry, text, "%s: field '%s' of %s is of type %s", text, key,
+                           writer->type->key,
+                           field->type == TYPE_MESSAGE && field->type_ref == nullptr
+                               ? "message (unregistered)"
+                               : _zelR_type_name(field->type));
+  }
+  return -1;
+}
+
+// True when an optional field may leave out a value equal to its default:
+// a field that tracks presence (a oneof member, a proto3 `optional`) is
+// written whenever it is set.
+static inline bool skips_default(const field_def *field) {
+  return field->label == FIELD_OPTIONAL && !field->explicit_presence;
+}
+
+ZEL_COLD static int32_t integer_mismatch(const zel_wmessage *writer, const char *key,
+                                         const field_def *field) {
+  return setter_error(writer, key, field, "wmessage_integer field type mismatch");
+}
+
 int32_t zel_wmessage_integer(zel_wmessage *writer, const char *key, uint32_t low, uint32_t hi) {
+  if (writer == nullptr) return -1;
+  if (key == nullptr) [[unlikely]] {
+    return setter_error(writer, key, nullptr, "wmessage_integer null key");
+  }
   const uint64_t hash = _zelM_hash(key);
   const field_def *field = find_field(writer, key, hash);
-  if (field == nullptr) {
-    return _zelP_error(writer->type->registry, "wmessage_interger query key error", -1);
+  if (field == nullptr) [[unlikely]] {
+    return setter_error(writer, key, field, "wmessage_interger query key error");
   }
+  // The type test costs the directly written fields nothing: it is the
+  // switch's default below.
   if (field->label == FIELD_PACKED) {
+    if (!_zelR_fits(field->type, FITS_INTEGER)) [[unlikely]] {
+      return integer_mismatch(writer, key, field);
+    }
     zel_value value;
     value.i.low = low;
     value.i.hi = hi;
     push_packed(writer, field, hash, value);
     return 0;
   }
-  if (field->label == FIELD_OPTIONAL && field->type == TYPE_ENUM && field->type_ref != nullptr &&
+  if (field->type == TYPE_ENUM && skips_default(field) && field->type_ref != nullptr &&
       static_cast<int32_t>(low) == field->default_value.e.id) {
     return 0;
   }
@@ -150,17 +203,24 @@ int32_t zel_wmessage_integer(zel_wmessage *writer, const char *key, uint32_t low
       put_varint32(writer, make_key(field->number, WIRETYPE_VARINT));
       out += _zelV_zigzag(static_cast<int64_t>(value), out);
       break;
-    default:  // no integer encoding for this type
-      break;
+    default:  // no integer encoding; the room made above holds nothing
+      return integer_mismatch(writer, key, field);
   }
   return 0;
 }
 
 int32_t zel_wmessage_real(zel_wmessage *writer, const char *key, double value) {
+  if (writer == nullptr) return -1;
+  if (key == nullptr) [[unlikely]] {
+    return setter_error(writer, key, nullptr, "wmessage_real null key");
+  }
   const uint64_t hash = _zelM_hash(key);
   const field_def *field = find_field(writer, key, hash);
-  if (field == nullptr) {
-    return _zelP_error(writer->type->registry, "wmessage_real query key error", -1);
+  if (field == nullptr) [[unlikely]] {
+    return setter_error(writer, key, field, "wmessage_real query key error");
+  }
+  if (!_zelR_fits(field->type, FITS_REAL)) [[unlikely]] {
+    return setter_error(writer, key, field, "wmessage_real field type mismatch");
   }
   if (field->label == FIELD_PACKED) {
     zel_value slot;
@@ -169,17 +229,13 @@ int32_t zel_wmessage_real(zel_wmessage *writer, const char *key, double value) {
     return 0;
   }
   // Ordered comparison: -0.0 equals 0.0, a NaN is never skipped.
-  if (field->label == FIELD_OPTIONAL &&
-      (field->type == TYPE_DOUBLE || field->type == TYPE_FLOAT) &&
-      value == field->default_value.real) {
-    return 0;
-  }
+  if (value == field->default_value.real && skips_default(field)) return 0;
   reserve(writer, 18);
   if (field->type == TYPE_DOUBLE) {
     put_varint32(writer, make_key(field->number, WIRETYPE_FIXED64));
     _zelV_store64(writer->cursor, std::bit_cast<uint64_t>(value));
     writer->cursor += 8;
-  } else if (field->type == TYPE_FLOAT) {
+  } else {  // TYPE_FLOAT
     put_varint32(writer, make_key(field->number, WIRETYPE_FIXED32));
     _zelV_store32(writer->cursor, std::bit_cast<uint32_t>(static_cast<float>(value)));
     writer->cursor += 4;
@@ -204,14 +260,48 @@ static bool enum_number(const field_def *field, const char *name, size_t n, bool
   return found;
 }
 
+// zel_wmessage_string spells out the types that ZEL_FITS lets texts fit.
+static constexpr bool text_types_are(int32_t a, int32_t b, int32_t c) {
+  for (int32_t type = 0; type <= TYPE_SINT64; ++type) {
+    if (((ZEL_FITS[type] & FITS_TEXT) != 0) != (type == a || type == b || type == c)) return false;
+  }
+  return true;
+}
+static_assert(text_types_are(TYPE_STRING, TYPE_BYTES, TYPE_ENUM));
+
+ZEL_COLD static int32_t text_error(const zel_wmessage *writer, const char *key,
+                                   const char *text, int32_t len) {
+  zel_registry *registry = writer->type->registry;
+  if (text == nullptr) return _zelP_error(registry, "wmessage_string null text", -1);
+  _zelP_set_error_detail(registry, "wmessage_string invalid length",
+                         "wmessage_string invalid length: %d for field '%s' of %s", len, key,
+                         writer->type->key);
+  return -1;
+}
+
 int32_t zel_wmessage_string(zel_wmessage *writer, const char *key, const char *text, int32_t len) {
+  if (writer == nullptr) return -1;
+  if (key == nullptr) [[unlikely]] {
+    return setter_error(writer, key, nullptr, "wmessage_string null key");
+  }
   const uint64_t hash = _zelM_hash(key);
   const field_def *field = find_field(writer, key, hash);
-  zel_registry *registry = writer->type->registry;
-  if (field == nullptr) return _zelP_error(registry, "wmessage_string query key error", -1);
-  // len <= 0: a zero-terminated text and -len bytes beyond its end.
+  if (field == nullptr) [[unlikely]] {
+    return setter_error(writer, key, field, "wmessage_string query key error");
+  }
+  // Texts fit strings, bytes and enums (ZEL_FITS), tested here as two
+  // comparisons, the cheapest form for the common string field.
+  const int32_t type = field->type;
+  if (type != TYPE_STRING && type != TYPE_BYTES && type != TYPE_ENUM) [[unlikely]] {
+    return setter_error(writer, key, field, "wmessage_string field type mismatch");
+  }
+  // len 0: the zero-terminated text; -1: the text and its terminator. Any
+  // other negative length would reach past the terminator.
+  if (text == nullptr || len < -1) [[unlikely]] return text_error(writer, key, text, len);
   const int64_t wanted = len > 0 ? int64_t{len} : static_cast<int64_t>(std::strlen(text)) - len;
-  if (wanted > INT32_MAX) return _zelP_error(registry, "wmessage_string text too long", -1);
+  if (wanted > INT32_MAX) [[unlikely]] {
+    return _zelP_error(writer->type->registry, "wmessage_string text too long", -1);
+  }
   const auto size = static_cast<size_t>(wanted);
 
   if (field->type == TYPE_ENUM) {
@@ -221,7 +311,7 @@ int32_t zel_wmessage_string(zel_wmessage *writer, const char *key, const char *t
     const size_t n = zero != nullptr ? static_cast<size_t>(static_cast<const char *>(zero) - text)
                                      : size;
     const bool terminated = zero != nullptr || len <= 0;
-    if (field->label == FIELD_OPTIONAL && field->type_ref != nullptr) {
+    if (skips_default(field) && field->type_ref != nullptr) {
       const char *default_name = field->default_value.e.name;
       if (default_name != nullptr && std::strlen(default_name) == n &&
           std::memcmp(default_name, text, n) == 0) {
@@ -229,11 +319,16 @@ int32_t zel_wmessage_string(zel_wmessage *writer, const char *key, const char *t
       }
     }
     int32_t number;
-    if (!enum_number(field, text, n, terminated, &number)) {
-      return _zelP_error(registry,
-                         field->label == FIELD_PACKED ? "wmessage_string packed invalid enum"
-                                                      : "wmessage_string invalid enum",
-                         -1);
+    if (!enum_number(field, text, n, terminated, &number)) [[unlikely]] {
+      const char *error = field->label == FIELD_PACKED ? "wmessage_string packed invalid enum"
+                                                       : "wmessage_string invalid enum";
+      const auto *def = static_cast<const enum_def *>(field->type_ref);
+      _zelP_set_error_detail(writer->type->registry, error,
+                             "%s: no value '%.*s' in %s (field '%s' of %s)", error,
+                             static_cast<int>(n < 200 ? n : 200), text,
+                             def != nullptr ? def->key : "an unregistered enum", key,
+                             writer->type->key);
+      return -1;
     }
     if (field->label == FIELD_PACKED) {
       zel_value value;
@@ -247,27 +342,37 @@ int32_t zel_wmessage_string(zel_wmessage *writer, const char *key, const char *t
     put_varint32(writer, static_cast<uint32_t>(number));
     return 0;
   }
-  if (field->label == FIELD_PACKED) return 0;  // only enums are packed by name
-  if (field->label == FIELD_OPTIONAL && field->type == TYPE_BYTES && size == 0) return 0;
-  reserve(writer, 20);
-  if (field->type == TYPE_STRING || field->type == TYPE_BYTES) {
-    put_varint32(writer, make_key(field->number, WIRETYPE_LENGTH_DELIMITED));
-    put_varint32(writer, static_cast<uint32_t>(size));
-    reserve(writer, size);
-    std::memcpy(writer->cursor, text, size);
-    writer->cursor += size;
+  // Bytes equal to their default are left out; strings are always written.
+  // Texts have no packed form, so a string or bytes field labelled packed in
+  // a hand-made schema is written as a plain repeated field.
+  if (field->type == TYPE_BYTES && skips_default(field) &&
+      size == static_cast<size_t>(field->default_value.s.len) &&
+      (size == 0 || std::memcmp(text, field->default_value.s.buffer, size) == 0)) {
+    return 0;
   }
+  reserve(writer, 20);
+  put_varint32(writer, make_key(field->number, WIRETYPE_LENGTH_DELIMITED));
+  put_varint32(writer, static_cast<uint32_t>(size));
+  reserve(writer, size);
+  std::memcpy(writer->cursor, text, size);
+  writer->cursor += size;
   return 0;
 }
 
 zel_wmessage *zel_wmessage_message(zel_wmessage *writer, const char *key) {
+  if (writer == nullptr) return nullptr;
+  if (key == nullptr) {
+    (void)setter_error(writer, key, nullptr, "wmessage_message null key");
+    return nullptr;
+  }
   const field_def *field = find_field(writer, key, _zelM_hash(key));
-  zel_registry *registry = writer->type->registry;
   if (field == nullptr) {
-    return _zelP_error<zel_wmessage *>(registry, "wmessage_message query key error", nullptr);
+    (void)setter_error(writer, key, field, "wmessage_message query key error");
+    return nullptr;
   }
   if (field->type != TYPE_MESSAGE || field->type_ref == nullptr) {
-    return _zelP_error<zel_wmessage *>(registry, "wmessage_message not a message field", nullptr);
+    (void)setter_error(writer, key, field, "wmessage_message not a message field");
+    return nullptr;
   }
   auto *type = static_cast<message_def *>(const_cast<void *>(field->type_ref));
   zel_wmessage *child = new_writer(writer->heap, type);
@@ -381,6 +486,11 @@ static void pack_packed(void *value, void *ud) {
 }
 
 void zel_wmessage_buffer(zel_wmessage *writer, zel_slice *out) {
+  if (writer == nullptr) {
+    if (out != nullptr) *out = zel_slice{nullptr, 0};
+    return;
+  }
+  if (out == nullptr) return _zelP_set_error(writer->type->registry, "wmessage_buffer null slice");
   if (writer->packed != nullptr) _zelM_sp_foreach_ud(writer->packed, pack_packed, writer);
   const int32_t children = writer->children.count;
   for (int32_t i = 0; i < children; ++i) {

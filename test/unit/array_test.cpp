@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "alloc.h"
@@ -268,6 +269,44 @@ TEST(Array, PublicPushesReadBackAcrossGrowth) {
     }
   }
   _zelA_close(&array);
+}
+
+TEST(Array, NullHandleReadsEmptyAndIgnoresPushes) {
+  uint32_t hi = 7;
+  EXPECT_EQ(zel_array_size(nullptr), 0);
+  EXPECT_EQ(zel_array_integer(nullptr, 0, &hi), 0u);
+  EXPECT_EQ(hi, 0u);
+  EXPECT_EQ(zel_array_real(nullptr, 0), 0.0);
+  EXPECT_EQ(zel_array_slice(nullptr, 0), nullptr);
+  zel_array_push_integer(nullptr, 1, 2);
+  zel_array_push_real(nullptr, 1.0);
+  char text[] = "x";
+  const zel_slice s{text, 1};
+  zel_array_push_slice(nullptr, &s);
+  zel_array array;
+  _zelA_open(&array);
+  zel_array_push_slice(&array, nullptr);
+  EXPECT_EQ(zel_array_size(&array), 0) << "a null slice pushes nothing";
+}
+
+TEST(Array, IndexOutsideTheArrayReadsZero) {
+  // Inline and out of line: the slots beyond the count hold stale values
+  // that must not be read.
+  for (int32_t count : {0, 1, 2, 3, 9}) {
+    SCOPED_TRACE(count);
+    zel_array array;
+    _zelA_open(&array);
+    for (int32_t i = 0; i < count + 1; ++i) zel_array_push_integer(&array, 0xAAAAAAAA, 0xBBBBBBBB);
+    --array.count;  // one stale slot right behind the last value
+    for (int32_t index : {count, count + 1, -1, INT32_MIN}) {
+      uint32_t hi = 7;
+      EXPECT_EQ(zel_array_integer(&array, index, &hi), 0u) << index;
+      EXPECT_EQ(hi, 0u);
+      EXPECT_EQ(zel_array_real(&array, index), 0.0) << index;
+    }
+    ++array.count;
+    _zelA_close(&array);
+  }
 }
 
 }  // namespace

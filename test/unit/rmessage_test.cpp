@@ -8,11 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
+#include <atomic>
+#include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "alloc.h"
@@ -212,17 +216,22 @@ TEST_F(Reader, EmptyBufferReadsDefaultsEverywhere) {
   EXPECT_EQ(error(), "");
 }
 
-TEST_F(Reader, UndeclaredKeyReadsAsNothing) {
+TEST_F(Reader, UndeclaredKeyReadsAsNothingWithAText) {
   Message message = read(Wire().varint(5, 1).str());
   ASSERT_NE(message, nullptr);
   zel_rmessage *m = message.get();
   EXPECT_EQ(integer(m, "nope"), 0u);
+  EXPECT_EQ(error(), "rmessage_integer query key error");
   EXPECT_EQ(zel_rmessage_real(m, "nope", 0), 0.0);
+  EXPECT_EQ(error(), "rmessage_real query key error");
   EXPECT_EQ(text(m, "nope"), "<null>");
+  EXPECT_EQ(zel_error_detail(registry_), std::string("rmessage_string query key error: no field 'nope' in t.All"));
   EXPECT_EQ(zel_rmessage_size(m, "nope"), 0);
-  EXPECT_EQ(error(), "");
+  EXPECT_EQ(error(), "rmessage_size query key error");
+  EXPECT_EQ(zel_rmessage_size(m, "d"), 0);
+  EXPECT_EQ(error(), "") << "a declared field that is absent is no mistake";
   EXPECT_EQ(zel_rmessage_message(m, "nope", 0), nullptr);
-  EXPECT_EQ(error(), "Invalid key for sub-message");
+  EXPECT_EQ(zel_error_detail(registry_), std::string("Invalid key for sub-message: no field 'nope' in t.All"));
   // A field that is not a message field, present or absent, is refused too.
   EXPECT_EQ(zel_rmessage_message(m, "i32", 0), nullptr);
   EXPECT_EQ(error(), "Invalid key for sub-message");
@@ -249,9 +258,51 @@ TEST_F(Reader, AbsentSubMessageIsTheCachedDefaultInstance) {
   EXPECT_EQ(zel_rmessage_size(instance, "x"), 0);
   // Its own sub-messages are default instances again (here: itself).
   EXPECT_EQ(zel_rmessage_message(instance, "child", 0), instance);
-  // A repeated field has no element to give.
-  EXPECT_EQ(zel_rmessage_message(message.get(), "r_m", 0), nullptr);
+  // An absent repeated field reads as the same default instance, like an
+  // absent singular one, so the next accessor has a message to read.
+  EXPECT_EQ(zel_rmessage_message(message.get(), "r_m", 0), instance);
+  EXPECT_EQ(zel_rmessage_message(message.get(), "r_m", 5), instance);
+  EXPECT_EQ(integer(zel_rmessage_message(message.get(), "r_m", 0), "x"), 0u);
+  EXPECT_EQ(_g, before + 1) << "made once per type";
   EXPECT_EQ(error(), "");
+}
+
+// Threads sharing a registry race for the first request of a default
+// instance: each must get the one record that was published. Run in a child
+// process, so that the live-block count of this process stays its own while
+// the threads allocate at once.
+bool every_thread_gets_one_instance() {
+  constexpr int THREADS = 8;
+  for (int round = 0; round < 50; ++round) {
+    zel_registry *registry = make_registry();
+    const zel_slice empty{nullptr, 0};
+    std::vector<Message> messages;
+    for (int t = 0; t < THREADS; ++t) messages.emplace_back(zel_rmessage_new(registry, "t.All", &empty));
+    std::atomic<int> ready{0};
+    std::vector<zel_rmessage *> got(THREADS, nullptr);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < THREADS; ++t) {
+      threads.emplace_back([&, t] {
+        ready.fetch_add(1);
+        while (ready.load() < THREADS) {
+        }
+        got[static_cast<size_t>(t)] = zel_rmessage_message(messages[static_cast<size_t>(t)].get(), "m", 0);
+      });
+    }
+    for (std::thread &thread : threads) thread.join();
+    const message_def *node = _zelP_get_message(registry, "t.Node");
+    for (zel_rmessage *instance : got) {
+      if (instance == nullptr || instance != node->default_instance) return false;
+    }
+    messages.clear();
+    zel_delete(registry);
+  }
+  return true;
+}
+
+TEST_F(Reader, DefaultInstanceIsPublishedOnceUnderConcurrentFirstRequests) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::_Exit(every_thread_gets_one_instance() ? 0 : 1), testing::ExitedWithCode(0), "");
 }
 
 // ---- repeated and packed ----
@@ -363,8 +414,14 @@ TEST_F(Reader, RepeatedSubMessagesAreHandlesIntoTheArray) {
   }
   EXPECT_EQ(text(zel_rmessage_message(m, "r_m", 2), "name"), "n");
   EXPECT_TRUE(fields_of(zel_rmessage_message(m, "r_m", 1)).empty());
-  EXPECT_EQ(zel_rmessage_message(m, "r_m", 3), nullptr);
-  EXPECT_EQ(zel_rmessage_message(m, "r_m", -1), nullptr);
+  // An element outside the field reads as the default instance.
+  zel_rmessage *instance = zel_rmessage_message(m, "m", 0);  // absent: the default
+  ASSERT_NE(instance, nullptr);
+  EXPECT_EQ(instance->index, nullptr);
+  EXPECT_EQ(zel_rmessage_message(m, "r_m", 3), instance);
+  EXPECT_EQ(zel_rmessage_message(m, "r_m", -1), instance);
+  EXPECT_EQ(integer(zel_rmessage_message(m, "r_m", 3), "x"), 0u);
+  EXPECT_EQ(error(), "");
 }
 
 // ---- occurrences, iteration, unknown fields ----
@@ -446,7 +503,7 @@ TEST_F(Reader, FieldsThatCannotBeDecodedAreDroppedWithTheirText) {
       {"unresolved message type", Wire().message(71, Wire().varint(1, 1)).str(), "lost",
        "rmessage decode data error"},
       {"unresolved repeated message type", Wire().message(73, Wire()).str(), "r_lost",
-       "rmessage decode data error"},
+       "rmessage decode repeated data error"},
       {"repeated string as varint", Wire().varint(29, 1).str(), "r_s",
        "rmessage decode repeated data error"},
       {"repeated group-typed field", Wire().varint(30, 1).str(), "r_g",
@@ -522,6 +579,247 @@ TEST_F(Reader, RootFailuresReturnNullAndLeaveNothing) {
   EXPECT_EQ(zel_rmessage_new(registry_, "t.All", nullptr), nullptr);
   EXPECT_EQ(error(), "rmessage decode context error");
   zel_rmessage_delete(nullptr);
+}
+
+// ---- misuse: wrong kinds, null handles and keys, details ----
+
+struct KindCase {
+  const char *name;
+  const char *key;
+  const char *error;  // "" for a pair that fits
+};
+
+// Every field present, so that a mismatch cannot hide behind a default.
+std::string every_kind() {
+  return Wire()
+      .dbl(1, 1.5)
+      .flt(2, 2.5f)
+      .varint(5, 7)
+      .varint(8, 1)
+      .bytes(9, "text")
+      .message(11, Wire().varint(1, 3))
+      .bytes(12, "by")
+      .varint(14, 2)
+      .fixed32(15, 9)
+      .dbl(21, 0.5)
+      .varint(25, 4)
+      .bytes(29, "rs")
+      .message(31, Wire())
+      .bytes(45, "\x05")
+      .bytes(41, std::string("\0\0\0\0\0\0\xF8\x3F", 8))
+      .str();
+}
+
+TEST_F(Reader, IntegerAccessorOnAnotherKindReadsZeroWithAText) {
+  const KindCase cases[] = {
+      {"double", "d", "rmessage_integer field type mismatch"},
+      {"float", "f", "rmessage_integer field type mismatch"},
+      {"string (not the text's address)", "s", "rmessage_integer field type mismatch"},
+      {"bytes", "by", "rmessage_integer field type mismatch"},
+      {"message", "m", "rmessage_integer field type mismatch"},
+      {"repeated double", "r_d", "rmessage_integer field type mismatch"},
+      {"repeated string", "r_s", "rmessage_integer field type mismatch"},
+      {"repeated message", "r_m", "rmessage_integer field type mismatch"},
+      {"packed double", "p_d", "rmessage_integer field type mismatch"},
+      {"absent string", "def_s", "rmessage_integer field type mismatch"},
+      {"absent double", "def_d", "rmessage_integer field type mismatch"},
+      {"group", "g", "rmessage_integer field type mismatch"},
+      {"int32 fits", "i32", ""},
+      {"bool fits", "b", ""},
+      {"enum fits", "e", ""},
+      {"sfixed32 fits", "sf32", ""},
+      {"packed int32 fits", "p_i32", ""},
+  };
+  Message message = read(every_kind());
+  ASSERT_NE(message, nullptr);
+  ASSERT_EQ(error(), "");
+  for (const KindCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint64_t value = integer(message.get(), c.key);
+    EXPECT_EQ(error(), c.error);
+    if (*c.error != 0) {
+      EXPECT_EQ(value, 0u) << "no raw words";
+    }
+  }
+  EXPECT_EQ(integer(message.get(), "i32"), 7u);
+  EXPECT_EQ(integer(message.get(), "e"), 2u);
+  EXPECT_EQ(integer(message.get(), "p_i32"), 5u);
+}
+
+TEST_F(Reader, RealAccessorOnAnotherKindReadsZeroWithAText) {
+  const KindCase cases[] = {
+      {"int32 (not its bits)", "i32", "rmessage_real field type mismatch"},
+      {"enum", "e", "rmessage_real field type mismatch"},
+      {"bool", "b", "rmessage_real field type mismatch"},
+      {"sfixed32", "sf32", "rmessage_real field type mismatch"},
+      {"string", "s", "rmessage_real field type mismatch"},
+      {"bytes", "by", "rmessage_real field type mismatch"},
+      {"message", "m", "rmessage_real field type mismatch"},
+      {"repeated int32", "r_i32", "rmessage_real field type mismatch"},
+      {"packed int32", "p_i32", "rmessage_real field type mismatch"},
+      {"absent int32 with a default", "def_i32", "rmessage_real field type mismatch"},
+      {"absent enum with a default", "def_e", "rmessage_real field type mismatch"},
+      {"double fits", "d", ""},
+      {"float fits", "f", ""},
+      {"repeated double fits", "r_d", ""},
+      {"packed double fits", "p_d", ""},
+  };
+  Message message = read(every_kind());
+  ASSERT_NE(message, nullptr);
+  for (const KindCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    const double value = zel_rmessage_real(message.get(), c.key, 0);
+    EXPECT_EQ(error(), c.error);
+    if (*c.error != 0) {
+      EXPECT_EQ(value, 0.0);
+    }
+  }
+  EXPECT_EQ(zel_rmessage_real(message.get(), "d", 0), 1.5);
+  EXPECT_EQ(zel_rmessage_real(message.get(), "f", 0), 2.5);
+  EXPECT_EQ(zel_rmessage_real(message.get(), "p_d", 0), 1.5);
+}
+
+TEST_F(Reader, StringAccessorOnAnotherKindReadsNullWithAText) {
+  const KindCase cases[] = {
+      {"double", "d", "rmessage_string field type mismatch"},
+      {"int32", "i32", "rmessage_string field type mismatch"},
+      {"bool", "b", "rmessage_string field type mismatch"},
+      {"message", "m", "rmessage_string field type mismatch"},
+      {"repeated message", "r_m", "rmessage_string field type mismatch"},
+      {"packed int32", "p_i32", "rmessage_string field type mismatch"},
+      {"absent int32", "def_i32", "rmessage_string field type mismatch"},
+      {"string fits", "s", ""},
+      {"bytes fit", "by", ""},
+      {"enum fits", "e", ""},
+      {"repeated string fits", "r_s", ""},
+  };
+  Message message = read(every_kind());
+  ASSERT_NE(message, nullptr);
+  for (const KindCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    int32_t length = -99;
+    const char *value = zel_rmessage_string(message.get(), c.key, 0, &length);
+    EXPECT_EQ(error(), c.error);
+    if (*c.error != 0) {
+      EXPECT_EQ(value, nullptr);
+      EXPECT_EQ(length, 0);
+    } else {
+      EXPECT_NE(value, nullptr);
+    }
+  }
+  EXPECT_EQ(text(message.get(), "e"), "BLUE");
+  int32_t length = 0;
+  const char *bytes = zel_rmessage_string(message.get(), "by", 0, &length);
+  EXPECT_EQ(std::string(bytes, static_cast<size_t>(length)), "by");
+}
+
+TEST_F(Reader, MismatchDetailNamesTheFieldAndItsType) {
+  Message message = read(every_kind());
+  ASSERT_NE(message, nullptr);
+  EXPECT_EQ(integer(message.get(), "s"), 0u);
+  EXPECT_EQ(std::string(zel_error_detail(registry_)),
+            "rmessage_integer field type mismatch: field 's' of t.All is of type string");
+  EXPECT_EQ(zel_rmessage_real(message.get(), "e", 0), 0.0);
+  EXPECT_EQ(std::string(zel_error_detail(registry_)),
+            "rmessage_real field type mismatch: field 'e' of t.All is of type enum");
+  EXPECT_EQ(error(), "") << "the detail call cleared the failure";
+}
+
+struct NullCase {
+  const char *name;
+  std::function<bool(zel_rmessage *)> call;  // true when the failure value came back
+  const char *error;  // the text with a message at hand, "" without one
+};
+
+TEST_F(Reader, NullHandlesAndKeysFailWithoutADereference) {
+  const NullCase cases[] = {
+      {"integer, null key",
+       [](zel_rmessage *m) {
+         uint32_t hi = 7;
+         return zel_rmessage_integer(m, nullptr, 0, &hi) == 0 && hi == 0;
+       },
+       "rmessage_integer null key"},
+      {"real, null key", [](zel_rmessage *m) { return zel_rmessage_real(m, nullptr, 0) == 0.0; },
+       "rmessage_real null key"},
+      {"string, null key",
+       [](zel_rmessage *m) {
+         int32_t length = 7;
+         return zel_rmessage_string(m, nullptr, 0, &length) == nullptr && length == 0;
+       },
+       "rmessage_string null key"},
+      {"message, null key",
+       [](zel_rmessage *m) { return zel_rmessage_message(m, nullptr, 0) == nullptr; },
+       "rmessage_message null key"},
+      {"size, null key", [](zel_rmessage *m) { return zel_rmessage_size(m, nullptr) == 0; },
+       "rmessage_size null key"},
+      {"next, null key pointer", [](zel_rmessage *m) { return zel_rmessage_next(m, nullptr) == 0; },
+       "rmessage_next null key"},
+  };
+  Message message = read(every_kind());
+  ASSERT_NE(message, nullptr);
+  for (const NullCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(c.call(message.get()));
+    EXPECT_EQ(error(), c.error);
+    EXPECT_TRUE(c.call(nullptr)) << "a null message";
+    EXPECT_EQ(error(), "");
+  }
+  // A failed zel_rmessage_new left unchecked cannot crash the next call.
+  zel_rmessage *failed = zel_rmessage_new(registry_, "t.Nope", nullptr);
+  ASSERT_EQ(failed, nullptr);
+  uint32_t hi = 7;
+  EXPECT_EQ(zel_rmessage_integer(failed, "i32", 0, &hi), 0u);
+  EXPECT_EQ(hi, 0u);
+  EXPECT_EQ(zel_rmessage_real(failed, "d", 0), 0.0);
+  int32_t length = 7;
+  EXPECT_EQ(zel_rmessage_string(failed, "s", 0, &length), nullptr);
+  EXPECT_EQ(length, 0);
+  EXPECT_EQ(zel_rmessage_message(failed, "m", 0), nullptr);
+  EXPECT_EQ(zel_rmessage_size(failed, "i32"), 0);
+  const char *key = "i32";
+  EXPECT_EQ(zel_rmessage_next(failed, &key), 0);
+  EXPECT_EQ(key, nullptr);
+  zel_rmessage_delete(failed);
+
+  const zel_slice slice = slice_of(every_kind());
+  EXPECT_EQ(zel_rmessage_new(nullptr, "t.All", &slice), nullptr);
+  EXPECT_EQ(zel_rmessage_new(registry_, nullptr, &slice), nullptr);
+  EXPECT_EQ(error(), "Proto not found");
+  const zel_slice no_buffer{nullptr, 4};
+  EXPECT_EQ(zel_rmessage_new(registry_, "t.All", &no_buffer), nullptr);
+  EXPECT_EQ(error(), "rmessage decode context error");
+  const zel_slice empty{nullptr, 0};
+  Message nothing(zel_rmessage_new(registry_, "t.All", &empty));
+  EXPECT_NE(nothing, nullptr) << "no bytes at all is an empty message";
+}
+
+TEST_F(Reader, DetailsNameTheTypeTheFieldAndTheOffset) {
+  EXPECT_EQ(read(Wire().varint(5, 1).str(), "t.Nope"), nullptr);
+  EXPECT_EQ(std::string(zel_error_detail(registry_)), "Proto not found: no message type 't.Nope'");
+  // Three good atoms (2 + 3 + 4 bytes), then a group key at byte 9.
+  EXPECT_EQ(read(Wire().varint(5, 1).varint(5, 300).bytes(9, "ab").raw("\x0B").str()), nullptr);
+  EXPECT_EQ(std::string(zel_error_detail(registry_)),
+            "rmessage decode context error: t.All: bytes cannot be split into fields at byte "
+            "offset 9 of 10");
+  EXPECT_EQ(read("\x0B"), nullptr);
+  EXPECT_EQ(std::string(zel_error_detail(registry_)),
+            "rmessage decode context error: t.All: bytes cannot be split into fields at byte "
+            "offset 0 of 1");
+  // A sub-message cut short: its own type and its own offset.
+  Message outer = read(Wire().varint(5, 1).bytes(11, "\x08\x01\x12\x05x").str());
+  ASSERT_NE(outer, nullptr);
+  EXPECT_EQ(std::string(zel_error_detail(registry_)),
+            "rmessage decode context error: t.Node: bytes cannot be split into fields at byte "
+            "offset 2 of 5");
+  Message dropped = read(Wire().varint(9, 1).str());
+  ASSERT_NE(dropped, nullptr);
+  EXPECT_EQ(std::string(zel_error_detail(registry_)),
+            "rmessage decode data error: field 's' (9) of t.All: wrong wire type");
+  Message unresolved = read(Wire().message(73, Wire()).str());
+  ASSERT_NE(unresolved, nullptr);
+  EXPECT_EQ(std::string(zel_error_detail(registry_)),
+            "rmessage decode repeated data error: field 'r_lost' (73) of t.All: its message type "
+            "is not registered");
 }
 
 // ---- nesting ----

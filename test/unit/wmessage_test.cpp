@@ -83,8 +83,6 @@ TEST_F(WriterTest, EmptyWriterSpansNothingAtItsBufferStart) {
   EXPECT_EQ(out.len, 0);
   EXPECT_EQ(out.buffer, reinterpret_cast<char *>(writer->start));
   EXPECT_EQ(writer->end - writer->start, 64);
-  EXPECT_EQ(zel_wmessage_new(registry_, "t.Nope"), nullptr);
-  EXPECT_EQ(error(), "");
 }
 
 struct IntegerCase {
@@ -152,26 +150,171 @@ TEST_F(WriterTest, RealsEncodeAndSkipTheirDefault) {
   }
 }
 
-TEST_F(WriterTest, SettersWriteNothingForTypesTheyDoNotEncode) {
-  Writer writer = make();
-  for (const char *key : {"d", "f", "s", "by", "m", "g"}) {
-    EXPECT_EQ(zel_wmessage_integer(writer.get(), key, 1, 0), 0) << key;
-  }
-  for (const char *key : {"i32", "s", "e", "m", "fx32"}) {
-    EXPECT_EQ(zel_wmessage_real(writer.get(), key, 1.0), 0) << key;
-  }
-  for (const char *key : {"i32", "d", "m"}) {
-    EXPECT_EQ(zel_wmessage_string(writer.get(), key, "x", 0), 0) << key;
-  }
-  EXPECT_EQ(hex_of(writer.get()), "");
-  EXPECT_EQ(error(), "");
-}
-
 struct SetCase {
   const char *name;
   std::function<int32_t(zel_wmessage *)> set;
   const char *expected;
 };
+
+struct MismatchCase {
+  const char *name;
+  std::function<int32_t(zel_wmessage *)> set;
+  const char *error;
+};
+
+TEST_F(WriterTest, SettersOnAnotherKindOfFieldFailAndWriteNothing) {
+  const auto integer_on = [](const char *key) {
+    return [key](zel_wmessage *w) { return zel_wmessage_integer(w, key, 1, 0); };
+  };
+  const auto real_on = [](const char *key) {
+    return [key](zel_wmessage *w) { return zel_wmessage_real(w, key, 1.0); };
+  };
+  const auto string_on = [](const char *key) {
+    return [key](zel_wmessage *w) { return zel_wmessage_string(w, key, "x", 0); };
+  };
+  const char *integer_error = "wmessage_integer field type mismatch";
+  const char *real_error = "wmessage_real field type mismatch";
+  const char *string_error = "wmessage_string field type mismatch";
+  const MismatchCase cases[] = {
+      {"integer on double", integer_on("d"), integer_error},
+      {"integer on float", integer_on("f"), integer_error},
+      {"integer on string", integer_on("s"), integer_error},
+      {"integer on bytes", integer_on("by"), integer_error},
+      {"integer on message", integer_on("m"), integer_error},
+      {"integer on group", integer_on("g"), integer_error},
+      {"integer on repeated double", integer_on("r_d"), integer_error},
+      {"integer on repeated string", integer_on("r_s"), integer_error},
+      {"integer on repeated message", integer_on("r_m"), integer_error},
+      {"integer on packed double", integer_on("p_d"), integer_error},
+      {"integer on a string labelled packed", integer_on("p_s"), integer_error},
+      {"real on int32", real_on("i32"), real_error},
+      {"real on bool", real_on("b"), real_error},
+      {"real on enum", real_on("e"), real_error},
+      {"real on fixed32", real_on("fx32"), real_error},
+      {"real on string", real_on("s"), real_error},
+      {"real on message", real_on("m"), real_error},
+      {"real on repeated int32", real_on("r_i32"), real_error},
+      {"real on packed int32", real_on("p_i32"), real_error},
+      {"real on packed enum", real_on("p_e"), real_error},
+      {"string on int32", string_on("i32"), string_error},
+      {"string on double", string_on("d"), string_error},
+      {"string on bool", string_on("b"), string_error},
+      {"string on message", string_on("m"), string_error},
+      {"string on repeated int32", string_on("r_i32"), string_error},
+      {"string on repeated message", string_on("r_m"), string_error},
+      {"string on packed int32", string_on("p_i32"), string_error},
+      {"string on packed double", string_on("p_d"), string_error},
+  };
+  for (const MismatchCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    Writer writer = make();
+    EXPECT_EQ(zel_wmessage_integer(writer.get(), "i32", 5, 0), 0);
+    EXPECT_EQ(c.set(writer.get()), -1);
+    EXPECT_EQ(error(), c.error);
+    EXPECT_EQ(writer->packed, nullptr) << "no packed entry was made";
+    EXPECT_EQ(hex_of(writer.get()), "28 05") << "the writer is unchanged";
+  }
+}
+
+TEST_F(WriterTest, SettersOnTheKindsTheyFitSucceed) {
+  const SetCase cases[] = {
+      {"integer on bool", [](zel_wmessage *w) { return zel_wmessage_integer(w, "b", 1, 0); }, "40 01"},
+      {"integer on enum", [](zel_wmessage *w) { return zel_wmessage_integer(w, "e", 1, 0); }, "70 01"},
+      {"integer on sfixed64",
+       [](zel_wmessage *w) { return zel_wmessage_integer(w, "sf64", 1, 0); },
+       "81 01 01 00 00 00 00 00 00 00"},
+      {"real on float", [](zel_wmessage *w) { return zel_wmessage_real(w, "f", 2.0); }, "15 00 00 00 40"},
+      {"string on bytes", [](zel_wmessage *w) { return zel_wmessage_string(w, "by", "x", 0); }, "62 01 78"},
+      {"string on enum", [](zel_wmessage *w) { return zel_wmessage_string(w, "e", "GREEN", 0); }, "70 01"},
+      {"string on a string labelled packed, written as repeated",
+       [](zel_wmessage *w) { return zel_wmessage_string(w, "p_s", "ab", 0); }, "8A 03 02 61 62"},
+  };
+  for (const SetCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    Writer writer = make();
+    EXPECT_EQ(c.set(writer.get()), 0);
+    EXPECT_EQ(hex_of(writer.get()), c.expected);
+    EXPECT_EQ(error(), "");
+  }
+}
+
+TEST_F(WriterTest, FailureDetailsNameTheTypeAndTheField) {
+  EXPECT_EQ(zel_wmessage_new(registry_, "t.Nope"), nullptr);
+  EXPECT_EQ(std::string(zel_error_detail(registry_)),
+            "wmessage_new type not found: no message type 't.Nope'");
+  EXPECT_EQ(zel_wmessage_new(registry_, nullptr), nullptr);
+  EXPECT_EQ(error(), "wmessage_new type not found");
+  EXPECT_EQ(zel_wmessage_new(nullptr, "t.All"), nullptr);
+  Writer writer = make();
+  EXPECT_EQ(zel_wmessage_integer(writer.get(), "nope", 1, 0), -1);
+  EXPECT_EQ(std::string(zel_error_detail(registry_)),
+            "wmessage_interger query key error: no field 'nope' in t.All");
+  EXPECT_EQ(zel_wmessage_integer(writer.get(), "d", 1, 0), -1);
+  EXPECT_EQ(std::string(zel_error_detail(registry_)),
+            "wmessage_integer field type mismatch: field 'd' of t.All is of type double");
+  EXPECT_EQ(zel_wmessage_real(writer.get(), "e", 1.0), -1);
+  EXPECT_EQ(std::string(zel_error_detail(registry_)),
+            "wmessage_real field type mismatch: field 'e' of t.All is of type enum");
+  EXPECT_EQ(zel_wmessage_message(writer.get(), "lost"), nullptr);
+  EXPECT_EQ(std::string(zel_error_detail(registry_)),
+            "wmessage_message not a message field: field 'lost' of t.All is of type message "
+            "(unregistered)");
+  EXPECT_EQ(error(), "");
+}
+
+struct NullCase {
+  const char *name;
+  std::function<bool(zel_wmessage *)> call;  // true when the failure value came back
+  const char *error;  // with a writer at hand
+};
+
+TEST_F(WriterTest, NullHandlesKeysAndTextsFailWithoutADereference) {
+  const NullCase cases[] = {
+      {"integer, null key", [](zel_wmessage *w) { return zel_wmessage_integer(w, nullptr, 1, 0) == -1; },
+       "wmessage_integer null key"},
+      {"real, null key", [](zel_wmessage *w) { return zel_wmessage_real(w, nullptr, 1.0) == -1; },
+       "wmessage_real null key"},
+      {"string, null key", [](zel_wmessage *w) { return zel_wmessage_string(w, nullptr, "x", 0) == -1; },
+       "wmessage_string null key"},
+      {"string, null text", [](zel_wmessage *w) { return zel_wmessage_string(w, "s", nullptr, 0) == -1; },
+       "wmessage_string null text"},
+      {"string, null text with a length",
+       [](zel_wmessage *w) { return zel_wmessage_string(w, "by", nullptr, 4) == -1; },
+       "wmessage_string null text"},
+      {"enum by name, null text",
+       [](zel_wmessage *w) { return zel_wmessage_string(w, "e", nullptr, -1) == -1; },
+       "wmessage_string null text"},
+      {"message, null key", [](zel_wmessage *w) { return zel_wmessage_message(w, nullptr) == nullptr; },
+       "wmessage_message null key"},
+      {"buffer, null slice",
+       [](zel_wmessage *w) {
+         zel_wmessage_buffer(w, nullptr);
+         return true;
+       },
+       "wmessage_buffer null slice"},
+  };
+  for (const NullCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    Writer writer = make();
+    EXPECT_TRUE(c.call(writer.get()));
+    EXPECT_EQ(error(), c.error);
+    EXPECT_EQ(hex_of(writer.get()), "") << "the writer is unchanged";
+    EXPECT_TRUE(c.call(nullptr)) << "a null writer";
+    EXPECT_EQ(error(), "");
+  }
+  // A failed zel_wmessage_new left unchecked cannot crash the next calls.
+  zel_wmessage *failed = zel_wmessage_new(registry_, "t.Nope");
+  ASSERT_EQ(failed, nullptr);
+  EXPECT_EQ(zel_wmessage_integer(failed, "i32", 1, 0), -1);
+  EXPECT_EQ(zel_wmessage_real(failed, "d", 1.0), -1);
+  EXPECT_EQ(zel_wmessage_string(failed, "s", "x", 0), -1);
+  EXPECT_EQ(zel_wmessage_message(failed, "m"), nullptr);
+  zel_slice out{reinterpret_cast<char *>(&out), 9};
+  zel_wmessage_buffer(failed, &out);
+  EXPECT_EQ(out.buffer, nullptr);
+  EXPECT_EQ(out.len, 0);
+  zel_wmessage_delete(failed);
+}
 
 TEST_F(WriterTest, OnlyOptionalEnumsAndBytesSkipTheirDefault) {
   const SetCase cases[] = {
@@ -218,9 +361,11 @@ TEST_F(WriterTest, TextLengthRule) {
        [](zel_wmessage *w) { return zel_wmessage_string(w, "s", "test", 0); }, "4A 04 74 65 73 74"},
       {"a positive length takes that many bytes",
        [](zel_wmessage *w) { return zel_wmessage_string(w, "s", "test", 2); }, "4A 02 74 65"},
-      {"-k takes k bytes beyond the text",
-       [](zel_wmessage *w) { return zel_wmessage_string(w, "s", "ab\0cd", -3); },
+      {"a positive length takes zero bytes too",
+       [](zel_wmessage *w) { return zel_wmessage_string(w, "s", "ab\0cd", 5); },
        "4A 05 61 62 00 63 64"},
+      {"-1 on an enum name still finds the name",
+       [](zel_wmessage *w) { return zel_wmessage_string(w, "e", "BLUE", -1); }, "70 02"},
       {"bytes keep their zero bytes",
        [](zel_wmessage *w) { return zel_wmessage_string(w, "by", "a\0b", 3); }, "62 03 61 00 62"},
   };
@@ -230,6 +375,27 @@ TEST_F(WriterTest, TextLengthRule) {
     EXPECT_EQ(c.set(writer.get()), 0);
     EXPECT_EQ(hex_of(writer.get()), c.expected);
   }
+}
+
+TEST_F(WriterTest, LengthsBelowMinusOneFailAndReadNothing) {
+  // A length below -1 would reach past the text's terminator.
+  const int32_t lengths[] = {-2, -3, -100, INT32_MIN};
+  for (const char *key : {"s", "by", "e", "r_s", "p_e"}) {
+    for (int32_t len : lengths) {
+      SCOPED_TRACE(std::string(key) + " " + std::to_string(len));
+      Writer writer = make();
+      // A text exactly its own size, so that a read past it shows.
+      auto text = std::make_unique<char[]>(4);
+      std::memcpy(text.get(), "RED", 4);
+      EXPECT_EQ(zel_wmessage_string(writer.get(), key, text.get(), len), -1);
+      EXPECT_EQ(error(), "wmessage_string invalid length");
+      EXPECT_EQ(hex_of(writer.get()), "");
+    }
+  }
+  Writer writer = make();
+  EXPECT_EQ(zel_wmessage_string(writer.get(), "s", "x", -2), -1);
+  EXPECT_EQ(std::string(zel_error_detail(registry_)),
+            "wmessage_string invalid length: -2 for field 's' of t.All");
 }
 
 TEST_F(WriterTest, EnumsByName) {
@@ -253,6 +419,9 @@ TEST_F(WriterTest, EnumsByName) {
   Writer writer = make();
   EXPECT_EQ(zel_wmessage_string(writer.get(), "e", "PURPLE", 0), -1);
   EXPECT_EQ(error(), "wmessage_string invalid enum");
+  EXPECT_EQ(zel_wmessage_string(writer.get(), "e", "PURPLEX", 6), -1);
+  EXPECT_EQ(std::string(zel_error_detail(registry_)),
+            "wmessage_string invalid enum: no value 'PURPLE' in t.Color (field 'e' of t.All)");
   const std::string long_name(100, 'Q');  // longer than the stack copy
   EXPECT_EQ(zel_wmessage_string(writer.get(), "e", long_name.data(), 100), -1);
   EXPECT_EQ(error(), "wmessage_string invalid enum");
@@ -360,13 +529,25 @@ TEST_F(WriterTest, PackedFieldGrowsTheBufferWhileItIsEncoded) {
   EXPECT_EQ(bytes(writer.get()), Wire().bytes(45, payload).str());
 }
 
-TEST_F(WriterTest, PackedTypeWithoutPackedFormIsEmittedWithZeroBytes) {
+TEST_F(WriterTest, TextFieldLabelledPackedIsWrittenAsARepeatedField) {
+  // Texts have no packed form: their values are written one per key and read
+  // back in order, never dropped.
   Writer writer = make();
-  EXPECT_EQ(zel_wmessage_integer(writer.get(), "p_s", 5, 0), 0);
-  EXPECT_EQ(zel_wmessage_integer(writer.get(), "p_s", 6, 0), 0);
-  EXPECT_EQ(zel_wmessage_string(writer.get(), "p_s", "ignored", 0), 0);
-  EXPECT_EQ(hex_of(writer.get()), "8A 03 02 00 00");
-  EXPECT_EQ(error(), "wmessage type error when pack packed");
+  EXPECT_EQ(zel_wmessage_integer(writer.get(), "p_s", 5, 0), -1);
+  EXPECT_EQ(error(), "wmessage_integer field type mismatch");
+  EXPECT_EQ(zel_wmessage_string(writer.get(), "p_s", "one", 0), 0);
+  EXPECT_EQ(zel_wmessage_string(writer.get(), "p_s", "two", -1), 0);
+  EXPECT_EQ(hex_of(writer.get()), "8A 03 03 6F 6E 65 8A 03 04 74 77 6F 00");
+  EXPECT_EQ(writer->packed, nullptr);
+  Writer again = make();
+  EXPECT_EQ(zel_wmessage_string(again.get(), "p_s", "one", 0), 0);
+  EXPECT_EQ(zel_wmessage_string(again.get(), "p_s", "", 0), 0);
+  Message message = read_back(again.get());
+  ASSERT_NE(message, nullptr);
+  ASSERT_EQ(zel_rmessage_size(message.get(), "p_s"), 2);
+  EXPECT_EQ(text(message.get(), "p_s", 0), "one");
+  EXPECT_EQ(text(message.get(), "p_s", 1), "");
+  EXPECT_EQ(error(), "");
 }
 
 TEST_F(WriterTest, PackedFieldsAreKeyedByTheFieldsOwnName) {
@@ -650,6 +831,154 @@ TEST_F(WriterTest, DriverLoopReadsTheStringInPlace) {
     EXPECT_EQ(integer(message.get(), "i32"), 123u);
     EXPECT_EQ(integer(message.get(), "u32"), 456u);
   }
+}
+
+// ---- explicit presence and bytes defaults ----
+
+// t.Presence: oneof members and proto3 optional fields, marked as
+// registration marks them (explicit_presence), next to plain optional fields
+// and a bytes field with a non-empty default.
+struct PresenceSpec {
+  const char *name;
+  int32_t number;
+  int32_t type;
+  int32_t oneof_index;
+  bool presence;
+  const char *ref;   // enum type
+  const char *text;  // bytes default
+};
+
+constexpr PresenceSpec PRESENCE[] = {
+    {"o_d", 1, TYPE_DOUBLE, 0, true, nullptr, nullptr},
+    {"o_f", 2, TYPE_FLOAT, 0, true, nullptr, nullptr},
+    {"o_by", 3, TYPE_BYTES, 0, true, nullptr, ""},
+    {"o_e", 4, TYPE_ENUM, 0, true, "t.Color", nullptr},
+    {"o_i32", 5, TYPE_INT32, 0, true, nullptr, nullptr},
+    {"opt_d", 6, TYPE_DOUBLE, 1, true, nullptr, nullptr},  // proto3 optional: its own oneof
+    {"opt_e", 7, TYPE_ENUM, 2, true, "t.Color", nullptr},
+    {"opt_by", 8, TYPE_BYTES, 3, true, nullptr, ""},
+    {"plain_d", 9, TYPE_DOUBLE, -1, false, nullptr, nullptr},
+    {"plain_e", 10, TYPE_ENUM, -1, false, "t.Color", nullptr},
+    {"plain_by", 11, TYPE_BYTES, -1, false, nullptr, ""},
+    {"abc_by", 12, TYPE_BYTES, -1, false, nullptr, "abc"},
+    {"abc_opt_by", 13, TYPE_BYTES, 4, true, nullptr, "abc"},
+};
+
+void push_presence(zel_registry *registry) {
+  zel_array refs;
+  _zelA_open(&refs);
+  for (const PresenceSpec &spec : PRESENCE) {
+    field_def field{};
+    field.number = spec.number;
+    field.name = spec.name;
+    field.type = spec.type;
+    field.label = FIELD_OPTIONAL;
+    field.type_ref = spec.ref;
+    field.oneof_index = spec.oneof_index;
+    field.explicit_presence = spec.presence;
+    if (spec.type == TYPE_BYTES) {
+      field.default_value.s = zel_slice{const_cast<char *>(spec.text),
+                                        static_cast<int32_t>(std::strlen(spec.text))};
+    }
+    _zelP_push_message(registry, "t.Presence", &field, &refs);
+  }
+  _zelP_init_message(registry, "t.Presence");
+  _zelB_register_fields(registry, &refs);
+  _zelA_close(&refs);
+}
+
+class PresenceTest : public WriterTest {
+ protected:
+  void SetUp() override {
+    WriterTest::SetUp();
+    push_presence(registry_);
+  }
+};
+
+TEST_F(PresenceTest, FieldsThatTrackPresenceAreWrittenAtTheirDefault) {
+  const SetCase cases[] = {
+      {"oneof double 0.0", [](zel_wmessage *w) { return zel_wmessage_real(w, "o_d", 0.0); },
+       "09 00 00 00 00 00 00 00 00"},
+      {"oneof double -0.0", [](zel_wmessage *w) { return zel_wmessage_real(w, "o_d", -0.0); },
+       "09 00 00 00 00 00 00 00 80"},
+      {"oneof float 0.0", [](zel_wmessage *w) { return zel_wmessage_real(w, "o_f", 0.0); },
+       "15 00 00 00 00"},
+      {"oneof empty bytes", [](zel_wmessage *w) { return zel_wmessage_string(w, "o_by", "", 0); },
+       "1A 00"},
+      {"oneof enum at its default number",
+       [](zel_wmessage *w) { return zel_wmessage_integer(w, "o_e", 0, 0); }, "20 00"},
+      {"oneof enum at its default name",
+       [](zel_wmessage *w) { return zel_wmessage_string(w, "o_e", "RED", 0); }, "20 00"},
+      {"oneof int32 0", [](zel_wmessage *w) { return zel_wmessage_integer(w, "o_i32", 0, 0); }, "28 00"},
+      {"proto3 optional double 0.0",
+       [](zel_wmessage *w) { return zel_wmessage_real(w, "opt_d", 0.0); },
+       "31 00 00 00 00 00 00 00 00"},
+      {"proto3 optional enum at its default",
+       [](zel_wmessage *w) { return zel_wmessage_string(w, "opt_e", "RED", -1); }, "38 00"},
+      {"proto3 optional empty bytes",
+       [](zel_wmessage *w) { return zel_wmessage_string(w, "opt_by", "", 0); }, "42 00"},
+      {"a presence field equal to a non-empty default",
+       [](zel_wmessage *w) { return zel_wmessage_string(w, "abc_opt_by", "abc", 0); },
+       "6A 03 61 62 63"},
+      // Plain optional fields keep their default skipping.
+      {"plain double 0.0", [](zel_wmessage *w) { return zel_wmessage_real(w, "plain_d", 0.0); }, ""},
+      {"plain enum at its default",
+       [](zel_wmessage *w) { return zel_wmessage_integer(w, "plain_e", 0, 0); }, ""},
+      {"plain empty bytes", [](zel_wmessage *w) { return zel_wmessage_string(w, "plain_by", "", 0); },
+       ""},
+  };
+  for (const SetCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    Writer writer = make("t.Presence");
+    EXPECT_EQ(c.set(writer.get()), 0);
+    EXPECT_EQ(hex_of(writer.get()), c.expected);
+    EXPECT_EQ(error(), "");
+  }
+}
+
+TEST_F(PresenceTest, OneofMemberSetToItsDefaultReadsBackPresent) {
+  Writer writer = make("t.Presence");
+  EXPECT_EQ(zel_wmessage_real(writer.get(), "o_d", 0.0), 0);
+  EXPECT_EQ(zel_wmessage_string(writer.get(), "o_e", "RED", 0), 0);
+  Message message = read_back(writer.get(), "t.Presence");
+  ASSERT_NE(message, nullptr);
+  EXPECT_EQ(zel_rmessage_size(message.get(), "o_d"), 1);
+  EXPECT_EQ(zel_rmessage_size(message.get(), "o_e"), 1);
+  EXPECT_EQ(text(message.get(), "o_e"), "RED");
+}
+
+TEST_F(PresenceTest, BytesAreSkippedOnlyWhenEqualToTheirDefault) {
+  const SetCase cases[] = {
+      {"empty against a default of abc is written",
+       [](zel_wmessage *w) { return zel_wmessage_string(w, "abc_by", "", 0); }, "62 00"},
+      {"abc equal to its default is skipped",
+       [](zel_wmessage *w) { return zel_wmessage_string(w, "abc_by", "abc", 0); }, ""},
+      {"abc given with a length is skipped",
+       [](zel_wmessage *w) { return zel_wmessage_string(w, "abc_by", "abcdef", 3); }, ""},
+      {"a prefix of the default is written",
+       [](zel_wmessage *w) { return zel_wmessage_string(w, "abc_by", "ab", 0); }, "62 02 61 62"},
+      {"the default and its terminator is written",
+       [](zel_wmessage *w) { return zel_wmessage_string(w, "abc_by", "abc", -1); },
+       "62 04 61 62 63 00"},
+      {"the same length, other bytes, is written",
+       [](zel_wmessage *w) { return zel_wmessage_string(w, "abc_by", "abd", 0); }, "62 03 61 62 64"},
+      {"empty against no default is skipped",
+       [](zel_wmessage *w) { return zel_wmessage_string(w, "plain_by", "", 0); }, ""},
+  };
+  for (const SetCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    Writer writer = make("t.Presence");
+    EXPECT_EQ(c.set(writer.get()), 0);
+    EXPECT_EQ(hex_of(writer.get()), c.expected);
+  }
+  // The value set is the value read: "" stays "", it does not become "abc".
+  Writer writer = make("t.Presence");
+  EXPECT_EQ(zel_wmessage_string(writer.get(), "abc_by", "", 0), 0);
+  Message message = read_back(writer.get(), "t.Presence");
+  ASSERT_NE(message, nullptr);
+  int32_t length = -1;
+  EXPECT_NE(zel_rmessage_string(message.get(), "abc_by", 0, &length), nullptr);
+  EXPECT_EQ(length, 0);
 }
 
 }  // namespace
