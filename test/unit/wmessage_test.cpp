@@ -8,7 +8,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
@@ -982,3 +984,40 @@ TEST_F(PresenceTest, BytesAreSkippedOnlyWhenEqualToTheirDefault) {
 }
 
 }  // namespace
+
+// ---- presence from a protoc-made set ----
+
+// protoc-made (test/data/hostile/presence.proto): proto3 with `optional`
+// fields and a oneof. Registration marks their presence, so a member or an
+// optional field set to its default still reaches the wire, where the
+// reference reads it back as set.
+TEST(PresenceFromRegisteredSet, OneofMembersAndOptionalFieldsAtTheirDefaultAreWritten) {
+  std::ifstream in(ZEL_TEST_DATA "/hostile/presence.pb", std::ios::binary);
+  const std::string set((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(set.empty());
+  zel_registry *registry = zel_new();
+  zel_slice slice{const_cast<char *>(set.data()), static_cast<int32_t>(set.size())};
+  ASSERT_EQ(zel_register(registry, &slice), 0) << zel_error(registry);
+  {
+    Writer writer(zel_wmessage_new(registry, "presence.P"));
+    ASSERT_NE(writer, nullptr);
+    EXPECT_EQ(zel_wmessage_integer(writer.get(), "maybe", 0, 0), 0);
+    EXPECT_EQ(zel_wmessage_real(writer.get(), "real", 0.0), 0);
+    EXPECT_EQ(zel_wmessage_string(writer.get(), "note", "", 0), 0);
+    zel_slice out{nullptr, 0};
+    zel_wmessage_buffer(writer.get(), &out);
+    EXPECT_EQ(hex(std::string(out.buffer, static_cast<size_t>(out.len))),
+              "10 00 19 00 00 00 00 00 00 00 00 2A 00");
+  }
+  {
+    Writer writer(zel_wmessage_new(registry, "presence.P"));
+    EXPECT_EQ(zel_wmessage_string(writer.get(), "raw", "", 0), 0);
+    zel_slice out{nullptr, 0};
+    zel_wmessage_buffer(writer.get(), &out);
+    EXPECT_EQ(hex(std::string(out.buffer, static_cast<size_t>(out.len))), "22 00");
+    Message back(zel_rmessage_new(registry, "presence.P", &out));
+    EXPECT_EQ(zel_rmessage_size(back.get(), "raw"), 1);
+    EXPECT_EQ(zel_rmessage_size(back.get(), "real"), 0);
+  }
+  zel_delete(registry);
+}
