@@ -261,7 +261,7 @@ typedef struct zel_field_info {
   int32_t number;
   int32_t type;              /* ZEL_DESC_* (1 to 18) */
   int32_t label;             /* ZEL_LABEL_* */
-  int32_t packed;            /* 1: a repeated field written packed */
+  int32_t packed;            /* 1: declared [packed = true] (the writer packs it) */
   int32_t oneof_index;       /* index of its oneof in the message, -1 for none */
   int32_t explicit_presence; /* 1: a oneof member or a proto3 optional field */
   int32_t is_extension;      /* 1: an extension declared for this type */

@@ -63,6 +63,10 @@ int32_t zel_field_by_name(zel_registry *registry, const char *type_name, const c
   if (message == nullptr || field_name == nullptr || info == nullptr) return 0;
   const auto *field = static_cast<const field_def *>(_zelM_sp_query(message->by_name, field_name));
   if (field == nullptr) return 0;
+  // A file registered twice (descriptor.proto over the built-in schema) gives
+  // a name two records; the one its number finds is the one listed.
+  const auto *listed = static_cast<const field_def *>(_zelM_ip_query(message->by_number, field->number));
+  if (listed != nullptr && std::strcmp(listed->name, field->name) == 0) field = listed;
   _zelR_info(message, field, info);
   return 1;
 }
