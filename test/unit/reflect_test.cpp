@@ -69,12 +69,18 @@ void expect_default(const FD *f, const zel_field_info &info) {
     case FD::CPPTYPE_UINT64: EXPECT_EQ(u64, f->default_value_uint64()); break;
     case FD::CPPTYPE_BOOL: EXPECT_EQ(v.i.low != 0, f->default_value_bool()); break;
     case FD::CPPTYPE_DOUBLE:
-      if (std::isnan(f->default_value_double())) EXPECT_TRUE(std::isnan(v.real));
-      else EXPECT_EQ(v.real, f->default_value_double());
+      if (std::isnan(f->default_value_double())) {
+        EXPECT_TRUE(std::isnan(v.real));
+      } else {
+        EXPECT_EQ(v.real, f->default_value_double());
+      }
       break;
     case FD::CPPTYPE_FLOAT:
-      if (std::isnan(f->default_value_float())) EXPECT_TRUE(std::isnan(v.real));
-      else EXPECT_EQ(static_cast<float>(v.real), f->default_value_float());
+      if (std::isnan(f->default_value_float())) {
+        EXPECT_TRUE(std::isnan(v.real));
+      } else {
+        EXPECT_EQ(static_cast<float>(v.real), f->default_value_float());
+      }
       break;
     case FD::CPPTYPE_STRING:
       EXPECT_EQ(std::string(v.s.buffer, static_cast<size_t>(v.s.len)), f->default_value_string());
