@@ -178,6 +178,30 @@ TEST(Print, MessagesPrintAsLibprotobufPrintsThem) {
   }
 }
 
+TEST(Print, LargeMapsPrintInKeyOrder) {
+  // More entries than the printer sorts on its stack: the one temporary
+  // block it then takes is returned (the test listener checks _g).
+  Schema schema;
+  for (int entries : {63, 64, 65, 300}) {
+    SCOPED_TRACE(entries);
+    auto m = schema.make("text.All");
+    const pb::Descriptor *t = m->GetDescriptor();
+    const FD *map = t->FindFieldByName("m_sint64");
+    for (int i = 0; i < entries; ++i) {
+      pb::Message *entry = m->GetReflection()->AddMessage(m.get(), map);
+      const pb::Descriptor *e = entry->GetDescriptor();
+      entry->GetReflection()->SetInt64(entry, e->FindFieldByName("key"), (i * 7919) % 1000 - 500);
+      entry->GetReflection()->SetString(entry, e->FindFieldByName("value"), std::to_string(i));
+    }
+    std::string bytes, want;
+    ASSERT_TRUE(m->SerializeToString(&bytes));
+    auto expected = schema.make("text.All");
+    ASSERT_TRUE(expected->ParseFromString(bytes));
+    ASSERT_TRUE(pb::TextFormat::PrintToString(*expected, &want));
+    EXPECT_EQ(zel_text(schema.registry, "text.All", bytes), want);
+  }
+}
+
 TEST(Print, EveryRealPrintsInItsShortestForm) {
   Schema schema;
   for (double d : kDoubles) {
