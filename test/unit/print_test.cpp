@@ -163,6 +163,7 @@ class Filler {
 TEST(Print, MessagesPrintAsLibprotobufPrintsThem) {
   Schema schema;
   Filler filler(20260101);
+  int extensions = 0, maps = 0;
   for (int i = 0; i < 300; ++i) {
     SCOPED_TRACE("message " + std::to_string(i));
     auto m = schema.make("text.All");
@@ -175,7 +176,12 @@ TEST(Print, MessagesPrintAsLibprotobufPrintsThem) {
     std::string want;
     ASSERT_TRUE(pb::TextFormat::PrintToString(*expected, &want));
     EXPECT_EQ(zel_text(schema.registry, "text.All", bytes), want);
+    extensions += want.find("[text.Scope.scoped_level]") != std::string::npos;
+    maps += want.find("m_sfixed32 {") != std::string::npos;
   }
+  // The messages hold what the comparison is about.
+  EXPECT_GT(extensions, 10);
+  EXPECT_GT(maps, 10);
 }
 
 TEST(Print, LargeMapsPrintInKeyOrder) {
