@@ -19,7 +19,8 @@ static const message_def *find_message(zel_registry *registry, const char *name)
   return _zelP_get_message(registry, name);
 }
 
-void _zelR_info(const message_def *, const field_def *field, zel_field_info *info) {
+// The public record of a field.
+static void field_info(const field_def *field, zel_field_info *info) {
   *info = zel_field_info{};
   info->name = field->name;
   info->number = field->number;
@@ -53,7 +54,7 @@ int32_t zel_field_at(zel_registry *registry, const char *type_name, int32_t inde
                      zel_field_info *info) {
   const message_def *message = find_message(registry, type_name);
   if (message == nullptr || info == nullptr || index < 0 || index >= message->field_count) return 0;
-  _zelR_info(message, static_cast<const field_def *>(message->sorted_fields[index].pointer), info);
+  field_info(static_cast<const field_def *>(message->sorted_fields[index].pointer), info);
   return 1;
 }
 
@@ -67,7 +68,7 @@ int32_t zel_field_by_name(zel_registry *registry, const char *type_name, const c
   // a name two records; the one its number finds is the one listed.
   const auto *listed = static_cast<const field_def *>(_zelM_ip_query(message->by_number, field->number));
   if (listed != nullptr && std::strcmp(listed->name, field->name) == 0) field = listed;
-  _zelR_info(message, field, info);
+  field_info(field, info);
   return 1;
 }
 
@@ -77,7 +78,7 @@ int32_t zel_field_by_number(zel_registry *registry, const char *type_name, int32
   if (message == nullptr || info == nullptr) return 0;
   const auto *field = static_cast<const field_def *>(_zelM_ip_query(message->by_number, number));
   if (field == nullptr) return 0;
-  _zelR_info(message, field, info);
+  field_info(field, info);
   return 1;
 }
 

@@ -7,8 +7,6 @@
 
 #include "proto.h"
 
-// The public record of a field of `message`.
-void _zelR_info(const message_def *message, const field_def *field, zel_field_info *info);
 // The name of the first declared value of the enum numbered `number`, or
 // null. Equal to the by-number lookup unless values share a number.
 [[nodiscard]] const char *_zelR_enum_name(const enum_def *def, int32_t number);

@@ -15,8 +15,10 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "array.h"
 #include "proto.h"
 #include "zel.h"
 
@@ -230,6 +232,56 @@ TEST(Reflect, FieldsEnumsAndTypesAreWhatLibprotobufDescribes) {
       EXPECT_TRUE(std::any_of(enum_names.begin(), enum_names.end(), [&](const char *x) { return m == x; })) << m;
     }
   }
+}
+
+// Hand-pushed types: numbers far apart (the hashed by-number form), a number
+// given to two fields, and an enum whose values share numbers.
+TEST(Reflect, HandPushedTablesListInNumberAndDeclarationOrder) {
+  zel_registry *registry = zel_new();
+  zel_array refs;
+  _zelA_open(&refs);
+  struct Row {
+    int32_t number;
+    const char *name;
+  };
+  const Row rows[] = {{536870911, "last"}, {7, "seven"}, {-3, "negative"}, {100000, "far"},
+                      {7, "seven_again"}, {1, "one"}};
+  for (const Row &row : rows) {
+    field_def f{};
+    f.number = row.number;
+    f.name = row.name;
+    f.type = TYPE_INT32;
+    _zelP_push_message(registry, "hand.Type", &f, &refs);
+  }
+  _zelP_init_message(registry, "hand.Type");
+  _zelA_close(&refs);
+  const message_def *type = _zelP_get_message(registry, "hand.Type");
+  // One entry per number: the field a lookup by number finds.
+  const auto *seven = static_cast<const field_def *>(_zelM_ip_query(type->by_number, 7));
+  const std::vector<std::pair<int32_t, std::string>> want = {
+      {-3, "negative"}, {1, "one"}, {7, seven->name}, {100000, "far"}, {536870911, "last"}};
+  ASSERT_EQ(zel_field_count(registry, "hand.Type"), static_cast<int32_t>(want.size()));
+  for (size_t i = 0; i < want.size(); ++i) {
+    zel_field_info info;
+    ASSERT_EQ(zel_field_at(registry, "hand.Type", static_cast<int32_t>(i), &info), 1);
+    EXPECT_EQ(info.number, want[i].first);
+    EXPECT_EQ(info.name, want[i].second);
+  }
+
+  const map_item values[] = {{4, "FOUR"}, {-9, "MINUS_NINE"}, {4, "ALSO_FOUR"}, {70000, "BIG"}, {0, "ZERO"}};
+  ASSERT_NE(_zelP_push_enum(registry, "hand.Enum", values, 5), nullptr);
+  ASSERT_EQ(zel_enum_count(registry, "hand.Enum"), 5);
+  for (int32_t i = 0; i < 5; ++i) {
+    const char *name = nullptr;
+    int32_t number = 0;
+    ASSERT_EQ(zel_enum_value_at(registry, "hand.Enum", i, &name, &number), 1);
+    EXPECT_STREQ(name, static_cast<const char *>(values[i].pointer));
+    EXPECT_EQ(number, values[i].id);
+  }
+  EXPECT_STREQ(zel_enum_name(registry, "hand.Enum", 4), "FOUR");  // the first of the two
+  EXPECT_STREQ(zel_enum_name(registry, "hand.Enum", 70000), "BIG");
+  EXPECT_EQ(zel_enum_name(registry, "hand.Enum", 5), nullptr);
+  zel_delete(registry);
 }
 
 TEST(Reflect, UnknownNamesAndNullsAnswerWithoutAnError) {
