@@ -33,6 +33,10 @@ expect 0 '^1: "Ada"$' "$zel" decode-raw "$msg"
 expect 0 '^4: 2$' sh -c "\"$zel\" decode-raw < \"$msg\""
 expect 0 '^  repeated example.Person.Phone phones = 5$' "$zel" types "$set_pb"
 expect 0 '^  KIND_COLLEAGUE = 2$' "$zel" types "$set_pb"
+if "$zel" types "$set_pb" | grep -q google.protobuf; then
+  echo "FAILED: zel types lists the built-in schema's types"
+  failures=$((failures + 1))
+fi
 # Usage errors.
 expect 2 'usage:' "$zel"
 expect 2 'unknown command' "$zel" frobnicate

@@ -3,7 +3,7 @@
 //   zel decode SET.pb TYPE [FILE]   print a TYPE message as protoc --decode does
 //   zel decode-raw [FILE]           print any message as protoc --decode_raw does
 //   zel types SET.pb                list the set's messages with their fields and
-//                                   its enums with their values
+//                                   its enums with their values, by name
 //
 // Input is read from FILE, or from standard input without one. Exit status:
 // 0 success, 1 bad input (one line on stderr says what and where), 2 usage.
@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -157,11 +158,57 @@ std::vector<const char *> names_of(int32_t (*list)(zel_registry *, const char **
   return names;
 }
 
+// The full names of the message and enum types that the set's files declare,
+// read from the set with the built-in descriptor schema.
+struct declared_names {
+  std::set<std::string> messages, enums;
+};
+
+std::string text_of(zel_rmessage *m, const char *key, int32_t i = 0) {
+  int32_t length = 0;
+  const char *text = zel_rmessage_string(m, key, i, &length);
+  return text != nullptr ? std::string(text, static_cast<size_t>(length)) : std::string();
+}
+
+void collect(zel_rmessage *holder, const char *types_key, const std::string &scope, declared_names *out) {
+  for (int32_t i = 0; i < zel_rmessage_size(holder, "enum_type"); ++i)
+    out->enums.insert(scope + text_of(zel_rmessage_message(holder, "enum_type", i), "name"));
+  for (int32_t i = 0; i < zel_rmessage_size(holder, types_key); ++i) {
+    zel_rmessage *m = zel_rmessage_message(holder, types_key, i);
+    const std::string name = scope + text_of(m, "name");
+    out->messages.insert(name);
+    collect(m, "nested_type", name + ".", out);
+  }
+}
+
+declared_names declared_in(zel_registry *registry, std::string &bytes) {
+  declared_names names;
+  zel_slice in = slice_of(bytes);
+  zel_rmessage *set = zel_rmessage_new(registry, "google.protobuf.FileDescriptorSet", &in);
+  for (int32_t f = 0; set != nullptr && f < zel_rmessage_size(set, "file"); ++f) {
+    zel_rmessage *file = zel_rmessage_message(set, "file", f);
+    const std::string package = text_of(file, "package");
+    collect(file, "message_type", package.empty() ? "" : package + ".", &names);
+  }
+  zel_rmessage_delete(set);
+  zel_error(registry);
+  return names;
+}
+
 int types(const char *set) {
   std::string error;
   zel_registry *registry = load_set(set, &error);
   if (registry == nullptr) return bad_input(error);
+  std::string bytes;
+  if (!read_all(set, &bytes, &error)) {
+    zel_delete(registry);
+    return bad_input(error);
+  }
+  // The registry also holds the built-in descriptor schema: list only what
+  // the set declares.
+  const declared_names declared = declared_in(registry, bytes);
   for (const char *type : names_of(zel_message_types, registry)) {
+    if (declared.messages.count(type) == 0) continue;
     std::printf("message %s\n", type);
     zel_field_info f;
     for (int32_t i = 0; zel_field_at(registry, type, i, &f); ++i) {
@@ -175,6 +222,7 @@ int types(const char *set) {
     }
   }
   for (const char *type : names_of(zel_enum_types, registry)) {
+    if (declared.enums.count(type) == 0) continue;
     std::printf("enum %s\n", type);
     const char *name = nullptr;
     int32_t number = 0;
