@@ -322,8 +322,9 @@ ZEL_API int32_t zel_enum_types(zel_registry *registry, const char **names,
 ** size - 1 bytes and a terminating zero (nothing when size is 0, and
 ** `buffer` may then be NULL), and return the length of the whole text,
 ** whether or not it fitted. They take no memory behind the caller's back,
-** except one temporary block while sorting a map field of more than 256
-** entries. */
+** except one temporary block, released before they return, while sorting a
+** map field of more than 64 entries. The message printer reads through the
+** reader's accessors and the reflection calls only. */
 
 /* The message in the protobuf text format, as `protoc --decode` prints it:
 ** fields in number order, two spaces of indent per level, extensions as
