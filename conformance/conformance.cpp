@@ -8,7 +8,9 @@
 // and through pattern pack, and libprotobuf must parse exactly the values set.
 // One checker walks every schema through the reference's reflection.
 //
-// Usage: zel_conformance [--messages N] [--seed S] [--descriptors FILE]
+// Usage: zel_conformance [--messages N] [--seed S] [--descriptors FILE] [--corpus DIR]
+//        (--corpus also writes every message to DIR/NNNNN.pb, listed in
+//        DIR/index.txt as "NNNNN.pb TYPE", for the tool's text checks)
 //        zel_conformance --differences   (lists where zel deliberately differs)
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/descriptor.pb.h>
@@ -1302,10 +1304,21 @@ std::string shuffled(const std::string &bytes, Rng &rng) {
 
 // ---- one message, both directions ----
 
+std::string g_corpus;  // --corpus DIR, or empty
+int g_corpus_count = 0;
+
+void write_corpus(const std::string &bytes, const std::string &type) {
+  char file[32];
+  std::snprintf(file, sizeof file, "%05d.pb", g_corpus_count++);
+  std::ofstream(g_corpus + "/" + file, std::ios::binary) << bytes;
+  std::ofstream(g_corpus + "/index.txt", std::ios::app) << file << " " << type << "\n";
+}
+
 void run_case(const pb::Message &m, Rng &rng) {
   const int32_t live = _g;
   const std::string name = m.GetDescriptor()->full_name();
   const std::string bytes = serialize(m);
+  if (!g_corpus.empty()) write_corpus(bytes, name);
   zel_error(g_registry);
 
   // Peer -> zel, through the reader.
@@ -1583,6 +1596,7 @@ int main(int argc, char **argv) {
     if (!std::strcmp(argv[i], "--messages")) messages = std::atoi(argv[i + 1]);
     else if (!std::strcmp(argv[i], "--seed")) seed = std::strtoull(argv[i + 1], nullptr, 10);
     else if (!std::strcmp(argv[i], "--descriptors")) descriptors = argv[i + 1];
+    else if (!std::strcmp(argv[i], "--corpus")) g_corpus = argv[i + 1];
   }
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--differences")) {
@@ -1591,6 +1605,7 @@ int main(int argc, char **argv) {
     }
   }
   const int32_t live = _g;
+  if (!g_corpus.empty()) std::ofstream(g_corpus + "/index.txt", std::ios::trunc);
   const std::string set = read_file(descriptors);
   if (set.empty()) {
     std::fprintf(stderr, "conformance: cannot read %s\n", descriptors);

@@ -383,6 +383,131 @@ ZEL_API int32_t zel_pattern_unpack(const zel_pattern *pattern,
 ZEL_API int32_t zel_pattern_pack(const zel_pattern *pattern,
                                  const void *record, zel_slice *out);
 
+/* ---- reflection ----
+** Read-only views of the registered types. They write nothing to the
+** registry, so threads sharing a registry after registration may call them
+** together. Texts live as long as the registry. */
+
+/* Field labels, numbered as FieldDescriptorProto.Label. */
+#define ZEL_LABEL_OPTIONAL 1
+#define ZEL_LABEL_REQUIRED 2
+#define ZEL_LABEL_REPEATED 3
+
+/* Descriptor field types, numbered as FieldDescriptorProto.Type. */
+#define ZEL_DESC_DOUBLE 1
+#define ZEL_DESC_FLOAT 2
+#define ZEL_DESC_INT64 3
+#define ZEL_DESC_UINT64 4
+#define ZEL_DESC_INT32 5
+#define ZEL_DESC_FIXED64 6
+#define ZEL_DESC_FIXED32 7
+#define ZEL_DESC_BOOL 8
+#define ZEL_DESC_STRING 9
+#define ZEL_DESC_GROUP 10
+#define ZEL_DESC_MESSAGE 11
+#define ZEL_DESC_BYTES 12
+#define ZEL_DESC_UINT32 13
+#define ZEL_DESC_ENUM 14
+#define ZEL_DESC_SFIXED32 15
+#define ZEL_DESC_SFIXED64 16
+#define ZEL_DESC_SINT32 17
+#define ZEL_DESC_SINT64 18
+
+/* One declared field of a message type. */
+typedef struct zel_field_info {
+  /* The name the reader and writer take: the short name, or for an
+  ** extension its scope-qualified full name ("pkg.ext"). */
+  const char *name;
+  int32_t number;
+  int32_t type;              /* ZEL_DESC_* (1 to 18) */
+  int32_t label;             /* ZEL_LABEL_* */
+  int32_t packed;            /* 1: declared [packed = true] (the writer packs it) */
+  int32_t oneof_index;       /* index of its oneof in the message, -1 for none */
+  int32_t explicit_presence; /* 1: a oneof member or a proto3 optional field */
+  int32_t is_extension;      /* 1: an extension declared for this type */
+  /* Message and enum fields: the full name of the referenced type (NULL
+  ** when it is not registered); NULL for other fields. */
+  const char *type_name;
+  /* What an absent field reads as: view `i` for integers, booleans and
+  ** fixed-width types, `real` for double and float, `s` for string and
+  ** bytes, `e` for enums ({0, NULL} when the enum is not registered); all
+  ** zero for messages. */
+  zel_value default_value;
+} zel_field_info;
+
+/* The full type name of a decoded message (a sub-message or a default
+** instance too), or NULL for NULL. */
+ZEL_API const char *zel_rmessage_type_name(zel_rmessage *message);
+/* The registry a decoded message was read with, or NULL for NULL. */
+ZEL_API zel_registry *zel_rmessage_registry(zel_rmessage *message);
+
+/* Number of fields declared for the message type (extensions included), or
+** -1 when `type_name` is not a registered message type. */
+ZEL_API int32_t zel_field_count(zel_registry *registry, const char *type_name);
+/* Fills *info with field `index` of the type in field-number order (0 to
+** zel_field_count - 1) and returns 1; 0 (and *info untouched) past the end
+** or for an unknown type. Fields sharing a number appear once. */
+ZEL_API int32_t zel_field_at(zel_registry *registry, const char *type_name,
+                             int32_t index, zel_field_info *info);
+/* The field named `field_name` (an extension by its qualified name): 1 and
+** *info filled, or 0. */
+ZEL_API int32_t zel_field_by_name(zel_registry *registry, const char *type_name,
+                                  const char *field_name, zel_field_info *info);
+/* The field numbered `number`: 1 and *info filled, or 0. */
+ZEL_API int32_t zel_field_by_number(zel_registry *registry, const char *type_name,
+                                    int32_t number, zel_field_info *info);
+
+/* Number of values of the enum type, or -1 when it is not registered. */
+ZEL_API int32_t zel_enum_count(zel_registry *registry, const char *enum_name);
+/* Value `index` of the enum in declaration order: 1 with *name and *number
+** set (either may be NULL), or 0 past the end or for an unknown enum. */
+ZEL_API int32_t zel_enum_value_at(zel_registry *registry, const char *enum_name,
+                                  int32_t index, const char **name,
+                                  int32_t *number);
+/* The name of the first declared value numbered `number`, or NULL. */
+ZEL_API const char *zel_enum_name(zel_registry *registry, const char *enum_name,
+                                  int32_t number);
+
+/* The full names of every registered message type (zel_message_types) or
+** enum type (zel_enum_types), sorted by name (byte order). Returns the number
+** of types; `names` receives them only when `capacity` is at least that
+** number, so a first call with capacity 0 gives the size to allocate. */
+ZEL_API int32_t zel_message_types(zel_registry *registry, const char **names,
+                                  int32_t capacity);
+ZEL_API int32_t zel_enum_types(zel_registry *registry, const char **names,
+                               int32_t capacity);
+
+/* ---- text printer ----
+** Both printers write into the caller's buffer like snprintf: at most
+** size - 1 bytes and a terminating zero (nothing when size is 0, and
+** `buffer` may then be NULL), and return the length of the whole text,
+** whether or not it fitted. They take no memory behind the caller's back,
+** except one temporary block, released before they return, while sorting a
+** map field of more than 64 entries. The message printer reads through the
+** reader's accessors and the reflection calls only. */
+
+/* The message in the protobuf text format, as `protoc --decode` prints it:
+** fields in number order, two spaces of indent per level, extensions as
+** [full.name], map entries sorted by key. Fields the reader skipped (unknown
+** to the type, or undecodable) are not printed. -1 for a NULL message. */
+ZEL_API int64_t zel_rmessage_print(zel_rmessage *message, char *buffer,
+                                   int64_t size);
+/* Bytes with no schema, as `protoc --decode_raw` prints them: every field by
+** number, length-delimited fields as nested messages when they parse as one
+** and as escaped strings otherwise. -1 when the bytes are not a message
+** (nothing is written then). */
+ZEL_API int64_t zel_print_raw(const zel_slice *bytes, char *buffer, int64_t size);
+
+/* ---- version ---- */
+
+#define ZEL_VERSION_MAJOR 0
+#define ZEL_VERSION_MINOR 1
+#define ZEL_VERSION_PATCH 0
+/* The version as one number, major * 10000 + minor * 100 + patch. */
+#define ZEL_VERSION (ZEL_VERSION_MAJOR * 10000 + ZEL_VERSION_MINOR * 100 + ZEL_VERSION_PATCH)
+/* The version of the library linked, as "major.minor.patch". */
+ZEL_API const char *zel_version(void);
+
 #ifdef __cplusplus
 }
 #endif

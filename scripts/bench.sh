@@ -5,10 +5,15 @@
 # with zel's ratio to each peer.
 #
 #   scripts/bench.sh [REGEX]      only the cases whose name matches REGEX
+#   scripts/bench.sh --chart      only redraw docs/bench.svg from the last
+#                                 run's instruction counts
 #   scripts/bench.sh --profile NAME
 #                                 callgrind profile of one case (for example
 #                                 driver/zel): the functions by their own and
 #                                 by their inclusive instructions per operation
+#
+# A full run also draws docs/bench.svg (with gnuplot, when installed): the
+# instructions per operation of every case and implementation.
 #
 # Environment: BENCH_REPETITIONS (default 3; the fastest is reported),
 # BENCH_MIN_TIME (seconds per repetition, default 0.5), BENCH_INSTRUCTIONS=0
@@ -24,6 +29,67 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=build/bench
+chart_svg=docs/bench.svg
+
+# Draws the instruction counts of $build/instructions.txt as grouped bars,
+# one group per case, one bar per implementation, on a log scale.
+draw_chart() {
+  local counts=$build/instructions.txt table=$build/chart.dat
+  if ! command -v gnuplot >/dev/null; then
+    echo "gnuplot not found: $chart_svg not drawn" >&2
+    return 0
+  fi
+  if [ ! -s "$counts" ]; then
+    echo "no instruction counts in $counts: $chart_svg not drawn" >&2
+    return 0
+  fi
+  awk 'BEGIN {
+      split("zel zel_pattern pbc pb pb_arena dynamic", impl, " ")
+      n = split("driver parse_desc walk_desc parse_1k read_1k encode_1k build_1k", order, " ")
+      print "case \"zel reader/writer\" \"zel pattern\" \"protobuf_c generated\" \"libprotobuf generated\" \"libprotobuf arena\" \"libprotobuf DynamicMessage\""
+    }
+    {
+      split($1, part, "/"); i = part[2]
+      if (i == "pb_reflection") i = "pb"
+      value[part[1], i] = $2
+    }
+    END {
+      for (k = 1; k <= n; ++k) {
+        line = order[k]; any = 0
+        for (j = 1; j <= 6; ++j) {
+          if ((order[k], impl[j]) in value) { line = line " " value[order[k], impl[j]]; any = 1 }
+          else line = line " -"
+        }
+        if (any) print line
+      }
+    }' "$counts" >"$table"
+  mkdir -p "$(dirname "$chart_svg")"
+  gnuplot <<GNUPLOT
+set terminal svg size 960,440 dynamic noenhanced font "sans,11" background "white" name "zel_bench"
+set output "$chart_svg"
+set title "Instructions per operation (callgrind or perf; lower is better)"
+set style data histograms
+set style histogram clustered gap 1
+set style fill solid 0.85 border -1
+set boxwidth 0.9
+set logscale y
+set yrange [500:*]
+set format y "%.0s%c"
+set ylabel "instructions per operation (log scale)"
+set key outside right top vertical
+set datafile missing "-"
+set grid ytics
+set xtics nomirror
+plot for [i=2:7] "$table" using i:xtic(1) title columnheader(i)
+GNUPLOT
+  echo "chart: $chart_svg"
+}
+
+if [ "${1:-}" = --chart ]; then
+  draw_chart
+  exit 0
+fi
+
 profile=
 if [ "${1:-}" = --profile ]; then
   profile=${2:?--profile needs a case name (see zel_bench --list)}
@@ -123,3 +189,4 @@ if [ -n "${BENCH_CPU:-}" ]; then pin=(taskset -c "$BENCH_CPU"); fi
   --benchmark_report_aggregates_only=true \
   --benchmark_min_time="${BENCH_MIN_TIME:-0.5}" \
   --instructions="$counts" | tee "$build/results.txt"
+draw_chart

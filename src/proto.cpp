@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "alloc.h"
@@ -35,6 +36,7 @@ static void free_msg(void *value) {
   auto *def = static_cast<message_def *>(value);
   _zelM_ip_delete(def->by_number);
   _zelM_free(def->pending);
+  _zelM_free(def->sorted_fields);
   _zelM_free(def->default_instance);  // a single counted block, or null
   _zelM_sp_foreach(def->by_name, free_field);
   _zelM_sp_delete(def->by_name);
@@ -95,6 +97,8 @@ static message_def *new_message(zel_registry *registry, const char *name, uint64
   def->pending = nullptr;
   def->pending_size = 0;
   def->pending_count = 0;
+  def->sorted_fields = nullptr;
+  def->field_count = 0;
   _zelM_sp_insert_hash(registry->messages, name, hash, def);
   return def;
 }
@@ -109,10 +113,20 @@ enum_def *_zelP_push_enum(zel_registry *registry, const char *name, const map_it
                           int32_t count) {
   const uint64_t hash = _zelM_hash(name);
   if (_zelM_sp_query_hash(registry->enums, name, hash) != nullptr) return nullptr;
-  auto *def = static_cast<enum_def *>(_zelM_malloc(sizeof(enum_def)));
+  // The values table shares the record's block.
+  const size_t values = sizeof(map_item) * static_cast<size_t>(count > 0 ? count : 0);
+  static_assert(sizeof(enum_def) % alignof(map_item) == 0);
+  auto *def = static_cast<enum_def *>(_zelM_malloc(sizeof(enum_def) + values));
+  auto *table = reinterpret_cast<map_item *>(def + 1);
+  if (values > 0) std::memcpy(table, items, values);
+  def->values = table;
+  def->value_count = count > 0 ? count : 0;
   def->key = name;
   def->by_number = _zelM_ip_new(items, count);
   def->by_name = _zelM_si_new(items, count);
+  def->has_aliases = false;
+  for (int32_t i = 0; i < count && !def->has_aliases; ++i)
+    def->has_aliases = _zelM_ip_query(def->by_number, items[i].id) != items[i].pointer;
   def->default_value = zel_value{};
   // An enum without values defaults to {0, ""}: nothing reads items[0] and
   // the default name is a text, never null.
@@ -203,6 +217,12 @@ static void _set_table(void *value, void *ud) {
   *cursor->next++ = map_item{static_cast<const field_def *>(value)->number, value};
 }
 
+static int by_number_order(const void *a, const void *b) {
+  const int32_t x = static_cast<const map_item *>(a)->id;
+  const int32_t y = static_cast<const map_item *>(b)->id;
+  return x < y ? -1 : x > y;
+}
+
 message_def *_zelP_init_message(zel_registry *registry, const char *name) {
   const uint64_t hash = _zelM_hash(name);
   auto *message = static_cast<message_def *>(_zelM_sp_query_hash(registry->messages, name, hash));
@@ -218,7 +238,15 @@ message_def *_zelP_init_message(zel_registry *registry, const char *name) {
   table_cursor cursor{table};
   _zelM_sp_foreach_ud(message->by_name, _set_table, &cursor);
   message->by_number = _zelM_ip_new(table, count);
-  _zelM_free(table);
+  // The same table, sorted by number and kept with one entry per number.
+  std::qsort(table, static_cast<size_t>(count), sizeof(map_item), by_number_order);
+  int32_t kept = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    if (_zelM_ip_query(message->by_number, table[i].id) == table[i].pointer) table[kept++] = table[i];
+  }
+  _zelM_free(message->sorted_fields);
+  message->sorted_fields = table;
+  message->field_count = kept;
   return message;
 }
 

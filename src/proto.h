@@ -61,6 +61,11 @@ struct message_def {
   struct field_def **pending;
   uint32_t pending_size;
   uint32_t pending_count;
+  // The fields in number order, one per number (the one by_number finds), as
+  // {number, field_def}; rebuilt with by_number, so reflection reads it
+  // without writing to the registry. Owned.
+  map_item *sorted_fields;
+  int32_t field_count;
 };
 
 struct field_def {
@@ -89,6 +94,13 @@ struct enum_def {
   // The first value listed, as the enum view {id, name}, so that it can be
   // copied as a field default in one piece. {0, ""} for an enum without values.
   zel_value default_value;
+  // The values {number, name} in declaration order, held in the enum_def's
+  // own block, which the hashed maps above do not keep.
+  const map_item *values;
+  int32_t value_count;
+  // True when the by-number map names some number by another value than its
+  // first declared one (values sharing a number).
+  bool has_aliases;
 };
 
 inline void _zelP_set_error(zel_registry *registry, const char *text) {

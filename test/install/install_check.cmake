@@ -9,6 +9,8 @@ add_test(NAME install_consumer
     -DCONFIG=$<CONFIG>
     -DGENERATOR=${CMAKE_GENERATOR}
     -DC_COMPILER=${CMAKE_C_COMPILER}
+    -DCXX_COMPILER=${CMAKE_CXX_COMPILER}
+    -DZEL_INCLUDEDIR=${CMAKE_INSTALL_INCLUDEDIR}
     -DSANITIZE=${ZEL_SANITIZE}
     -P ${CMAKE_CURRENT_LIST_DIR}/run_install_check.cmake)
 set_tests_properties(install_consumer PROPERTIES TIMEOUT 600)

@@ -1,6 +1,6 @@
 # Script mode (cmake -P), run by the install_consumer test. Inputs:
 # ZEL_BINARY_DIR, CONSUMER_SOURCE, WORK_DIR, CONFIG, GENERATOR, C_COMPILER,
-# SANITIZE.
+# CXX_COMPILER, ZEL_INCLUDEDIR, SANITIZE.
 
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -48,12 +48,37 @@ endif()
 run(${CMAKE_COMMAND} -S ${CONSUMER_SOURCE} -B ${build} -G ${GENERATOR}
     -DCMAKE_BUILD_TYPE=${build_type}
     -DCMAKE_C_COMPILER=${C_COMPILER}
+    -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
     -DCMAKE_PREFIX_PATH=${prefix}
     "-DCMAKE_EXE_LINKER_FLAGS=${sanitize_flag_text}")
 run(${CMAKE_COMMAND} --build ${build} ${config_args})
 find_program(app NAMES app PATHS ${build} ${build}/${build_type} NO_DEFAULT_PATH REQUIRED)
 run(${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${library_path} ${app})
 message(STATUS "find_package consumer: ${run_output}")
+find_program(app_cpp NAMES app_cpp PATHS ${build} ${build}/${build_type} NO_DEFAULT_PATH REQUIRED)
+run(${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${library_path} ${app_cpp})
+message(STATUS "find_package C++ consumer: ${run_output}")
+
+# The package version file: the installed version is accepted, the next
+# major version refused.
+file(STRINGS ${prefix}/${ZEL_INCLUDEDIR}/zel.h major_line REGEX "^#define ZEL_VERSION_MAJOR ")
+string(REGEX MATCH "[0-9]+" major "${major_line}")
+math(EXPR next_major "${major} + 1")
+execute_process(COMMAND ${CMAKE_COMMAND} -S ${CONSUMER_SOURCE} -B ${WORK_DIR}/version-build -G ${GENERATOR}
+                        -DCMAKE_PREFIX_PATH=${prefix} -DZEL_WANT=${next_major}
+                RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
+if(status EQUAL 0)
+  message(FATAL_ERROR "find_package(zel ${next_major}) accepted an installed zel ${major}.x")
+endif()
+
+# The tool, the C++ header and the licence are installed too.
+find_program(zel_tool NAMES zel PATHS ${prefix}/bin NO_DEFAULT_PATH REQUIRED)
+run(${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${library_path} ${zel_tool} --version)
+message(STATUS "installed tool: ${run_output}")
+file(GLOB_RECURSE licence ${prefix}/share/*/LICENSE)
+if(NOT licence OR NOT EXISTS ${prefix}/${ZEL_INCLUDEDIR}/zel.hpp)
+  message(FATAL_ERROR "the licence or zel.hpp is not installed")
+endif()
 
 # 2. pkg-config --cflags --libs zel
 find_program(pkg_config NAMES pkg-config pkgconf)

@@ -1,0 +1,489 @@
+// The text printers. zel_rmessage_print walks a decoded message with the
+// public reader and reflection calls only (so any binding can do the same),
+// in field-number order, and prints values the way protoc's text printer
+// does. zel_print_raw reads bytes with no schema, the way protoc
+// --decode_raw does. Both write into the caller's buffer and count what
+// did not fit.
+#include "print.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "alloc.h"
+#include "varint.h"
+
+// ---- the sink and the value forms ----
+
+void _zelT_put(print_sink *sink, const char *text, int64_t n) {
+  if (n <= 0) return;
+  const int64_t room = sink->size - 1 - sink->length;
+  if (room > 0) std::memcpy(sink->buffer + sink->length, text, static_cast<size_t>(n < room ? n : room));
+  sink->length += n;
+}
+
+static void put_text(print_sink *sink, const char *text) {
+  _zelT_put(sink, text, static_cast<int64_t>(std::strlen(text)));
+}
+
+static void put_indent(print_sink *sink, int32_t indent) {
+  static const char spaces[] = "                                ";
+  for (int64_t n = 2 * static_cast<int64_t>(indent); n > 0; n -= 32) _zelT_put(sink, spaces, n < 32 ? n : 32);
+}
+
+int64_t _zelT_finish(print_sink *sink) {
+  if (sink->size > 0) {
+    sink->buffer[sink->length < sink->size - 1 ? sink->length : sink->size - 1] = '\0';
+  }
+  return sink->length;
+}
+
+// protoc prints a real with the fewest significant digits of two tries (15
+// then 17 for a double, 6 then 9 for a float) that read back as the value.
+void _zelT_double(print_sink *sink, double value) {
+  if (std::isnan(value)) return put_text(sink, "nan");
+  if (std::isinf(value)) return put_text(sink, value > 0 ? "inf" : "-inf");
+  char text[32];
+  std::snprintf(text, sizeof text, "%.15g", value);
+  if (std::strtod(text, nullptr) != value) std::snprintf(text, sizeof text, "%.17g", value);
+  put_text(sink, text);
+}
+
+void _zelT_float(print_sink *sink, float value) {
+  if (std::isnan(value)) return put_text(sink, "nan");
+  if (std::isinf(value)) return put_text(sink, value > 0 ? "inf" : "-inf");
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g", static_cast<double>(value));
+  // Read back as protoc does, which also takes the range error that strtof
+  // reports for a subnormal result as a failed try.
+  errno = 0;
+  const float back = std::strtof(text, nullptr);
+  if (errno != 0 || back != value) {
+    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+  }
+  put_text(sink, text);
+}
+
+// C-style escapes for quote, apostrophe, backslash and \n \r \t; every other
+// byte outside printable ASCII as three octal digits.
+void _zelT_escaped(print_sink *sink, const char *text, int64_t n) {
+  int64_t run = 0;  // start of the pending run of bytes printed as they are
+  for (int64_t i = 0; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    char escape[5];
+    int32_t length = 2;
+    escape[0] = '\\';
+    switch (c) {
+      case '\n': escape[1] = 'n'; break;
+      case '\r': escape[1] = 'r'; break;
+      case '\t': escape[1] = 't'; break;
+      case '"': escape[1] = '"'; break;
+      case '\'': escape[1] = '\''; break;
+      case '\\': escape[1] = '\\'; break;
+      default:
+        if (c >= 0x20 && c < 0x7F) continue;
+        escape[1] = static_cast<char>('0' + (c >> 6));
+        escape[2] = static_cast<char>('0' + ((c >> 3) & 7));
+        escape[3] = static_cast<char>('0' + (c & 7));
+        length = 4;
+    }
+    _zelT_put(sink, text + run, i - run);
+    _zelT_put(sink, escape, length);
+    run = i + 1;
+  }
+  _zelT_put(sink, text + run, n - run);
+}
+
+static void put_quoted(print_sink *sink, const char *text, int64_t n) {
+  _zelT_put(sink, "\"", 1);
+  _zelT_escaped(sink, text, n);
+  _zelT_put(sink, "\"", 1);
+}
+
+// ---- messages ----
+
+static void print_message(zel_registry *registry, const char *type, zel_rmessage *message,
+                          print_sink *sink, int32_t indent);
+
+// Value `element` of the field as protoc prints it after "name: ". Integers
+// are cut to their declared width first, as protoc's parser does.
+static void print_value(zel_registry *registry, zel_rmessage *message, const zel_field_info &field,
+                        int32_t element, print_sink *sink) {
+  char text[32];
+  uint32_t hi = 0;
+  uint32_t low = 0;
+  if (field.type != ZEL_DESC_STRING && field.type != ZEL_DESC_BYTES && field.type != ZEL_DESC_DOUBLE &&
+      field.type != ZEL_DESC_FLOAT) {
+    low = zel_rmessage_integer(message, field.name, element, &hi);
+  }
+  const uint64_t u64 = uint64_t{hi} << 32 | low;
+  switch (field.type) {
+    case ZEL_DESC_DOUBLE:
+      return _zelT_double(sink, zel_rmessage_real(message, field.name, element));
+    case ZEL_DESC_FLOAT:
+      // The reader widened the float: narrowing it back is exact.
+      return _zelT_float(sink, static_cast<float>(zel_rmessage_real(message, field.name, element)));
+    case ZEL_DESC_INT64:
+    case ZEL_DESC_SINT64:
+    case ZEL_DESC_SFIXED64:
+      std::snprintf(text, sizeof text, "%lld", static_cast<long long>(u64));
+      break;
+    case ZEL_DESC_UINT64:
+    case ZEL_DESC_FIXED64:
+      std::snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(u64));
+      break;
+    case ZEL_DESC_INT32:
+    case ZEL_DESC_SINT32:
+    case ZEL_DESC_SFIXED32:
+      std::snprintf(text, sizeof text, "%d", static_cast<int32_t>(low));
+      break;
+    case ZEL_DESC_UINT32:
+    case ZEL_DESC_FIXED32:
+      std::snprintf(text, sizeof text, "%u", low);
+      break;
+    case ZEL_DESC_BOOL:
+      return put_text(sink, (low | hi) != 0 ? "true" : "false");
+    case ZEL_DESC_ENUM: {
+      const int32_t number = static_cast<int32_t>(low);
+      const char *name = field.type_name != nullptr ? zel_enum_name(registry, field.type_name, number) : nullptr;
+      if (name != nullptr) return put_text(sink, name);
+      std::snprintf(text, sizeof text, "%d", number);
+      break;
+    }
+    case ZEL_DESC_STRING:
+    case ZEL_DESC_BYTES: {
+      int32_t length = 0;
+      const char *bytes = zel_rmessage_string(message, field.name, element, &length);
+      return put_quoted(sink, bytes, bytes != nullptr ? length : 0);
+    }
+    default:
+      text[0] = '\0';
+  }
+  put_text(sink, text);
+}
+
+// One value of the field on its own line(s), at `indent`.
+static void print_field(zel_registry *registry, zel_rmessage *message, const zel_field_info &field,
+                        int32_t element, print_sink *sink, int32_t indent) {
+  put_indent(sink, indent);
+  if (field.is_extension) {
+    _zelT_put(sink, "[", 1);
+    put_text(sink, field.name);
+    _zelT_put(sink, "]", 1);
+  } else {
+    put_text(sink, field.name);
+  }
+  if (field.type == ZEL_DESC_MESSAGE) {
+    _zelT_put(sink, " {\n", 3);
+    zel_rmessage *sub = zel_rmessage_message(message, field.name, element);
+    if (sub != nullptr && field.type_name != nullptr) {
+      print_message(registry, field.type_name, sub, sink, indent + 1);
+    }
+    put_indent(sink, indent);
+    _zelT_put(sink, "}\n", 2);
+    return;
+  }
+  _zelT_put(sink, ": ", 2);
+  print_value(registry, message, field, element, sink);
+  _zelT_put(sink, "\n", 1);
+}
+
+// A map field is a repeated field of an entry type named after it
+// ("m_si" -> "<Outer>.MSiEntry") whose only fields are key 1 and value 2.
+static bool is_map(zel_registry *registry, const char *type, const zel_field_info &field,
+                   zel_field_info *key, zel_field_info *value) {
+  if (field.type != ZEL_DESC_MESSAGE || field.label != ZEL_LABEL_REPEATED || field.is_extension ||
+      field.type_name == nullptr) {
+    return false;
+  }
+  const size_t outer = std::strlen(type);
+  const char *entry = field.type_name;
+  if (std::strncmp(entry, type, outer) != 0 || entry[outer] != '.') return false;
+  entry += outer + 1;
+  bool cap = true;
+  for (const char *c = field.name; *c != '\0'; ++c) {
+    if (*c == '_') {
+      cap = true;
+      continue;
+    }
+    const char want = cap && *c >= 'a' && *c <= 'z' ? static_cast<char>(*c - 'a' + 'A') : *c;
+    if (*entry++ != want) return false;
+    cap = false;
+  }
+  if (std::strcmp(entry, "Entry") != 0) return false;
+  return zel_field_count(registry, field.type_name) == 2 &&
+         zel_field_by_number(registry, field.type_name, 1, key) && std::strcmp(key->name, "key") == 0 &&
+         zel_field_by_number(registry, field.type_name, 2, value) && std::strcmp(value->name, "value") == 0;
+}
+
+// A map key in a form that compares alike for every key type: numbers as
+// unsigned 64-bit (signed ones with the sign bit flipped), texts by bytes.
+struct map_key {
+  uint64_t number;
+  const char *text;
+  int32_t length;
+  int32_t index;  // the entry's position on the wire; keeps the sort stable
+};
+
+static int by_key(const void *a, const void *b) {
+  const auto *x = static_cast<const map_key *>(a);
+  const auto *y = static_cast<const map_key *>(b);
+  if (x->text != nullptr) {
+    const int32_t n = x->length < y->length ? x->length : y->length;
+    const int c = std::memcmp(x->text, y->text, static_cast<size_t>(n));
+    if (c != 0) return c;
+    if (x->length != y->length) return x->length < y->length ? -1 : 1;
+  } else if (x->number != y->number) {
+    return x->number < y->number ? -1 : 1;
+  }
+  return x->index < y->index ? -1 : x->index > y->index;
+}
+
+static map_key key_of(zel_rmessage *entry, const zel_field_info &key, int32_t index) {
+  map_key k{0, nullptr, 0, index};
+  if (key.type == ZEL_DESC_STRING || key.type == ZEL_DESC_BYTES) {
+    k.text = zel_rmessage_string(entry, "key", 0, &k.length);
+    if (k.text == nullptr) k = map_key{0, "", 0, index};
+    return k;
+  }
+  uint32_t hi = 0;
+  const uint32_t low = zel_rmessage_integer(entry, "key", 0, &hi);
+  constexpr uint64_t SIGN = uint64_t{1} << 63;
+  switch (key.type) {
+    case ZEL_DESC_INT32:
+    case ZEL_DESC_SINT32:
+    case ZEL_DESC_SFIXED32:
+      k.number = static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(low))) ^ SIGN;
+      break;
+    case ZEL_DESC_INT64:
+    case ZEL_DESC_SINT64:
+    case ZEL_DESC_SFIXED64:
+      k.number = (uint64_t{hi} << 32 | low) ^ SIGN;
+      break;
+    case ZEL_DESC_UINT32:
+    case ZEL_DESC_FIXED32:
+      k.number = low;
+      break;
+    case ZEL_DESC_BOOL:
+      k.number = (low | hi) != 0;
+      break;
+    default:
+      k.number = uint64_t{hi} << 32 | low;
+  }
+  return k;
+}
+
+// Map entries in key order (equal keys in wire order), each with its key and
+// value printed even when absent, as protoc prints the entries it makes.
+static void print_map(zel_registry *registry, zel_rmessage *message, const zel_field_info &field,
+                      const zel_field_info &key, const zel_field_info &value, int32_t count,
+                      print_sink *sink, int32_t indent) {
+  map_key fixed[64];
+  map_key *keys = fixed;
+  if (count > 64) keys = static_cast<map_key *>(_zelM_malloc(sizeof(map_key) * static_cast<size_t>(count)));
+  for (int32_t i = 0; i < count; ++i) {
+    keys[i] = key_of(zel_rmessage_message(message, field.name, i), key, i);
+  }
+  std::qsort(keys, static_cast<size_t>(count), sizeof(map_key), by_key);
+  for (int32_t i = 0; i < count; ++i) {
+    zel_rmessage *entry = zel_rmessage_message(message, field.name, keys[i].index);
+    put_indent(sink, indent);
+    put_text(sink, field.name);
+    _zelT_put(sink, " {\n", 3);
+    if (entry != nullptr) {
+      print_field(registry, entry, key, 0, sink, indent + 1);
+      print_field(registry, entry, value, 0, sink, indent + 1);
+    }
+    put_indent(sink, indent);
+    _zelT_put(sink, "}\n", 2);
+  }
+  if (keys != fixed) _zelM_free(keys);
+}
+
+static void print_message(zel_registry *registry, const char *type, zel_rmessage *message,
+                          print_sink *sink, int32_t indent) {
+  zel_field_info field;
+  for (int32_t i = 0; zel_field_at(registry, type, i, &field); ++i) {
+    const int32_t count = zel_rmessage_size(message, field.name);
+    if (count == 0) continue;
+    zel_field_info key, value;
+    if (is_map(registry, type, field, &key, &value)) {
+      print_map(registry, message, field, key, value, count, sink, indent);
+      continue;
+    }
+    for (int32_t element = 0; element < count; ++element) {
+      print_field(registry, message, field, element, sink, indent);
+    }
+  }
+}
+
+int64_t zel_rmessage_print(zel_rmessage *message, char *buffer, int64_t size) {
+  zel_registry *registry = zel_rmessage_registry(message);
+  const char *type = zel_rmessage_type_name(message);
+  if (registry == nullptr || type == nullptr) return -1;
+  print_sink sink{buffer, size > 0 && buffer != nullptr ? size : 0, 0};
+  print_message(registry, type, message, &sink, 0);
+  return _zelT_finish(&sink);
+}
+
+// ---- raw bytes ----
+
+// protoc reads raw bytes with two parsers. The outer one (the whole input)
+// takes tags of at most 5 bytes and nests groups 100 deep; the one that tries
+// a length-delimited value as a message takes tags of up to 10 bytes and
+// nests groups only as deep as the printing budget left.
+struct raw_rules {
+  int32_t tag_bytes;    // longest tag varint
+  int32_t size_bytes;   // longest length varint
+  int32_t group_depth;  // groups allowed inside one another
+};
+constexpr raw_rules OUTER{5, 5, 100};
+// Length-delimited values print as messages this many levels deep at most.
+constexpr int32_t RAW_BUDGET = 10;
+
+// One field as read: its number and wire type, and its value or content.
+struct raw_field {
+  uint32_t number;
+  uint32_t wiretype;
+  uint64_t value;        // varint, fixed32, fixed64
+  const uint8_t *start;  // length-delimited content, or a group's body
+  int32_t length;
+};
+
+// Reads the field at `*at` (in bytes [0, end)) into *field; for a group its
+// body is checked and skipped, the end-group tag included. False when the
+// bytes there are not a field; an end-group tag reads as wire type 4.
+static bool raw_next(const uint8_t *bytes, int32_t end, int32_t *at, const raw_rules &rules,
+                     int32_t depth, raw_field *field);
+
+// True when the bytes from *at up to an end-group tag for `number` (a group
+// body), or up to `end` (number 0), are whole fields; *at moves past them.
+static bool raw_fields(const uint8_t *bytes, int32_t end, int32_t *at, const raw_rules &rules,
+                       int32_t depth, uint32_t number) {
+  raw_field field;
+  while (*at < end) {
+    if (!raw_next(bytes, end, at, rules, depth, &field)) return false;
+    if (field.wiretype == 4) return number != 0 && field.number == number;
+  }
+  return number == 0;
+}
+
+static bool raw_next(const uint8_t *bytes, int32_t end, int32_t *at, const raw_rules &rules,
+                     int32_t depth, raw_field *field) {
+  uint32_t low = 0, hi = 0;
+  int n = _zelV_read(bytes + *at, end - *at, &low, &hi);
+  if (n == 0 || n > rules.tag_bytes) return false;
+  *at += n;
+  field->number = low >> 3;
+  field->wiretype = low & 7;
+  if (field->number == 0) return false;
+  switch (field->wiretype) {
+    case 0:
+      n = _zelV_read(bytes + *at, end - *at, &low, &hi);
+      if (n == 0) return false;
+      *at += n;
+      field->value = uint64_t{hi} << 32 | low;
+      return true;
+    case 1:
+      if (end - *at < 8) return false;
+      field->value = uint64_t{_zelV_load32(bytes + *at + 4)} << 32 | _zelV_load32(bytes + *at);
+      *at += 8;
+      return true;
+    case 5:
+      if (end - *at < 4) return false;
+      field->value = _zelV_load32(bytes + *at);
+      *at += 4;
+      return true;
+    case 2: {
+      n = _zelV_read(bytes + *at, end - *at, &low, &hi);
+      if (n == 0 || n > rules.size_bytes) return false;
+      if (rules.size_bytes <= 5 && hi != 0) return false;
+      if (static_cast<int32_t>(low) < 0) return false;
+      *at += n;
+      if (static_cast<int64_t>(low) > end - *at) return false;
+      field->start = bytes + *at;
+      field->length = static_cast<int32_t>(low);
+      *at += field->length;
+      return true;
+    }
+    case 3: {
+      if (depth >= rules.group_depth) return false;
+      const int32_t body = *at;
+      if (!raw_fields(bytes, end, at, rules, depth + 1, field->number)) return false;
+      field->start = bytes + body;
+      field->length = *at - body;  // the end-group tag included
+      return true;
+    }
+    case 4:
+      return true;
+    default:
+      return false;
+  }
+}
+
+static void print_raw_fields(const uint8_t *bytes, int32_t end, print_sink *sink, int32_t indent,
+                             int32_t budget, const raw_rules &rules);
+
+static void print_raw_field(const raw_field &field, print_sink *sink, int32_t indent, int32_t budget,
+                            const raw_rules &rules) {
+  char text[40];
+  put_indent(sink, indent);
+  std::snprintf(text, sizeof text, "%u", field.number);
+  put_text(sink, text);
+  switch (field.wiretype) {
+    case 0:
+      std::snprintf(text, sizeof text, ": %llu\n", static_cast<unsigned long long>(field.value));
+      return put_text(sink, text);
+    case 1:
+      std::snprintf(text, sizeof text, ": 0x%016llx\n", static_cast<unsigned long long>(field.value));
+      return put_text(sink, text);
+    case 5:
+      std::snprintf(text, sizeof text, ": 0x%08x\n", static_cast<uint32_t>(field.value));
+      return put_text(sink, text);
+    case 3:
+      _zelT_put(sink, " {\n", 3);
+      print_raw_fields(field.start, field.length, sink, indent + 1, budget - 1, rules);
+      put_indent(sink, indent);
+      _zelT_put(sink, "}\n", 2);
+      return;
+    default:
+      break;
+  }
+  // Length-delimited: a message when its content parses as one within the
+  // budget, else a string.
+  const raw_rules inner{10, 10, budget};
+  int32_t at = 0;
+  if (field.length > 0 && budget > 0 && raw_fields(field.start, field.length, &at, inner, 0, 0)) {
+    _zelT_put(sink, " {\n", 3);
+    print_raw_fields(field.start, field.length, sink, indent + 1, budget - 1, inner);
+    put_indent(sink, indent);
+    _zelT_put(sink, "}\n", 2);
+    return;
+  }
+  _zelT_put(sink, ": ", 2);
+  put_quoted(sink, reinterpret_cast<const char *>(field.start), field.length);
+  _zelT_put(sink, "\n", 1);
+}
+
+// Prints bytes already known to be whole fields under `rules` (a group body
+// ends at its end-group tag).
+static void print_raw_fields(const uint8_t *bytes, int32_t end, print_sink *sink, int32_t indent,
+                             int32_t budget, const raw_rules &rules) {
+  int32_t at = 0;
+  raw_field field;
+  while (at < end && raw_next(bytes, end, &at, rules, 0, &field) && field.wiretype != 4) {
+    print_raw_field(field, sink, indent, budget, rules);
+  }
+}
+
+int64_t zel_print_raw(const zel_slice *bytes, char *buffer, int64_t size) {
+  if (bytes == nullptr || bytes->len < 0 || (bytes->len > 0 && bytes->buffer == nullptr)) return -1;
+  const auto *data = reinterpret_cast<const uint8_t *>(bytes->buffer);
+  int32_t at = 0;
+  if (!raw_fields(data, bytes->len, &at, OUTER, 0, 0)) return -1;
+  print_sink sink{buffer, size > 0 && buffer != nullptr ? size : 0, 0};
+  print_raw_fields(data, bytes->len, &sink, 0, RAW_BUDGET, OUTER);
+  return _zelT_finish(&sink);
+}

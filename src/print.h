@@ -1,0 +1,27 @@
+// The text printers: a decoded message in the protobuf text format and raw
+// bytes field by field, both into a caller's buffer with snprintf semantics.
+// The message printer reads only the public reader and reflection calls.
+#pragma once
+
+#include <cstdint>
+
+#include "zel.h"
+
+// Where printed text goes: at most size - 1 bytes into `buffer`, while `length`
+// counts everything, fitted or not.
+struct print_sink {
+  char *buffer;
+  int64_t size;
+  int64_t length;
+};
+
+// Appends n bytes to the sink.
+void _zelT_put(print_sink *sink, const char *text, int64_t n);
+// Appends the shortest text that protoc's printer gives for a double or a
+// float ("0.1", "1e+100", "inf", "nan").
+void _zelT_double(print_sink *sink, double value);
+void _zelT_float(print_sink *sink, float value);
+// Appends bytes escaped as protoc escapes strings and bytes, without quotes.
+void _zelT_escaped(print_sink *sink, const char *text, int64_t n);
+// Ends the text with its terminating zero and returns its length.
+int64_t _zelT_finish(print_sink *sink);

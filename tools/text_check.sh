@@ -1,0 +1,74 @@
+#!/bin/sh
+# The zel tool against protoc: `zel decode` must print byte for byte what
+# `protoc --decode` prints, and `zel decode-raw` what `protoc --decode_raw`
+# prints, for every message of the conformance corpus and for descriptor
+# sets that protoc makes of the .proto files libprotobuf-dev installs.
+#
+# usage: text_check.sh ZEL PROTOC CONFORMANCE CONF_PROTO_DIR PROTO_INCLUDE WORK
+set -u
+zel=$1 protoc=$2 conformance=$3 conf=$4 include=$5 work=$6
+
+rm -rf "$work"
+mkdir -p "$work/corpus" "$work/sets"
+compared=0
+differ=0
+
+# check WHAT EXPECTED ACTUAL: counts one comparison, reports a difference.
+check() {
+  compared=$((compared + 1))
+  if ! cmp -s "$2" "$3"; then
+    differ=$((differ + 1))
+    if [ "$differ" -le 5 ]; then
+      echo "DIFFERENT: $1"
+      diff "$2" "$3" | head -10
+    fi
+  fi
+}
+
+# 1. The conformance corpus, with the schemas it was made from.
+if ! "$conformance" --corpus "$work/corpus" > "$work/conformance.log" 2>&1; then
+  echo "the conformance run that writes the corpus failed:"
+  tail -20 "$work/conformance.log"
+  exit 1
+fi
+protos="common.proto all.proto p3.proto legacy.proto"
+# shellcheck disable=SC2086
+"$protoc" -I"$conf" --include_imports --descriptor_set_out="$work/conformance.pb" $protos || exit 1
+messages=0
+while read -r file type; do
+  in="$work/corpus/$file"
+  # shellcheck disable=SC2086
+  (cd "$conf" && "$protoc" --decode="$type" $protos) < "$in" > "$work/expected.txt" 2>/dev/null
+  "$zel" decode "$work/conformance.pb" "$type" "$in" > "$work/actual.txt"
+  check "zel decode $type corpus/$file" "$work/expected.txt" "$work/actual.txt"
+  "$protoc" --decode_raw < "$in" > "$work/expected.txt" 2>/dev/null
+  "$zel" decode-raw "$in" > "$work/actual.txt"
+  check "zel decode-raw corpus/$file" "$work/expected.txt" "$work/actual.txt"
+  messages=$((messages + 1))
+done < "$work/corpus/index.txt"
+
+# 2. Descriptor sets of the installed .proto files, with and without source
+# information, read as google.protobuf.FileDescriptorSet.
+"$protoc" -I"$include" --include_imports --descriptor_set_out="$work/descriptor.pb" \
+  google/protobuf/descriptor.proto || exit 1
+sets=0
+for proto in "$include"/google/protobuf/*.proto; do
+  name=$(basename "$proto" .proto)
+  for info in "" --include_source_info; do
+    set="$work/sets/$name$info.pb"
+    "$protoc" -I"$include" --include_imports $info --descriptor_set_out="$set" \
+      "google/protobuf/$name.proto" || exit 1
+    (cd "$include" && "$protoc" --decode=google.protobuf.FileDescriptorSet \
+      google/protobuf/descriptor.proto) < "$set" > "$work/expected.txt"
+    "$zel" decode "$work/descriptor.pb" google.protobuf.FileDescriptorSet "$set" > "$work/actual.txt"
+    check "zel decode google.protobuf.FileDescriptorSet sets/$name$info.pb" \
+      "$work/expected.txt" "$work/actual.txt"
+    "$protoc" --decode_raw < "$set" > "$work/expected.txt"
+    "$zel" decode-raw "$set" > "$work/actual.txt"
+    check "zel decode-raw sets/$name$info.pb" "$work/expected.txt" "$work/actual.txt"
+    sets=$((sets + 1))
+  done
+done
+
+echo "zel vs protoc: $messages corpus messages and $sets descriptor sets, $compared outputs compared, $differ different"
+[ "$differ" -eq 0 ]
