@@ -32,7 +32,8 @@ std::string read_file(const std::string &path) {
   return s.str();
 }
 
-constexpr int32_t OPT = FIELD_OPTIONAL, REQ = FIELD_REQUIRED, REP = FIELD_REPEATED;
+constexpr int32_t OPT = FIELD_OPTIONAL, REQ = FIELD_REQUIRED, REP = FIELD_REPEATED,
+                  PAK = FIELD_PACKED;
 
 struct FieldRow {
   const char *message;
@@ -137,8 +138,8 @@ constexpr FieldRow FIELDS[] = {
     {UO ".NamePart", "is_extension", 2, REQ, TYPE_BOOL, nullptr, 0, nullptr},
     {"google.protobuf.SourceCodeInfo", "location", 1, REP, TYPE_MESSAGE,
      "google.protobuf.SourceCodeInfo.Location", 0, nullptr},
-    {"google.protobuf.SourceCodeInfo.Location", "path", 1, REP, TYPE_INT32, nullptr, 0, nullptr},
-    {"google.protobuf.SourceCodeInfo.Location", "span", 2, REP, TYPE_INT32, nullptr, 0, nullptr},
+    {"google.protobuf.SourceCodeInfo.Location", "path", 1, PAK, TYPE_INT32, nullptr, 0, nullptr},
+    {"google.protobuf.SourceCodeInfo.Location", "span", 2, PAK, TYPE_INT32, nullptr, 0, nullptr},
 };
 
 struct EnumRow {
