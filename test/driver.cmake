@@ -16,7 +16,7 @@ foreach(case ok missing empty no_at)
     set(input ${case})
   endif()
   add_test(NAME driver_${case}
-    COMMAND ${CMAKE_COMMAND} -DDRIVER=$<TARGET_FILE:zel_driver> -DINPUT=${input} -DEXPECT=${case}
+    COMMAND ${CMAKE_COMMAND} -DDRIVER=$<TARGET_FILE_DIR:zel_driver>/test -DINPUT=${input} -DEXPECT=${case}
             -DWORK=${CMAKE_CURRENT_BINARY_DIR}/driver_${case} -P ${ZEL_DRIVER_CHECK})
 endforeach()
 
