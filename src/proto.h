@@ -99,12 +99,15 @@ constexpr int32_t ZEL_ERROR_SLOTS = 8;
 // thread's zel_error(registry) sees it. A thread keeps the pending failures
 // of its ZEL_ERROR_SLOTS most recently failing registries: when one more
 // fails, the oldest pending failure is dropped. A null registry is ignored.
-void _zelP_set_error(zel_registry *registry, const char *text);
+// Cold: the compiler keeps the error paths that call it out of the way of
+// the paths that succeed.
+[[gnu::cold]] void _zelP_set_error(zel_registry *registry, const char *text);
 // Stores `text` like _zelP_set_error, together with a detail made from
 // `format` that names the failure's subject (a file, a type, a field, a byte
 // offset). zel_error still returns `text` alone; zel_error_detail returns the
 // detail. The detail is cut at 255 bytes.
-void _zelP_set_error_detail(zel_registry *registry, const char *text, const char *format, ...)
+[[gnu::cold]] void _zelP_set_error_detail(zel_registry *registry, const char *text,
+                                          const char *format, ...)
     __attribute__((format(printf, 3, 4)));
 
 // Stores a static error text in the registry and returns `result`, so that an
