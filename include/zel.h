@@ -86,12 +86,23 @@ typedef struct zel_pattern zel_pattern;
 /* ---- diagnostics ---- */
 
 /* Number of blocks the library holds from the system allocator. A program
-** that released everything it made sees it back where it started. */
+** that released everything it made sees it back where it started. The
+** library changes it only by atomic read-modify-writes, so it stays exact
+** when many threads allocate at once; read it plainly once those threads
+** have been joined. */
 ZEL_API extern int32_t _g;
 /* Prints _g to standard output as "%d\n". The library never calls it. */
 ZEL_API void _zelM_memory(void);
 
 /* ---- registry ---- */
+
+/* Threads. zel_new, zel_register and zel_delete need exclusive use of their
+** registry. Once registration is done, any number of threads may at the same
+** time make and use their own readers, writers and patterns on that one
+** registry and call zel_type, zel_enum_id, zel_error and zel_error_detail.
+** A reader, writer or pattern object belongs to one thread at a time (it
+** may be handed on, with the usual synchronisation). Failures are kept per
+** thread: each thread sees only its own. */
 
 /* A new registry that already knows the descriptor schema
 ** (google.protobuf.FileDescriptorSet and the types it uses).
@@ -101,14 +112,18 @@ ZEL_API zel_registry *zel_new(void);
 ** Patterns, readers and writers made from it must not be used afterwards.
 ** NULL is allowed. */
 ZEL_API void zel_delete(zel_registry *registry);
-/* The text of the latest failure, or "" when none is pending; the call clears
-** it. The text is static. */
+/* The text of the calling thread's latest failure on this registry, or ""
+** when none is pending; the call clears it. Another thread's failures on the
+** same registry are never seen here, nor cleared. The text is static. A
+** thread keeps the pending failures of its 8 most recently failing
+** registries; beyond that the oldest is dropped. NULL gives "". */
 ZEL_API const char *zel_error(zel_registry *registry);
 /* The same pending failure as zel_error, with its subject when the failure
 ** has one (the file a set is missing, the type or field name not found, the
 ** byte offset where decoding stopped); otherwise the text zel_error would
-** give. The call clears the failure like zel_error. The text stays valid
-** until the calling thread's next zel_error_detail. */
+** give. Per thread like zel_error, and it clears the failure like zel_error.
+** The text stays valid until the calling thread's next zel_error_detail.
+** NULL gives "". */
 ZEL_API const char *zel_error_detail(zel_registry *registry);
 /* 0 when `type_name` is not a registered message type; -1 when it is and
 ** `field_name` is NULL; otherwise the ZEL_TYPE_* code of the field (0 when the

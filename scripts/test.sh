@@ -1,21 +1,161 @@
 #!/usr/bin/env bash
-# Configures, builds and runs every test twice: an optimised build and a build
-# under AddressSanitizer + UndefinedBehaviorSanitizer; then the fuzz targets
-# for a bounded time when clang is present.
-set -euo pipefail
+# Builds and runs every test in four variants, then prints a summary:
+#
+#   release  optimised build
+#   asan     AddressSanitizer + UndefinedBehaviorSanitizer
+#   tsan     ThreadSanitizer
+#   fuzz     the libFuzzer targets for a bounded time (scripts/fuzz.sh; skipped
+#            without clang)
+#
+#   scripts/test.sh              every variant
+#   scripts/test.sh tsan asan    only these
+#
+# First installs what scripts/packages.txt lists and the machine lacks
+# (apt-get, as root or through password-less sudo; ZEL_NO_INSTALL=1 skips
+# this). Build output goes to build/<variant>/build.log and is shown when the
+# build fails; for each variant CTest's closing lines are shown, with the
+# output of any test that failed. ZEL_JOBS sets the parallelism (default: all
+# CPUs); CMAKE_GENERATOR picks the generator (e.g. Ninja).
+set -uo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc)
+jobs=${ZEL_JOBS:-$(nproc)}
+all_variants=(release asan tsan fuzz)
 
-run_variant() {
-  local dir=$1; shift
-  cmake -S . -B "$dir" "$@"
-  cmake --build "$dir" -j "$jobs"
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 1500
+variants=("$@")
+if [ ${#variants[@]} -eq 0 ]; then variants=("${all_variants[@]}"); fi
+for variant in "${variants[@]}"; do
+  case " ${all_variants[*]} " in
+    *" $variant "*) ;;
+    *) echo "usage: scripts/test.sh [${all_variants[*]// /|}]..." >&2; exit 2 ;;
+  esac
+done
+
+# ---- packages ----
+
+required=(cmake g++ libgtest-dev)
+
+install_packages() {
+  if [ "${ZEL_NO_INSTALL:-0}" = 1 ]; then return 0; fi
+  if ! command -v dpkg-query >/dev/null || ! command -v apt-get >/dev/null; then
+    echo "test.sh: not a Debian-like system; the packages in scripts/packages.txt are not checked"
+    return 0
+  fi
+  local wanted missing=() pkg
+  wanted=$(sed -e 's/#.*//' scripts/packages.txt)
+  for pkg in $wanted; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+  done
+  if [ ${#missing[@]} -eq 0 ]; then return 0; fi
+
+  local sudo=()
+  if [ "$(id -u)" != 0 ]; then
+    if command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
+      sudo=(sudo -n)
+    else
+      echo "test.sh: missing packages: ${missing[*]}"
+      echo "test.sh: cannot install them (not root, and no password-less sudo); run:"
+      echo "    sudo apt-get update && sudo apt-get install ${missing[*]}"
+      for pkg in "${required[@]}"; do
+        case " ${missing[*]} " in *" $pkg "*) echo "test.sh: $pkg is required"; exit 1 ;; esac
+      done
+      echo "test.sh: going on; the tests that need them report themselves skipped"
+      return 0
+    fi
+  fi
+  echo "test.sh: installing ${missing[*]}"
+  mkdir -p build
+  local log=build/apt.log
+  if ! { "${sudo[@]}" apt-get update -qq &&
+         DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
+           "${missing[@]}"; } >"$log" 2>&1; then
+    echo "test.sh: apt-get failed (log: $log):"
+    tail -n 20 "$log"
+    exit 1
+  fi
 }
 
-run_variant build/release -DCMAKE_BUILD_TYPE=Release
-run_variant build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_SANITIZE=ON
+install_packages
 
-if [ -x scripts/fuzz.sh ]; then
-  scripts/fuzz.sh
-fi
+# ---- variants ----
+
+declare -A result seconds
+failed=0
+
+# Configures and builds into build/$name with the given CMake arguments, then
+# runs CTest. Prints CTest's closing lines; the output of failed tests too.
+run_ctest_variant() {
+  local name=$1 dir=build/$1; shift
+  local log=$dir/build.log ctest_log=$dir/ctest.log
+  mkdir -p "$dir"
+  echo "== $name: building (log: $log)"
+  if ! { cmake -S . -B "$dir" "$@" && cmake --build "$dir" -j "$jobs"; } >"$log" 2>&1; then
+    echo "== $name: the build FAILED:"
+    grep -E -m 20 'error|Error' "$log" || true
+    echo "-- last lines of $log:"
+    tail -n 40 "$log"
+    result[$name]="build failed"
+    return 1
+  fi
+  local warnings
+  warnings=$(grep -c 'warning:' "$log")
+  [ "$warnings" -gt 0 ] && echo "== $name: $warnings compiler warnings (see $log)"
+  echo "== $name: testing (log: $ctest_log)"
+  local status=0
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 1500 >"$ctest_log" 2>&1 || status=$?
+  if [ $status -ne 0 ]; then
+    # Everything but the lines of tests that passed: the failures' output,
+    # then the closing lines.
+    grep -v -E '^ *Start +[0-9]+:|^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed' "$ctest_log" |
+      sed -e '/^Internal ctest changing into directory/d' -e '/^Test project /d'
+  else
+    sed -n '/tests passed, /,$p' "$ctest_log"
+  fi
+  local line
+  line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$ctest_log" | tail -n 1)
+  result[$name]=${line:-"no CTest summary (see $ctest_log)"}
+  return $status
+}
+
+run_fuzz_variant() {
+  local dir=build/fuzz log=build/fuzz/fuzz.log status=0
+  mkdir -p "$dir"
+  echo "== fuzz: building and running (log: $log)"
+  scripts/fuzz.sh >"$log" 2>&1 || status=$?
+  # fuzz.sh prints one line per target, or why it skipped, or the failure.
+  cat "$log"
+  if [ $status -ne 0 ]; then
+    result[fuzz]="FAILED"
+  elif grep -q 'skipped' "$log"; then
+    result[fuzz]=$(grep -m 1 'skipped' "$log")
+  else
+    result[fuzz]="$(grep -c 'executions in' "$log") targets ran clean"
+  fi
+  return $status
+}
+
+total_start=$(date +%s)
+for variant in "${variants[@]}"; do
+  start=$(date +%s)
+  status=0
+  case $variant in
+    release) run_ctest_variant release -DCMAKE_BUILD_TYPE=Release -DZEL_SANITIZE=OFF -DZEL_BUILD_TESTS=ON ;;
+    asan) run_ctest_variant asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_SANITIZE=ON -DZEL_BUILD_TESTS=ON ;;
+    tsan) run_ctest_variant tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_SANITIZE=thread -DZEL_BUILD_TESTS=ON ;;
+    fuzz) run_fuzz_variant ;;
+  esac || status=$?
+  seconds[$variant]=$(($(date +%s) - start))
+  if [ $status -ne 0 ]; then
+    failed=1
+    result[$variant]="FAILED: ${result[$variant]}"
+  fi
+  echo
+done
+
+echo "== summary"
+for variant in "${variants[@]}"; do
+  s=${seconds[$variant]}
+  printf '%-8s %3dm%02ds  %s\n' "$variant" $((s / 60)) $((s % 60)) "${result[$variant]}"
+done
+s=$(($(date +%s) - total_start))
+printf '%-8s %3dm%02ds  %s\n' total $((s / 60)) $((s % 60)) "$([ $failed = 0 ] && echo "all passed" || echo "FAILED")"
+exit $failed

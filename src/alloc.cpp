@@ -1,14 +1,25 @@
 // Counted allocation and the heap arena.
 #include "alloc.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 extern "C" {
 ZEL_API int32_t _g = 0;
+}
 
-ZEL_API void _zelM_memory(void) { std::printf("%d\n", _g); }
+// _g stays a plain int32_t for C callers; the library changes it only by
+// atomic read-modify-writes, so blocks taken and released on many threads at
+// once are all counted. Relaxed order is enough: the count orders nothing, and
+// a program that has joined its threads reads the exact value.
+static std::atomic_ref<int32_t> live_blocks() { return std::atomic_ref<int32_t>(_g); }
+static_assert(std::atomic_ref<int32_t>::is_always_lock_free);
+static_assert(alignof(int32_t) >= std::atomic_ref<int32_t>::required_alignment);
+
+extern "C" ZEL_API void _zelM_memory(void) {
+  std::printf("%d\n", live_blocks().load(std::memory_order_relaxed));
 }
 
 // The only place the library prints: a program cannot go on without memory,
@@ -19,7 +30,7 @@ ZEL_API void _zelM_memory(void) { std::printf("%d\n", _g); }
 }
 
 void *_zelM_malloc(size_t size) {
-  ++_g;
+  live_blocks().fetch_add(1, std::memory_order_relaxed);
   void *block = std::malloc(size == 0 ? 1 : size);
   if (block == nullptr) out_of_memory(size);
   return block;
@@ -27,7 +38,7 @@ void *_zelM_malloc(size_t size) {
 
 void _zelM_free(void *block) {
   if (block == nullptr) return;
-  --_g;
+  live_blocks().fetch_sub(1, std::memory_order_relaxed);
   std::free(block);
 }
 

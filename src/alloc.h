@@ -1,5 +1,6 @@
 // Counted allocation and the heap arena: every block the library takes from
-// the system allocator goes through here, and _g counts the live ones.
+// the system allocator goes through here, and _g counts the live ones
+// (atomically, so the count stays exact under threads).
 #pragma once
 
 #include <cstddef>

@@ -2,6 +2,7 @@
 // message_def and field_def, and the string pools their names live in.
 #include "proto.h"
 
+#include <atomic>
 #include <bit>
 #include <cstdarg>
 #include <cstdio>
@@ -17,8 +18,7 @@ zel_registry *zel_new(void) {
   registry->files = _zelM_sp_new(0, nullptr);
   registry->enums = _zelM_sp_new(0, nullptr);
   registry->messages = _zelM_sp_new(0, nullptr);
-  registry->last_error = "";
-  registry->error_detail[0] = '\0';
+  registry->serial = _zelP_new_serial();
   _zelB_init(registry);
   return registry;
 }
@@ -47,6 +47,8 @@ static void free_stringpool(void *value) { _zelS_delete(static_cast<zel_stringpo
 
 void zel_delete(zel_registry *registry) {
   if (registry == nullptr) return;  // like every other _delete
+  // Other threads' failures on it are told apart by its serial.
+  _zelP_set_error(registry, "");
   _zelM_sp_foreach(registry->enums, free_enum);
   _zelM_sp_delete(registry->enums);
   _zelM_sp_foreach(registry->messages, free_msg);
@@ -58,28 +60,121 @@ void zel_delete(zel_registry *registry) {
   _zelM_free(registry);
 }
 
+uint64_t _zelP_new_serial() {
+  static std::atomic<uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+namespace {
+
+constexpr size_t ERROR_DETAIL_SIZE = 256;
+
+// One registry's pending failure on one thread.
+struct error_slot {
+  const zel_registry *registry;  // null: the slot is free
+  uint64_t serial;               // the registry's serial when the failure was set
+  const char *text;              // static text, never "" while the slot is in use
+  uint64_t stamp;                // when it was last set, to find the oldest
+  char detail[ERROR_DETAIL_SIZE];  // "" when the failure has no detail
+};
+
+// The calling thread's pending failures. Trivial and zero-initialised, so a
+// thread pays nothing until it first fails, and nothing is left to release
+// when it ends.
+struct error_table {
+  int32_t used;     // slots in use: a thread without failures answers at once
+  uint64_t clock;   // stamps handed out so far
+  error_slot slots[ZEL_ERROR_SLOTS];
+};
+
+constinit thread_local error_table errors{};
+
+}  // namespace
+
+// The calling thread's slot for `registry`, or null. A slot left by a deleted
+// registry at the same address has another serial and is freed on the way.
+static error_slot *find_error(const zel_registry *registry) {
+  if (errors.used == 0) return nullptr;
+  for (error_slot &slot : errors.slots) {
+    if (slot.registry != registry) continue;
+    if (slot.serial == registry->serial) return &slot;
+    slot.registry = nullptr;
+    --errors.used;
+  }
+  return nullptr;
+}
+
+static void release_error(error_slot *slot) {
+  slot->registry = nullptr;
+  --errors.used;
+}
+
+// The slot that receives a new failure on `registry`: its own, else a free
+// one, else the one whose failure is oldest.
+static error_slot *take_error(const zel_registry *registry, const char *text) {
+  error_slot *slot = find_error(registry);
+  if (slot == nullptr) {
+    slot = &errors.slots[0];
+    for (error_slot &candidate : errors.slots) {
+      if (candidate.registry == nullptr) {
+        slot = &candidate;
+        break;
+      }
+      if (candidate.stamp < slot->stamp) slot = &candidate;
+    }
+    if (slot->registry == nullptr) ++errors.used;
+    slot->registry = registry;
+    slot->serial = registry->serial;
+  }
+  slot->text = text;
+  slot->stamp = ++errors.clock;
+  slot->detail[0] = '\0';
+  return slot;
+}
+
+void _zelP_set_error(zel_registry *registry, const char *text) {
+  if (registry == nullptr) return;
+  if (text[0] != '\0') {
+    take_error(registry, text);
+  } else if (error_slot *slot = find_error(registry)) {
+    release_error(slot);
+  }
+}
+
+void _zelP_set_error_detail(zel_registry *registry, const char *text, const char *format, ...) {
+  if (registry == nullptr) return;
+  if (text[0] == '\0') return _zelP_set_error(registry, text);
+  error_slot *slot = take_error(registry, text);
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(slot->detail, sizeof slot->detail, format, args);
+  va_end(args);
+}
+
 const char *zel_error(zel_registry *registry) {
-  const char *text = registry->last_error;
-  _zelP_set_error(registry, "");
+  if (registry == nullptr) return "";
+  error_slot *slot = find_error(registry);
+  if (slot == nullptr) return "";
+  const char *text = slot->text;
+  release_error(slot);
   return text;
 }
 
 const char *zel_error_detail(zel_registry *registry) {
-  // The detail lives in the slot it is returned from, so it is copied out to
-  // a per-thread buffer before the slot is cleared.
-  static thread_local char detail[sizeof registry->error_detail];
-  if (registry->error_detail[0] == '\0') return zel_error(registry);
-  std::memcpy(detail, registry->error_detail, sizeof detail);
-  _zelP_set_error(registry, "");
+  if (registry == nullptr) return "";
+  error_slot *slot = find_error(registry);
+  if (slot == nullptr) return "";
+  if (slot->detail[0] == '\0') {
+    const char *text = slot->text;
+    release_error(slot);
+    return text;
+  }
+  // The slot is reused by the thread's next failure, so the detail is
+  // copied out to a buffer of its own.
+  static constinit thread_local char detail[ERROR_DETAIL_SIZE] = {};
+  std::memcpy(detail, slot->detail, sizeof detail);
+  release_error(slot);
   return detail;
-}
-
-void _zelP_set_error_detail(zel_registry *registry, const char *text, const char *format, ...) {
-  registry->last_error = text;
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(registry->error_detail, sizeof registry->error_detail, format, args);
-  va_end(args);
 }
 
 message_def *_zelP_get_message(zel_registry *registry, const char *name) {
@@ -298,7 +393,7 @@ int32_t _zelP_type(const field_def *field, const char **ref_name) {
 
 int32_t zel_type(zel_registry *registry, const char *type_name, const char *field_name,
                  const char **ref_name) {
-  if (type_name == nullptr) return 0;
+  if (registry == nullptr || type_name == nullptr) return 0;
   const message_def *message = _zelP_get_message(registry, type_name);
   if (message == nullptr) return 0;
   if (field_name == nullptr) return -1;
@@ -307,7 +402,7 @@ int32_t zel_type(zel_registry *registry, const char *type_name, const char *fiel
 }
 
 int32_t zel_enum_id(zel_registry *registry, const char *enum_name, const char *value_name) {
-  if (enum_name == nullptr || value_name == nullptr) return -1;
+  if (registry == nullptr || enum_name == nullptr || value_name == nullptr) return -1;
   const auto *def = static_cast<const enum_def *>(_zelM_sp_query(registry->enums, enum_name));
   if (def == nullptr) return -1;
   int32_t number = 0;

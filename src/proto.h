@@ -39,14 +39,21 @@ enum : int32_t {
   FIELD_PACKED = 3,
 };
 
+// A number no other registry of this process has had, from an atomic
+// counter; never 0.
+[[nodiscard]] uint64_t _zelP_new_serial();
+
+// Failures are not stored here: each thread keeps its own pending failure per
+// registry (see _zelP_set_error), so threads sharing a registry never see or
+// clear each other's.
 struct zel_registry {
   map_sp *files;     // file name -> zel_stringpool (null for the built-in file)
   map_sp *enums;     // full enum name -> enum_def
   map_sp *messages;  // full message name -> message_def
-  const char *last_error;  // static text, "" when nothing is pending
-  // What the pending failure was about ("" when it has no detail), written by
-  // _zelP_set_error_detail and cleared with last_error.
-  char error_detail[256];
+  // Tells this registry apart from an earlier one at the same address, so
+  // that a failure a thread kept for a deleted registry is never read as this
+  // one's. zel_new sets it; a registry made on the stack draws its own.
+  uint64_t serial = _zelP_new_serial();
 };
 
 struct message_def {
@@ -103,15 +110,22 @@ struct enum_def {
   bool has_aliases;
 };
 
-inline void _zelP_set_error(zel_registry *registry, const char *text) {
-  registry->last_error = text;
-  registry->error_detail[0] = '\0';
-}
+// How many registries' pending failures a thread keeps at once.
+constexpr int32_t ZEL_ERROR_SLOTS = 8;
+// Records `text` (a static literal) as the calling thread's pending failure
+// on `registry`, replacing the one pending before; "" clears it. Only this
+// thread's zel_error(registry) sees it. A thread keeps the pending failures
+// of its ZEL_ERROR_SLOTS most recently failing registries: when one more
+// fails, the oldest pending failure is dropped. A null registry is ignored.
+// Cold: the compiler keeps the error paths that call it out of the way of
+// the paths that succeed.
+[[gnu::cold]] void _zelP_set_error(zel_registry *registry, const char *text);
 // Stores `text` like _zelP_set_error, together with a detail made from
 // `format` that names the failure's subject (a file, a type, a field, a byte
 // offset). zel_error still returns `text` alone; zel_error_detail returns the
 // detail. The detail is cut at 255 bytes.
-void _zelP_set_error_detail(zel_registry *registry, const char *text, const char *format, ...)
+[[gnu::cold]] void _zelP_set_error_detail(zel_registry *registry, const char *text,
+                                          const char *format, ...)
     __attribute__((format(printf, 3, 4)));
 
 // Stores a static error text in the registry and returns `result`, so that an

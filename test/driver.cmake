@@ -1,14 +1,7 @@
-# The test driver `test` (target zel_driver: CMake reserves the name "test"),
-# its shipped input test.pb, the blob generator in tools/, and their checks.
+# The checks of the test driver `test` (target zel_driver, defined in the
+# top-level CMakeLists.txt so that it builds without the tests), of its
+# shipped input test.pb, and the blob generator in tools/.
 # Included from test/CMakeLists.txt.
-
-add_executable(zel_driver ${CMAKE_CURRENT_SOURCE_DIR}/test.cpp)
-# bin/test rather than test/test: Ninja already names the test folder's own
-# phony "test" target test/test.
-set_target_properties(zel_driver PROPERTIES OUTPUT_NAME test
-                      RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
-target_compile_options(zel_driver PRIVATE ${ZEL_WARNINGS})
-target_link_libraries(zel_driver PRIVATE zel)
 
 add_subdirectory(${PROJECT_SOURCE_DIR}/tools ${CMAKE_CURRENT_BINARY_DIR}/tools)
 
@@ -23,7 +16,7 @@ foreach(case ok missing empty no_at)
     set(input ${case})
   endif()
   add_test(NAME driver_${case}
-    COMMAND ${CMAKE_COMMAND} -DDRIVER=$<TARGET_FILE:zel_driver> -DINPUT=${input} -DEXPECT=${case}
+    COMMAND ${CMAKE_COMMAND} -DDRIVER=$<TARGET_FILE_DIR:zel_driver>/test -DINPUT=${input} -DEXPECT=${case}
             -DWORK=${CMAKE_CURRENT_BINARY_DIR}/driver_${case} -P ${ZEL_DRIVER_CHECK})
 endforeach()
 

@@ -24,7 +24,9 @@ run(${CMAKE_COMMAND} --install ${ZEL_BINARY_DIR} --prefix ${prefix} ${config_arg
 
 # A sanitized zel needs the sanitizer runtimes in whatever links it.
 set(sanitize_flags)
-if(SANITIZE)
+if(SANITIZE STREQUAL "thread")
+  set(sanitize_flags -fsanitize=thread)
+elseif(SANITIZE)
   set(sanitize_flags -fsanitize=address,undefined)
 endif()
 string(JOIN " " sanitize_flag_text ${sanitize_flags})

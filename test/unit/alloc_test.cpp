@@ -1,10 +1,13 @@
-// Counted allocation and the heap arena: the live-block counter, page sizes,
-// 8-byte rounding and alignment, page filling and oversized requests.
+// Counted allocation and the heap arena: the live-block counter (exact under
+// threads), page sizes, 8-byte rounding and alignment, page filling and
+// oversized requests.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "alloc.h"
 
@@ -37,6 +40,32 @@ TEST(Alloc, ReallocKeepsTheCountAndTheBytes) {
   EXPECT_EQ(_g, before + 1);
   EXPECT_STREQ(block, "abc");
   _zelM_free(block);
+  EXPECT_EQ(_g, before);
+}
+
+TEST(Alloc, CountStaysExactWhenThreadsAllocateAtOnce) {
+  constexpr int kThreads = 8, kBlocks = 20000, kKeepEvery = 100;
+  const int32_t before = _g;
+  std::vector<std::vector<void *>> kept(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&kept, t] {
+      for (int i = 0; i < kBlocks; ++i) {
+        void *block = _zelM_malloc(static_cast<size_t>(16 + i % 64));
+        void *moved = _zelM_realloc(block, 128);  // uncounted either way
+        if (i % kKeepEvery == 0) {
+          kept[static_cast<size_t>(t)].push_back(moved);
+        } else {
+          _zelM_free(moved);
+        }
+      }
+    });
+  }
+  for (std::thread &thread : threads) thread.join();
+  EXPECT_EQ(_g, before + kThreads * (kBlocks / kKeepEvery));
+  for (auto &blocks : kept) {
+    for (void *block : blocks) _zelM_free(block);
+  }
   EXPECT_EQ(_g, before);
 }
 

@@ -236,13 +236,9 @@ struct Record {
 
 class PatternTest : public testing::Test {
  protected:
-  zel_registry registry_{nullptr, nullptr, nullptr, "", {}};
-  std::string error() { return registry_.last_error; }
-  std::string take_error() {
-    std::string text = registry_.last_error;
-    registry_.last_error = "";
-    return text;
-  }
+  zel_registry registry_{nullptr, nullptr, nullptr};
+  std::string error() { return zel_error(&registry_); }
+  std::string take_error() { return zel_error(&registry_); }
 };
 
 // ---- defaults ----

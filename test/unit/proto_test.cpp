@@ -66,6 +66,100 @@ TEST(Registry, ErrorSlotKeepsTheLatestTextOnce) {
   EXPECT_STREQ(zel_error(registry.get()), "");
 }
 
+TEST(Registry, EachRegistryKeepsItsOwnFailure) {
+  Registry a(zel_new()), b(zel_new());
+  EXPECT_NE(a->serial, b->serial);
+  _zelP_set_error(a.get(), "failure of a");
+  EXPECT_STREQ(zel_error(b.get()), "");  // neither seen nor cleared through b
+  _zelP_set_error(b.get(), "failure of b");
+  EXPECT_STREQ(zel_error(a.get()), "failure of a");
+  EXPECT_STREQ(zel_error(a.get()), "");
+  EXPECT_STREQ(zel_error(b.get()), "failure of b");
+  // "" clears, like zel_error.
+  _zelP_set_error(a.get(), "cleared");
+  _zelP_set_error(a.get(), "");
+  EXPECT_STREQ(zel_error(a.get()), "");
+}
+
+TEST(Registry, ErrorDetailComesWithItsFailureAndGoesWithIt) {
+  Registry registry(zel_new());
+  zel_registry *r = registry.get();
+  struct Case {
+    const char *name;
+    void (*fail)(zel_registry *);
+    const char *detail;  // what zel_error_detail returns
+    const char *error;   // what zel_error returns instead
+  } cases[] = {
+      {"detail", [](zel_registry *r) { _zelP_set_error_detail(r, "text", "file %s, byte %d", "a.proto", 7); },
+       "file a.proto, byte 7", "text"},
+      {"no detail: the text", [](zel_registry *r) { _zelP_set_error(r, "plain text"); }, "plain text",
+       "plain text"},
+      {"a later plain failure drops the detail",
+       [](zel_registry *r) {
+         _zelP_set_error_detail(r, "first", "about %s", "it");
+         _zelP_set_error(r, "second");
+       },
+       "second", "second"},
+      {"nothing pending", [](zel_registry *) {}, "", ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    c.fail(r);
+    EXPECT_STREQ(zel_error_detail(r), c.detail);
+    EXPECT_STREQ(zel_error(r), "");  // cleared by zel_error_detail
+    c.fail(r);
+    EXPECT_STREQ(zel_error(r), c.error);
+    EXPECT_STREQ(zel_error_detail(r), "");  // cleared by zel_error
+  }
+  // Cut at 255 bytes.
+  const std::string subject(400, 'x');
+  _zelP_set_error_detail(r, "long", "%s", subject.c_str());
+  EXPECT_EQ(std::string(zel_error_detail(r)), subject.substr(0, 255));
+}
+
+TEST(Registry, AFailureIsNotSeenByANewRegistryAtTheSameAddress) {
+  zel_registry registry{nullptr, nullptr, nullptr};
+  _zelP_set_error(&registry, "failure of the old registry");
+  // What zel_new does for a registry that lands where a deleted one was.
+  registry.serial = _zelP_new_serial();
+  EXPECT_STREQ(zel_error(&registry), "");
+  _zelP_set_error(&registry, "failure of the new one");
+  EXPECT_STREQ(zel_error(&registry), "failure of the new one");
+}
+
+TEST(Registry, AThreadKeepsTheLatestFailuresOfItsRegistries) {
+  static const char *const kTexts[] = {"f0", "f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9"};
+  static_assert(sizeof kTexts / sizeof kTexts[0] > ZEL_ERROR_SLOTS + 1);
+  constexpr int kCount = ZEL_ERROR_SLOTS + 2;
+  zel_registry registries[kCount] = {};
+  for (int i = 0; i < kCount; ++i) registries[i].serial = _zelP_new_serial();
+  for (int i = 0; i < kCount; ++i) _zelP_set_error(&registries[i], kTexts[i]);
+  // The two oldest failures made room for the last two.
+  for (int i = 0; i < kCount; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_STREQ(zel_error(&registries[i]), i < kCount - ZEL_ERROR_SLOTS ? "" : kTexts[i]);
+  }
+  // Failing again makes a registry's failure the newest: with the table
+  // full, registry 0 fails again, so the next one in pushes out registry 1.
+  for (int i = 0; i < ZEL_ERROR_SLOTS; ++i) _zelP_set_error(&registries[i], kTexts[i]);
+  _zelP_set_error(&registries[0], "again 0");
+  _zelP_set_error(&registries[ZEL_ERROR_SLOTS], kTexts[ZEL_ERROR_SLOTS]);
+  EXPECT_STREQ(zel_error(&registries[0]), "again 0");
+  EXPECT_STREQ(zel_error(&registries[1]), "");
+  for (int i = 2; i <= ZEL_ERROR_SLOTS; ++i) EXPECT_STREQ(zel_error(&registries[i]), kTexts[i]);
+}
+
+TEST(Registry, NullRegistryGivesFailureValues) {
+  EXPECT_STREQ(zel_error(nullptr), "");
+  EXPECT_STREQ(zel_error_detail(nullptr), "");
+  const char *ref = "untouched";
+  EXPECT_EQ(zel_type(nullptr, "google.protobuf.FileDescriptorSet", "file", &ref), 0);
+  EXPECT_STREQ(ref, "untouched");
+  EXPECT_EQ(zel_enum_id(nullptr, "google.protobuf.FieldDescriptorProto.Type", "TYPE_STRING"), -1);
+  _zelP_set_error(nullptr, "nowhere to go");
+  EXPECT_EQ(_zelP_error(nullptr, "nowhere either", -1), -1);
+}
+
 TEST(Registry, UnknownNamesAnswerZeroOrMinusOne) {
   Registry registry(zel_new());
   EXPECT_EQ(zel_type(registry.get(), "no.Such", nullptr, nullptr), 0);
