@@ -52,15 +52,56 @@ enum Deliberate {
   ONEOF_MEMBERS_PLAIN,   // check_reader, check_record: a member the reference cleared reads present
   SUBMESSAGE_LAST_WINS,  // expected_sub: a singular sub-message sent twice reads as its last occurrence
   MAP_DUPLICATE_KEYS,    // check_map: entries with equal keys are all kept; the reference keeps the last
-  DEFAULT_NOT_WRITTEN,   // compare: an optional enum, real or bytes equal to its default is not written
+  DEFAULT_NOT_WRITTEN,   // compare: an optional value equal to its default is not written (equals_default)
+  REQUIRED_PACKED,       // compare: pattern pack writes a required field even when it was absent
   N_DELIBERATE
 };
 const char *const kDeliberate[N_DELIBERATE] = {
     "oneofs: members are plain fields; a member the reference cleared by a later one stays present",
     "a singular sub-message sent twice: the last occurrence wins; the reference merges them",
     "maps: read as repeated entries in wire order; duplicate keys are all kept",
-    "writer: an optional value equal to its default may be left out, so the reference sees it absent",
+    ("defaults: the writer leaves out an optional enum, real or bytes equal to its default, pattern pack any "
+     "optional value equal to its default, so the reference sees it absent (with the same value)"),
+    ("required fields are not enforced: pattern pack writes a required field from its slot, absent or not "
+     "(a record holds a value, not an absence), so the reference sees the default present"),
 };
+uint64_t g_skipped[N_DELIBERATE];
+// Notes a skip (SCHEMA_FUZZ_VERBOSE=1 prints the counts per input); true.
+bool skip(Deliberate why) {
+  ++g_skipped[why];
+  return true;
+}
+void print_skips() {
+  for (int d = 0; d < N_DELIBERATE; ++d)
+    if (g_skipped[d]) std::fprintf(stderr, "schema_fuzz: skipped %llu times: %s\n",
+                                   static_cast<unsigned long long>(g_skipped[d]), kDeliberate[d]);
+}
+void print_open();
+// ---- open findings ----
+
+// Differences the runs of this target found that are not deliberate and are
+// to be fixed in the library (fuzz/findings/README). Each fails like any
+// other difference, unless SCHEMA_FUZZ_SKIP_OPEN=1 is set: then they are
+// counted and skipped, so that a long run can look past them for new ones.
+// An entry goes once its fix has landed.
+enum Open { ALIAS_LATER_NAME, ALIAS_DEFAULT_NAME, WRITER_EMPTY_BYTES, PACK_EMPTY_SLOT, N_OPEN };
+const char *const kOpen[N_OPEN] = {
+    "an enum number with several names reads as a later name; the reference gives the first declared",
+    "an absent enum field whose default names an alias reads as another name of the number; the reference "
+    "gives the default's own name",
+    "the writer leaves out an optional bytes value \"\" whose default is not empty, so it reads back as the default",
+    ("pattern pack writes absent fields whose slot holds the default: bytes and sub-message slots of "
+     "length 0 as present empty occurrences, reals whose default is nan (NaN is unequal to itself); a "
+     "member so written may take a oneof from the member that was set"),
+};
+uint64_t g_open[N_OPEN];
+bool open_finding(Open which) {
+  static const bool skipping = std::getenv("SCHEMA_FUZZ_SKIP_OPEN") != nullptr;
+  if (!skipping) return false;
+  ++g_open[which];
+  return true;
+}
+
 // Also deliberate and needing no skip here: required fields are not
 // enforced (both sides parse partially); integers read as sent (int_bits
 // models it); unknown fields and groups (never generated).
@@ -545,7 +586,13 @@ int32_t zel_code(const FD *f) {
   return f->is_repeated() ? code | ZEL_TYPE_REPEATED : code;
 }
 
-bool in_real_oneof(const FD *f) { return f->containing_oneof() && !f->containing_oneof()->is_synthetic(); }
+// Is f a member of a oneof that another member holds? The reference keeps
+// only the last member sent, so f may have been sent all the same.
+bool cleared_member(const pb::Message &m, const FD *f) {
+  const pb::OneofDescriptor *oneof = f->containing_oneof();
+  return oneof && !oneof->is_synthetic() && m.GetReflection()->HasOneof(m, oneof) &&
+         !m.GetReflection()->HasField(m, f);
+}
 
 std::string hex64(uint64_t v) {
   char text[24];
@@ -780,7 +827,9 @@ std::string serialize(const pb::Message &m) {
 const pb::Message &expected_sub(const pb::Message &merged, const pb::Message *last, const FD *f,
                                 const pb::Message **below) {
   *below = nullptr;
-  if (last && last->GetReflection()->HasField(*last, f)) return message_value(*last, f, -1);
+  if (last && last->GetReflection()->HasField(*last, f) && merged.GetReflection()->HasField(merged, f) &&
+      skip(SUBMESSAGE_LAST_WINS))
+    return message_value(*last, f, -1);
   return message_value(merged, f, -1);
 }
 
@@ -830,6 +879,13 @@ void check_reader_value(const pb::Message &m, const pb::Message *last, const FD 
       int32_t length = -7;
       const char *name = zel_rmessage_string(z, key, element, &length);
       const pb::EnumValueDescriptor *v = enum_value(m, f, i);
+      if (v && name && length >= 0 && std::string(name, length) != v->name()) {
+        const pb::EnumValueDescriptor *named = f->enum_type()->FindValueByName(std::string(name, length));
+        const bool absent = i < 0 && !r->HasField(m, f);
+        if (named && named->number() == v->number() &&
+            open_finding(absent ? ALIAS_DEFAULT_NAME : ALIAS_LATER_NAME))
+          return;
+      }
       if (v)
         expect(name && length >= 0 && std::string(name, length) == v->name(), path,
                std::string("enum name ") + (name ? name : "(null)") + ", expected " + v->name());
@@ -859,7 +915,9 @@ void check_map(const pb::Message &m, const FD *f, zel_rmessage *z, const std::st
   for (int32_t e = 0; e < size; ++e) {
     zel_rmessage *entry = zel_rmessage_message(z, key, e);
     expect(entry != nullptr, path, numbered("no entry ", e));
-    last_of[key_text(entry, key_field)] = e;
+    const std::string text = key_text(entry, key_field);
+    if (last_of.count(text)) skip(MAP_DUPLICATE_KEYS);
+    last_of[text] = e;
   }
   // The reference's reflection may list a key more than once too; a map's
   // value for a key is its last entry.
@@ -898,7 +956,7 @@ void check_reader(const pb::Message &m, const pb::Message *last, zel_rmessage *z
         check_reader_value(m, last, f, e, z, key.c_str(), e, field_path + numbered("[", e) + "]");
     } else {
       const bool has = r->HasField(m, f);
-      if (!has && size == 1 && in_real_oneof(f)) continue;  // ONEOF_MEMBERS_PLAIN
+      if (size == 1 && cleared_member(m, f) && skip(ONEOF_MEMBERS_PLAIN)) continue;
       if (has) want_present.insert(key);
       if (!entry)
         expect(size == (has ? 1 : 0), field_path,
@@ -1043,7 +1101,7 @@ void check_record(Patterns &ps, const pb::Message &m, const pb::Message *last, c
       continue;
     }
     const bool has = r->HasField(m, f);
-    if (!has && in_real_oneof(f)) continue;  // ONEOF_MEMBERS_PLAIN: the slot may hold a cleared member
+    if (cleared_member(m, f) && skip(ONEOF_MEMBERS_PLAIN)) continue;
     switch (f->cpp_type()) {
       case FD::CPPTYPE_MESSAGE: {
         zel_slice sl;
@@ -1157,29 +1215,44 @@ void write_message(Choices &in, const pb::Message &m, zel_wmessage *w, const std
   }
 }
 
-bool equals_default(const pb::Message &m, const FD *f) {
+// Who wrote the bytes the reference parsed: zel's writer leaves out optional
+// enums, reals and bytes equal to their default; pattern pack any optional
+// value equal to its default (a slot holds a value, never an absence).
+enum Writer { WRITER, PACK };
+
+bool equals_default(const pb::Message &m, const FD *f, Writer who) {
+  if (f->label() != FD::LABEL_OPTIONAL) return false;
+  const pb::Reflection *r = m.GetReflection();
   switch (f->cpp_type()) {
     case FD::CPPTYPE_FLOAT: case FD::CPPTYPE_DOUBLE: {
       const double d = f->cpp_type() == FD::CPPTYPE_FLOAT ? f->default_value_float() : f->default_value_double();
       return real_value(m, f, -1) == d;
     }
-    case FD::CPPTYPE_ENUM: return m.GetReflection()->GetEnumValue(m, f) == f->default_value_enum()->number();
-    case FD::CPPTYPE_STRING: return f->type() == FD::TYPE_BYTES && string_value(m, f, -1) == f->default_value_string();
-    default: return false;
+    case FD::CPPTYPE_ENUM: return r->GetEnumValue(m, f) == f->default_value_enum()->number();
+    case FD::CPPTYPE_STRING:
+      return (who == PACK || f->type() == FD::TYPE_BYTES) && string_value(m, f, -1) == f->default_value_string();
+    case FD::CPPTYPE_MESSAGE: return false;
+    case FD::CPPTYPE_BOOL: return who == PACK && r->GetBool(m, f) == f->default_value_bool();
+    default: {
+      if (who != PACK) return false;
+      std::unique_ptr<pb::Message> fresh(m.New());
+      return int_bits(m, f, -1) == int_bits(*fresh, f, -1);
+    }
   }
 }
 
-void compare(const pb::Message &e, const pb::Message &a, const std::string &path);
+void compare(const pb::Message &e, const pb::Message &a, Writer who, bool maps, const std::string &path);
 
-void compare_value(const pb::Message &e, const pb::Message &a, const FD *f, int i, const std::string &path) {
+void compare_value(const pb::Message &e, const pb::Message &a, const FD *f, int i, Writer who,
+                   const std::string &path) {
   switch (f->cpp_type()) {
-    case FD::CPPTYPE_MESSAGE: compare(message_value(e, f, i), message_value(a, f, i), path); return;
+    case FD::CPPTYPE_MESSAGE: compare(message_value(e, f, i), message_value(a, f, i), who, true, path); return;
     case FD::CPPTYPE_FLOAT:
     case FD::CPPTYPE_DOUBLE: {
       const double want = real_value(e, f, i), got = real_value(a, f, i);
-      // DEFAULT_NOT_WRITTEN: -0.0 equals a 0.0 default, so it reads back as 0.0.
-      expect(same_real(got, want) || (i < 0 && want == got && equals_default(e, f)), path,
-             real_text(got) + ", expected " + real_text(want));
+      // -0.0 equals a 0.0 default, so it may be left out and read back as 0.0.
+      expect(same_real(got, want) || (i < 0 && want == got && equals_default(e, f, who) && skip(DEFAULT_NOT_WRITTEN)),
+             path, real_text(got) + ", expected " + real_text(want));
       return;
     }
     case FD::CPPTYPE_STRING: {
@@ -1194,39 +1267,90 @@ void compare_value(const pb::Message &e, const pb::Message &a, const FD *f, int 
   }
 }
 
-// What the reference parsed from zel's bytes (a) against what was written (e).
-void compare(const pb::Message &e, const pb::Message &a, const std::string &path) {
+// What the reference parsed from zel's bytes (a) against what was written
+// (e); map fields only when `maps` (patterns hold no maps, but a sub-message
+// slot carries its maps in its bytes).
+void compare(const pb::Message &e, const pb::Message &a, Writer who, bool maps, const std::string &path) {
   const pb::Reflection *re = e.GetReflection(), *ra = a.GetReflection();
   expect(ra->GetUnknownFields(a).empty(), path, "the reference found unknown fields");
   const bool entry = e.GetDescriptor()->options().map_entry();
   for (const FD *f : fields_of(e.GetDescriptor())) {
     const std::string field_path = path + "." + key_of(f);
+    if (f->is_map()) {  // the value of each key: its last entry, on both sides
+      if (!maps) continue;
+      std::map<std::string, int> ie, ia;
+      for (int i = 0; i < re->FieldSize(e, f); ++i) ie[key_text(re->GetRepeatedMessage(e, f, i))] = i;
+      for (int i = 0; i < ra->FieldSize(a, f); ++i) ia[key_text(ra->GetRepeatedMessage(a, f, i))] = i;
+      expect(ie.size() == ia.size(), field_path, numbered("", ia.size()) + numbered(" keys, expected ", ie.size()));
+      for (auto p = ie.begin(), q = ia.begin(); p != ie.end(); ++p, ++q) {
+        expect(p->first == q->first, field_path, "key " + q->first + ", expected " + p->first);
+        compare(re->GetRepeatedMessage(e, f, p->second), ra->GetRepeatedMessage(a, f, q->second), who, true,
+                field_path + "[" + p->first + "]");
+      }
+      continue;
+    }
     if (f->is_repeated()) {
       const int ne = re->FieldSize(e, f), na = ra->FieldSize(a, f);
       expect(ne == na, field_path, numbered("size ", na) + numbered(", expected ", ne));
-      if (f->is_map()) {  // entries in the order of their keys on both sides
-        std::map<std::string, int> ie, ia;
-        for (int i = 0; i < ne; ++i) ie[key_text(re->GetRepeatedMessage(e, f, i))] = i;
-        for (int i = 0; i < na; ++i) ia[key_text(ra->GetRepeatedMessage(a, f, i))] = i;
-        expect(ie.size() == ia.size(), field_path, "keys differ");
-        for (auto p = ie.begin(), q = ia.begin(); p != ie.end(); ++p, ++q) {
-          expect(p->first == q->first, field_path, "key " + q->first + ", expected " + p->first);
-          compare(re->GetRepeatedMessage(e, f, p->second), ra->GetRepeatedMessage(a, f, q->second),
-                  field_path + "[" + p->first + "]");
-        }
-        continue;
-      }
-      for (int i = 0; i < ne; ++i) compare_value(e, a, f, i, field_path + numbered("[", i) + "]");
+      for (int i = 0; i < ne; ++i) compare_value(e, a, f, i, who, field_path + numbered("[", i) + "]");
       continue;
     }
     if (f->has_presence() && !entry) {
       const bool he = re->HasField(e, f), ha = ra->HasField(a, f);
-      if (he && !ha && equals_default(e, f)) continue;  // DEFAULT_NOT_WRITTEN
-      expect(he == ha, field_path, std::string(ha ? "present" : "absent") + ", expected " + (he ? "present" : "absent"));
+      if (he && !ha && equals_default(e, f, who) && skip(DEFAULT_NOT_WRITTEN)) continue;
+      if (he && !ha && who == WRITER && f->type() == FD::TYPE_BYTES && string_value(e, f, -1).empty() &&
+          open_finding(WRITER_EMPTY_BYTES))
+        continue;
+      if (who == PACK && !he && ha && f->is_required() && skip(REQUIRED_PACKED)) {
+        compare_value(e, a, f, -1, who, field_path);  // the default
+        continue;
+      }
+      const bool nan_default = (f->type() == FD::TYPE_DOUBLE && std::isnan(f->default_value_double())) ||
+                               (f->type() == FD::TYPE_FLOAT && std::isnan(f->default_value_float()));
+      if (who == PACK && !he && ha &&
+          (f->type() == FD::TYPE_BYTES || f->type() == FD::TYPE_MESSAGE || nan_default) &&
+          open_finding(PACK_EMPTY_SLOT))
+        continue;
+      if (who == PACK && he && !ha && f->containing_oneof() && ra->HasOneof(a, f->containing_oneof()) &&
+          open_finding(PACK_EMPTY_SLOT))
+        continue;
+      expect(he == ha, field_path,
+             std::string(ha ? "present" : "absent") + ", expected " + (he ? "present" : "absent") + " (" +
+                 (f->is_required() ? "required " : "optional ") + f->type_name() +
+                 (f->containing_oneof() ? ", in a oneof)" : ")"));
       if (!he) continue;
     }
-    compare_value(e, a, f, -1, field_path);
+    compare_value(e, a, f, -1, who, field_path);
   }
+}
+
+// ---- zel -> reference: pattern pack ----
+
+// Unpacks the bytes (one message, so no oneof holds two members) with the
+// wide pattern, packs the record again and has the reference parse it.
+void pack_and_check(Patterns &ps, const pb::Message &m, const std::string &bytes, const std::string &path) {
+  Pattern &p = ps.of(m.GetDescriptor());
+  if (!p.pattern) return;
+  std::vector<unsigned char> record(p.size + 8, 0xA5);
+  zel_slice in{const_cast<char *>(bytes.data()), static_cast<int32_t>(bytes.size())};
+  if (zel_pattern_unpack(p.pattern, &in, record.data()) != 0) {
+    zel_pattern_close_arrays(p.pattern, record.data());
+    mismatch(path, std::string("unpack failed: ") + zel_error(ps.registry));
+  }
+  std::vector<char> buffer(4 * bytes.size() + 1024);
+  zel_slice out{buffer.data(), static_cast<int32_t>(buffer.size())};
+  const int32_t left = zel_pattern_pack(p.pattern, record.data(), &out);
+  zel_pattern_close_arrays(p.pattern, record.data());
+  expect(left >= 0, path, numbered("pack returned ", left) + " (" + zel_error(ps.registry) + ")");
+  std::unique_ptr<pb::Message> parsed(m.New());
+  expect(parsed->ParsePartialFromArray(out.buffer, out.len), path, "the reference cannot parse the packed bytes");
+  compare(m, *parsed, PACK, false, path);
+}
+
+void print_open() {
+  for (int o = 0; o < N_OPEN; ++o)
+    if (g_open[o]) std::fprintf(stderr, "schema_fuzz: open finding skipped %llu times: %s\n",
+                                static_cast<unsigned long long>(g_open[o]), kOpen[o]);
 }
 
 // ---- one input ----
@@ -1301,8 +1425,14 @@ void run(const uint8_t *data, size_t size) {
     std::unique_ptr<pb::Message> parsed(prototype->New());
     expect(parsed->ParsePartialFromArray(out.buffer, out.len), name + " (writer)",
            "the reference cannot parse the writer's bytes");
-    compare(*merged, *parsed, name + " (writer)");
+    compare(*merged, *parsed, WRITER, true, name + " (writer)");
     zel_wmessage_delete(w);
+
+    if (!second) {
+      Patterns ps{r, false, {}};
+      pack_and_check(ps, *merged, bytes, name + " (pack)");
+    }
+    if (std::getenv("SCHEMA_FUZZ_VERBOSE")) print_skips(), print_open();
   }
   zel_delete(r);
 }
