@@ -2,10 +2,11 @@
 // one that already holds fz.Rich. Whatever registers is then used: every
 // message type is read from a sample message, written field by field and
 // compiled into a pattern, so that odd schemas (unresolved references, field
-// numbers of any value, unknown types and labels) are exercised too. Last, a
-// fixed valid set registers on the same registry and a message of it reads
-// back exactly, so that a fuzzed set that damaged the registry (its built-in
-// descriptor schema, its tables) is caught even when nothing crashed.
+// numbers of any value, unknown types and labels) are exercised too. A fixed
+// valid set registers on the same registry, after the fuzzed one or (into
+// the fresh registry) before it, and a message of it must read back exactly
+// afterwards: a set may add to existing types but never change what an
+// earlier registration, or the built-in descriptor schema, declared.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -154,7 +155,7 @@ const std::string &fixed_set() {
   return set;
 }
 
-// A zfx.Check with every field set; check_fixed knows its values.
+// A zfx.Check with every field set; read_fixed knows its values.
 const std::string &fixed_message() {
   static const std::string bytes =
       Wire().varint(1, static_cast<uint64_t>(int64_t{-3})).bytes(2, "fixed")
@@ -179,16 +180,9 @@ void expect(bool ok) {
   if (!ok) __builtin_trap();
 }
 
-// Registers the fixed set after whatever the input did to the registry and
-// reads the fixed message: every value as sent, absent ones as defaults.
-void check_fixed(zel_registry *r) {
-  zel_error(r);
-  const bool shadowed = holds_fixed_names(r);
-  zel_slice set = slice_of(fixed_set());
-  const int32_t result = zel_register(r, &set);
-  zel_error(r);
-  if (shadowed) return;
-  expect(result == 0);
+// Reads the fixed message with the registered fixed set: every value as
+// sent, absent ones as defaults.
+void read_fixed(zel_registry *r) {
   expect(zel_type(r, "zfx.Check", "z", nullptr) == (ZEL_TYPE_INT64 | ZEL_TYPE_REPEATED));
   expect(zel_enum_id(r, "zfx.Kind", "KIND_B") == 2);
   zel_slice in = slice_of(fixed_message());
@@ -219,6 +213,20 @@ void check_fixed(zel_registry *r) {
   expect(zel_rmessage_next(defaults, &text) == 0);
   zel_rmessage_delete(defaults);
   zel_error(r);
+}
+
+// Registers the fixed set and reads its message, unless the registry
+// already holds names of it (the fuzzed set declared them first, and then
+// its definitions rightly win).
+void register_fixed(zel_registry *r) {
+  zel_error(r);
+  const bool shadowed = holds_fixed_names(r);
+  zel_slice set = slice_of(fixed_set());
+  const int32_t result = zel_register(r, &set);
+  zel_error(r);
+  if (shadowed) return;
+  expect(result == 0);
+  read_fixed(r);
 }
 
 uint64_t field_count(zel_registry *r, const char *name) {
@@ -253,13 +261,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   // goes to one of the two (chosen by its length).
   if (size % 2 == 0) {
     zel_registry *fresh = zel_new();
+    register_fixed(fresh);
     const std::set<const void *> built_in = types_of(fresh);
     if (zel_register(fresh, &slice) == 0) {
       // Registering the same set again skips every file.
       if (zel_register(fresh, &slice) != 0) __builtin_trap();
     }
     exercise(fresh, built_in, 0);
-    check_fixed(fresh);
+    read_fixed(fresh);
     zel_delete(fresh);
   } else {
     zel_registry *rich = fuzz_schema::new_registry();
@@ -267,7 +276,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const uint64_t rich_fields = field_count(rich, fuzz_schema::kRich);
     (void)zel_register(rich, &slice);
     exercise(rich, known, rich_fields);
-    check_fixed(rich);
+    register_fixed(rich);
     zel_delete(rich);
   }
 

@@ -155,7 +155,7 @@ struct TypeRef {
   int file;
   bool proto3;
   pb::DescriptorProto *proto;
-  std::set<int> extension_numbers;  // taken in its range, when it has one
+  std::map<int, int> extension_numbers;  // taken in its range -> the file of the first taker
 };
 struct EnumRef {
   std::string full;
@@ -496,8 +496,18 @@ void add_extensions(Choices &in, Schema &s, int file) {
     if (extendable.empty()) return;
     TypeRef *target = extendable[in.below(static_cast<uint32_t>(extendable.size()))];
     int number = kExtensionStart + static_cast<int>(in.below(kExtensionEnd - kExtensionStart));
-    while (target->extension_numbers.count(number)) number = number + 1 < kExtensionEnd ? number + 1 : kExtensionStart;
-    target->extension_numbers.insert(number);
+    // A number an earlier file took for the same message: the reference
+    // keeps the first extension (and only warns), so the later one is
+    // never set and must read absent.
+    int reused = 0;
+    for (const auto &[taken, taker] : target->extension_numbers)
+      if (taker < file) reused = taken;
+    if (reused && in.chance(40)) {
+      number = reused;
+    } else {
+      while (target->extension_numbers.count(number)) number = number + 1 < kExtensionEnd ? number + 1 : kExtensionStart;
+      target->extension_numbers[number] = file;
+    }
     pb::FieldDescriptorProto *x;
     std::vector<TypeRef *> scopes;
     for (TypeRef &t : s.types)
@@ -548,7 +558,9 @@ class Silent : public pb::DescriptorPool::ErrorCollector {
     if (std::getenv("SCHEMA_FUZZ_VERBOSE")) std::fprintf(stderr, "schema_fuzz: rejected: %s\n", message.c_str());
   }
   void AddWarning(const std::string &, const std::string &, const pb::Message *, ErrorLocation,
-                  const std::string &) override {}
+                  const std::string &message) override {
+    if (std::getenv("SCHEMA_FUZZ_VERBOSE")) std::fprintf(stderr, "schema_fuzz: warning: %s\n", message.c_str());
+  }
 };
 
 // ---- the schema seen from both sides ----
@@ -796,10 +808,16 @@ void add_value(Choices &in, pb::Message *m, const FD *f, int depth) {
   }
 }
 
+// Is f an extension whose number an earlier extension of the type took?
+bool shadowed(const FD *f) {
+  return f->is_extension() && f->file()->pool()->FindExtensionByNumber(f->containing_type(), f->number()) != f;
+}
+
 void fill_message(Choices &in, pb::Message *m, int depth) {
   const pb::Descriptor *d = m->GetDescriptor();
   const bool entry = d->options().map_entry();
   for (const FD *f : fields_of(d)) {
+    if (shadowed(f)) continue;
     if (f->cpp_type() == FD::CPPTYPE_MESSAGE && depth >= 3 && !entry) continue;
     if (!entry && !in.chance(f->is_required() ? 200 : 110)) continue;
     if (!f->is_repeated()) {
