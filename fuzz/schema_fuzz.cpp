@@ -84,7 +84,14 @@ void print_open();
 // other difference, unless SCHEMA_FUZZ_SKIP_OPEN=1 is set: then they are
 // counted and skipped, so that a long run can look past them for new ones.
 // An entry goes once its fix has landed.
-enum Open { ALIAS_LATER_NAME, ALIAS_DEFAULT_NAME, WRITER_EMPTY_BYTES, PACK_EMPTY_SLOT, N_OPEN };
+enum Open {
+  ALIAS_LATER_NAME,
+  ALIAS_DEFAULT_NAME,
+  WRITER_EMPTY_BYTES,
+  PACK_EMPTY_SLOT,
+  EXTENSION_NUMBER_TWICE,
+  N_OPEN
+};
 const char *const kOpen[N_OPEN] = {
     "an enum number with several names reads as a later name; the reference gives the first declared",
     "an absent enum field whose default names an alias reads as another name of the number; the reference "
@@ -93,6 +100,8 @@ const char *const kOpen[N_OPEN] = {
     ("pattern pack writes absent fields whose slot holds the default: bytes and sub-message slots of "
      "length 0 as present empty occurrences, reals whose default is nan (NaN is unequal to itself); a "
      "member so written may take a oneof from the member that was set"),
+    ("an extension number that two files declare for one message resolves to the later extension; the "
+     "reference keeps the first (and only warns)"),
 };
 uint64_t g_open[N_OPEN];
 bool open_finding(Open which) {
@@ -565,13 +574,28 @@ class Silent : public pb::DescriptorPool::ErrorCollector {
 
 // ---- the schema seen from both sides ----
 
+// Every extension the input's files declare, in declaration order, also
+// those whose number an earlier one took (which the pool does not index).
+std::vector<const FD *> g_extensions;
+
+void collect_extensions(const pb::Descriptor *d) {
+  for (int i = 0; i < d->extension_count(); ++i) g_extensions.push_back(d->extension(i));
+  for (int i = 0; i < d->nested_type_count(); ++i) collect_extensions(d->nested_type(i));
+}
+void collect_extensions(const pb::FileDescriptor *file) {
+  for (int i = 0; i < file->extension_count(); ++i) g_extensions.push_back(file->extension(i));
+  for (int i = 0; i < file->message_type_count(); ++i) collect_extensions(file->message_type(i));
+}
+
 // Every field of the type, then its extensions, by number.
 std::vector<const FD *> fields_of(const pb::Descriptor *d) {
   std::vector<const FD *> fields;
   for (int i = 0; i < d->field_count(); ++i) fields.push_back(d->field(i));
   std::vector<const FD *> extensions;
-  d->file()->pool()->FindAllExtensions(d, &extensions);
-  std::sort(extensions.begin(), extensions.end(), [](const FD *a, const FD *b) { return a->number() < b->number(); });
+  for (const FD *x : g_extensions)
+    if (x->containing_type() == d) extensions.push_back(x);
+  std::stable_sort(extensions.begin(), extensions.end(),
+                   [](const FD *a, const FD *b) { return a->number() < b->number(); });
   fields.insert(fields.end(), extensions.begin(), extensions.end());
   return fields;
 }
@@ -596,6 +620,20 @@ int32_t zel_code(const FD *f) {
     case FD::TYPE_GROUP: return 0;
   }
   return f->is_repeated() ? code | ZEL_TYPE_REPEATED : code;
+}
+
+// Does another extension of f's message have f's number (declared by an
+// earlier or later file)?
+bool number_shared(const FD *f) {
+  if (!f->is_extension()) return false;
+  for (const FD *x : g_extensions)
+    if (x != f && x->containing_type() == f->containing_type() && x->number() == f->number()) return true;
+  return false;
+}
+bool shares_extension_numbers(const pb::Descriptor *d) {
+  for (const FD *x : g_extensions)
+    if (x->containing_type() == d && number_shared(x)) return true;
+  return false;
 }
 
 // Is f a member of a oneof that another member holds? The reference keeps
@@ -963,6 +1001,8 @@ void check_reader(const pb::Message &m, const pb::Message *last, zel_rmessage *z
     const std::string field_path = path + "." + key;
     by_key[key] = f;
     const int32_t size = zel_rmessage_size(z, key.c_str());
+    const int32_t want = f->is_repeated() ? r->FieldSize(m, f) : r->HasField(m, f) ? 1 : 0;
+    if (size != want && number_shared(f) && open_finding(EXTENSION_NUMBER_TWICE)) continue;
     if (f->is_map()) {
       if (size) want_present.insert(key);
       check_map(m, f, z, field_path);
@@ -1080,6 +1120,7 @@ void check_record(Patterns &ps, const pb::Message &m, const pb::Message *last, c
     const FD *f = s.f;
     const unsigned char *slot = record + s.offset;
     const std::string field_path = path + "." + key_of(f) + " %" + s.kind;
+    if (number_shared(f) && open_finding(EXTENSION_NUMBER_TWICE)) continue;
     if (s.kind == 'a') {
       zel_array a;
       std::memcpy(&a, slot, sizeof a);
@@ -1349,6 +1390,7 @@ void compare(const pb::Message &e, const pb::Message &a, Writer who, bool maps, 
 void pack_and_check(Patterns &ps, const pb::Message &m, const std::string &bytes, const std::string &path) {
   Pattern &p = ps.of(m.GetDescriptor());
   if (!p.pattern) return;
+  if (shares_extension_numbers(m.GetDescriptor()) && open_finding(EXTENSION_NUMBER_TWICE)) return;
   std::vector<unsigned char> record(p.size + 8, 0xA5);
   zel_slice in{const_cast<char *>(bytes.data()), static_cast<int32_t>(bytes.size())};
   if (zel_pattern_unpack(p.pattern, &in, record.data()) != 0) {
@@ -1395,6 +1437,8 @@ void run(const uint8_t *data, size_t size) {
   if (zel_register(r, &set_slice) != 0) mismatch("registration", zel_error_detail(r));
   const std::string pending = zel_error(r);
   expect(pending.empty(), "registration", "pending error \"" + pending + "\"");
+  g_extensions.clear();
+  for (const pb::FileDescriptorProto &file : schema.files) collect_extensions(pool.FindFileByName(file.name()));
   for (const pb::FileDescriptorProto &file : schema.files) check_schema(r, pool.FindFileByName(file.name()));
 
   {
