@@ -8,15 +8,16 @@
 // dropped); its DynamicMessage, filled from the input, is serialized, once or
 // twice in a row. zel then registers the set and must read back what the
 // reference parses from those bytes, value by value, with its reader and with
-// patterns; zel's writer writes the reference's message back and the
-// reference must parse the same values. Where the two differ by design (the
-// README's "Wire compatibility" table) the difference is named in kDeliberate
-// and skipped; any other difference prints the field's path and aborts.
+// patterns; zel's writer writes the reference's message back, and pattern
+// pack the record unpacked from it, and the reference must parse the same
+// values. Where the two differ by design (the README's "Wire compatibility"
+// table) the difference is named in kDeliberate and skipped; any other
+// difference prints the field's path and aborts (kOpen names those found and
+// not yet fixed). SCHEMA_FUZZ_VERBOSE=1 prints the schema and the message.
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/descriptor.pb.h>
 #include <google/protobuf/dynamic_message.h>
 #include <google/protobuf/message.h>
-#include <google/protobuf/text_format.h>
 
 #include <algorithm>
 #include <cmath>
@@ -65,6 +66,10 @@ const char *const kDeliberate[N_DELIBERATE] = {
     ("required fields are not enforced: pattern pack writes a required field from its slot, absent or not "
      "(a record holds a value, not an absence), so the reference sees the default present"),
 };
+// Also deliberate and needing no skip here: required fields are not
+// enforced (both sides parse partially); integers read as sent (int_bits
+// models it); unknown fields and groups (never generated).
+
 uint64_t g_skipped[N_DELIBERATE];
 // Notes a skip (SCHEMA_FUZZ_VERBOSE=1 prints the counts per input); true.
 bool skip(Deliberate why) {
@@ -76,7 +81,7 @@ void print_skips() {
     if (g_skipped[d]) std::fprintf(stderr, "schema_fuzz: skipped %llu times: %s\n",
                                    static_cast<unsigned long long>(g_skipped[d]), kDeliberate[d]);
 }
-void print_open();
+
 // ---- open findings ----
 
 // Differences the runs of this target found that are not deliberate and are
@@ -110,10 +115,11 @@ bool open_finding(Open which) {
   ++g_open[which];
   return true;
 }
-
-// Also deliberate and needing no skip here: required fields are not
-// enforced (both sides parse partially); integers read as sent (int_bits
-// models it); unknown fields and groups (never generated).
+void print_open() {
+  for (int o = 0; o < N_OPEN; ++o)
+    if (g_open[o]) std::fprintf(stderr, "schema_fuzz: open finding skipped %llu times: %s\n",
+                                static_cast<unsigned long long>(g_open[o]), kOpen[o]);
+}
 
 // Text then a number; appended, as operator+ on a literal makes g++ 12 report
 // a false -Wrestrict.
@@ -1405,12 +1411,6 @@ void pack_and_check(Patterns &ps, const pb::Message &m, const std::string &bytes
   std::unique_ptr<pb::Message> parsed(m.New());
   expect(parsed->ParsePartialFromArray(out.buffer, out.len), path, "the reference cannot parse the packed bytes");
   compare(m, *parsed, PACK, false, path);
-}
-
-void print_open() {
-  for (int o = 0; o < N_OPEN; ++o)
-    if (g_open[o]) std::fprintf(stderr, "schema_fuzz: open finding skipped %llu times: %s\n",
-                                static_cast<unsigned long long>(g_open[o]), kOpen[o]);
 }
 
 // ---- one input ----

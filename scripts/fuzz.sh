@@ -53,8 +53,10 @@ for target in "${targets[@]}"; do
   work="$dir/corpus/$target"
   log="$dir/$target.log"
   mkdir -p "$work" "$dir/artifacts"
+  dict=()
+  [ -f "fuzz/$target.dict" ] && dict=(-dict="fuzz/$target.dict")
   if ! "$dir/fuzz/zel_fuzz_$target" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 \
-      -rss_limit_mb=2048 -artifact_prefix="$dir/artifacts/$target-" "$work" "fuzz/corpus/$target" \
+      -rss_limit_mb=2048 "${dict[@]}" -artifact_prefix="$dir/artifacts/$target-" "$work" "fuzz/corpus/$target" \
       >"$log" 2>&1; then
     echo "fuzz: $target FAILED; the input is in $dir/artifacts, the log in $log:"
     tail -n 40 "$log"
