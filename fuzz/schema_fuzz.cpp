@@ -636,6 +636,11 @@ bool number_shared(const FD *f) {
     if (x != f && x->containing_type() == f->containing_type() && x->number() == f->number()) return true;
   return false;
 }
+// Is f an extension whose number an earlier extension of the type took? The
+// reference never holds a value for it, and its reflection must not be asked.
+bool shadowed(const FD *f) {
+  return f->is_extension() && f->file()->pool()->FindExtensionByNumber(f->containing_type(), f->number()) != f;
+}
 bool shares_extension_numbers(const pb::Descriptor *d) {
   for (const FD *x : g_extensions)
     if (x->containing_type() == d && number_shared(x)) return true;
@@ -852,11 +857,6 @@ void add_value(Choices &in, pb::Message *m, const FD *f, int depth) {
   }
 }
 
-// Is f an extension whose number an earlier extension of the type took?
-bool shadowed(const FD *f) {
-  return f->is_extension() && f->file()->pool()->FindExtensionByNumber(f->containing_type(), f->number()) != f;
-}
-
 void fill_message(Choices &in, pb::Message *m, int depth) {
   const pb::Descriptor *d = m->GetDescriptor();
   const bool entry = d->options().map_entry();
@@ -1007,8 +1007,12 @@ void check_reader(const pb::Message &m, const pb::Message *last, zel_rmessage *z
     const std::string field_path = path + "." + key;
     by_key[key] = f;
     const int32_t size = zel_rmessage_size(z, key.c_str());
-    const int32_t want = f->is_repeated() ? r->FieldSize(m, f) : r->HasField(m, f) ? 1 : 0;
+    const int32_t want = shadowed(f) ? 0 : f->is_repeated() ? r->FieldSize(m, f) : r->HasField(m, f) ? 1 : 0;
     if (size != want && number_shared(f) && open_finding(EXTENSION_NUMBER_TWICE)) continue;
+    if (shadowed(f)) {
+      expect(size == 0, field_path, numbered("size ", size) + ", expected 0 (the number is another extension's)");
+      continue;
+    }
     if (f->is_map()) {
       if (size) want_present.insert(key);
       check_map(m, f, z, field_path);
@@ -1127,6 +1131,7 @@ void check_record(Patterns &ps, const pb::Message &m, const pb::Message *last, c
     const unsigned char *slot = record + s.offset;
     const std::string field_path = path + "." + key_of(f) + " %" + s.kind;
     if (number_shared(f) && open_finding(EXTENSION_NUMBER_TWICE)) continue;
+    if (shadowed(f)) continue;  // the reader checks that it stays empty
     if (s.kind == 'a') {
       zel_array a;
       std::memcpy(&a, slot, sizeof a);
@@ -1227,6 +1232,8 @@ void unpack_and_check(Patterns &ps, const pb::Message &m, const pb::Message *las
   const int32_t result = zel_pattern_unpack(p.pattern, &in, record.data());
   if (result != 0) {
     zel_pattern_close_arrays(p.pattern, record.data());
+    // The later extension's wire type need not fit the value sent.
+    if (shares_extension_numbers(m.GetDescriptor()) && open_finding(EXTENSION_NUMBER_TWICE)) return;
     mismatch(path, numbered("unpack returned ", result) + " (" + zel_error(ps.registry) + ")");
   }
   check_record(ps, m, last, p, record.data(), path);
@@ -1341,6 +1348,7 @@ void compare(const pb::Message &e, const pb::Message &a, Writer who, bool maps, 
   const bool entry = e.GetDescriptor()->options().map_entry();
   for (const FD *f : fields_of(e.GetDescriptor())) {
     const std::string field_path = path + "." + key_of(f);
+    if (shadowed(f)) continue;  // the reference never holds it
     if (f->is_map()) {  // the value of each key: its last entry, on both sides
       if (!maps) continue;
       std::map<std::string, int> ie, ia;
