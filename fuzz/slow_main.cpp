@@ -3,22 +3,26 @@
 // that takes longer than a second or whose peak of live library memory
 // outgrows its size:
 //
-//   peak bytes  <= empty-input peak bytes  + kBytesPerByte  * size
-//   peak blocks <= empty-input peak blocks + kBlocksPerByte * size + kBlockSlack
+//   peak bytes  <= fixed bytes  + kBytesPerByte  * size + kByteSlack
+//   peak blocks <= fixed blocks + kBlocksPerByte * size + kBlockSlack
 //
 // Peaks are taken over the input's run, above what was live when it began.
-// The empty input's peak is the fixed cost of the target (a registry with the
-// built-in schema, the target's own sets). kBytesPerByte = 64: an input byte
-// becomes at most a wire atom (12 bytes), a value slot (16), a by-name map
-// entry and a share of arena pages that grow by doubling; the targets read an
-// input several times over but one copy at a time, and a registered
-// descriptor set keeps its names once (a few bytes each) plus fixed-size
-// records per type, field and value, each described by at least two input
-// bytes. What the committed corpora need is well under half of it (the
-// check prints the worst ratio); a schema whose names are copied once per
-// enclosing scope, or a map that turns linear work quadratic, passes it by
-// orders of magnitude. kBlocksPerByte = 1: a block costs at least one input
-// byte's worth of structure (a type, a file's pool, a page).
+// The fixed cost is the most the empty and the one-byte inputs take (a
+// registry with the built-in schema, the target's own sets), less what their
+// size allows. kBytesPerByte = 128: an input byte becomes at most a wire atom
+// (12 bytes), a value slot (16) in an array grown by doubling (so up to 32),
+// a by-name map entry and a share of arena pages that also grow by doubling;
+// the targets read an input several times over but one copy at a time, and a
+// registered descriptor set keeps its names once plus fixed-size records per
+// type, field and value, each described by at least two input bytes.
+// Measured: 30,000 one-byte packed, repeated or sub-message elements cost the
+// reader up to 53 bytes per byte and pattern unpack 35; the committed corpora
+// and the long runs' corpora stay under 71. kByteSlack = 16 KiB covers the
+// first arena pages of a small input. A schema whose names are copied once
+// per enclosing scope exceeds the bound by orders of magnitude (1,506 bytes
+// per byte for fuzz/findings/register/memory-deep-enums). kBlocksPerByte = 1:
+// a block costs at least one input byte's worth of structure (a type, a
+// file's pool, a page).
 //
 // Memory is counted by wrapping malloc, realloc and free at link time
 // (-Wl,--wrap), which catches the library's counted allocator and nothing
@@ -50,6 +54,7 @@ namespace {
 constexpr size_t kMaxInput = 64 * 1024;
 constexpr double kSeconds = 1.0;
 constexpr int64_t kBytesPerByte = 128;
+constexpr int64_t kByteSlack = 16 * 1024;
 constexpr int64_t kBlocksPerByte = 1;
 constexpr int64_t kBlockSlack = 16;
 
@@ -149,7 +154,7 @@ int main(int argc, char **argv) {
     ++checked;
     const Run r = run(bytes);
     const int64_t size = r.size;
-    const int64_t byte_bound = base.bytes + kBytesPerByte * size;
+    const int64_t byte_bound = base.bytes + kBytesPerByte * size + kByteSlack;
     const int64_t block_bound = base.blocks + kBlocksPerByte * size + kBlockSlack;
     if (size > 0) {
       const double ratio = static_cast<double>(std::max<int64_t>(r.bytes - base.bytes, 0)) / static_cast<double>(size);
