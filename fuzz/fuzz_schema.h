@@ -36,6 +36,14 @@ struct Field {
   bool packed;
 };
 
+// A field name: the letter, then the number. Appended rather than built with
+// operator+ on a literal, which g++ 12 inlines into a false -Wrestrict.
+inline std::string numbered(char letter, int number) {
+  std::string name(1, letter);
+  name += std::to_string(number);
+  return name;
+}
+
 // Every field of fz.Rich, in declaration order.
 inline std::vector<Field> rich_fields() {
   std::vector<Field> fields;
@@ -44,10 +52,10 @@ inline std::vector<Field> rich_fields() {
   };
   for (int type = 1; type <= 18; ++type) {
     if (type == 10) continue;
-    fields.push_back({"o" + std::to_string(type), type, OPTIONAL, type, ref(type), "", false});
-    fields.push_back({"r" + std::to_string(type), 20 + type, REPEATED, type, ref(type), "", false});
+    fields.push_back({numbered('o', type), type, OPTIONAL, type, ref(type), "", false});
+    fields.push_back({numbered('r', type), 20 + type, REPEATED, type, ref(type), "", false});
     if (packable(type))
-      fields.push_back({"p" + std::to_string(type), 40 + type, REPEATED, type, ref(type), "", true});
+      fields.push_back({numbered('p', type), 40 + type, REPEATED, type, ref(type), "", true});
   }
   fields.push_back({"entries", 60, REPEATED, 11, ".fz.Rich.Entry", "", false});
   fields.push_back({"d_int", 61, OPTIONAL, 5, "", "-5", false});

@@ -1,11 +1,20 @@
 // Writes the seed corpora of the fuzz targets: zel_fuzz_seeds DIR fills
 // DIR/context, DIR/rmessage, DIR/pattern and DIR/register with small inputs
-// built by the test-side wire builder. The committed corpus was made by it
-// (plus the inputs that libFuzzer found worth keeping and named regression
-// inputs, which it does not touch).
+// built by the test-side wire builder, and DIR/schema with choice bytes for
+// the schema target (fixed patterns and seeded pseudo-random runs). The
+// committed corpus was made by it (plus the inputs that libFuzzer found worth
+// keeping and named regression inputs, which it does not touch):
+//   cmake --build build/release --target zel_fuzz_seeds && build/release/fuzz/zel_fuzz_seeds fuzz/corpus
+// and, for the schema target, from a run's corpus: merged, the inputs of at
+// most 2 KiB that pass the replay, every 27th of them by name (48 files):
+//   SCHEMA_FUZZ_SKIP_OPEN=1 build/fuzz/fuzz/zel_fuzz_schema -merge=1 /tmp/merged build/fuzz/corpus/schema
+//   for f in /tmp/merged/*; do [ $(stat -c %s $f) -le 2048 ] &&
+//     build/release/fuzz/zel_replay_schema $f >/dev/null 2>&1 && cp $f /tmp/pass/; done
+//   ls /tmp/pass | sort | awk 'NR % 27 == 1' | head -48   (copied into fuzz/corpus/schema)
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 #include "fuzz_schema.h"
@@ -28,7 +37,7 @@ Wire scalars() {
 
 Wire repeated() {
   Wire w;
-  for (int i = 0; i < 3; ++i) w.varint(25, 150 + i).bytes(29, "s" + std::to_string(i)).fixed32(27, i);
+  for (int i = 0; i < 3; ++i) w.varint(25, 150 + i).bytes(29, fuzz_schema::numbered('s', i)).fixed32(27, i);
   w.bytes(45, Wire().raw_varint(1).raw_varint(150).raw_varint(~uint64_t{0}).str());  // packed int32
   w.bytes(41, std::string(16, '\x01'));                                            // packed double
   w.bytes(57, Wire().raw_varint(3).raw_varint(4).str());                           // packed sint32
@@ -93,5 +102,22 @@ int main(int argc, char **argv) {
       2, fuzz_schema::field_proto({"a", 1, 3, 11, ".a.A", "", false})));
   both("seed-two-files", Wire().message(1, second).message(1, first).str());
   write(root / "register", "seed-empty", "");
+
+  // The schema target reads its input as choices: all zero picks the
+  // smallest of everything, all ones the largest, a count walks the range.
+  const std::filesystem::path schema = root / "schema";
+  write(schema, "seed-zeros", std::string(64, '\0'));
+  write(schema, "seed-ones", std::string(256, '\xFF'));
+  std::string counting;
+  for (int i = 0; i < 512; ++i) counting += static_cast<char>(i * 7);
+  write(schema, "seed-counting", counting);
+  std::mt19937 random(20261221);
+  for (int size : {48, 160, 400, 1000, 2500}) {
+    std::string bytes(size, '\0');
+    for (char &c : bytes) c = static_cast<char>(random());
+    std::string name = "seed-random-";
+    name += std::to_string(size);
+    write(schema, name, bytes);
+  }
   return 0;
 }

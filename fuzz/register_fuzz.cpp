@@ -2,7 +2,11 @@
 // one that already holds fz.Rich. Whatever registers is then used: every
 // message type is read from a sample message, written field by field and
 // compiled into a pattern, so that odd schemas (unresolved references, field
-// numbers of any value, unknown types and labels) are exercised too.
+// numbers of any value, unknown types and labels) are exercised too. A fixed
+// valid set registers on the same registry, after the fuzzed one or (into
+// the fresh registry) before it, and a message of it must read back exactly
+// afterwards: a set may add to existing types but never change what an
+// earlier registration, or the built-in descriptor schema, declared.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -112,6 +116,119 @@ std::set<const void *> types_of(zel_registry *r) {
   return types;
 }
 
+// The fixed set: zfx/check.proto, package zfx, as protoc would describe
+//   message Check {
+//     optional int32 n = 1 [default = -7];  optional string s = 2;
+//     repeated sint64 z = 3 [packed = true]; optional Kind kind = 4;
+//     optional Inner inner = 5;  optional double d = 6;  optional fixed64 f = 7;
+//     message Inner { optional bytes b = 1; }
+//     extensions 100 to 199;
+//   }
+//   enum Kind { KIND_A = 0; KIND_B = 2; }
+//   extend Check { optional uint32 ext = 100; }
+const std::string &fixed_set() {
+  static const std::string set = [] {
+    using fuzz_schema::Field;
+    using fuzz_schema::field_proto;
+    const int opt = fuzz_schema::OPTIONAL, rep = fuzz_schema::REPEATED;
+    Wire check;
+    check.bytes(1, "Check")
+        .message(2, field_proto(Field{"n", 1, opt, 5, "", "-7", false}))
+        .message(2, field_proto(Field{"s", 2, opt, 9, "", "", false}))
+        .message(2, field_proto(Field{"z", 3, rep, 18, "", "", true}))
+        .message(2, field_proto(Field{"kind", 4, opt, 14, ".zfx.Kind", "", false}))
+        .message(2, field_proto(Field{"inner", 5, opt, 11, ".zfx.Check.Inner", "", false}))
+        .message(2, field_proto(Field{"d", 6, opt, 1, "", "", false}))
+        .message(2, field_proto(Field{"f", 7, opt, 6, "", "", false}))
+        .message(3, Wire().bytes(1, "Inner").message(2, field_proto(Field{"b", 1, opt, 12, "", "", false})))
+        .message(5, Wire().varint(1, 100).varint(2, 200));
+    Wire kind;
+    kind.bytes(1, "Kind")
+        .message(2, Wire().bytes(1, "KIND_A").varint(2, 0))
+        .message(2, Wire().bytes(1, "KIND_B").varint(2, 2));
+    Wire ext = field_proto(Field{"ext", 100, opt, 13, "", "", false});
+    ext.bytes(2, ".zfx.Check");
+    Wire file;
+    file.bytes(1, "zfx/check.proto").bytes(2, "zfx").message(4, check).message(5, kind).message(7, ext);
+    return Wire().message(1, file).str();
+  }();
+  return set;
+}
+
+// A zfx.Check with every field set; read_fixed knows its values.
+const std::string &fixed_message() {
+  static const std::string bytes =
+      Wire().varint(1, static_cast<uint64_t>(int64_t{-3})).bytes(2, "fixed")
+          .bytes(3, Wire().raw_varint(1).raw_varint(10).str())  // zigzag -1, 5
+          .varint(4, 2).message(5, Wire().bytes(1, std::string("\0x", 2))).dbl(6, 2.5)
+          .fixed64(7, 0x0102030405060708ull).varint(100, 77).str();
+  return bytes;
+}
+
+// Does the registry already hold a name of the fixed set (the fuzzed set
+// may declare it too, and then its definition rightly wins)?
+bool holds_fixed_names(zel_registry *r) {
+  for (map_sp *table : {r->files, r->enums, r->messages}) {
+    const char *key = nullptr;
+    while (_zelM_sp_next(table, &key) || key)
+      if (key && (std::strncmp(key, "zfx.", 4) == 0 || std::strcmp(key, "zfx/check.proto") == 0)) return true;
+  }
+  return false;
+}
+
+void expect(bool ok) {
+  if (!ok) __builtin_trap();
+}
+
+// Reads the fixed message with the registered fixed set: every value as
+// sent, absent ones as defaults.
+void read_fixed(zel_registry *r) {
+  expect(zel_type(r, "zfx.Check", "z", nullptr) == (ZEL_TYPE_INT64 | ZEL_TYPE_REPEATED));
+  expect(zel_enum_id(r, "zfx.Kind", "KIND_B") == 2);
+  zel_slice in = slice_of(fixed_message());
+  zel_rmessage *m = zel_rmessage_new(r, "zfx.Check", &in);
+  expect(m != nullptr);
+  uint32_t hi = 0;
+  int32_t length = 0;
+  expect(zel_rmessage_integer(m, "n", 0, &hi) == static_cast<uint32_t>(-3) && hi == 0xFFFFFFFFu);
+  const char *text = zel_rmessage_string(m, "s", 0, &length);
+  expect(text && length == 5 && std::memcmp(text, "fixed", 6) == 0);
+  expect(zel_rmessage_size(m, "z") == 2);
+  expect(zel_rmessage_integer(m, "z", 0, &hi) == 0xFFFFFFFFu && hi == 0xFFFFFFFFu);
+  expect(zel_rmessage_integer(m, "z", 1, &hi) == 5 && hi == 0);
+  text = zel_rmessage_string(m, "kind", 0, &length);
+  expect(zel_rmessage_integer(m, "kind", 0, &hi) == 2 && text && std::strcmp(text, "KIND_B") == 0);
+  zel_rmessage *inner = zel_rmessage_message(m, "inner", 0);
+  expect(inner != nullptr);
+  text = zel_rmessage_string(inner, "b", 0, &length);
+  expect(text && length == 2 && text[0] == 0 && text[1] == 'x');
+  expect(zel_rmessage_real(m, "d", 0) == 2.5);
+  expect(zel_rmessage_integer(m, "f", 0, &hi) == 0x05060708u && hi == 0x01020304u);
+  expect(zel_rmessage_integer(m, "zfx.ext", 0, &hi) == 77 && hi == 0);
+  zel_rmessage_delete(m);
+  zel_slice empty{nullptr, 0};
+  zel_rmessage *defaults = zel_rmessage_new(r, "zfx.Check", &empty);
+  expect(defaults != nullptr);
+  expect(zel_rmessage_integer(defaults, "n", 0, &hi) == static_cast<uint32_t>(-7));
+  expect(zel_rmessage_next(defaults, &text) == 0);
+  zel_rmessage_delete(defaults);
+  zel_error(r);
+}
+
+// Registers the fixed set and reads its message, unless the registry
+// already holds names of it (the fuzzed set declared them first, and then
+// its definitions rightly win).
+void register_fixed(zel_registry *r) {
+  zel_error(r);
+  const bool shadowed = holds_fixed_names(r);
+  zel_slice set = slice_of(fixed_set());
+  const int32_t result = zel_register(r, &set);
+  zel_error(r);
+  if (shadowed) return;
+  expect(result == 0);
+  read_fixed(r);
+}
+
 uint64_t field_count(zel_registry *r, const char *name) {
   const message_def *type = _zelP_get_message(r, name);
   return type ? type->by_name->count : 0;
@@ -144,12 +261,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   // goes to one of the two (chosen by its length).
   if (size % 2 == 0) {
     zel_registry *fresh = zel_new();
+    register_fixed(fresh);
     const std::set<const void *> built_in = types_of(fresh);
     if (zel_register(fresh, &slice) == 0) {
       // Registering the same set again skips every file.
       if (zel_register(fresh, &slice) != 0) __builtin_trap();
     }
     exercise(fresh, built_in, 0);
+    read_fixed(fresh);
     zel_delete(fresh);
   } else {
     zel_registry *rich = fuzz_schema::new_registry();
@@ -157,6 +276,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const uint64_t rich_fields = field_count(rich, fuzz_schema::kRich);
     (void)zel_register(rich, &slice);
     exercise(rich, known, rich_fields);
+    register_fixed(rich);
     zel_delete(rich);
   }
 
