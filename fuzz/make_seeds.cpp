@@ -7,7 +7,7 @@
 //   cmake --build build/release --target zel_fuzz_seeds && build/release/fuzz/zel_fuzz_seeds fuzz/corpus
 // and, for the schema target, from a run's corpus: merged, the inputs of at
 // most 2 KiB that pass the replay, every 27th of them by name (48 files):
-//   SCHEMA_FUZZ_SKIP_OPEN=1 build/fuzz/fuzz/zel_fuzz_schema -merge=1 /tmp/merged build/fuzz/corpus/schema
+//   build/fuzz/fuzz/zel_fuzz_schema -merge=1 /tmp/merged build/fuzz/corpus/schema
 //   for f in /tmp/merged/*; do [ $(stat -c %s $f) -le 2048 ] &&
 //     build/release/fuzz/zel_replay_schema $f >/dev/null 2>&1 && cp $f /tmp/pass/; done
 //   ls /tmp/pass | sort | awk 'NR % 27 == 1' | head -48   (copied into fuzz/corpus/schema)

@@ -12,8 +12,7 @@
 // pack the record unpacked from it, and the reference must parse the same
 // values. Where the two differ by design (the README's "Wire compatibility"
 // table) the difference is named in kDeliberate and skipped; any other
-// difference prints the field's path and aborts (kOpen names those found and
-// not yet fixed). SCHEMA_FUZZ_VERBOSE=1 prints the schema and the message.
+// difference prints the field's path and aborts. SCHEMA_FUZZ_VERBOSE=1 prints the schema and the message.
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/descriptor.pb.h>
 #include <google/protobuf/dynamic_message.h>
@@ -55,6 +54,7 @@ enum Deliberate {
   MAP_DUPLICATE_KEYS,    // check_map: entries with equal keys are all kept; the reference keeps the last
   DEFAULT_NOT_WRITTEN,   // compare: an optional value equal to its default is not written (equals_default)
   REQUIRED_PACKED,       // compare: pattern pack writes a required field even when it was absent
+  EXTENSION_NUMBER_TAKEN,  // fields_of: a later extension of a number already taken is not registered
   N_DELIBERATE
 };
 const char *const kDeliberate[N_DELIBERATE] = {
@@ -65,6 +65,8 @@ const char *const kDeliberate[N_DELIBERATE] = {
      "optional value equal to its default, so the reference sees it absent (with the same value)"),
     ("required fields are not enforced: pattern pack writes a required field from its slot, absent or not "
      "(a record holds a value, not an absence), so the reference sees the default present"),
+    ("extensions: a later extension of a number that an earlier file took for the same message is not "
+     "registered; the number reads as the first, as in the reference, which also keeps the later name"),
 };
 // Also deliberate and needing no skip here: required fields are not
 // enforced (both sides parse partially); integers read as sent (int_bits
@@ -80,45 +82,6 @@ void print_skips() {
   for (int d = 0; d < N_DELIBERATE; ++d)
     if (g_skipped[d]) std::fprintf(stderr, "schema_fuzz: skipped %llu times: %s\n",
                                    static_cast<unsigned long long>(g_skipped[d]), kDeliberate[d]);
-}
-
-// ---- open findings ----
-
-// Differences the runs of this target found that are not deliberate and are
-// to be fixed in the library (fuzz/findings/README). Each fails like any
-// other difference, unless SCHEMA_FUZZ_SKIP_OPEN=1 is set: then they are
-// counted and skipped, so that a long run can look past them for new ones.
-// An entry goes once its fix has landed.
-enum Open {
-  ALIAS_LATER_NAME,
-  ALIAS_DEFAULT_NAME,
-  WRITER_EMPTY_BYTES,
-  PACK_EMPTY_SLOT,
-  EXTENSION_NUMBER_TWICE,
-  N_OPEN
-};
-const char *const kOpen[N_OPEN] = {
-    "an enum number with several names reads as a later name; the reference gives the first declared",
-    "an absent enum field whose default names an alias reads as another name of the number; the reference "
-    "gives the default's own name",
-    "the writer leaves out an optional bytes value \"\" whose default is not empty, so it reads back as the default",
-    ("pattern pack writes absent fields whose slot holds the default: bytes and sub-message slots of "
-     "length 0 as present empty occurrences, reals whose default is nan (NaN is unequal to itself); a "
-     "member so written may take a oneof from the member that was set"),
-    ("an extension number that two files declare for one message resolves to the later extension; the "
-     "reference keeps the first (and only warns)"),
-};
-uint64_t g_open[N_OPEN];
-bool open_finding(Open which) {
-  static const bool skipping = std::getenv("SCHEMA_FUZZ_SKIP_OPEN") != nullptr;
-  if (!skipping) return false;
-  ++g_open[which];
-  return true;
-}
-void print_open() {
-  for (int o = 0; o < N_OPEN; ++o)
-    if (g_open[o]) std::fprintf(stderr, "schema_fuzz: open finding skipped %llu times: %s\n",
-                                static_cast<unsigned long long>(g_open[o]), kOpen[o]);
 }
 
 // Text then a number; appended, as operator+ on a literal makes g++ 12 report
@@ -593,13 +556,19 @@ void collect_extensions(const pb::FileDescriptor *file) {
   for (int i = 0; i < file->message_type_count(); ++i) collect_extensions(file->message_type(i));
 }
 
+// Is f an extension whose number an earlier extension of the type took? The
+// reference never holds a value for it, and its reflection must not be asked.
+bool shadowed(const FD *f) {
+  return f->is_extension() && f->file()->pool()->FindExtensionByNumber(f->containing_type(), f->number()) != f;
+}
+
 // Every field of the type, then its extensions, by number.
 std::vector<const FD *> fields_of(const pb::Descriptor *d) {
   std::vector<const FD *> fields;
   for (int i = 0; i < d->field_count(); ++i) fields.push_back(d->field(i));
   std::vector<const FD *> extensions;
   for (const FD *x : g_extensions)
-    if (x->containing_type() == d) extensions.push_back(x);
+    if (x->containing_type() == d && !shadowed(x)) extensions.push_back(x);
   std::stable_sort(extensions.begin(), extensions.end(),
                    [](const FD *a, const FD *b) { return a->number() < b->number(); });
   fields.insert(fields.end(), extensions.begin(), extensions.end());
@@ -626,25 +595,6 @@ int32_t zel_code(const FD *f) {
     case FD::TYPE_GROUP: return 0;
   }
   return f->is_repeated() ? code | ZEL_TYPE_REPEATED : code;
-}
-
-// Does another extension of f's message have f's number (declared by an
-// earlier or later file)?
-bool number_shared(const FD *f) {
-  if (!f->is_extension()) return false;
-  for (const FD *x : g_extensions)
-    if (x != f && x->containing_type() == f->containing_type() && x->number() == f->number()) return true;
-  return false;
-}
-// Is f an extension whose number an earlier extension of the type took? The
-// reference never holds a value for it, and its reflection must not be asked.
-bool shadowed(const FD *f) {
-  return f->is_extension() && f->file()->pool()->FindExtensionByNumber(f->containing_type(), f->number()) != f;
-}
-bool shares_extension_numbers(const pb::Descriptor *d) {
-  for (const FD *x : g_extensions)
-    if (x->containing_type() == d && number_shared(x)) return true;
-  return false;
 }
 
 // Is f a member of a oneof that another member holds? The reference keeps
@@ -752,6 +702,11 @@ std::string key_text(zel_rmessage *entry, const FD *key) {
 void check_schema_type(zel_registry *r, const pb::Descriptor *d) {
   const std::string name = d->full_name();
   expect(zel_type(r, name.c_str(), nullptr, nullptr) == -1, name, "type not registered");
+  for (const FD *x : g_extensions) {
+    if (x->containing_type() != d || !shadowed(x) || !skip(EXTENSION_NUMBER_TAKEN)) continue;
+    expect(zel_type(r, name.c_str(), x->full_name().c_str(), nullptr) == 0, name + "." + x->full_name(),
+           "registered, though an earlier extension took its number");
+  }
   for (const FD *f : fields_of(d)) {
     const std::string key = key_of(f);
     const char *ref = nullptr;
@@ -941,13 +896,6 @@ void check_reader_value(const pb::Message &m, const pb::Message *last, const FD 
       int32_t length = -7;
       const char *name = zel_rmessage_string(z, key, element, &length);
       const pb::EnumValueDescriptor *v = enum_value(m, f, i);
-      if (v && name && length >= 0 && std::string(name, length) != v->name()) {
-        const pb::EnumValueDescriptor *named = f->enum_type()->FindValueByName(std::string(name, length));
-        const bool absent = i < 0 && !r->HasField(m, f);
-        if (named && named->number() == v->number() &&
-            open_finding(absent ? ALIAS_DEFAULT_NAME : ALIAS_LATER_NAME))
-          return;
-      }
       if (v)
         expect(name && length >= 0 && std::string(name, length) == v->name(), path,
                std::string("enum name ") + (name ? name : "(null)") + ", expected " + v->name());
@@ -1007,12 +955,6 @@ void check_reader(const pb::Message &m, const pb::Message *last, zel_rmessage *z
     const std::string field_path = path + "." + key;
     by_key[key] = f;
     const int32_t size = zel_rmessage_size(z, key.c_str());
-    const int32_t want = shadowed(f) ? 0 : f->is_repeated() ? r->FieldSize(m, f) : r->HasField(m, f) ? 1 : 0;
-    if (size != want && number_shared(f) && open_finding(EXTENSION_NUMBER_TWICE)) continue;
-    if (shadowed(f)) {
-      expect(size == 0, field_path, numbered("size ", size) + ", expected 0 (the number is another extension's)");
-      continue;
-    }
     if (f->is_map()) {
       if (size) want_present.insert(key);
       check_map(m, f, z, field_path);
@@ -1130,8 +1072,6 @@ void check_record(Patterns &ps, const pb::Message &m, const pb::Message *last, c
     const FD *f = s.f;
     const unsigned char *slot = record + s.offset;
     const std::string field_path = path + "." + key_of(f) + " %" + s.kind;
-    if (number_shared(f) && open_finding(EXTENSION_NUMBER_TWICE)) continue;
-    if (shadowed(f)) continue;  // the reader checks that it stays empty
     if (s.kind == 'a') {
       zel_array a;
       std::memcpy(&a, slot, sizeof a);
@@ -1232,8 +1172,6 @@ void unpack_and_check(Patterns &ps, const pb::Message &m, const pb::Message *las
   const int32_t result = zel_pattern_unpack(p.pattern, &in, record.data());
   if (result != 0) {
     zel_pattern_close_arrays(p.pattern, record.data());
-    // The later extension's wire type need not fit the value sent.
-    if (shares_extension_numbers(m.GetDescriptor()) && open_finding(EXTENSION_NUMBER_TWICE)) return;
     mismatch(path, numbered("unpack returned ", result) + " (" + zel_error(ps.registry) + ")");
   }
   check_record(ps, m, last, p, record.data(), path);
@@ -1371,22 +1309,10 @@ void compare(const pb::Message &e, const pb::Message &a, Writer who, bool maps, 
     if (f->has_presence() && !entry) {
       const bool he = re->HasField(e, f), ha = ra->HasField(a, f);
       if (he && !ha && equals_default(e, f, who) && skip(DEFAULT_NOT_WRITTEN)) continue;
-      if (he && !ha && who == WRITER && f->type() == FD::TYPE_BYTES && string_value(e, f, -1).empty() &&
-          open_finding(WRITER_EMPTY_BYTES))
-        continue;
       if (who == PACK && !he && ha && f->is_required() && skip(REQUIRED_PACKED)) {
         compare_value(e, a, f, -1, who, field_path);  // the default
         continue;
       }
-      const bool nan_default = (f->type() == FD::TYPE_DOUBLE && std::isnan(f->default_value_double())) ||
-                               (f->type() == FD::TYPE_FLOAT && std::isnan(f->default_value_float()));
-      if (who == PACK && !he && ha &&
-          (f->type() == FD::TYPE_BYTES || f->type() == FD::TYPE_MESSAGE || nan_default) &&
-          open_finding(PACK_EMPTY_SLOT))
-        continue;
-      if (who == PACK && he && !ha && f->containing_oneof() && ra->HasOneof(a, f->containing_oneof()) &&
-          open_finding(PACK_EMPTY_SLOT))
-        continue;
       expect(he == ha, field_path,
              std::string(ha ? "present" : "absent") + ", expected " + (he ? "present" : "absent") + " (" +
                  (f->is_required() ? "required " : "optional ") + f->type_name() +
@@ -1404,7 +1330,6 @@ void compare(const pb::Message &e, const pb::Message &a, Writer who, bool maps, 
 void pack_and_check(Patterns &ps, const pb::Message &m, const std::string &bytes, const std::string &path) {
   Pattern &p = ps.of(m.GetDescriptor());
   if (!p.pattern) return;
-  if (shares_extension_numbers(m.GetDescriptor()) && open_finding(EXTENSION_NUMBER_TWICE)) return;
   std::vector<unsigned char> record(p.size + 8, 0xA5);
   zel_slice in{const_cast<char *>(bytes.data()), static_cast<int32_t>(bytes.size())};
   if (zel_pattern_unpack(p.pattern, &in, record.data()) != 0) {
@@ -1502,7 +1427,7 @@ void run(const uint8_t *data, size_t size) {
       Patterns ps{r, false, {}};
       pack_and_check(ps, *merged, bytes, name + " (pack)");
     }
-    if (std::getenv("SCHEMA_FUZZ_VERBOSE")) print_skips(), print_open();
+    if (std::getenv("SCHEMA_FUZZ_VERBOSE")) print_skips();
   }
   zel_delete(r);
 }

@@ -20,7 +20,8 @@
 // and the long runs' corpora stay under 71. kByteSlack = 16 KiB covers the
 // first arena pages of a small input. A schema whose names are copied once
 // per enclosing scope exceeds the bound by orders of magnitude (1,506 bytes
-// per byte for fuzz/findings/register/memory-deep-enums). kBlocksPerByte = 1:
+// per byte, before names were bounded, for
+// fuzz/corpus/register/regress-memory-deep-enums). kBlocksPerByte = 1:
 // a block costs at least one input byte's worth of structure (a type, a
 // file's pool, a page).
 //

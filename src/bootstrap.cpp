@@ -225,13 +225,15 @@ void _zelB_init(zel_registry *registry) {
 }
 
 // The enum's default pair, or the value named `text` when the enum has one.
+// `text` outlives the field (a file's pool or the constant blob), and is kept
+// as the default's name: an alias names the same number as an earlier value,
+// but a default given by the alias reads back as the alias.
 static zel_value enum_default(const enum_def *e, const char *text) {
   int32_t number;
   if (text != nullptr && text[0] != '\0' && _zelM_si_query(e->by_name, text, &number) == 0) {
     zel_value v = zero_value();
     v.e.id = number;
-    // The name from the enum's own table outlives the caller's text.
-    v.e.name = static_cast<const char *>(_zelM_ip_query(e->by_number, number));
+    v.e.name = text;
     return v;
   }
   return e->default_value;

@@ -1015,6 +1015,13 @@ static uint64_t default_integer(const pattern_field &entry) {
 }
 
 // Whether an optional slot holds its default and so is left out.
+// Equal values, or the same bits: a NaN default is met by the NaN that
+// set_default and unpack of an absent field leave, though NaN != NaN.
+template <class Real>
+static bool same_real(Real value, Real fallback) {
+  return value == fallback || std::memcmp(&value, &fallback, sizeof value) == 0;
+}
+
 static bool equals_default(const pattern_field &entry, const uint8_t *slot) {
   const uint64_t d = default_integer(entry);
   switch (entry.ctype) {
@@ -1023,9 +1030,9 @@ static bool equals_default(const pattern_field &entry, const uint8_t *slot) {
     case CTYPE_INT64:
       return load_slot<uint64_t>(slot) == d;
     case CTYPE_DOUBLE:
-      return load_slot<double>(slot) == entry.default_value.real;  // NaN never equal
+      return same_real(load_slot<double>(slot), entry.default_value.real);
     case CTYPE_FLOAT:
-      return load_slot<float>(slot) == static_cast<float>(entry.default_value.real);
+      return same_real(load_slot<float>(slot), static_cast<float>(entry.default_value.real));
     case CTYPE_BOOL:
       // A false default is met by any byte but 1, a true one by any but 0.
       return static_cast<uint32_t>(d) != 0 ? *slot != 0 : *slot != 1;

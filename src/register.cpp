@@ -259,7 +259,9 @@ static zel_value field_default(int32_t type, text t, zel_stringpool *pool) {
       break;
     }
     case TYPE_ENUM:
-      v.s = zel_slice{const_cast<char *>(t.p), t.len};
+      // Kept in the file's pool: the default names this value, which may be
+      // an alias the enum's by-number map does not give back.
+      v.s = zel_slice{const_cast<char *>(_zelS_build(pool, t.p, t.len)), t.len};
       break;
     default:  // messages, groups and unknown types have no default
       break;

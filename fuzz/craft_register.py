@@ -1,3 +1,8 @@
+# Writes two registration inputs committed in fuzz/corpus/register/:
+# regress-slow-reverse-imports (1,500 files, each importing the one before,
+# listed in reverse) and regress-memory-deep-enums (a message nested 16 deep
+# with 200-byte names and 12,000 empty enums innermost). Run it in that folder:
+#   cd fuzz/corpus/register && python3 ../../craft_register.py
 def varint(v):
     out=b''
     while v>0x7f:
@@ -13,7 +18,7 @@ for i in range(N):
     files.append(fld(1,f))
 data=b''.join(reversed(files))
 if len(data)%2: data+=b'\x78\x80\x00'[:3]  # keep one parity
-open('reverse-imports','wb').write(data)
+open('regress-slow-reverse-imports','wb').write(data)
 print('reverse', len(data))
 # item 4: nested D deep, long names, K empty enums innermost
 D,L,K=16,200,12000
@@ -23,5 +28,5 @@ for d in range(D-1):
     m=fld(1,(b'%c'%(65+d))*L)+fld(3,m)
 f=fld(1,b'deep.proto')+fld(4,m)
 data=fld(1,f)
-open('deep-enums','wb').write(data)
+open('regress-memory-deep-enums','wb').write(data)
 print('deep', len(data))
