@@ -1101,8 +1101,17 @@ bool slot_is_default(const Slot &s, const unsigned char *slot) {
     case 'D': { uint64_t v; std::memcpy(&v, slot, 8); return v == d; }
     case 'd': { uint32_t v; std::memcpy(&v, slot, 4); return v == static_cast<uint32_t>(d); }
     case 'b': return static_cast<uint32_t>(d) ? slot[0] != 0 : slot[0] != 1;
-    case 'F': { double v; std::memcpy(&v, slot, 8); return v == default_real(f); }
-    case 'f': { float v; std::memcpy(&v, slot, 4); return v == static_cast<float>(default_real(f)); }
+    // Equal, or the same bits: a NaN default is met by the same NaN.
+    case 'F': {
+      double v, w = default_real(f);
+      std::memcpy(&v, slot, 8);
+      return v == w || std::memcmp(&v, &w, 8) == 0;
+    }
+    case 'f': {
+      float v, w = static_cast<float>(default_real(f));
+      std::memcpy(&v, slot, 4);
+      return v == w || std::memcmp(&v, &w, 4) == 0;
+    }
   }
   return false;
 }

@@ -416,8 +416,11 @@ TEST(Bootstrap, RegisterFieldsResolvesOrDropsReferences) {
     if (c.type == TYPE_ENUM && c.want_name != nullptr) {
       EXPECT_EQ(f.default_value.e.id, c.want_id);
       EXPECT_STREQ(f.default_value.e.name, c.want_name);
-      // The name is the enum's own, not the caller's text.
-      EXPECT_NE(f.default_value.e.name, c.default_text);
+      // A default found by name keeps that text (which outlives the field), so
+      // an alias reads back as the alias, not as the number's first name.
+      if (c.default_text != nullptr && std::strcmp(c.default_text, c.want_name) == 0) {
+        EXPECT_EQ(f.default_value.e.name, c.default_text);
+      }
     } else if (c.type == TYPE_ENUM) {
       EXPECT_TRUE(all_zero(f.default_value));
     }
