@@ -44,13 +44,13 @@ draw_chart() {
     return 0
   fi
   awk 'BEGIN {
-      split("zel zel_pattern pbc pb pb_arena dynamic", impl, " ")
+      split("zel zel_pattern protobuf_c libprotobuf libprotobuf_arena dynamic_message", impl, " ")
       n = split("driver parse_desc walk_desc parse_1k read_1k encode_1k build_1k", order, " ")
       print "case \"zel reader/writer\" \"zel pattern\" \"protobuf_c generated\" \"libprotobuf generated\" \"libprotobuf arena\" \"libprotobuf DynamicMessage\""
     }
     {
       split($1, part, "/"); i = part[2]
-      if (i == "pb_reflection") i = "pb"
+      if (i == "libprotobuf_reflection") i = "libprotobuf"
       value[part[1], i] = $2
     }
     END {
