@@ -1655,8 +1655,8 @@ std::vector<uint8_t> type_snapshot(zel_registry *registry, const char *type) {
   const message_def *message = _zelP_get_message(registry, type);
   add(message, sizeof *message);
   add(message->by_name, sizeof *message->by_name);
-  for (const FieldSpec &spec : kPackFields) {
-    const void *field = _zelM_sp_query(message->by_name, spec.name);
+  for (const FieldSpec &declared : kPackFields) {
+    const void *field = _zelM_sp_query(message->by_name, declared.name);
     if (field != nullptr) add(field, sizeof(field_def));
   }
   add(registry->messages, sizeof *registry->messages);

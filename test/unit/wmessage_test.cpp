@@ -869,18 +869,18 @@ constexpr PresenceSpec PRESENCE[] = {
 void push_presence(zel_registry *registry) {
   zel_array refs;
   _zelA_open(&refs);
-  for (const PresenceSpec &spec : PRESENCE) {
+  for (const PresenceSpec &row : PRESENCE) {
     field_def field{};
-    field.number = spec.number;
-    field.name = spec.name;
-    field.type = spec.type;
+    field.number = row.number;
+    field.name = row.name;
+    field.type = row.type;
     field.label = FIELD_OPTIONAL;
-    field.type_ref = spec.ref;
-    field.oneof_index = spec.oneof_index;
-    field.explicit_presence = spec.presence;
-    if (spec.type == TYPE_BYTES) {
-      field.default_value.s = zel_slice{const_cast<char *>(spec.text),
-                                        static_cast<int32_t>(std::strlen(spec.text))};
+    field.type_ref = row.ref;
+    field.oneof_index = row.oneof_index;
+    field.explicit_presence = row.presence;
+    if (row.type == TYPE_BYTES) {
+      field.default_value.s = zel_slice{const_cast<char *>(row.text),
+                                        static_cast<int32_t>(std::strlen(row.text))};
     }
     _zelP_push_message(registry, "t.Presence", &field, &refs);
   }
