@@ -1236,7 +1236,9 @@ bool equals_default(const pb::Message &m, const FD *f, Writer who) {
   switch (f->cpp_type()) {
     case FD::CPPTYPE_FLOAT: case FD::CPPTYPE_DOUBLE: {
       const double d = f->cpp_type() == FD::CPPTYPE_FLOAT ? f->default_value_float() : f->default_value_double();
-      return real_value(m, f, -1) == d;
+      const double v = real_value(m, f, -1);
+      // Pack also takes the default's own bits as equal (a NaN default).
+      return v == d || (who == PACK && std::memcmp(&v, &d, sizeof v) == 0);
     }
     case FD::CPPTYPE_ENUM: return r->GetEnumValue(m, f) == f->default_value_enum()->number();
     case FD::CPPTYPE_STRING:
