@@ -11,6 +11,7 @@
 // Links slot `at` into the chain directly behind slot `home`.
 template <class Slot>
 static void link_behind(Slot *slots, uint64_t home, uint64_t at) {
+  ZEL_ASSERT(at != home);
   slots[at].next = slots[home].next;
   slots[home].next = static_cast<int32_t>(at + 1);
 }
@@ -39,6 +40,12 @@ map_si *_zelM_si_new(const map_item *items, int32_t count) {
     map->slots[at].hash = hash;
     map->slots[at].value = items[i].id;
   }
+#ifdef ZEL_DEBUG_FILL
+  for (uint64_t i = 0; i < n; ++i) {
+    int32_t found = 0;
+    ZEL_ASSERT(_zelM_si_query(map, static_cast<const char *>(items[i].pointer), &found) == 0);
+  }
+#endif
   return map;
 }
 
@@ -133,6 +140,18 @@ static void ip_fill_hashed(map_ip *map, const map_item *items, uint64_t n) {
   }
 }
 
+// Every item with a pointer can be found under its id (the first of two with
+// one id wins, so the value is not compared).
+static map_ip *checked(map_ip *map, const map_item *items, uint64_t n) {
+#ifdef ZEL_DEBUG_FILL
+  for (uint64_t i = 0; i < n; ++i)
+    ZEL_ASSERT(items[i].pointer == nullptr || _zelM_ip_query(map, items[i].id) != nullptr);
+#else
+  (void)items, (void)n;
+#endif
+  return map;
+}
+
 map_ip *_zelM_ip_new(const map_item *items, int32_t count) {
   const auto n = static_cast<uint64_t>(count > 0 ? count : 0);
   auto *map = static_cast<map_ip *>(_zelM_malloc(sizeof(map_ip)));
@@ -150,7 +169,7 @@ map_ip *_zelM_ip_new(const map_item *items, int32_t count) {
     const int64_t id = items[i].id;
     if (id < 0 || id > limit) {
       ip_fill_hashed(map, items, n);
-      return map;
+      return checked(map, items, n);
     }
     if (id > largest) largest = id;
   }
@@ -166,7 +185,7 @@ map_ip *_zelM_ip_new(const map_item *items, int32_t count) {
     if (items[i].pointer != nullptr && map->dense[items[i].id] == nullptr)
       map->dense[items[i].id] = items[i].pointer;
   }
-  return map;
+  return checked(map, items, n);
 }
 
 void _zelM_ip_delete(map_ip *map) {
@@ -183,11 +202,14 @@ void *_zelM_ip_query_hashed(const map_ip *map, int32_t id) {
     int64_t low = 0, high = map->slot_count;
     while (low < high) {
       const int64_t mid = low + (high - low) / 2;
-      if (map->slots[mid].id < id) low = mid + 1;
-      else high = mid;
+      if (map->slots[mid].id < id)
+        low = mid + 1;
+      else
+        high = mid;
     }
-    return low < map->slot_count && map->slots[low].id == id ? const_cast<void *>(map->slots[low].value)
-                                                             : nullptr;
+    return low < map->slot_count && map->slots[low].id == id
+               ? const_cast<void *>(map->slots[low].value)
+               : nullptr;
   }
   uint64_t at = _zelM_ip_home(id, map->shift);
   if (map->slots[at].value == nullptr) return nullptr;
@@ -260,6 +282,7 @@ void _zelM_sp_delete(map_sp *map) {
 // is empty, else in the first empty slot probing on from home (wrapping),
 // linked directly behind home.
 static void place(map_sp *map, const char *key, uint64_t hash, void *value) {
+  ZEL_ASSERT(map->count < map->size && key != nullptr);
   const uint64_t mask = map->size - 1;
   const uint64_t home = hash & mask;
   uint64_t at = home;
@@ -294,6 +317,7 @@ void _zelM_sp_insert_hash(map_sp *map, const char *key, uint64_t hash, void *val
   // Grown only when no slot is left: the table runs at up to 100 % load.
   while (map->count >= map->size) rehash(map);
   place(map, key, hash, value);
+  ZEL_ASSERT(_zelM_sp_find(map, key, hash) != nullptr);
 }
 
 void _zelM_sp_insert(map_sp *map, const char *key, void *value) {
@@ -332,6 +356,7 @@ void **_zelM_sp_query_insert_slow(map_sp *map, const char *key, uint64_t hash) {
     for (;;) {
       map_sp_slot &slot = slots[last];
       if (slot.hash == hash && (slot.key == key || std::strcmp(slot.key, key) == 0)) {
+        ZEL_ASSERT(_zelM_sp_find(map, key, hash) == &slot);
         return &slot.value;
       }
       if (slot.next == 0) break;
@@ -345,6 +370,7 @@ void **_zelM_sp_query_insert_slow(map_sp *map, const char *key, uint64_t hash) {
       slots[at] = map_sp_slot{key, hash, nullptr, 0};
       slots[last].next = static_cast<int32_t>(at + 1);
       ++map->count;
+      ZEL_ASSERT(_zelM_sp_find(map, key, hash) == &slots[at]);
       return &slots[at].value;
     }
     rehash(map);
