@@ -16,8 +16,8 @@ struct FieldProto {
   int number;
   int label;  // descriptor label, 1 to 3
   int type;
-  std::string type_name;
-  std::string extendee;
+  std::string type_name = {};
+  std::string extendee = {};
   int packed = -1;  // options.packed when not negative
 };
 
