@@ -99,6 +99,18 @@ static void ip_fill_sorted(map_ip *map, const map_item *items, uint64_t n) {
   map->shift = 0;
 }
 
+// What walking the chain from `home` found for `id`.
+enum class chain_walk { absent, present, too_long };
+
+static chain_walk walk_chain(const map_ip_slot *slots, uint64_t home, int32_t id) {
+  int32_t steps = 0;
+  for (uint64_t walk = home;; walk = static_cast<uint64_t>(slots[walk].next - 1)) {
+    if (slots[walk].id == id) return chain_walk::present;
+    if (slots[walk].next == 0) return chain_walk::absent;
+    if (++steps > ZEL_IP_CHAIN_LIMIT) return chain_walk::too_long;
+  }
+}
+
 // Hashed form: a power of two of at least 2n chained slots, each key homed by
 // _zelM_ip_home. A key already present keeps its first entry. Should a chain
 // walk exceed ZEL_IP_CHAIN_LIMIT (a key set crafted against the hash), the
@@ -120,17 +132,12 @@ static void ip_fill_hashed(map_ip *map, const map_item *items, uint64_t n) {
     const uint64_t home = _zelM_ip_home(id, map->shift);
     uint64_t at = home;
     if (map->slots[home].value != nullptr) {
-      bool present = false;
-      int32_t steps = 0;
-      for (uint64_t walk = home;; walk = static_cast<uint64_t>(map->slots[walk].next - 1)) {
-        if (map->slots[walk].id == id) present = true;
-        if (map->slots[walk].next == 0 || present) break;
-        if (++steps > ZEL_IP_CHAIN_LIMIT) {
-          ip_fill_sorted(map, items, n);
-          return;
-        }
+      const chain_walk found = walk_chain(map->slots, home, id);
+      if (found == chain_walk::present) continue;
+      if (found == chain_walk::too_long) {
+        ip_fill_sorted(map, items, n);
+        return;
       }
-      if (present) continue;
       while (map->slots[cursor].value != nullptr) ++cursor;
       at = cursor;
       link_behind(map->slots, home, at);
