@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Builds and runs every test in four variants, then prints a summary:
+# Builds and runs every test in five variants, then prints a summary:
 #
 #   release  optimised build
+#   clang    optimised build with clang and clang++ (the unit tests, the
+#            exported-symbols check and the rest of CTest under a second
+#            compiler; skipped without clang++)
 #   asan     AddressSanitizer + UndefinedBehaviorSanitizer
 #   tsan     ThreadSanitizer
 #   fuzz     the libFuzzer targets for a bounded time (scripts/fuzz.sh; skipped
@@ -19,7 +22,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 jobs=${ZEL_JOBS:-$(nproc)}
-all_variants=(release asan tsan fuzz)
+all_variants=(release clang asan tsan fuzz)
 
 variants=("$@")
 if [ ${#variants[@]} -eq 0 ]; then variants=("${all_variants[@]}"); fi
@@ -139,6 +142,14 @@ for variant in "${variants[@]}"; do
   status=0
   case $variant in
     release) run_ctest_variant release -DCMAKE_BUILD_TYPE=Release -DZEL_SANITIZE=OFF -DZEL_BUILD_TESTS=ON ;;
+    clang)
+      if command -v clang++ >/dev/null && command -v clang >/dev/null; then
+        run_ctest_variant clang -DCMAKE_BUILD_TYPE=Release -DZEL_SANITIZE=OFF -DZEL_BUILD_TESTS=ON \
+          -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+      else
+        echo "== clang: skipped (no clang++)"
+        result[clang]="skipped (no clang++)"
+      fi ;;
     asan) run_ctest_variant asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_SANITIZE=ON -DZEL_BUILD_TESTS=ON ;;
     tsan) run_ctest_variant tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_SANITIZE=thread -DZEL_BUILD_TESTS=ON ;;
     fuzz) run_fuzz_variant ;;

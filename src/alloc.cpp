@@ -25,7 +25,8 @@ extern "C" ZEL_API void _zelM_memory(void) {
 // The only place the library prints: a program cannot go on without memory,
 // and no caller of the allocator checks for null.
 [[noreturn]] static void out_of_memory(size_t size) {
-  std::fprintf(stderr, "zel: out of memory allocating %zu bytes\n", size);
+  // Nothing is left to do should the message itself fail.
+  (void)std::fprintf(stderr, "zel: out of memory allocating %zu bytes\n", size);
   std::abort();
 }
 
@@ -61,23 +62,45 @@ static void debug_fill(void *data, size_t size) { std::memset(data, 0xA5, size);
 static void debug_fill(void *, size_t) {}
 #endif
 
+#ifdef ZEL_DEBUG_FILL
+void _zelM_assert_failed(const char *cond, const char *file, int line) {
+  (void)std::fprintf(stderr, "zel: %s:%d: invariant failed: %s\n", file, line, cond);
+  std::abort();
+}
+#endif
+
+// A page whose data area is poisoned until blocks are cut from it.
 static zel_heap_page *new_page(zel_heap_page *next, size_t data_size) {
   auto *page = static_cast<zel_heap_page *>(_zelM_malloc(sizeof(zel_heap_page) + data_size));
   page->next = next;
+#ifdef ZEL_ASAN
+  page->data_size = data_size;
+#endif
   debug_fill(page_data(page), data_size);
+  _zelM_poison(page_data(page), data_size);
   return page;
+}
+
+// Frees a page; its data area is unpoisoned first, so the system allocator
+// gets it back as it handed it out.
+static void free_page(zel_heap_page *page) {
+#ifdef ZEL_ASAN
+  _zelM_unpoison(page_data(page), page->data_size);
+#endif
+  _zelM_free(page);
 }
 
 // The record lives at the start of its own first page, so a reader or writer
 // that fits one page costs a single system allocation, and a 1024-byte page
 // with its link stays within the system allocator's fast size classes.
-constexpr int32_t HEAP_RECORD = static_cast<int32_t>((sizeof(zel_heap) + ZEL_HEAP_ALIGN - 1) &
-                                                     ~(ZEL_HEAP_ALIGN - 1));
+constexpr int32_t HEAP_RECORD =
+    static_cast<int32_t>((sizeof(zel_heap) + ZEL_HEAP_ALIGN - 1) & ~(ZEL_HEAP_ALIGN - 1));
 
 zel_heap *_zelH_new(int32_t size_hint) {
   int32_t page_size = 1024;
   while (page_size < size_hint && page_size < (1 << 30)) page_size *= 2;
   zel_heap_page *first = new_page(nullptr, static_cast<size_t>(page_size));
+  _zelM_unpoison(page_data(first), static_cast<size_t>(HEAP_RECORD));
   auto *heap = reinterpret_cast<zel_heap *>(page_data(first));
   heap->page_size = page_size;
   heap->used = HEAP_RECORD;
@@ -91,16 +114,24 @@ zel_heap *_zelH_new(int32_t size_hint) {
 constexpr int32_t GROWN_PAGE_LIMIT = 64 * 1024;
 
 void *_zelH_alloc_page(zel_heap *heap, size_t size) {
+  ZEL_ASSERT(size % ZEL_HEAP_ALIGN == 0);
   if (size > static_cast<size_t>(heap->page_size)) {
     // A request larger than a normal page gets a page of exactly its size,
     // which is then full, so the next request opens another page.
     heap->current = new_page(heap->current, size);
     heap->used = heap->page_size;
+    _zelM_unpoison(page_data(heap->current), size);
     return page_data(heap->current);
   }
   if (heap->page_size < GROWN_PAGE_LIMIT) heap->page_size *= 2;
   heap->current = new_page(heap->current, static_cast<size_t>(heap->page_size));
-  heap->used = static_cast<int32_t>(size);
+  // The guard is kept only where the page has room for it; past the page's
+  // end lies the allocator's red zone.
+  const auto page_size = static_cast<size_t>(heap->page_size);
+  const size_t taken = size + ZEL_HEAP_GUARD;
+  heap->used = static_cast<int32_t>(taken < page_size ? taken : page_size);
+  ZEL_ASSERT(heap->used <= heap->page_size);
+  _zelM_unpoison(page_data(heap->current), size);
   return page_data(heap->current);
 }
 
@@ -110,8 +141,8 @@ void _zelH_delete(zel_heap *heap) {
   zel_heap_page *page = heap->current;
   while (page->next != nullptr) {
     zel_heap_page *next = page->next;
-    _zelM_free(page);
+    free_page(page);
     page = next;
   }
-  _zelM_free(page);
+  free_page(page);
 }

@@ -8,6 +8,40 @@
 
 #include "zel.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZEL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZEL_ASAN 1
+#endif
+#endif
+#ifdef ZEL_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
+// ZEL_ASSERT(cond): an invariant that is cheap to state, checked in Debug and
+// sanitizer builds (the ones that define ZEL_DEBUG_FILL), where a false one
+// stops the program with the condition and its place on stderr. A release
+// build does not evaluate `cond` and never aborts on it.
+#ifdef ZEL_DEBUG_FILL
+[[noreturn]] void _zelM_assert_failed(const char *cond, const char *file, int line);
+#define ZEL_ASSERT(cond) \
+  ((cond) ? static_cast<void>(0) : _zelM_assert_failed(#cond, __FILE__, __LINE__))
+#else
+#define ZEL_ASSERT(cond) static_cast<void>(sizeof(cond))
+#endif
+
+// Memory that is not handed out yet (the tail of an arena page or of a
+// string-pool page, the guard behind each arena block) is poisoned under
+// AddressSanitizer, so an overflow that stays inside a page is reported too.
+#ifdef ZEL_ASAN
+inline void _zelM_poison(const void *p, size_t n) { ASAN_POISON_MEMORY_REGION(p, n); }
+inline void _zelM_unpoison(const void *p, size_t n) { ASAN_UNPOISON_MEMORY_REGION(p, n); }
+#else
+inline void _zelM_poison(const void *, size_t) {}
+inline void _zelM_unpoison(const void *, size_t) {}
+#endif
+
 // One counted block of `size` bytes; never null (an exhausted system
 // allocator stops the program with a one-line message on stderr).
 [[nodiscard]] void *_zelM_malloc(size_t size);
@@ -17,9 +51,13 @@ void _zelM_free(void *block);
 [[nodiscard]] void *_zelM_realloc(void *block, size_t size);
 
 // A page of an arena: the link to the page made before it, then its data
-// area, which starts 8-aligned.
+// area, which starts 8-aligned. Under AddressSanitizer the page also records
+// its data size, so that it can be unpoisoned whole before it is freed.
 struct zel_heap_page {
   zel_heap_page *next;
+#ifdef ZEL_ASAN
+  size_t data_size;
+#endif
 };
 
 // A bump allocator over a chain of pages. Everything cut from it lives until
@@ -32,6 +70,15 @@ struct zel_heap {
 
 // Blocks are rounded up to this and start at this alignment.
 constexpr size_t ZEL_HEAP_ALIGN = 8;
+// Bytes left poisoned behind each block cut from a normal page under
+// AddressSanitizer (0 elsewhere), so a write just past a block is reported
+// even when another block follows it. A block that ends its page, and an
+// oversized page, have the allocator's own red zone behind them instead.
+#ifdef ZEL_ASAN
+constexpr size_t ZEL_HEAP_GUARD = ZEL_HEAP_ALIGN;
+#else
+constexpr size_t ZEL_HEAP_GUARD = 0;
+#endif
 
 // A new arena whose normal page holds at least `size_hint` bytes (1024 at
 // least). The record itself takes the first 16 bytes of the first page, so
@@ -46,9 +93,11 @@ constexpr size_t ZEL_HEAP_ALIGN = 8;
 // reader or writer makes.
 [[nodiscard]] inline void *_zelH_alloc(zel_heap *heap, size_t size) {
   size = (size + ZEL_HEAP_ALIGN - 1) & ~(ZEL_HEAP_ALIGN - 1);
-  if (static_cast<size_t>(heap->page_size - heap->used) >= size) [[likely]] {
+  ZEL_ASSERT(heap->used >= 0 && heap->used <= heap->page_size);
+  if (static_cast<size_t>(heap->page_size - heap->used) >= size + ZEL_HEAP_GUARD) [[likely]] {
     char *block = reinterpret_cast<char *>(heap->current + 1) + heap->used;
-    heap->used += static_cast<int32_t>(size);
+    heap->used += static_cast<int32_t>(size + ZEL_HEAP_GUARD);
+    _zelM_unpoison(block, size);
     return block;
   }
   return _zelH_alloc_page(heap, size);

@@ -62,6 +62,7 @@ void _zelA_push_slow(zel_array *array, const zel_value *value) {
             static_cast<zel_value *>(_zelM_realloc(array->items, slots * sizeof(zel_value)));
       }
     }
+    ZEL_ASSERT(array->items != nullptr && array->items != array->inline_slots);
     array->items[n] = copy;
   }
   array->count = n + 1;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "alloc.h"
 #include "zel.h"
 
 static_assert(sizeof(zel_value) == 16, "zel_value is a 16-byte slot");
@@ -25,6 +26,7 @@ void _zelA_push_slow(zel_array *array, const zel_value *value);
 // three values the block grows only when count + 1 is a power of two.
 inline void _zelA_push(zel_array *array, const zel_value *value) {
   const int32_t n = array->count;
+  ZEL_ASSERT(n >= 0);
   if (n > 2 && (n ^ (n + 1)) <= n) [[likely]] {
     array->items[n] = *value;
     array->count = n + 1;

@@ -11,6 +11,7 @@
 // Links slot `at` into the chain directly behind slot `home`.
 template <class Slot>
 static void link_behind(Slot *slots, uint64_t home, uint64_t at) {
+  ZEL_ASSERT(at != home);
   slots[at].next = slots[home].next;
   slots[home].next = static_cast<int32_t>(at + 1);
 }
@@ -39,6 +40,12 @@ map_si *_zelM_si_new(const map_item *items, int32_t count) {
     map->slots[at].hash = hash;
     map->slots[at].value = items[i].id;
   }
+#ifdef ZEL_DEBUG_FILL
+  for (uint64_t i = 0; i < n; ++i) {
+    int32_t found = 0;
+    ZEL_ASSERT(_zelM_si_query(map, static_cast<const char *>(items[i].pointer), &found) == 0);
+  }
+#endif
   return map;
 }
 
@@ -92,6 +99,18 @@ static void ip_fill_sorted(map_ip *map, const map_item *items, uint64_t n) {
   map->shift = 0;
 }
 
+// What walking the chain from `home` found for `id`.
+enum class chain_walk { absent, present, too_long };
+
+static chain_walk walk_chain(const map_ip_slot *slots, uint64_t home, int32_t id) {
+  int32_t steps = 0;
+  for (uint64_t walk = home;; walk = static_cast<uint64_t>(slots[walk].next - 1)) {
+    if (slots[walk].id == id) return chain_walk::present;
+    if (slots[walk].next == 0) return chain_walk::absent;
+    if (++steps > ZEL_IP_CHAIN_LIMIT) return chain_walk::too_long;
+  }
+}
+
 // Hashed form: a power of two of at least 2n chained slots, each key homed by
 // _zelM_ip_home. A key already present keeps its first entry. Should a chain
 // walk exceed ZEL_IP_CHAIN_LIMIT (a key set crafted against the hash), the
@@ -113,17 +132,12 @@ static void ip_fill_hashed(map_ip *map, const map_item *items, uint64_t n) {
     const uint64_t home = _zelM_ip_home(id, map->shift);
     uint64_t at = home;
     if (map->slots[home].value != nullptr) {
-      bool present = false;
-      int32_t steps = 0;
-      for (uint64_t walk = home;; walk = static_cast<uint64_t>(map->slots[walk].next - 1)) {
-        if (map->slots[walk].id == id) present = true;
-        if (map->slots[walk].next == 0 || present) break;
-        if (++steps > ZEL_IP_CHAIN_LIMIT) {
-          ip_fill_sorted(map, items, n);
-          return;
-        }
+      const chain_walk found = walk_chain(map->slots, home, id);
+      if (found == chain_walk::present) continue;
+      if (found == chain_walk::too_long) {
+        ip_fill_sorted(map, items, n);
+        return;
       }
-      if (present) continue;
       while (map->slots[cursor].value != nullptr) ++cursor;
       at = cursor;
       link_behind(map->slots, home, at);
@@ -131,6 +145,18 @@ static void ip_fill_hashed(map_ip *map, const map_item *items, uint64_t n) {
     map->slots[at].id = id;
     map->slots[at].value = items[i].pointer;
   }
+}
+
+// Every item with a pointer can be found under its id (the first of two with
+// one id wins, so the value is not compared).
+static map_ip *checked(map_ip *map, const map_item *items, uint64_t n) {
+#ifdef ZEL_DEBUG_FILL
+  for (uint64_t i = 0; i < n; ++i)
+    ZEL_ASSERT(items[i].pointer == nullptr || _zelM_ip_query(map, items[i].id) != nullptr);
+#else
+  (void)items, (void)n;
+#endif
+  return map;
 }
 
 map_ip *_zelM_ip_new(const map_item *items, int32_t count) {
@@ -150,7 +176,7 @@ map_ip *_zelM_ip_new(const map_item *items, int32_t count) {
     const int64_t id = items[i].id;
     if (id < 0 || id > limit) {
       ip_fill_hashed(map, items, n);
-      return map;
+      return checked(map, items, n);
     }
     if (id > largest) largest = id;
   }
@@ -166,7 +192,7 @@ map_ip *_zelM_ip_new(const map_item *items, int32_t count) {
     if (items[i].pointer != nullptr && map->dense[items[i].id] == nullptr)
       map->dense[items[i].id] = items[i].pointer;
   }
-  return map;
+  return checked(map, items, n);
 }
 
 void _zelM_ip_delete(map_ip *map) {
@@ -183,11 +209,14 @@ void *_zelM_ip_query_hashed(const map_ip *map, int32_t id) {
     int64_t low = 0, high = map->slot_count;
     while (low < high) {
       const int64_t mid = low + (high - low) / 2;
-      if (map->slots[mid].id < id) low = mid + 1;
-      else high = mid;
+      if (map->slots[mid].id < id)
+        low = mid + 1;
+      else
+        high = mid;
     }
-    return low < map->slot_count && map->slots[low].id == id ? const_cast<void *>(map->slots[low].value)
-                                                             : nullptr;
+    return low < map->slot_count && map->slots[low].id == id
+               ? const_cast<void *>(map->slots[low].value)
+               : nullptr;
   }
   uint64_t at = _zelM_ip_home(id, map->shift);
   if (map->slots[at].value == nullptr) return nullptr;
@@ -260,6 +289,7 @@ void _zelM_sp_delete(map_sp *map) {
 // is empty, else in the first empty slot probing on from home (wrapping),
 // linked directly behind home.
 static void place(map_sp *map, const char *key, uint64_t hash, void *value) {
+  ZEL_ASSERT(map->count < map->size && key != nullptr);
   const uint64_t mask = map->size - 1;
   const uint64_t home = hash & mask;
   uint64_t at = home;
@@ -294,6 +324,7 @@ void _zelM_sp_insert_hash(map_sp *map, const char *key, uint64_t hash, void *val
   // Grown only when no slot is left: the table runs at up to 100 % load.
   while (map->count >= map->size) rehash(map);
   place(map, key, hash, value);
+  ZEL_ASSERT(_zelM_sp_find(map, key, hash) != nullptr);
 }
 
 void _zelM_sp_insert(map_sp *map, const char *key, void *value) {
@@ -332,6 +363,7 @@ void **_zelM_sp_query_insert_slow(map_sp *map, const char *key, uint64_t hash) {
     for (;;) {
       map_sp_slot &slot = slots[last];
       if (slot.hash == hash && (slot.key == key || std::strcmp(slot.key, key) == 0)) {
+        ZEL_ASSERT(_zelM_sp_find(map, key, hash) == &slot);
         return &slot.value;
       }
       if (slot.next == 0) break;
@@ -345,6 +377,7 @@ void **_zelM_sp_query_insert_slow(map_sp *map, const char *key, uint64_t hash) {
       slots[at] = map_sp_slot{key, hash, nullptr, 0};
       slots[last].next = static_cast<int32_t>(at + 1);
       ++map->count;
+      ZEL_ASSERT(_zelM_sp_find(map, key, hash) == &slots[at]);
       return &slots[at].value;
     }
     rehash(map);

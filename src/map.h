@@ -86,7 +86,8 @@ inline uint64_t _zelM_hash(const char *text) {
   const uint64_t step = (len >> 5) + 1;
   for (uint64_t l = len; l >= step; l -= step) {
     // Bytes enter as signed 8-bit numbers: 0x80 to 0xFF add -128 to -1.
-    const auto c = static_cast<uint64_t>(static_cast<int64_t>(static_cast<signed char>(text[l - 1])));
+    const auto c =
+        static_cast<uint64_t>(static_cast<int64_t>(static_cast<signed char>(text[l - 1])));
     h ^= (h << 5) + (h >> 2) + c;
   }
   return h;
@@ -156,7 +157,8 @@ inline const map_sp_slot *_zelM_sp_find(const map_sp *map, const char *key, uint
 [[nodiscard]] void **_zelM_sp_query_insert_slow(map_sp *map, const char *key, uint64_t hash);
 // _zelM_sp_query_insert with the key's hash already known. Inline for the
 // reader's common case: the key's home slot is free, or holds the very key.
-[[nodiscard]] inline void **_zelM_sp_query_insert_hash(map_sp *map, const char *key, uint64_t hash) {
+[[nodiscard]] inline void **_zelM_sp_query_insert_hash(map_sp *map, const char *key,
+                                                       uint64_t hash) {
   map_sp_slot *home = &map->slots[hash & (map->size - 1)];
   if (home->key == nullptr && map->count < map->size) {
     *home = map_sp_slot{key, hash, nullptr, 0};

@@ -1,6 +1,7 @@
 // Counted allocation and the heap arena: the live-block counter (exact under
 // threads), page sizes, 8-byte rounding and alignment, page filling and
-// oversized requests.
+// oversized requests, and (under AddressSanitizer) the poisoned guard behind
+// each block and the poisoned tail of each page.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,6 +13,10 @@
 #include "alloc.h"
 
 namespace {
+
+// Bytes each block cut from a normal page takes beyond its rounded size: the
+// poisoned guard under AddressSanitizer, nothing elsewhere.
+constexpr int32_t kGuard = static_cast<int32_t>(ZEL_HEAP_GUARD);
 
 TEST(Alloc, MallocAndFreeCountBlocks) {
   const int32_t before = _g;
@@ -102,12 +107,12 @@ TEST(Heap, RequestsRoundUpToEightAndStayAligned) {
   zel_heap *heap = _zelH_new(0);
   const int32_t start = heap->used;
   void *one = _zelH_alloc(heap, 1);
-  EXPECT_EQ(heap->used, start + 8);
+  EXPECT_EQ(heap->used, start + 8 + kGuard);
   void *nine = _zelH_alloc(heap, 9);
-  EXPECT_EQ(heap->used, start + 24);
+  EXPECT_EQ(heap->used, start + 24 + 2 * kGuard);
   void *zero = _zelH_alloc(heap, 0);
-  EXPECT_EQ(heap->used, start + 24);
-  EXPECT_EQ(static_cast<char *>(nine) - static_cast<char *>(one), 8);
+  EXPECT_EQ(heap->used, start + 24 + 3 * kGuard);
+  EXPECT_EQ(static_cast<char *>(nine) - static_cast<char *>(one), 8 + kGuard);
   for (void *p : {one, nine, zero}) EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 8, 0u);
   // A double and a pointer stored in arena blocks are aligned.
   auto *real = _zelH_new_array<double>(heap);
@@ -122,17 +127,19 @@ TEST(Heap, EightByteRequestsFillAPageExactly) {
   zel_heap *heap = _zelH_new(0);
   const int32_t before = _g;
   zel_heap_page *first = heap->current;
-  for (int i = 0; i < 126; ++i) {  // 1024 bytes less the 16 of the record
+  // 1024 bytes less the 16 of the record: 126 blocks, 63 with guards.
+  const int fitting = (1024 - 16) / (8 + kGuard);
+  for (int i = 0; i < fitting; ++i) {
     char *block = static_cast<char *>(_zelH_alloc(heap, 8));
     std::memset(block, i, 8);
   }
   EXPECT_EQ(heap->used, 1024);
   EXPECT_EQ(heap->current, first);
   EXPECT_EQ(_g, before);
-  (void)_zelH_alloc(heap, 8);  // the 127th opens a new page
+  (void)_zelH_alloc(heap, 8);  // the next one opens a new page
   EXPECT_NE(heap->current, first);
   EXPECT_EQ(heap->current->next, first);
-  EXPECT_EQ(heap->used, 8);
+  EXPECT_EQ(heap->used, 8 + kGuard);
   EXPECT_EQ(_g, before + 1);
   _zelH_delete(heap);
 }
@@ -147,7 +154,7 @@ TEST(Heap, OversizedRequestGetsAPageOfItsOwn) {
   (void)_zelH_alloc(heap, 4);   // so the next request opens a normal page
   EXPECT_EQ(_g, before + 2);
   EXPECT_EQ(heap->page_size, 2048);  // normal pages double as the arena grows
-  EXPECT_EQ(heap->used, 8);
+  EXPECT_EQ(heap->used, 8 + kGuard);
   _zelH_delete(heap);
 }
 
@@ -163,11 +170,11 @@ TEST(Heap, RestOfAPageIsAbandonedForALargerRequest) {
   zel_heap *heap = _zelH_new(0);
   (void)_zelH_alloc(heap, 1000);
   zel_heap_page *first = heap->current;
-  (void)_zelH_alloc(heap, 100);  // 24 bytes left: a new normal page
+  (void)_zelH_alloc(heap, 100);  // 8 bytes or none left: a new normal page
   EXPECT_NE(heap->current, first);
-  EXPECT_EQ(heap->used, 104);
+  EXPECT_EQ(heap->used, 104 + kGuard);
   (void)_zelH_alloc(heap, 16);  // cut from the new page, not the old one
-  EXPECT_EQ(heap->used, 120);
+  EXPECT_EQ(heap->used, 120 + 2 * kGuard);
   _zelH_delete(heap);
 }
 
@@ -197,5 +204,43 @@ TEST(Heap, NormalPagesDoubleUpToALimit) {
 }
 
 TEST(Heap, DeleteOfNullIsANoOp) { _zelH_delete(nullptr); }
+
+#ifdef ZEL_ASAN
+// An overflow that stays inside a page is reported: the byte behind a block
+// is its guard, even with another block cut right after it, and the unused
+// tail of a page is poisoned until a block is cut from it.
+TEST(HeapDeathTest, WriteJustPastABlockIsReported) {
+  EXPECT_DEATH(
+      {
+        zel_heap *heap = _zelH_new(0);
+        auto *block = static_cast<volatile char *>(_zelH_alloc(heap, 24));
+        (void)_zelH_alloc(heap, 8);
+        block[23] = 1;  // the block's last byte is fine
+        block[24] = 1;
+      },
+      "use-after-poison");
+}
+
+TEST(HeapDeathTest, ReadOfAPagesUnusedTailIsReported) {
+  EXPECT_DEATH(
+      {
+        zel_heap *heap = _zelH_new(0);
+        auto *block = static_cast<volatile char *>(_zelH_alloc(heap, 8));
+        std::printf("%d\n", block[100]);
+      },
+      "use-after-poison");
+}
+
+TEST(Heap, BlocksAreUnpoisonedAndPagesFreedClean) {
+  zel_heap *heap = _zelH_new(0);
+  for (size_t size : {1, 8, 100, 1000, 5000, 8}) {
+    SCOPED_TRACE(size);
+    auto *block = static_cast<char *>(_zelH_alloc(heap, size));
+    EXPECT_EQ(__asan_region_is_poisoned(block, size), nullptr);
+    EXPECT_NE(__asan_address_is_poisoned(block + ((size + 7) & ~size_t{7})), 0);
+  }
+  _zelH_delete(heap);
+}
+#endif
 
 }  // namespace

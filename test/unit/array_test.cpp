@@ -85,10 +85,11 @@ TEST(Array, ArenaGrowthAbandonsOldBlocksInTheArena) {
     const zel_value v = integer(i);
     _zelA_push(&array, &v);
   }
-  EXPECT_EQ(heap->used, start + 64);  // 4 slots
+  const int32_t guard = static_cast<int32_t>(ZEL_HEAP_GUARD);  // under AddressSanitizer
+  EXPECT_EQ(heap->used, start + 64 + guard);  // 4 slots
   const zel_value v = integer(3);
   _zelA_push(&array, &v);
-  EXPECT_EQ(heap->used, start + 64 + 128);  // 8 more slots; the 4-slot block stays
+  EXPECT_EQ(heap->used, start + 64 + 128 + 2 * guard);  // 8 more slots; the 4-slot block stays
   _zelH_delete(heap);
 }
 

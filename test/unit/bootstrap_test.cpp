@@ -16,21 +16,12 @@
 #include "bootstrap.h"
 #include "map.h"
 #include "proto.h"
+#include "support/files.h"
+#include "support/handles.h"
 
 namespace {
 
-using Registry = std::unique_ptr<zel_registry, decltype(&zel_delete)>;
-Registry fresh() { return Registry(zel_new(), zel_delete); }
-
-using Message = std::unique_ptr<zel_rmessage, decltype(&zel_rmessage_delete)>;
-
-std::string read_file(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in) << path;
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+Registry fresh() { return Registry(zel_new()); }
 
 constexpr int32_t OPT = FIELD_OPTIONAL, REQ = FIELD_REQUIRED, REP = FIELD_REPEATED,
                   PAK = FIELD_PACKED;
@@ -171,7 +162,7 @@ size_t entries(const map_sp *map) {
 
 }  // namespace
 
-TEST(Bootstrap, BlobHasItsDocumentedSize) {
+TEST(Bootstrap, BlobIs4346BytesAndOpensWithTheFileNameRecord) {
   EXPECT_EQ(zel_descriptor_size, 4346);
   // Texts keep their zero inside the payload: the file name's record is
   // key 0x0A, length 11, "descriptor" and the zero byte.
@@ -307,8 +298,7 @@ TEST(Bootstrap, ReaderDecodesAProtocDescriptorSet) {
   Registry r = fresh();
   const std::string bytes = read_file(ZEL_TEST_DATA "/nested.pb");
   zel_slice slice{const_cast<char *>(bytes.data()), static_cast<int32_t>(bytes.size())};
-  Message set(zel_rmessage_new(r.get(), "google.protobuf.FileDescriptorSet", &slice),
-              zel_rmessage_delete);
+  Message set(zel_rmessage_new(r.get(), "google.protobuf.FileDescriptorSet", &slice));
   ASSERT_NE(set, nullptr);
   ASSERT_EQ(zel_rmessage_size(set.get(), "file"), 1);
   zel_rmessage *file = zel_rmessage_message(set.get(), "file", 0);

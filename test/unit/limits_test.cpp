@@ -11,20 +11,12 @@
 #include <vector>
 
 #include "rmessage.h"
+#include "support/descriptor_set.h"
 #include "wire_builder.h"
 #include "zel.h"
 
 namespace {
 
-// FieldDescriptorProto: name 1, number 3, label 4, type 5, type_name 6, options 8.
-Wire field(const std::string &name, int number, int label, int type, const std::string &type_name = "",
-           bool packed = false) {
-  Wire w;
-  w.bytes(1, name).varint(3, number).varint(4, label).varint(5, type);
-  if (!type_name.empty()) w.bytes(6, type_name);
-  if (packed) w.message(8, Wire().varint(2, 1));
-  return w;
-}
 
 constexpr int OPTIONAL = 1, REPEATED = 3;
 constexpr int INT32 = 5, STRING = 9, MESSAGE = 11, BYTES = 12;
@@ -32,16 +24,12 @@ constexpr int INT32 = 5, STRING = 9, MESSAGE = 11, BYTES = 12;
 // lim.Big { bytes blob = 1; repeated int32 many = 2; repeated int32 packed = 3
 // [packed]; Big child = 4; repeated string strs = 5; }
 std::string big_schema() {
-  Wire big;
-  big.bytes(1, "Big")
-      .message(2, field("blob", 1, OPTIONAL, BYTES))
-      .message(2, field("many", 2, REPEATED, INT32))
-      .message(2, field("packed", 3, REPEATED, INT32, "", true))
-      .message(2, field("child", 4, OPTIONAL, MESSAGE, ".lim.Big"))
-      .message(2, field("strs", 5, REPEATED, STRING));
-  Wire file;
-  file.bytes(1, "lim.proto").bytes(2, "lim").message(4, big);
-  return Wire().message(1, file).str();
+  const std::string big = message_proto("Big", {{"blob", 1, OPTIONAL, BYTES},
+                                                {"many", 2, REPEATED, INT32},
+                                                {"packed", 3, REPEATED, INT32, "", "", 1},
+                                                {"child", 4, OPTIONAL, MESSAGE, ".lim.Big"},
+                                                {"strs", 5, REPEATED, STRING}});
+  return set_of({file_proto("lim.proto", "lim", {}, {big})});
 }
 
 // The process's peak resident size (VmHWM) in KiB, from /proc; 0 where
@@ -277,17 +265,16 @@ TEST(LimitsRegistration, TenThousandMessageTypes) {
   constexpr int kFiles = 100, kTypes = 100;
   Wire set;
   for (int f = kFiles - 1; f >= 0; --f) {
-    Wire file;
-    file.bytes(1, "f" + std::to_string(f) + ".proto").bytes(2, "p" + std::to_string(f));
-    if (f > 0) file.bytes(3, "f" + std::to_string(f - 1) + ".proto");
+    std::vector<std::string> deps, types;
+    if (f > 0) deps.push_back("f" + std::to_string(f - 1) + ".proto");
     for (int t = 0; t < kTypes; ++t) {
-      Wire type;
-      type.bytes(1, "M" + std::to_string(t)).message(2, field("a", 1, OPTIONAL, INT32));
-      if (f > 0) type.message(2, field("prev", 2, OPTIONAL, MESSAGE, ".p" + std::to_string(f - 1) + ".M" + std::to_string(t)));
-      type.message(2, field("names", 3, REPEATED, STRING));
-      file.message(4, type);
+      std::vector<FieldProto> fields = {{"a", 1, OPTIONAL, INT32}};
+      if (f > 0)
+        fields.push_back({"prev", 2, OPTIONAL, MESSAGE, ".p" + std::to_string(f - 1) + ".M" + std::to_string(t)});
+      fields.push_back({"names", 3, REPEATED, STRING});
+      types.push_back(message_proto("M" + std::to_string(t), fields));
     }
-    set.message(1, file);
+    set.bytes(1, file_proto("f" + std::to_string(f) + ".proto", "p" + std::to_string(f), deps, types));
   }
   PeakMemory peak(set.size(), 64);
   zel_registry *registry = zel_new();

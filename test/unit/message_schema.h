@@ -11,6 +11,7 @@
 #include "bootstrap.h"
 #include "proto.h"
 #include "zel.h"
+#include "support/handles.h"
 
 // The test schema, pushed by hand and resolved as registration does.
 
@@ -119,7 +120,3 @@ inline zel_registry *make_registry() {
   return registry;
 }
 
-struct MessageDeleter {
-  void operator()(zel_rmessage *message) const { zel_rmessage_delete(message); }
-};
-using Message = std::unique_ptr<zel_rmessage, MessageDeleter>;

@@ -17,6 +17,7 @@
 #include "pattern.h"
 #include "proto.h"
 #include "wire_builder.h"
+#include "support/handles.h"
 
 using namespace std::literals;
 
@@ -165,11 +166,6 @@ TEST(PackedRun, AppendsAfterExistingElementsAndGrows) {
 
 // ---- hand-built patterns ----
 
-struct PatternDeleter {
-  void operator()(zel_pattern *p) const { zel_pattern_delete(p); }
-};
-using Pattern = std::unique_ptr<zel_pattern, PatternDeleter>;
-
 Pattern hand_pattern(zel_registry *registry, std::initializer_list<pattern_field> entries) {
   Pattern pattern(_zelP_new(registry, static_cast<int32_t>(entries.size())));
   int32_t i = 0;
@@ -272,7 +268,7 @@ const DefaultCase kDefaultCases[] = {
     {"kind 5 writes nothing", TYPE_INT32, 5, int_value(5), ""},
 };
 
-TEST_F(PatternTest, DefaultsFollowTheStoreRule) {
+TEST_F(PatternTest, DefaultsFillTheirSlotInEachKindAndNothingAround) {
   for (const DefaultCase &c : kDefaultCases) {
     SCOPED_TRACE(c.name);
     auto pattern = hand_pattern(&registry_, {{1, 3, c.field_type, c.ctype, FIELD_OPTIONAL, c.def}});
@@ -368,8 +364,9 @@ const ScalarCase kIntegerCases[] = {
     {"int32 sent as fixed32", TYPE_INT32, Wire().fixed32(1, 77).str(), 77},
 };
 
-// What the integer rule leaves in a slot of each kind, as hex.
-std::string integer_rule(int32_t ctype, uint64_t v) {
+// The bytes an unpacked integer leaves in a slot of each kind, as hex: its
+// low bytes little-endian to the slot's width, a boolean as 00 or 01.
+std::string integer_slot_hex(int32_t ctype, uint64_t v) {
   switch (ctype) {
     case CTYPE_INT32: return bytes_hex(v, 4);
     case CTYPE_INT64: return bytes_hex(v, 8);
@@ -390,7 +387,7 @@ TEST_F(PatternTest, UnpacksIntegerTypesIntoEveryKind) {
       Record record(32);
       const zel_slice input = slice_of(c.wire);
       ASSERT_EQ(zel_pattern_unpack(pattern.get(), &input, record.data()), 0);
-      const std::string expected = integer_rule(ctype, c.value);
+      const std::string expected = integer_slot_hex(ctype, c.value);
       const int n = static_cast<int>((expected.size() + 1) / 3);
       EXPECT_EQ(record.hex_at(5, n), expected);
       EXPECT_TRUE(record.untouched(0, 5));
@@ -1041,8 +1038,8 @@ TEST_F(SchemaTest, EntriesCopyTheField) {
   EXPECT_EQ(pe.ctype, CTYPE_PACKED);
 }
 
-// Which tokens each field accepts: the pairing rules, spelled out.
-TEST_F(SchemaTest, ChecksEveryPairing) {
+// Which format tokens each field type accepts, one row per field type.
+TEST_F(SchemaTest, EachFieldTypeAcceptsExactlyItsTokens) {
   struct Row {
     const char *field;
     const char *accepted;  // letters of "dDFfbchas"

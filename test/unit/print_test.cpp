@@ -22,19 +22,13 @@
 #include <string>
 
 #include "zel.h"
+#include "support/files.h"
+#include "support/handles.h"
 
 namespace {
 
 namespace pb = google::protobuf;
 using FD = pb::FieldDescriptor;
-
-std::string data(const std::string &name) {
-  std::ifstream in(std::string(ZEL_TEST_DATA) + "/" + name, std::ios::binary);
-  EXPECT_TRUE(in) << name;
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 zel_slice slice_of(const std::string &bytes) {
   return zel_slice{const_cast<char *>(bytes.data()), static_cast<int32_t>(bytes.size())};

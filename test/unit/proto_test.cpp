@@ -10,13 +10,9 @@
 #include "alloc.h"
 #include "proto.h"
 #include "stringpool.h"
+#include "support/handles.h"
 
 namespace {
-
-struct RegistryDeleter {
-  void operator()(zel_registry *registry) const { zel_delete(registry); }
-};
-using Registry = std::unique_ptr<zel_registry, RegistryDeleter>;
 
 // An open array without an arena, closed when the test ends.
 struct Refs {

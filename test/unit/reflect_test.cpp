@@ -21,19 +21,13 @@
 #include "array.h"
 #include "proto.h"
 #include "zel.h"
+#include "support/files.h"
+#include "support/handles.h"
 
 namespace {
 
 namespace pb = google::protobuf;
 using FD = pb::FieldDescriptor;
-
-std::string data(const std::string &name) {
-  std::ifstream in(std::string(ZEL_TEST_DATA) + "/" + name, std::ios::binary);
-  EXPECT_TRUE(in) << name;
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // A set registered in zel and built in a libprotobuf pool.
 struct Both {

@@ -20,6 +20,9 @@
 
 #include "map.h"
 #include "proto.h"
+#include "support/descriptor_set.h"
+#include "support/files.h"
+#include "support/handles.h"
 #include "wire_builder.h"
 
 #ifdef ZEL_HAVE_LIBPROTOBUF
@@ -30,17 +33,7 @@
 
 namespace {
 
-using Registry = std::unique_ptr<zel_registry, decltype(&zel_delete)>;
-Registry fresh() { return Registry(zel_new(), zel_delete); }
-using Message = std::unique_ptr<zel_rmessage, decltype(&zel_rmessage_delete)>;
-
-std::string data(const std::string &name) {
-  std::ifstream in(std::string(ZEL_TEST_DATA) + "/" + name, std::ios::binary);
-  EXPECT_TRUE(in) << name;
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+Registry fresh() { return Registry(zel_new()); }
 
 // Registers a copy of the bytes that is scribbled over and released right
 // after the call, so a name left pointing into the caller's bytes shows up.
@@ -75,51 +68,7 @@ size_t field_count(zel_registry *r, const char *type) {
   return n;
 }
 
-// ---- hand-built descriptor sets ----
-
-struct FieldSpec {
-  std::string name;
-  int number;
-  int label;  // descriptor label, 1 to 3
-  int type;
-  std::string type_name;
-  std::string extendee;
-  int packed = -1;  // options.packed when not negative
-};
-
-std::string field_proto(const FieldSpec &f) {
-  Wire w;
-  w.bytes(1, f.name).varint(3, f.number).varint(4, f.label).varint(5, f.type);
-  if (!f.type_name.empty() || f.type == TYPE_MESSAGE) w.bytes(6, f.type_name);
-  if (!f.extendee.empty()) w.bytes(2, f.extendee);
-  if (f.packed >= 0) w.message(8, Wire().varint(2, f.packed));
-  return w.str();
-}
-
-std::string message_proto(const std::string &name, const std::vector<FieldSpec> &fields) {
-  Wire w;
-  w.bytes(1, name);
-  for (const FieldSpec &f : fields) w.bytes(2, field_proto(f));
-  return w.str();
-}
-
-std::string file_proto(const std::string &name, const std::string &package,
-                       const std::vector<std::string> &deps, const std::vector<std::string> &messages,
-                       const std::vector<FieldSpec> &extensions = {}) {
-  Wire w;
-  w.bytes(1, name);
-  if (!package.empty()) w.bytes(2, package);
-  for (const std::string &d : deps) w.bytes(3, d);
-  for (const std::string &m : messages) w.bytes(4, m);
-  for (const FieldSpec &e : extensions) w.bytes(7, field_proto(e));
-  return w.str();
-}
-
-std::string set_of(const std::vector<std::string> &files) {
-  Wire w;
-  for (const std::string &f : files) w.bytes(1, f);
-  return w.str();
-}
+// Descriptor sets are built with support/descriptor_set.h.
 
 }  // namespace
 
@@ -183,7 +132,7 @@ TEST(Register, FullNamesFollowPackagesAndNesting) {
   EXPECT_EQ(zel_enum_id(r.get(), "M.N.E", "Y"), 1);
   // Enum fields without a declared default read the enum's first value.
   zel_slice empty{nullptr, 0};
-  Message m(zel_rmessage_new(r.get(), "a.b.M", &empty), zel_rmessage_delete);
+  Message m(zel_rmessage_new(r.get(), "a.b.M", &empty));
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(zel_rmessage_integer(m.get(), "kind", 0, nullptr), 7u);
   EXPECT_STREQ(zel_rmessage_string(m.get(), "kind", 0, nullptr), "KIND_A");
@@ -362,7 +311,7 @@ bool same_real(double a, double b) {
 // the reader on an empty message.
 void expect_defaults(zel_registry *r) {
   zel_slice empty{nullptr, 0};
-  Message m(zel_rmessage_new(r, "d.Defaults", &empty), zel_rmessage_delete);
+  Message m(zel_rmessage_new(r, "d.Defaults", &empty));
   ASSERT_NE(m, nullptr);
   for (const DefaultRow &row : DEFAULTS) {
     SCOPED_TRACE(row.name);
@@ -509,8 +458,8 @@ TEST(Register, DefaultsReadAsTheSameValueOnTheWire) {
   Registry r = fresh();
   ASSERT_EQ(reg(r.get(), bytes), 0);
   zel_slice sent = slice_of(wire), none{nullptr, 0};
-  Message on_wire(zel_rmessage_new(r.get(), "d.Defaults", &sent), zel_rmessage_delete);
-  Message absent(zel_rmessage_new(r.get(), "d.Defaults", &none), zel_rmessage_delete);
+  Message on_wire(zel_rmessage_new(r.get(), "d.Defaults", &sent));
+  Message absent(zel_rmessage_new(r.get(), "d.Defaults", &none));
   ASSERT_NE(on_wire, nullptr);
   ASSERT_NE(absent, nullptr);
   for (int i = 0; i < type->field_count(); ++i) {
@@ -595,7 +544,7 @@ TEST(Register, ProtocsOwnDescriptorSchema) {
   const std::string bytes = data("descriptor.pb");
   Registry r = fresh();
   zel_slice s = slice_of(bytes);
-  Message set(zel_rmessage_new(r.get(), "google.protobuf.FileDescriptorSet", &s), zel_rmessage_delete);
+  Message set(zel_rmessage_new(r.get(), "google.protobuf.FileDescriptorSet", &s));
   ASSERT_NE(set, nullptr);
   ASSERT_EQ(zel_rmessage_size(set.get(), "file"), 1);
   zel_rmessage *file = zel_rmessage_message(set.get(), "file", 0);
@@ -671,7 +620,7 @@ TEST(Register, ExtensionsAreFoundByNumberUnderQualifiedNames) {
   const std::string bytes =
       Wire().varint(1, 5).varint(100, 7).message(101, Wire().varint(1, 9)).bytes(102, "x").varint(110, 0).str();
   zel_slice s = slice_of(bytes);
-  Message host(zel_rmessage_new(r.get(), "ext.Host", &s), zel_rmessage_delete);
+  Message host(zel_rmessage_new(r.get(), "ext.Host", &s));
   ASSERT_NE(host, nullptr);
   EXPECT_EQ(zel_rmessage_integer(host.get(), "id", 0, nullptr), 5u);
   EXPECT_EQ(zel_rmessage_integer(host.get(), "ext.file_level", 0, nullptr), 7u);
@@ -715,7 +664,7 @@ TEST(Register, UnusualReferencesRegisterSafely) {
   // Fields whose type is unknown read safely.
   const std::string bytes = Wire().message(3, Wire().varint(1, 1)).varint(4, 2).str();
   zel_slice s = slice_of(bytes);
-  Message m(zel_rmessage_new(r.get(), "odd.O", &s), zel_rmessage_delete);
+  Message m(zel_rmessage_new(r.get(), "odd.O", &s));
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(zel_rmessage_integer(m.get(), "missing_enum", 0, nullptr), 2u);
 }
@@ -789,10 +738,10 @@ TEST(Register, PackedLabelOnlyForPackableTypes) {
       {"subs", TYPE_MESSAGE, 3, FIELD_REPEATED},  {"one_text", TYPE_STRING, 1, FIELD_OPTIONAL},
       {"one_int", TYPE_INT32, 1, FIELD_PACKED},
   };
-  std::vector<FieldSpec> fields;
+  std::vector<FieldProto> fields;
   int number = 1;
   for (const Row &row : rows) {
-    FieldSpec f{row.name, number++, row.label, row.type, "", "", 1};
+    FieldProto f{row.name, number++, row.label, row.type, "", "", 1};
     if (row.type == TYPE_MESSAGE) f.type_name = ".pk.P";
     if (row.type == TYPE_ENUM) f.type_name = ".pk.K";
     fields.push_back(f);
@@ -816,7 +765,7 @@ TEST(Register, PackedLabelOnlyForPackableTypes) {
   EXPECT_EQ(zel_wmessage_string(w, "texts", "cd", 2), 0);
   zel_slice out{};
   zel_wmessage_buffer(w, &out);
-  Message m(zel_rmessage_new(r.get(), "pk.P", &out), zel_rmessage_delete);
+  Message m(zel_rmessage_new(r.get(), "pk.P", &out));
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(zel_rmessage_size(m.get(), "texts"), 2);
   EXPECT_STREQ(zel_rmessage_string(m.get(), "texts", 1, nullptr), "cd");
@@ -946,15 +895,14 @@ TEST(Register, RedeclaredDescriptorTypesKeepTheBuiltInFields) {
     EXPECT_EQ(zel_enum_id(r.get(), "a.b.M.N.E", "E_SECOND"), 4);
     const std::string bytes = Wire().message(1, Wire().varint(1, 4)).varint(2, 8).str();
     zel_slice s = slice_of(bytes);
-    Message m(zel_rmessage_new(r.get(), "a.b.M", &s), zel_rmessage_delete);
+    Message m(zel_rmessage_new(r.get(), "a.b.M", &s));
     ASSERT_NE(m, nullptr);
     EXPECT_STREQ(zel_rmessage_string(zel_rmessage_message(m.get(), "n", 0), "e", 0, nullptr),
                  "E_SECOND");
     // And a set read as a message: its fields are messages, not integers.
     const std::string set = data("nested.pb");
     zel_slice ss = slice_of(set);
-    Message decoded(zel_rmessage_new(r.get(), "google.protobuf.FileDescriptorSet", &ss),
-                    zel_rmessage_delete);
+    Message decoded(zel_rmessage_new(r.get(), "google.protobuf.FileDescriptorSet", &ss));
     ASSERT_NE(decoded, nullptr);
     zel_rmessage *file = zel_rmessage_message(decoded.get(), "file", 0);
     zel_rmessage *type = zel_rmessage_message(file, "message_type", 0);
@@ -1031,7 +979,7 @@ TEST(Register, NoSetRetypesABuiltInField) {
         ASSERT_EQ(reg(r.get(), next_set), 0);
         ASSERT_EQ(zel_type(r.get(), "a.b.M", "n", nullptr), ZEL_TYPE_MESSAGE);
         zel_slice s = slice_of(message_bytes);
-        Message m(zel_rmessage_new(r.get(), "a.b.M", &s), zel_rmessage_delete);
+        Message m(zel_rmessage_new(r.get(), "a.b.M", &s));
         ASSERT_NE(m, nullptr);
         ASSERT_STREQ(zel_rmessage_string(zel_rmessage_message(m.get(), "n", 0), "e", 0, nullptr),
                      "E_SECOND");
@@ -1055,7 +1003,7 @@ TEST(Register, SetWithTheRealDescriptorProtoRegisters) {
   EXPECT_EQ(zel_type(r.get(), "google.protobuf.FieldDescriptorProto", "json_name", nullptr),
             ZEL_TYPE_STRING);
   zel_slice s = slice_of(bytes);
-  Message set(zel_rmessage_new(r.get(), "google.protobuf.FileDescriptorSet", &s), zel_rmessage_delete);
+  Message set(zel_rmessage_new(r.get(), "google.protobuf.FileDescriptorSet", &s));
   ASSERT_NE(set, nullptr);
   ASSERT_EQ(zel_rmessage_size(set.get(), "file"), 2);
   zel_rmessage *file = zel_rmessage_message(set.get(), "file", 1);
@@ -1127,7 +1075,7 @@ TEST(Register, SparseFieldNumbersStayFindable) {
   EXPECT_LE(longest, 12);
   const std::string atoms = data("hostile/atoms_1000.pb");
   zel_slice s = slice_of(atoms);
-  Message read(zel_rmessage_new(r.get(), "fm.Sparse", &s), zel_rmessage_delete);
+  Message read(zel_rmessage_new(r.get(), "fm.Sparse", &s));
   ASSERT_NE(read, nullptr);
   EXPECT_EQ(zel_rmessage_size(read.get(), "f0"), 0);
   uint32_t hi = 1;
@@ -1172,7 +1120,7 @@ TEST(Register, EnumAliasReadsBackTheFirstName) {
     SCOPED_TRACE(row.name);
     const std::string msg = Wire().varint(1, row.number).varint(2, row.number).str();
     zel_slice s = slice_of(msg);
-    Message m(zel_rmessage_new(r.get(), "alias.Holder", &s), zel_rmessage_delete);
+    Message m(zel_rmessage_new(r.get(), "alias.Holder", &s));
     ASSERT_NE(m, nullptr);
     EXPECT_STREQ(zel_rmessage_string(m.get(), "n", 0, nullptr), row.name);
     EXPECT_STREQ(zel_rmessage_string(m.get(), "many", 0, nullptr), row.name);
@@ -1214,7 +1162,7 @@ TEST(Register, ExtensionNumberDeclaredTwiceKeepsTheFirst) {
     EXPECT_EQ(zel_type(r.get(), "host.Host", "second.value", nullptr), 0);
     const std::string msg = Wire().varint(100, 42).str();
     zel_slice s = slice_of(msg);
-    Message read(zel_rmessage_new(r.get(), "host.Host", &s), zel_rmessage_delete);
+    Message read(zel_rmessage_new(r.get(), "host.Host", &s));
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(zel_rmessage_integer(read.get(), "first.value", 0, nullptr), 42u);
   }

@@ -21,6 +21,7 @@
 
 #include "alloc.h"
 #include "context.h"
+#include "map.h"
 #include "message_schema.h"
 #include "wire_builder.h"
 
@@ -446,6 +447,70 @@ TEST_F(Reader, LastOccurrenceOfASingularFieldWins) {
   EXPECT_EQ(text(node, "name"), "") << "sub-messages are replaced, not merged";
   const auto fields = fields_of(m);
   EXPECT_EQ(fields.size(), 3u) << "one index entry per name";
+}
+
+// Fields of one type that share a name: registration and the type tables
+// keep only the first field of a name, but the reader must not depend on
+// that. Before it did not, the register fuzz target found a heap overflow
+// there (input fuzz/corpus/register/regress-duplicate-field-name): the
+// reader recorded an atom of one field into the record another field of that
+// name had left, whose shape differs. Here t.All's repeated fields r_s and
+// r_m are renamed in place to the names of the singular fields i32 and d;
+// the field an atom belongs to owns the name's record from then on.
+TEST_F(Reader, FieldsSharingANameEachKeepTheirOwnRecord) {
+  message_def *all = _zelP_get_message(registry_, "t.All");
+  ASSERT_NE(all, nullptr);
+  const auto field_named = [all](const char *name) {
+    return static_cast<field_def *>(_zelM_sp_query(all->by_name, name));
+  };
+  for (const auto &[from, to] : {std::pair{"r_s", "i32"}, std::pair{"r_m", "d"}}) {
+    field_def *renamed = field_named(from);
+    const field_def *owner = field_named(to);
+    ASSERT_NE(renamed, nullptr);
+    ASSERT_NE(owner, nullptr);
+    renamed->name = owner->name;
+    renamed->name_hash = owner->name_hash;
+  }
+  struct Case {
+    const char *name;
+    std::string bytes;
+    std::function<void(zel_rmessage *)> check;
+  };
+  const Case cases[] = {
+      {"singular int then repeated strings", Wire().varint(5, 7).bytes(29, "abc").bytes(29, "de").str(),
+       [](zel_rmessage *m) {
+         EXPECT_EQ(zel_rmessage_size(m, "i32"), 2);
+         EXPECT_EQ(text(m, "i32", 0), "abc");
+         EXPECT_EQ(text(m, "i32", 1), "de");
+       }},
+      {"repeated strings then singular int", Wire().bytes(29, "abc").bytes(29, "de").varint(5, 7).str(),
+       [](zel_rmessage *m) {
+         EXPECT_EQ(zel_rmessage_size(m, "i32"), 1);
+         EXPECT_EQ(integer(m, "i32"), 7u);
+       }},
+      {"double then repeated messages",
+       Wire().dbl(1, 2.5).message(31, Wire().varint(1, 1)).message(31, Wire().varint(1, 2))
+           .message(31, Wire()).str(),
+       [](zel_rmessage *m) {
+         EXPECT_EQ(zel_rmessage_size(m, "d"), 3);
+         zel_rmessage *second = zel_rmessage_message(m, "d", 1);
+         ASSERT_NE(second, nullptr);
+         EXPECT_EQ(integer(second, "x"), 2u);
+       }},
+      {"repeated messages then double",
+       Wire().message(31, Wire().varint(1, 1)).message(31, Wire()).message(31, Wire()).dbl(1, 2.5).str(),
+       [](zel_rmessage *m) {
+         EXPECT_EQ(zel_rmessage_size(m, "d"), 1);
+         EXPECT_EQ(zel_rmessage_real(m, "d", 0), 2.5);
+       }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Message message = read(c.bytes);
+    ASSERT_NE(message, nullptr);
+    c.check(message.get());
+    EXPECT_EQ(fields_of(message.get()).size(), 1u) << "one index entry per name";
+  }
 }
 
 TEST_F(Reader, IterationVisitsEachFieldPresentOnce) {

@@ -1,10 +1,14 @@
-// The string pool: the strict-less page rule, long texts in blocks of their
-// own, and the block count it holds in _g.
+// The string pool: short texts packed into 256-byte pages that are never
+// filled to their last byte, long texts in blocks of their own, the block
+// count it holds in _g, and (under AddressSanitizer) the poisoned unused
+// tail of each page.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "alloc.h"
 #include "stringpool.h"
 #include "zel.h"
 
@@ -142,5 +146,42 @@ TEST(StringPool, CopiesTheTerminatorNotBeyond) {
   EXPECT_EQ(pool->used, 5u);
   _zelS_delete(pool);
 }
+
+#ifdef ZEL_DEBUG_FILL
+// Debug and sanitizer builds stop at a broken contract instead of copying
+// four gigabytes.
+TEST(StringPoolDeathTest, NegativeLengthStopsACheckedBuild) {
+  EXPECT_DEATH(
+      {
+        zel_stringpool *pool = _zelS_new();
+        (void)_zelS_build(pool, "x", -1);
+      },
+      "invariant failed: len >= 0");
+}
+#endif
+
+#ifdef ZEL_ASAN
+TEST(StringPoolDeathTest, ReadPastATextsTerminatorIsReported) {
+  EXPECT_DEATH(
+      {
+        zel_stringpool *pool = _zelS_new();
+        const volatile char *copy = _zelS_build(pool, "name", 4);
+        std::printf("%d\n", copy[4]);  // the terminator is the text's own
+        std::printf("%d\n", copy[5]);
+      },
+      "use-after-poison");
+}
+
+TEST(StringPool, EveryCopyIsUnpoisonedWhateverItsBlock) {
+  zel_stringpool *pool = _zelS_new();
+  for (size_t length : {0, 10, 254, 255, 256, 300, 3}) {
+    SCOPED_TRACE(length);
+    const std::string text(length, 'x');
+    const char *copy = build(pool, text);
+    EXPECT_EQ(__asan_region_is_poisoned(const_cast<char *>(copy), length + 1), nullptr);
+  }
+  _zelS_delete(pool);
+}
+#endif
 
 }  // namespace

@@ -19,17 +19,12 @@
 #include "proto.h"
 #include "wire_builder.h"
 #include "zel.h"
+#include "support/files.h"
+#include "support/handles.h"
 
 namespace {
 
 constexpr int kThreads = 8;
-
-std::string read_file(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 // The schemas a server would register at start-up: the hand-pushed t.All and
 // t.Node, the driver's "at" from protoc's test.pb, and the built-in

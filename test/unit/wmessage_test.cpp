@@ -1,7 +1,8 @@
 // The message writer against hand-pushed types: byte-exact encodings of every
-// type, default skipping, the length rule, enums by name, packed fields with
-// the guessed length prefix and its fix-up, field order, sub-messages, buffer
-// growth, and round trips through the reader.
+// type, default skipping, how a string's length argument picks its bytes,
+// enums by name, packed fields with the guessed length prefix and its fix-up,
+// field order, sub-messages, buffer growth, and round trips through the
+// reader.
 #include "wmessage.h"
 
 #include <gtest/gtest.h>
@@ -20,13 +21,9 @@
 #include "rmessage.h"
 #include "message_schema.h"
 #include "wire_builder.h"
+#include "support/handles.h"
 
 namespace {
-
-struct WriterDeleter {
-  void operator()(zel_wmessage *writer) const { zel_wmessage_delete(writer); }
-};
-using Writer = std::unique_ptr<zel_wmessage, WriterDeleter>;
 
 class WriterTest : public testing::Test {
  protected:
@@ -354,7 +351,7 @@ TEST_F(WriterTest, OnlyOptionalEnumsAndBytesSkipTheirDefault) {
   }
 }
 
-TEST_F(WriterTest, TextLengthRule) {
+TEST_F(WriterTest, StringLengthArgumentPicksTheBytesWritten) {
   const SetCase cases[] = {
       {"-1 takes the terminating zero",
        [](zel_wmessage *w) { return zel_wmessage_string(w, "s", "test string!", -1); },
