@@ -158,9 +158,61 @@ int32_t _zelC_open_packed(decode_context *context, int32_t field_type, const voi
   context->number = 0;
   context->atoms = nullptr;
   if (buffer == nullptr || size <= 0) return 0;
-  const int32_t width = _zelC_packed_width(field_type);
+  const int32_t width = _zelV_type_info(field_type).packed_width;
   if (width < 0) return 0;  // strings, bytes, groups and messages are not packable
   return width == 0 ? open_varints(context) : open_fixed(context, width);
+}
+
+// The fixed-width elements of a packed run; the width is tested once, so the
+// loop needs no per-element bounds test.
+template <int32_t Width>
+[[nodiscard]] static int32_t unpack_fixed(const uint8_t *run, int32_t size, int32_t field_type,
+                                          zel_array *array) {
+  if (size % Width != 0) return -1;
+  constexpr int32_t wire_type = Width == 8 ? WIRETYPE_FIXED64 : WIRETYPE_FIXED32;
+  for (int32_t at = 0; at < size; at += Width) {
+    zel_value v{};
+    const uint32_t hi = Width == 8 ? _zelV_load32(run + at + 4) : 0;
+    static_cast<void>(_zelV_atom_value(field_type, wire_type, _zelV_load32(run + at), hi, &v));
+    _zelA_push(array, &v);
+  }
+  return size / Width;
+}
+
+// The varint elements of a packed run: -1 at a varint cut short by the end
+// of the run, or over-long.
+[[nodiscard]] static int32_t unpack_varints(const uint8_t *run, int32_t size, int32_t field_type,
+                                            zel_array *array) {
+  int32_t count = 0;
+  int32_t remaining = size;
+  while (remaining > 0) {
+    uint32_t low;
+    uint32_t hi;
+    const int n = _zelV_read(run, remaining, &low, &hi);
+    if (n == 0) return -1;
+    zel_value v{};
+    static_cast<void>(_zelV_atom_value(field_type, WIRETYPE_VARINT, low, hi, &v));
+    _zelA_push(array, &v);
+    remaining -= n;
+    run += n;
+    ++count;
+  }
+  return count;
+}
+
+int32_t _zelC_unpack_packed(const uint8_t *run, int32_t size, int32_t field_type,
+                            zel_array *array) {
+  if (size < 0) return -1;
+  switch (_zelV_type_info(field_type).packed_width) {
+    case 8:
+      return unpack_fixed<8>(run, size, field_type, array);
+    case 4:
+      return unpack_fixed<4>(run, size, field_type, array);
+    case 0:
+      return unpack_varints(run, size, field_type, array);
+    default:
+      return -1;  // strings, bytes, messages and groups have no packed form
+  }
 }
 
 void _zelC_close(decode_context *context) {

@@ -11,31 +11,14 @@
 #include "alloc.h"
 #include "context.h"
 #include "map.h"
-#include "pattern.h"
 #include "varint.h"
 
-// What the reader does with an atom of each descriptor type.
-enum : uint8_t {
-  KIND_NONE,     // 0, group, above 18: nothing can be stored
-  KIND_SCALAR,   // numbers, booleans, enums: one atom or a packed run
-  KIND_STRING,   // copied when it lacks a final zero byte
-  KIND_BYTES,    // always points into the input
-  KIND_MESSAGE,  // decoded into the same arena
-};
-
-static constexpr uint8_t KINDS[19] = {
-    KIND_NONE,   KIND_SCALAR, KIND_SCALAR, KIND_SCALAR,  KIND_SCALAR,
-    KIND_SCALAR, KIND_SCALAR, KIND_SCALAR, KIND_SCALAR,  KIND_STRING,
-    KIND_NONE,   KIND_MESSAGE, KIND_BYTES, KIND_SCALAR,  KIND_SCALAR,
-    KIND_SCALAR, KIND_SCALAR, KIND_SCALAR, KIND_SCALAR,
-};
-static_assert(KINDS[TYPE_STRING] == KIND_STRING && KINDS[TYPE_MESSAGE] == KIND_MESSAGE &&
-              KINDS[TYPE_BYTES] == KIND_BYTES && KINDS[TYPE_GROUP] == KIND_NONE &&
-              KINDS[TYPE_SINT64] == KIND_SCALAR);
-
-static inline uint8_t kind_of(int32_t type) {
-  return static_cast<uint32_t>(type) <= TYPE_SINT64 ? KINDS[type] : uint8_t{KIND_NONE};
-}
+// What the reader does with an atom of a descriptor type follows from the
+// type's view: numbers (VIEW_INTEGER, VIEW_REAL) take one atom or a packed
+// run; strings are copied when they lack a final zero byte; bytes always
+// point into the input; messages are decoded into the same arena; VIEW_NONE
+// (0, groups, above 18) stores nothing.
+static inline uint8_t kind_of(int32_t type) { return _zelV_type_info(type).view; }
 
 // A repeated sub-message element {type, index} doubles as the head of a
 // message record, which zel_rmessage_message hands out.
@@ -53,33 +36,14 @@ static inline const char *enum_name(const field_def *field, int32_t number) {
   return static_cast<const char *>(_zelM_ip_query(def->by_number, number));
 }
 
-// A scalar atom (varint or fixed width) in the stored form of its type.
+// A number's atom (varint or fixed width, never length-delimited) in the
+// stored form of its type; an enum gets its value name as well.
 static inline zel_value scalar_value(const field_def *field, const wire_atom &atom) {
   zel_value value;
-  uint32_t low = atom.low;
-  uint32_t hi = atom.hi;
-  switch (field->type) {
-    case TYPE_DOUBLE:
-      value.real = std::bit_cast<double>(uint64_t{hi} << 32 | low);
-      return value;
-    case TYPE_FLOAT:
-      value.real = std::bit_cast<float>(low);
-      return value;
-    case TYPE_SINT32:
-      _zelV_dezigzag32(&low, &hi);
-      break;
-    case TYPE_SINT64:
-      _zelV_dezigzag64(&low, &hi);
-      break;
-    case TYPE_ENUM:
-      value.e.id = static_cast<int32_t>(low);
-      value.e.name = enum_name(field, value.e.id);
-      return value;
-    default:
-      break;
+  if (!_zelV_atom_value(field->type, _zelC_wiretype(atom), atom.low, atom.hi, &value)) [[unlikely]] {
+    value = zel_value{};  // not reached: the callers pass numbers' atoms only
   }
-  value.i.low = low;
-  value.i.hi = hi;
+  if (field->type == TYPE_ENUM) value.e.name = enum_name(field, value.e.id);
   return value;
 }
 
@@ -151,9 +115,9 @@ static void read_singular(zel_rmessage *message, const field_def *field, const u
                           const wire_atom &atom, int32_t depth) {
   const bool delimited = _zelC_wiretype(atom) == WIRETYPE_LENGTH_DELIMITED;
   const uint8_t kind = kind_of(field->type);
-  if (kind == KIND_NONE || (kind == KIND_SCALAR) == delimited) [[unlikely]] {
+  if (kind == VIEW_NONE || _zelV_is_number(kind) == delimited) [[unlikely]] {
     return field_error(message, field, "rmessage decode data error",
-                       kind == KIND_NONE ? "its type cannot be decoded" : "wrong wire type");
+                       kind == VIEW_NONE ? "its type cannot be decoded" : "wrong wire type");
   }
   zel_heap *heap = message->heap;
   // One probe finds or makes the index entry; an entry left without a value
@@ -164,7 +128,7 @@ static void read_singular(zel_rmessage *message, const field_def *field, const u
   // reused only by its own field, whose record has the right shape; another
   // field of that name replaces it.
   const bool fresh = slot == nullptr || slot->field != field;
-  if (kind == KIND_MESSAGE) {
+  if (kind == VIEW_MESSAGE) {
     zel_rmessage sub;
     if (refused_sub(message, field, depth, "rmessage decode data error") ||
         !decode_sub(&sub, field, bytes, atom, heap, depth)) {
@@ -172,14 +136,14 @@ static void read_singular(zel_rmessage *message, const field_def *field, const u
     }
     if (fresh) slot = new_record(heap, MESSAGE_RECORD);
     slot->message = sub;
-  } else if (kind == KIND_SCALAR) {
+  } else if (_zelV_is_number(kind)) {
     if (fresh) slot = new_record(heap, VALUE_RECORD);
     slot->value = scalar_value(field, atom);
   } else {
     const int32_t start = _zelC_start(atom);
     const int32_t n = _zelC_end(atom) - start;
     const char *content = reinterpret_cast<const char *>(bytes) + start;
-    if (kind == KIND_STRING && string_needs_copy(content, n)) {
+    if (kind == VIEW_STRING && string_needs_copy(content, n)) {
       // The copy shares the record's block, or has its own when the record
       // is reused.
       char *copy;
@@ -192,7 +156,7 @@ static void read_singular(zel_rmessage *message, const field_def *field, const u
       slot->value.s = string_copy(copy, content, n);
     } else {
       if (fresh) slot = new_record(heap, VALUE_RECORD);
-      slot->value.s = kind == KIND_STRING ? string_in_place(content, n)
+      slot->value.s = kind == VIEW_STRING ? string_in_place(content, n)
                                           : zel_slice{const_cast<char *>(content), n};
     }
   }
@@ -208,7 +172,7 @@ static void read_packed(const zel_rmessage *message, const field_def *field, con
                         const wire_atom &atom, zel_array *array) {
   const int32_t start = _zelC_start(atom);
   const int32_t before = array->count;
-  const int32_t result = _zelP_unpack_packed(bytes + start, _zelC_end(atom) - start,
+  const int32_t result = _zelC_unpack_packed(bytes + start, _zelC_end(atom) - start,
                                              field->type, array);
   if (field->type == TYPE_ENUM) {
     for (int32_t i = before; i < array->count; ++i) {
@@ -230,11 +194,11 @@ static bool read_element(zel_rmessage *message, const field_def *field, const ui
                          const wire_atom &atom, int32_t depth, zel_array *array) {
   const uint8_t kind = kind_of(field->type);
   zel_value value;
-  if (kind == KIND_SCALAR) {
+  if (_zelV_is_number(kind)) {
     value = scalar_value(field, atom);
-  } else if (kind == KIND_NONE || _zelC_wiretype(atom) != WIRETYPE_LENGTH_DELIMITED) {
+  } else if (kind == VIEW_NONE || _zelC_wiretype(atom) != WIRETYPE_LENGTH_DELIMITED) {
     return false;
-  } else if (kind == KIND_MESSAGE) {
+  } else if (kind == VIEW_MESSAGE) {
     zel_rmessage sub;
     if (!decode_sub(&sub, field, bytes, atom, message->heap, depth)) return false;
     value.p.first = sub.type;
@@ -243,11 +207,11 @@ static bool read_element(zel_rmessage *message, const field_def *field, const ui
     const int32_t start = _zelC_start(atom);
     const int32_t n = _zelC_end(atom) - start;
     const char *content = reinterpret_cast<const char *>(bytes) + start;
-    if (kind == KIND_STRING && string_needs_copy(content, n)) {
+    if (kind == VIEW_STRING && string_needs_copy(content, n)) {
       char *copy = static_cast<char *>(_zelH_alloc(message->heap, static_cast<size_t>(n) + 1));
       value.s = string_copy(copy, content, n);
     } else {
-      value.s = kind == KIND_STRING ? string_in_place(content, n)
+      value.s = kind == VIEW_STRING ? string_in_place(content, n)
                                     : zel_slice{const_cast<char *>(content), n};
     }
   }
@@ -263,11 +227,11 @@ static void read_repeated(zel_rmessage *message, const field_def *field, const u
                           const wire_atom &atom, int32_t depth) {
   const uint8_t kind = kind_of(field->type);
   const bool delimited = _zelC_wiretype(atom) == WIRETYPE_LENGTH_DELIMITED;
-  const bool run = kind == KIND_SCALAR && delimited;
+  const bool run = _zelV_is_number(kind) && delimited;
   if (run && _zelC_start(atom) == _zelC_end(atom)) return;
   // An unresolved element type fails like any other element that cannot be
   // stored.
-  if (kind == KIND_MESSAGE && delimited &&
+  if (kind == VIEW_MESSAGE && delimited &&
       refused_sub(message, field, depth, "rmessage decode repeated data error")) {
     return;
   }

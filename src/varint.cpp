@@ -60,3 +60,66 @@ bool _zelV_overlong(const uint8_t *p) {
   std::memcpy(&first, p, 8);
   return (first & 0x8080808080808080u) == 0x8080808080808080u && (p[8] & p[9] & 0x80) != 0;
 }
+
+// The varint elements of a packed run, each encoded as kind `Kind`
+// (VARINT_*), which is fixed per loop so the element loop has no switch.
+template <uint8_t Kind>
+[[nodiscard]] static bool put_varints(wire_sink *sink, const zel_value *values, int32_t count) {
+  constexpr int32_t type = Kind == VARINT_32         ? TYPE_UINT32
+                           : Kind == VARINT_ZIGZAG32 ? TYPE_SINT32
+                           : Kind == VARINT_ZIGZAG64 ? TYPE_SINT64
+                                                     : TYPE_UINT64;
+  static_assert(ZEL_FIELD_TYPES[type].varint == Kind);
+  for (int32_t i = 0; i < count; ++i) {
+    const uint64_t v = uint64_t{values[i].i.hi} << 32 | values[i].i.low;
+    if (_zelV_sink_value(sink, type, v) < 0) return false;
+  }
+  return true;
+}
+
+static bool put_varint_elements(wire_sink *sink, uint8_t kind, const zel_value *values,
+                                int32_t count) {
+  switch (kind) {
+    case VARINT_32:
+      return put_varints<VARINT_32>(sink, values, count);
+    case VARINT_ZIGZAG32:
+      return put_varints<VARINT_ZIGZAG32>(sink, values, count);
+    case VARINT_ZIGZAG64:
+      return put_varints<VARINT_ZIGZAG64>(sink, values, count);
+    default:
+      return put_varints<VARINT_64>(sink, values, count);
+  }
+}
+
+int32_t _zelV_put_packed(wire_sink *sink, int32_t type, const zel_value *values, int32_t count) {
+  const int32_t width = _zelV_type_info(type).packed_width;
+  if (width > 0) {
+    const int64_t payload = int64_t{width} * count;
+    if (payload > INT32_MAX) return -1;
+    const int32_t prefix = _zelV_sink_value(sink, TYPE_UINT32, static_cast<uint64_t>(payload));
+    if (prefix < 0 || !_zelV_reserve(sink, static_cast<size_t>(payload))) return -1;
+    // Room for the whole payload was tested once, so the loop writes blind.
+    for (int32_t i = 0; i < count; ++i) {
+      sink->at += _zelV_put_value(type, _zelV_value_bits(type, values[i]), sink->at);
+    }
+    return prefix + static_cast<int32_t>(payload);
+  }
+  // Offsets, not pointers: a growing sink may move while the elements go in.
+  const ptrdiff_t prefix_at = sink->at - sink->start;
+  const int32_t guess = count;
+  const int32_t c = _zelV_sink_value(sink, TYPE_UINT32, static_cast<uint32_t>(guess));
+  if (c < 0) return -1;
+  if (!put_varint_elements(sink, _zelV_type_info(type).varint, values, count)) return -1;
+  const auto written = static_cast<int32_t>(sink->at - sink->start - prefix_at - c);
+  if (written == guess) return c + written;
+  uint8_t length[5];
+  const int c2 = _zelV_encode32(static_cast<uint32_t>(written), length);
+  if (c2 != c) {
+    if (c2 > c && !_zelV_reserve(sink, static_cast<size_t>(c2 - c))) return -1;
+    uint8_t *at = sink->start + prefix_at;
+    std::memmove(at + c2, at + c, static_cast<size_t>(written));
+    sink->at += c2 - c;
+  }
+  std::memcpy(sink->start + prefix_at, length, static_cast<size_t>(c2));
+  return c2 + written;
+}
