@@ -41,7 +41,8 @@ int32_t _zelP_unpack_packed(const uint8_t *run, int32_t size, int32_t field_type
 
 // Slots may sit at any offset of the caller's record (the automatic form packs
 // them without alignment), so every slot is read and written bytewise, and an
-// array handle is worked on in an aligned copy that is stored back.
+// array handle is worked on in an aligned copy that is stored back
+// (_zelA_load, _zelA_store).
 template <class T>
 static inline T load_slot(const uint8_t *slot) {
   T value;
@@ -57,33 +58,22 @@ static inline bool is_array_kind(int32_t ctype) {
   return ctype == CTYPE_ARRAY || ctype == CTYPE_PACKED;
 }
 
-// Stores a worked-on copy back into its slot. While the array is inline its
-// `items` is made to name the slot's own room, not the dead copy's (the array
-// never relies on it then, but a record should hold no dangling pointer).
-static void store_array_slot(uint8_t *slot, zel_array *array) {
-  if (array->count <= 2) {
-    uint8_t *own = slot + offsetof(zel_array, inline_slots);
-    std::memcpy(&array->items, &own, sizeof own);
-  }
-  store_slot(slot, *array);
-}
-
 static void open_array_slot(uint8_t *slot) {
   zel_array array;
   _zelA_open(&array);
-  store_array_slot(slot, &array);
+  _zelA_store(slot, array);
 }
 
 static void close_array_slot(uint8_t *slot) {
-  zel_array array = load_slot<zel_array>(slot);
+  zel_array array = _zelA_load(slot);
   _zelA_close(&array);
-  store_array_slot(slot, &array);
+  _zelA_store(slot, array);
 }
 
 static void push_array_slot(uint8_t *slot, const zel_value *value) {
-  zel_array array = load_slot<zel_array>(slot);
+  zel_array array = _zelA_load(slot);
   _zelA_push(&array, value);
-  store_array_slot(slot, &array);
+  _zelA_store(slot, array);
 }
 
 // ---- pattern model and defaults ----
@@ -237,10 +227,10 @@ void zel_pattern_close_arrays(const zel_pattern *pattern, void *record) {
 // slot; the array is worked on in an aligned copy.
 [[nodiscard]] static int unpack_run_into(uint8_t *slot, int32_t field_type, const uint8_t *input,
                            const wire_atom &atom) {
-  zel_array array = load_slot<zel_array>(slot);
+  zel_array array = _zelA_load(slot);
   const int32_t n = _zelC_unpack_packed(input + _zelC_start(atom),
                                         _zelC_end(atom) - _zelC_start(atom), field_type, &array);
-  store_array_slot(slot, &array);
+  _zelA_store(slot, array);
   return n < 0 ? -1 : 0;
 }
 
@@ -776,7 +766,7 @@ static bool equals_default(const pattern_field &entry, const uint8_t *slot) {
 [[nodiscard]] static int32_t pack_entry(const pattern_field &entry, wire_sink *out, const uint8_t *record) {
   const uint8_t *slot = record + entry.offset;
   if (is_array_kind(entry.ctype)) {
-    const zel_array array = load_slot<zel_array>(slot);
+    const zel_array array = _zelA_load(slot);
     if (array.count == 0) return 0;
     if (entry.label == FIELD_PACKED) return pack_packed(entry, out, array);
     // Repeated, and arrays of hand-built optional entries: one per element.
@@ -799,7 +789,7 @@ static bool equals_default(const pattern_field &entry, const uint8_t *slot) {
 [[gnu::cold]] static int32_t refused_length(const pattern_field &entry, const uint8_t *record) {
   const uint8_t *slot = record + entry.offset;
   if (!is_array_kind(entry.ctype)) return load_slot<zel_slice>(slot).len;
-  const zel_array array = load_slot<zel_array>(slot);
+  const zel_array array = _zelA_load(slot);
   const zel_value *items = _zelA_slots(&array);
   for (int32_t i = 0; i < array.count; ++i) {
     const zel_slice &s = items[i].s;

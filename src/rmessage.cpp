@@ -256,8 +256,7 @@ static void read_repeated(zel_rmessage *message, const field_def *field, const u
     // any out-of-line block is the arena's.
     slot = _zelH_new_array<field_value>(message->heap);
     slot->field = field;
-    slot->array = fresh;
-    if (fresh.count <= 2) slot->array.items = slot->array.inline_slots;
+    _zelA_move(&slot->array, fresh);
     *cell = slot;
   }
 }
