@@ -163,35 +163,33 @@ int32_t _zelC_open_packed(decode_context *context, int32_t field_type, const voi
   return width == 0 ? open_varints(context) : open_fixed(context, width);
 }
 
-// The fixed-width elements of a packed run; the width is tested once, so the
-// loop needs no per-element bounds test.
-template <int32_t Width>
-[[nodiscard]] static int32_t unpack_fixed(const uint8_t *run, int32_t size, int32_t field_type,
-                                          zel_array *array) {
-  if (size % Width != 0) return -1;
-  constexpr int32_t wire_type = Width == 8 ? WIRETYPE_FIXED64 : WIRETYPE_FIXED32;
-  for (int32_t at = 0; at < size; at += Width) {
+// The fixed-width elements of a packed run, each in form `Form`, which is
+// fixed per loop; the width is tested once, so the loop needs no per-element
+// bounds test.
+template <uint8_t Form>
+[[nodiscard]] static int32_t unpack_fixed(const uint8_t *run, int32_t size, zel_array *array) {
+  constexpr int32_t width = Form == FORM_FIXED64 || Form == FORM_DOUBLE ? 8 : 4;
+  if (size % width != 0) return -1;
+  for (int32_t at = 0; at < size; at += width) {
     zel_value v{};
-    const uint32_t hi = Width == 8 ? _zelV_load32(run + at + 4) : 0;
-    static_cast<void>(_zelV_atom_value(field_type, wire_type, _zelV_load32(run + at), hi, &v));
+    const uint32_t hi = width == 8 ? _zelV_load32(run + at + 4) : 0;
+    _zelV_number_value(Form, _zelV_load32(run + at), hi, &v);
     _zelA_push(array, &v);
   }
-  return size / Width;
+  return size / width;
 }
 
-// The varint elements of a packed run: -1 at a varint cut short by the end
-// of the run, or over-long.
-[[nodiscard]] static int32_t unpack_varints(const uint8_t *run, int32_t size, int32_t field_type,
-                                            zel_array *array) {
+// The varint elements of a packed run, in form `Form`: -1 at a varint cut
+// short by the end of the run, or over-long.
+template <uint8_t Form>
+[[nodiscard]] static int32_t unpack_varints(const uint8_t *run, int32_t size, zel_array *array) {
   int32_t count = 0;
   int32_t remaining = size;
   while (remaining > 0) {
-    uint32_t low;
-    uint32_t hi;
-    const int n = _zelV_read(run, remaining, &low, &hi);
-    if (n == 0) return -1;
     zel_value v{};
-    static_cast<void>(_zelV_atom_value(field_type, WIRETYPE_VARINT, low, hi, &v));
+    const int n = _zelV_read(run, remaining, &v.i.low, &v.i.hi);
+    if (n == 0) return -1;
+    _zelV_number_value(Form, v.i.low, v.i.hi, &v);
     _zelA_push(array, &v);
     remaining -= n;
     run += n;
@@ -203,15 +201,23 @@ template <int32_t Width>
 int32_t _zelC_unpack_packed(const uint8_t *run, int32_t size, int32_t field_type,
                             zel_array *array) {
   if (size < 0) return -1;
-  switch (_zelV_type_info(field_type).packed_width) {
-    case 8:
-      return unpack_fixed<8>(run, size, field_type, array);
-    case 4:
-      return unpack_fixed<4>(run, size, field_type, array);
-    case 0:
-      return unpack_varints(run, size, field_type, array);
+  const field_type_info &info = _zelV_type_info(field_type);
+  if (info.packed_width < 0) return -1;  // strings, bytes, messages and groups
+  switch (info.form) {
+    case FORM_DOUBLE:
+      return unpack_fixed<FORM_DOUBLE>(run, size, array);
+    case FORM_FLOAT:
+      return unpack_fixed<FORM_FLOAT>(run, size, array);
+    case FORM_FIXED64:
+      return unpack_fixed<FORM_FIXED64>(run, size, array);
+    case FORM_FIXED32:
+      return unpack_fixed<FORM_FIXED32>(run, size, array);
+    case FORM_ZIGZAG32:
+      return unpack_varints<FORM_ZIGZAG32>(run, size, array);
+    case FORM_ZIGZAG64:
+      return unpack_varints<FORM_ZIGZAG64>(run, size, array);
     default:
-      return -1;  // strings, bytes, messages and groups have no packed form
+      return unpack_varints<FORM_VARINT64>(run, size, array);  // the raw pair
   }
 }
 

@@ -40,9 +40,7 @@ static inline const char *enum_name(const field_def *field, int32_t number) {
 // stored form of its type; an enum gets its value name as well.
 static inline zel_value scalar_value(const field_def *field, const wire_atom &atom) {
   zel_value value;
-  if (!_zelV_atom_value(field->type, _zelC_wiretype(atom), atom.low, atom.hi, &value)) [[unlikely]] {
-    value = zel_value{};  // not reached: the callers pass numbers' atoms only
-  }
+  _zelV_number_value(_zelV_type_info(field->type).form, atom.low, atom.hi, &value);
   if (field->type == TYPE_ENUM) value.e.name = enum_name(field, value.e.id);
   return value;
 }

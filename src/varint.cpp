@@ -61,47 +61,63 @@ bool _zelV_overlong(const uint8_t *p) {
   return (first & 0x8080808080808080u) == 0x8080808080808080u && (p[8] & p[9] & 0x80) != 0;
 }
 
-// The varint elements of a packed run, each encoded as kind `Kind`
-// (VARINT_*), which is fixed per loop so the element loop has no switch.
-template <uint8_t Kind>
-[[nodiscard]] static bool put_varints(wire_sink *sink, const zel_value *values, int32_t count) {
-  constexpr int32_t type = Kind == VARINT_32         ? TYPE_UINT32
-                           : Kind == VARINT_ZIGZAG32 ? TYPE_SINT32
-                           : Kind == VARINT_ZIGZAG64 ? TYPE_SINT64
-                                                     : TYPE_UINT64;
-  static_assert(ZEL_FIELD_TYPES[type].varint == Kind);
+// The elements of a packed run, each written in form `Form`, which is fixed
+// per loop so the element loop has no switch. Fixed widths come with their
+// room reserved for the whole run; varints test it per element.
+template <uint8_t Form>
+[[nodiscard]] static bool put_elements(wire_sink *sink, const zel_value *values, int32_t count) {
   for (int32_t i = 0; i < count; ++i) {
-    const uint64_t v = uint64_t{values[i].i.hi} << 32 | values[i].i.low;
-    if (_zelV_sink_value(sink, type, v) < 0) return false;
+    const uint64_t v = Form == FORM_DOUBLE || Form == FORM_FLOAT
+                           ? std::bit_cast<uint64_t>(values[i].real)
+                           : uint64_t{values[i].i.hi} << 32 | values[i].i.low;
+    if constexpr (Form >= FORM_FIXED64) {
+      sink->at += _zelV_put_form(Form, v, sink->at);
+    } else if (_zelV_reserve(sink, 10)) [[likely]] {
+      sink->at += _zelV_put_form(Form, v, sink->at);
+    } else {
+      // Near the end of a bounded sink: a copy goes in only when it fits.
+      uint8_t temp[10];
+      const int n = _zelV_put_form(Form, v, temp);
+      if (n > sink->end - sink->at) return false;
+      std::memcpy(sink->at, temp, static_cast<size_t>(n));
+      sink->at += n;
+    }
   }
   return true;
 }
 
-static bool put_varint_elements(wire_sink *sink, uint8_t kind, const zel_value *values,
-                                int32_t count) {
-  switch (kind) {
-    case VARINT_32:
-      return put_varints<VARINT_32>(sink, values, count);
-    case VARINT_ZIGZAG32:
-      return put_varints<VARINT_ZIGZAG32>(sink, values, count);
-    case VARINT_ZIGZAG64:
-      return put_varints<VARINT_ZIGZAG64>(sink, values, count);
+[[nodiscard]] static bool put_elements(wire_sink *sink, uint8_t form, const zel_value *values,
+                                       int32_t count) {
+  switch (form) {
+    case FORM_VARINT32:
+      return put_elements<FORM_VARINT32>(sink, values, count);
+    case FORM_ZIGZAG32:
+      return put_elements<FORM_ZIGZAG32>(sink, values, count);
+    case FORM_ZIGZAG64:
+      return put_elements<FORM_ZIGZAG64>(sink, values, count);
+    case FORM_FIXED64:
+      return put_elements<FORM_FIXED64>(sink, values, count);
+    case FORM_FIXED32:
+      return put_elements<FORM_FIXED32>(sink, values, count);
+    case FORM_DOUBLE:
+      return put_elements<FORM_DOUBLE>(sink, values, count);
+    case FORM_FLOAT:
+      return put_elements<FORM_FLOAT>(sink, values, count);
     default:
-      return put_varints<VARINT_64>(sink, values, count);
+      return put_elements<FORM_VARINT64>(sink, values, count);
   }
 }
 
 int32_t _zelV_put_packed(wire_sink *sink, int32_t type, const zel_value *values, int32_t count) {
-  const int32_t width = _zelV_type_info(type).packed_width;
+  const field_type_info &info = _zelV_type_info(type);
+  const int32_t width = info.packed_width;
   if (width > 0) {
     const int64_t payload = int64_t{width} * count;
     if (payload > INT32_MAX) return -1;
     const int32_t prefix = _zelV_sink_value(sink, TYPE_UINT32, static_cast<uint64_t>(payload));
     if (prefix < 0 || !_zelV_reserve(sink, static_cast<size_t>(payload))) return -1;
     // Room for the whole payload was tested once, so the loop writes blind.
-    for (int32_t i = 0; i < count; ++i) {
-      sink->at += _zelV_put_value(type, _zelV_value_bits(type, values[i]), sink->at);
-    }
+    static_cast<void>(put_elements(sink, info.form, values, count));
     return prefix + static_cast<int32_t>(payload);
   }
   // Offsets, not pointers: a growing sink may move while the elements go in.
@@ -109,7 +125,7 @@ int32_t _zelV_put_packed(wire_sink *sink, int32_t type, const zel_value *values,
   const int32_t guess = count;
   const int32_t c = _zelV_sink_value(sink, TYPE_UINT32, static_cast<uint32_t>(guess));
   if (c < 0) return -1;
-  if (!put_varint_elements(sink, _zelV_type_info(type).varint, values, count)) return -1;
+  if (!put_elements(sink, info.form, values, count)) return -1;
   const auto written = static_cast<int32_t>(sink->at - sink->start - prefix_at - c);
   if (written == guess) return c + written;
   uint8_t length[5];

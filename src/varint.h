@@ -145,69 +145,78 @@ inline void _zelV_store64(uint8_t *out, uint64_t v) {
 
 // ---- the scalar codec shared by the reader, the writer and patterns ----
 
+// The stored value of a number's atom words {low, hi} in form `form`
+// (FORM_*, not FORM_NONE): the real view for doubles and floats (a float
+// widened), otherwise the integer pair, zigzag decoded for the sint forms.
+// Only the words of the view are written.
+[[gnu::always_inline]] inline void _zelV_number_value(uint8_t form, uint32_t low, uint32_t hi,
+                                                      zel_value *out) {
+  switch (form) {
+    case FORM_DOUBLE:
+      out->real = std::bit_cast<double>(uint64_t{hi} << 32 | low);
+      return;
+    case FORM_FLOAT:
+      out->real = std::bit_cast<float>(low);
+      return;
+    case FORM_ZIGZAG32:
+      _zelV_dezigzag32(&low, &hi);
+      break;
+    case FORM_ZIGZAG64:
+      _zelV_dezigzag64(&low, &hi);
+      break;
+    default:
+      break;
+  }
+  out->i.low = low;
+  out->i.hi = hi;
+}
+
 // The stored value of a non-delimited atom {low, hi} of wire type
-// `wire_type` for a field of descriptor type `type`: the real view for
-// doubles and floats (a float widened), otherwise the integer pair, zigzag
-// decoded for the sint types. Only the words of the view are written. False
-// when the type is no number or the atom is length-delimited (its words are
-// offsets then, not a value); other wire types are taken as they come.
+// `wire_type` for a field of descriptor type `type` (see _zelV_number_value).
+// False when the type is no number or the atom is length-delimited (its
+// words are offsets then, not a value); other wire types are taken as they
+// come.
 [[nodiscard, gnu::always_inline]] inline bool _zelV_atom_value(int32_t type, int32_t wire_type,
                                                              uint32_t low, uint32_t hi,
                                                              zel_value *out) {
   const field_type_info &info = _zelV_type_info(type);
   if (!_zelV_is_number(info.view) || wire_type == WIRETYPE_LENGTH_DELIMITED) return false;
-  if (info.view == VIEW_REAL) {
-    out->real = info.wire_type == WIRETYPE_FIXED64 ? std::bit_cast<double>(uint64_t{hi} << 32 | low)
-                                                   : double{std::bit_cast<float>(low)};
-    return true;
-  }
-  if (info.varint == VARINT_ZIGZAG32) {
-    _zelV_dezigzag32(&low, &hi);
-  } else if (info.varint == VARINT_ZIGZAG64) {
-    _zelV_dezigzag64(&low, &hi);
-  }
-  out->i.low = low;
-  out->i.hi = hi;
+  _zelV_number_value(info.form, low, hi, out);
   return true;
 }
 
-// The 64 bits a number of descriptor type `type` is written from: a real's
-// double bits, otherwise the integer pair.
-inline uint64_t _zelV_value_bits(int32_t type, const zel_value &value) {
-  if (_zelV_type_info(type).view == VIEW_REAL) return std::bit_cast<uint64_t>(value.real);
-  return uint64_t{value.i.hi} << 32 | value.i.low;
-}
-
-// Writes the value bytes (no key) of a number of descriptor type `type` at
-// `out`, which has room for 10: `v` is the integer pair as 64 bits, or a
-// real's double bits (a float is narrowed). 64-bit and int32 varints go out
-// in 64 bits, the other varints from the low 32 bits. Returns the byte
-// count, 0 for types that are no numbers.
-[[gnu::always_inline]] inline int _zelV_put_value(int32_t type, uint64_t v, uint8_t *out) {
-  const field_type_info &info = _zelV_type_info(type);
-  switch (info.wire_type) {
-    case WIRETYPE_VARINT:
-      switch (info.varint) {
-        case VARINT_32:
-          return _zelV_encode32(static_cast<uint32_t>(v), out);
-        case VARINT_ZIGZAG32:
-          return _zelV_zigzag32(static_cast<int32_t>(static_cast<uint32_t>(v)), out);
-        case VARINT_ZIGZAG64:
-          return _zelV_zigzag(static_cast<int64_t>(v), out);
-        default:
-          return _zelV_encode(v, out);
-      }
-    case WIRETYPE_FIXED64:
+// Writes the value bytes (no key) of a number in form `form` at `out`, which
+// has room for 10: `v` is the integer pair as 64 bits, or a real's double
+// bits (a float is narrowed). The 32-bit forms write from the low 32 bits.
+// Returns the byte count, 0 for FORM_NONE.
+[[gnu::always_inline]] inline int _zelV_put_form(uint8_t form, uint64_t v, uint8_t *out) {
+  switch (form) {
+    case FORM_VARINT64:
+      return _zelV_encode(v, out);
+    case FORM_VARINT32:
+      return _zelV_encode32(static_cast<uint32_t>(v), out);
+    case FORM_ZIGZAG32:
+      return _zelV_zigzag32(static_cast<int32_t>(static_cast<uint32_t>(v)), out);
+    case FORM_ZIGZAG64:
+      return _zelV_zigzag(static_cast<int64_t>(v), out);
+    case FORM_FIXED64:
+    case FORM_DOUBLE:
       _zelV_store64(out, v);
       return 8;
-    case WIRETYPE_FIXED32:
-      _zelV_store32(out, info.view == VIEW_REAL
-                             ? std::bit_cast<uint32_t>(static_cast<float>(std::bit_cast<double>(v)))
-                             : static_cast<uint32_t>(v));
+    case FORM_FIXED32:
+      _zelV_store32(out, static_cast<uint32_t>(v));
+      return 4;
+    case FORM_FLOAT:
+      _zelV_store32(out, std::bit_cast<uint32_t>(static_cast<float>(std::bit_cast<double>(v))));
       return 4;
     default:
       return 0;
   }
+}
+
+// _zelV_put_form for a number of descriptor type `type`.
+[[gnu::always_inline]] inline int _zelV_put_value(int32_t type, uint64_t v, uint8_t *out) {
+  return _zelV_put_form(_zelV_type_info(type).form, v, out);
 }
 
 // Where an encoder writes: the bytes start .. end, the next at `at`. A

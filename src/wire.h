@@ -55,39 +55,51 @@ enum : uint8_t {
   VIEW_MESSAGE,  // a length-delimited sub-message
 };
 
-// How a varint value of a descriptor type is encoded and stored: as the raw
-// 64 bits, as its low 32 bits, or zigzag-mapped on 32 or 64 bits.
-enum : uint8_t { VARINT_NONE, VARINT_64, VARINT_32, VARINT_ZIGZAG32, VARINT_ZIGZAG64 };
+// How one number of a descriptor type is encoded and stored, so that the
+// scalar codec decides each value with one switch: varints as their 64 bits,
+// from their low 32 bits, or zigzag-mapped on 32 or 64 bits; fixed-width
+// integers; doubles and floats (stored widened to double).
+enum : uint8_t {
+  FORM_NONE,
+  FORM_VARINT64,
+  FORM_VARINT32,
+  FORM_ZIGZAG32,
+  FORM_ZIGZAG64,
+  FORM_FIXED64,
+  FORM_FIXED32,
+  FORM_DOUBLE,
+  FORM_FLOAT,
+};
 
 struct field_type_info {
   int8_t wire_type;     // of one value; -1 for types with no value form
   int8_t packed_width;  // 8 or 4 bytes per element, 0 for varints, -1 for no packed form
   uint8_t view;         // VIEW_*
-  uint8_t varint;       // VARINT_* of a varint value
+  uint8_t form;         // FORM_* of one value
   int32_t api_type;     // ZEL_TYPE_* code; 0 for types the API does not report
 };
 
 // Indexed by descriptor type 0 .. TYPE_SINT64; read through _zelV_type_info.
 inline constexpr field_type_info ZEL_FIELD_TYPES[TYPE_SINT64 + 1] = {
-    {-1, -1, VIEW_NONE, VARINT_NONE, 0},                                        // 0
-    {WIRETYPE_FIXED64, 8, VIEW_REAL, VARINT_NONE, ZEL_TYPE_REAL},               // TYPE_DOUBLE
-    {WIRETYPE_FIXED32, 4, VIEW_REAL, VARINT_NONE, ZEL_TYPE_REAL},               // TYPE_FLOAT
-    {WIRETYPE_VARINT, 0, VIEW_INTEGER, VARINT_64, ZEL_TYPE_INT64},              // TYPE_INT64
-    {WIRETYPE_VARINT, 0, VIEW_INTEGER, VARINT_64, ZEL_TYPE_UINT},               // TYPE_UINT64
-    {WIRETYPE_VARINT, 0, VIEW_INTEGER, VARINT_64, ZEL_TYPE_INT},                // TYPE_INT32
-    {WIRETYPE_FIXED64, 8, VIEW_INTEGER, VARINT_NONE, ZEL_TYPE_FIXED64},         // TYPE_FIXED64
-    {WIRETYPE_FIXED32, 4, VIEW_INTEGER, VARINT_NONE, ZEL_TYPE_FIXED32},         // TYPE_FIXED32
-    {WIRETYPE_VARINT, 0, VIEW_INTEGER, VARINT_32, ZEL_TYPE_BOOL},               // TYPE_BOOL
-    {WIRETYPE_LENGTH_DELIMITED, -1, VIEW_STRING, VARINT_NONE, ZEL_TYPE_STRING},   // TYPE_STRING
-    {WIRETYPE_START_GROUP, -1, VIEW_NONE, VARINT_NONE, 0},                      // TYPE_GROUP
-    {WIRETYPE_LENGTH_DELIMITED, -1, VIEW_MESSAGE, VARINT_NONE, ZEL_TYPE_MESSAGE}, // TYPE_MESSAGE
-    {WIRETYPE_LENGTH_DELIMITED, -1, VIEW_BYTES, VARINT_NONE, ZEL_TYPE_BYTES},     // TYPE_BYTES
-    {WIRETYPE_VARINT, 0, VIEW_INTEGER, VARINT_32, ZEL_TYPE_UINT},               // TYPE_UINT32
-    {WIRETYPE_VARINT, 0, VIEW_INTEGER, VARINT_32, ZEL_TYPE_ENUM},               // TYPE_ENUM
-    {WIRETYPE_FIXED32, 4, VIEW_INTEGER, VARINT_NONE, ZEL_TYPE_FIXED32},         // TYPE_SFIXED32
-    {WIRETYPE_FIXED64, 8, VIEW_INTEGER, VARINT_NONE, ZEL_TYPE_FIXED64},         // TYPE_SFIXED64
-    {WIRETYPE_VARINT, 0, VIEW_INTEGER, VARINT_ZIGZAG32, ZEL_TYPE_INT},          // TYPE_SINT32
-    {WIRETYPE_VARINT, 0, VIEW_INTEGER, VARINT_ZIGZAG64, ZEL_TYPE_INT64},        // TYPE_SINT64
+    {-1, -1, VIEW_NONE, FORM_NONE, 0},                                           // 0
+    {WIRETYPE_FIXED64, 8, VIEW_REAL, FORM_DOUBLE, ZEL_TYPE_REAL},                // TYPE_DOUBLE
+    {WIRETYPE_FIXED32, 4, VIEW_REAL, FORM_FLOAT, ZEL_TYPE_REAL},                 // TYPE_FLOAT
+    {WIRETYPE_VARINT, 0, VIEW_INTEGER, FORM_VARINT64, ZEL_TYPE_INT64},           // TYPE_INT64
+    {WIRETYPE_VARINT, 0, VIEW_INTEGER, FORM_VARINT64, ZEL_TYPE_UINT},            // TYPE_UINT64
+    {WIRETYPE_VARINT, 0, VIEW_INTEGER, FORM_VARINT64, ZEL_TYPE_INT},             // TYPE_INT32
+    {WIRETYPE_FIXED64, 8, VIEW_INTEGER, FORM_FIXED64, ZEL_TYPE_FIXED64},         // TYPE_FIXED64
+    {WIRETYPE_FIXED32, 4, VIEW_INTEGER, FORM_FIXED32, ZEL_TYPE_FIXED32},         // TYPE_FIXED32
+    {WIRETYPE_VARINT, 0, VIEW_INTEGER, FORM_VARINT32, ZEL_TYPE_BOOL},            // TYPE_BOOL
+    {WIRETYPE_LENGTH_DELIMITED, -1, VIEW_STRING, FORM_NONE, ZEL_TYPE_STRING},    // TYPE_STRING
+    {WIRETYPE_START_GROUP, -1, VIEW_NONE, FORM_NONE, 0},                         // TYPE_GROUP
+    {WIRETYPE_LENGTH_DELIMITED, -1, VIEW_MESSAGE, FORM_NONE, ZEL_TYPE_MESSAGE},  // TYPE_MESSAGE
+    {WIRETYPE_LENGTH_DELIMITED, -1, VIEW_BYTES, FORM_NONE, ZEL_TYPE_BYTES},      // TYPE_BYTES
+    {WIRETYPE_VARINT, 0, VIEW_INTEGER, FORM_VARINT32, ZEL_TYPE_UINT},            // TYPE_UINT32
+    {WIRETYPE_VARINT, 0, VIEW_INTEGER, FORM_VARINT32, ZEL_TYPE_ENUM},            // TYPE_ENUM
+    {WIRETYPE_FIXED32, 4, VIEW_INTEGER, FORM_FIXED32, ZEL_TYPE_FIXED32},         // TYPE_SFIXED32
+    {WIRETYPE_FIXED64, 8, VIEW_INTEGER, FORM_FIXED64, ZEL_TYPE_FIXED64},         // TYPE_SFIXED64
+    {WIRETYPE_VARINT, 0, VIEW_INTEGER, FORM_ZIGZAG32, ZEL_TYPE_INT},             // TYPE_SINT32
+    {WIRETYPE_VARINT, 0, VIEW_INTEGER, FORM_ZIGZAG64, ZEL_TYPE_INT64},           // TYPE_SINT64
 };
 
 static_assert(ZEL_FIELD_TYPES[TYPE_DOUBLE].wire_type == WIRETYPE_FIXED64 &&
@@ -95,9 +107,10 @@ static_assert(ZEL_FIELD_TYPES[TYPE_DOUBLE].wire_type == WIRETYPE_FIXED64 &&
               ZEL_FIELD_TYPES[TYPE_DOUBLE].view == VIEW_REAL);
 static_assert(ZEL_FIELD_TYPES[TYPE_SFIXED32].wire_type == WIRETYPE_FIXED32 &&
               ZEL_FIELD_TYPES[TYPE_SFIXED32].packed_width == 4);
-static_assert(ZEL_FIELD_TYPES[TYPE_SINT32].varint == VARINT_ZIGZAG32 &&
-              ZEL_FIELD_TYPES[TYPE_SINT64].varint == VARINT_ZIGZAG64 &&
-              ZEL_FIELD_TYPES[TYPE_INT32].varint == VARINT_64);
+static_assert(ZEL_FIELD_TYPES[TYPE_SINT32].form == FORM_ZIGZAG32 &&
+              ZEL_FIELD_TYPES[TYPE_SINT64].form == FORM_ZIGZAG64 &&
+              ZEL_FIELD_TYPES[TYPE_INT32].form == FORM_VARINT64 &&
+              ZEL_FIELD_TYPES[TYPE_FLOAT].form == FORM_FLOAT);
 static_assert(ZEL_FIELD_TYPES[TYPE_STRING].packed_width < 0 &&
               ZEL_FIELD_TYPES[TYPE_MESSAGE].view == VIEW_MESSAGE &&
               ZEL_FIELD_TYPES[TYPE_GROUP].view == VIEW_NONE);
