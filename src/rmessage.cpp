@@ -13,12 +13,37 @@
 #include "map.h"
 #include "varint.h"
 
-// What the reader does with an atom of a descriptor type follows from the
-// type's view: numbers (VIEW_INTEGER, VIEW_REAL) take one atom or a packed
-// run; strings are copied when they lack a final zero byte; bytes always
-// point into the input; messages are decoded into the same arena; VIEW_NONE
-// (0, groups, above 18) stores nothing.
-static inline uint8_t kind_of(int32_t type) { return _zelV_type_info(type).view; }
+// What the reader does with an atom of each descriptor type, derived from
+// the type's view so that the decode loop tests one byte.
+enum : uint8_t {
+  KIND_NONE,     // 0, group, above 18: nothing can be stored
+  KIND_SCALAR,   // numbers, booleans, enums: one atom or a packed run
+  KIND_STRING,   // copied when it lacks a final zero byte
+  KIND_BYTES,    // always points into the input
+  KIND_MESSAGE,  // decoded into the same arena
+};
+
+static constexpr auto KINDS = [] {
+  struct table {
+    uint8_t at[TYPE_SINT64 + 1];
+  } t{};
+  for (int32_t type = 0; type <= TYPE_SINT64; ++type) {
+    const uint8_t view = ZEL_FIELD_TYPES[type].view;
+    t.at[type] = _zelV_is_number(view) ? KIND_SCALAR
+                 : view == VIEW_STRING ? KIND_STRING
+                 : view == VIEW_BYTES  ? KIND_BYTES
+                 : view == VIEW_MESSAGE ? KIND_MESSAGE
+                                        : KIND_NONE;
+  }
+  return t;
+}();
+static_assert(KINDS.at[TYPE_STRING] == KIND_STRING && KINDS.at[TYPE_MESSAGE] == KIND_MESSAGE &&
+              KINDS.at[TYPE_BYTES] == KIND_BYTES && KINDS.at[TYPE_GROUP] == KIND_NONE &&
+              KINDS.at[TYPE_SINT64] == KIND_SCALAR);
+
+static inline uint8_t kind_of(int32_t type) {
+  return static_cast<uint32_t>(type) <= TYPE_SINT64 ? KINDS.at[type] : uint8_t{KIND_NONE};
+}
 
 // A repeated sub-message element {type, index} doubles as the head of a
 // message record, which zel_rmessage_message hands out.
@@ -40,8 +65,10 @@ static inline const char *enum_name(const field_def *field, int32_t number) {
 // stored form of its type; an enum gets its value name as well.
 static inline zel_value scalar_value(const field_def *field, const wire_atom &atom) {
   zel_value value;
-  _zelV_number_value(_zelV_type_info(field->type).form, atom.low, atom.hi, &value);
-  if (field->type == TYPE_ENUM) value.e.name = enum_name(field, value.e.id);
+  // The type is in range: its kind is KIND_SCALAR.
+  const uint8_t form = ZEL_FIELD_TYPES[field->type].form;
+  _zelV_number_value(form, atom.low, atom.hi, &value);
+  if (form == FORM_ENUM) value.e.name = enum_name(field, value.e.id);
   return value;
 }
 
@@ -113,9 +140,9 @@ static void read_singular(zel_rmessage *message, const field_def *field, const u
                           const wire_atom &atom, int32_t depth) {
   const bool delimited = _zelC_wiretype(atom) == WIRETYPE_LENGTH_DELIMITED;
   const uint8_t kind = kind_of(field->type);
-  if (kind == VIEW_NONE || _zelV_is_number(kind) == delimited) [[unlikely]] {
+  if (kind == KIND_NONE || (kind == KIND_SCALAR) == delimited) [[unlikely]] {
     return field_error(message, field, "rmessage decode data error",
-                       kind == VIEW_NONE ? "its type cannot be decoded" : "wrong wire type");
+                       kind == KIND_NONE ? "its type cannot be decoded" : "wrong wire type");
   }
   zel_heap *heap = message->heap;
   // One probe finds or makes the index entry; an entry left without a value
@@ -126,7 +153,7 @@ static void read_singular(zel_rmessage *message, const field_def *field, const u
   // reused only by its own field, whose record has the right shape; another
   // field of that name replaces it.
   const bool fresh = slot == nullptr || slot->field != field;
-  if (kind == VIEW_MESSAGE) {
+  if (kind == KIND_MESSAGE) {
     zel_rmessage sub;
     if (refused_sub(message, field, depth, "rmessage decode data error") ||
         !decode_sub(&sub, field, bytes, atom, heap, depth)) {
@@ -134,14 +161,14 @@ static void read_singular(zel_rmessage *message, const field_def *field, const u
     }
     if (fresh) slot = new_record(heap, MESSAGE_RECORD);
     slot->message = sub;
-  } else if (_zelV_is_number(kind)) {
+  } else if (kind == KIND_SCALAR) {
     if (fresh) slot = new_record(heap, VALUE_RECORD);
     slot->value = scalar_value(field, atom);
   } else {
     const int32_t start = _zelC_start(atom);
     const int32_t n = _zelC_end(atom) - start;
     const char *content = reinterpret_cast<const char *>(bytes) + start;
-    if (kind == VIEW_STRING && string_needs_copy(content, n)) {
+    if (kind == KIND_STRING && string_needs_copy(content, n)) {
       // The copy shares the record's block, or has its own when the record
       // is reused.
       char *copy;
@@ -154,7 +181,7 @@ static void read_singular(zel_rmessage *message, const field_def *field, const u
       slot->value.s = string_copy(copy, content, n);
     } else {
       if (fresh) slot = new_record(heap, VALUE_RECORD);
-      slot->value.s = kind == VIEW_STRING ? string_in_place(content, n)
+      slot->value.s = kind == KIND_STRING ? string_in_place(content, n)
                                           : zel_slice{const_cast<char *>(content), n};
     }
   }
@@ -192,11 +219,11 @@ static bool read_element(zel_rmessage *message, const field_def *field, const ui
                          const wire_atom &atom, int32_t depth, zel_array *array) {
   const uint8_t kind = kind_of(field->type);
   zel_value value;
-  if (_zelV_is_number(kind)) {
+  if (kind == KIND_SCALAR) {
     value = scalar_value(field, atom);
-  } else if (kind == VIEW_NONE || _zelC_wiretype(atom) != WIRETYPE_LENGTH_DELIMITED) {
+  } else if (kind == KIND_NONE || _zelC_wiretype(atom) != WIRETYPE_LENGTH_DELIMITED) {
     return false;
-  } else if (kind == VIEW_MESSAGE) {
+  } else if (kind == KIND_MESSAGE) {
     zel_rmessage sub;
     if (!decode_sub(&sub, field, bytes, atom, message->heap, depth)) return false;
     value.p.first = sub.type;
@@ -205,11 +232,11 @@ static bool read_element(zel_rmessage *message, const field_def *field, const ui
     const int32_t start = _zelC_start(atom);
     const int32_t n = _zelC_end(atom) - start;
     const char *content = reinterpret_cast<const char *>(bytes) + start;
-    if (kind == VIEW_STRING && string_needs_copy(content, n)) {
+    if (kind == KIND_STRING && string_needs_copy(content, n)) {
       char *copy = static_cast<char *>(_zelH_alloc(message->heap, static_cast<size_t>(n) + 1));
       value.s = string_copy(copy, content, n);
     } else {
-      value.s = kind == VIEW_STRING ? string_in_place(content, n)
+      value.s = kind == KIND_STRING ? string_in_place(content, n)
                                     : zel_slice{const_cast<char *>(content), n};
     }
   }
@@ -225,11 +252,11 @@ static void read_repeated(zel_rmessage *message, const field_def *field, const u
                           const wire_atom &atom, int32_t depth) {
   const uint8_t kind = kind_of(field->type);
   const bool delimited = _zelC_wiretype(atom) == WIRETYPE_LENGTH_DELIMITED;
-  const bool run = _zelV_is_number(kind) && delimited;
+  const bool run = kind == KIND_SCALAR && delimited;
   if (run && _zelC_start(atom) == _zelC_end(atom)) return;
   // An unresolved element type fails like any other element that cannot be
   // stored.
-  if (kind == VIEW_MESSAGE && delimited &&
+  if (kind == KIND_MESSAGE && delimited &&
       refused_sub(message, field, depth, "rmessage decode repeated data error")) {
     return;
   }

@@ -90,6 +90,7 @@ template <uint8_t Form>
                                        int32_t count) {
   switch (form) {
     case FORM_VARINT32:
+    case FORM_ENUM:
       return put_elements<FORM_VARINT32>(sink, values, count);
     case FORM_ZIGZAG32:
       return put_elements<FORM_ZIGZAG32>(sink, values, count);

@@ -194,6 +194,7 @@ inline void _zelV_store64(uint8_t *out, uint64_t v) {
     case FORM_VARINT64:
       return _zelV_encode(v, out);
     case FORM_VARINT32:
+    case FORM_ENUM:
       return _zelV_encode32(static_cast<uint32_t>(v), out);
     case FORM_ZIGZAG32:
       return _zelV_zigzag32(static_cast<int32_t>(static_cast<uint32_t>(v)), out);

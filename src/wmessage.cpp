@@ -163,7 +163,7 @@ int32_t zel_wmessage_integer(zel_wmessage *writer, const char *key, uint32_t low
   if (info.view != VIEW_INTEGER) [[unlikely]] return integer_mismatch(writer, key, field);
   reserve(writer, 20);
   put_varint32(writer, _zelV_make_key(field->number, info.wire_type));
-  writer->cursor += _zelV_put_value(field->type, uint64_t{hi} << 32 | low, writer->cursor);
+  writer->cursor += _zelV_put_form(info.form, uint64_t{hi} << 32 | low, writer->cursor);
   return 0;
 }
 
@@ -188,9 +188,10 @@ int32_t zel_wmessage_real(zel_wmessage *writer, const char *key, double value) {
   }
   // Ordered comparison: -0.0 equals 0.0, a NaN is never skipped.
   if (value == field->default_value.real && skips_default(field)) return 0;
+  const field_type_info &info = _zelV_type_info(field->type);
   reserve(writer, 18);
-  put_varint32(writer, _zelV_make_key(field->number, _zelV_type_info(field->type).wire_type));
-  writer->cursor += _zelV_put_value(field->type, std::bit_cast<uint64_t>(value), writer->cursor);
+  put_varint32(writer, _zelV_make_key(field->number, info.wire_type));
+  writer->cursor += _zelV_put_form(info.form, std::bit_cast<uint64_t>(value), writer->cursor);
   return 0;
 }
 
