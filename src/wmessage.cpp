@@ -150,8 +150,7 @@ int32_t zel_wmessage_integer(zel_wmessage *writer, const char *key, uint32_t low
     }
     zel_value value;
     value.i.low = low;
-    // Packed int32 elements have always gone out from their low 32 bits.
-    value.i.hi = field->type == TYPE_INT32 ? 0 : hi;
+    value.i.hi = hi;
     push_packed(writer, field, hash, value);
     return 0;
   }
@@ -359,8 +358,10 @@ static void pack_packed(void *value, void *ud) {
     return _zelP_set_error(writer->type->registry, "wmessage type error when pack packed");
   }
   wire_sink sink{writer->start, writer->cursor, writer->end, grow_sink, writer};
-  // A growing sink never falls short.
-  static_cast<void>(_zelV_put_packed(&sink, entry->type, _zelA_slots(&entry->values), count));
+  // Packed int32 elements have always gone out from their low 32 bits, as
+  // uint32 ones do. A growing sink never falls short.
+  const int32_t type = entry->type == TYPE_INT32 ? TYPE_UINT32 : entry->type;
+  static_cast<void>(_zelV_put_packed(&sink, type, _zelA_slots(&entry->values), count));
   writer->cursor = sink.at;
 }
 
