@@ -2,7 +2,9 @@
 // into an arena or into counted storage.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "alloc.h"
 #include "zel.h"
@@ -54,3 +56,25 @@ inline zel_value *_zelA_index_p(zel_array *array, int32_t index) {
 }
 // Number of slots the array can hold before it grows again (for tests).
 int32_t _zelA_capacity(const zel_array *array);
+
+// Handles at any address: a caller's record may hold one at any offset (no
+// alignment), so it is worked on in an aligned copy read with _zelA_load and
+// written back with _zelA_store.
+inline zel_array _zelA_load(const void *at) {
+  zel_array array;
+  std::memcpy(&array, at, sizeof array);
+  return array;
+}
+// Stores `array` at `at`. While the array is inline its `items` is made to
+// name the inline room at `at`, not the copy's (the array never relies on it
+// then, but a stored handle should hold no dangling pointer).
+inline void _zelA_store(void *at, const zel_array &array) {
+  std::memcpy(at, &array, sizeof array);
+  if (array.count <= 2) {
+    uint8_t *own = static_cast<uint8_t *>(at) + offsetof(zel_array, inline_slots);
+    std::memcpy(static_cast<uint8_t *>(at) + offsetof(zel_array, items), &own, sizeof own);
+  }
+}
+// Moves a handle to another place: its inline slots travel with it, any
+// out-of-line block stays the array's. The old place must not be used again.
+inline void _zelA_move(zel_array *to, const zel_array &from) { _zelA_store(to, from); }

@@ -158,9 +158,67 @@ int32_t _zelC_open_packed(decode_context *context, int32_t field_type, const voi
   context->number = 0;
   context->atoms = nullptr;
   if (buffer == nullptr || size <= 0) return 0;
-  const int32_t width = _zelC_packed_width(field_type);
+  const int32_t width = _zelV_type_info(field_type).packed_width;
   if (width < 0) return 0;  // strings, bytes, groups and messages are not packable
   return width == 0 ? open_varints(context) : open_fixed(context, width);
+}
+
+// The fixed-width elements of a packed run, each in form `Form`, which is
+// fixed per loop; the width is tested once, so the loop needs no per-element
+// bounds test.
+template <uint8_t Form>
+[[nodiscard]] static int32_t unpack_fixed(const uint8_t *run, int32_t size, zel_array *array) {
+  constexpr int32_t width = Form == FORM_FIXED64 || Form == FORM_DOUBLE ? 8 : 4;
+  if (size % width != 0) return -1;
+  for (int32_t at = 0; at < size; at += width) {
+    zel_value v{};
+    const uint32_t hi = width == 8 ? _zelV_load32(run + at + 4) : 0;
+    _zelV_number_value(Form, _zelV_load32(run + at), hi, &v);
+    _zelA_push(array, &v);
+  }
+  return size / width;
+}
+
+// The varint elements of a packed run, in form `Form`: -1 at a varint cut
+// short by the end of the run, or over-long.
+template <uint8_t Form>
+[[nodiscard]] static int32_t unpack_varints(const uint8_t *run, int32_t size, zel_array *array) {
+  int32_t count = 0;
+  int32_t remaining = size;
+  while (remaining > 0) {
+    zel_value v{};
+    const int n = _zelV_read(run, remaining, &v.i.low, &v.i.hi);
+    if (n == 0) return -1;
+    _zelV_number_value(Form, v.i.low, v.i.hi, &v);
+    _zelA_push(array, &v);
+    remaining -= n;
+    run += n;
+    ++count;
+  }
+  return count;
+}
+
+int32_t _zelC_unpack_packed(const uint8_t *run, int32_t size, int32_t field_type,
+                            zel_array *array) {
+  if (size < 0) return -1;
+  const field_type_info &info = _zelV_type_info(field_type);
+  if (info.packed_width < 0) return -1;  // strings, bytes, messages and groups
+  switch (info.form) {
+    case FORM_DOUBLE:
+      return unpack_fixed<FORM_DOUBLE>(run, size, array);
+    case FORM_FLOAT:
+      return unpack_fixed<FORM_FLOAT>(run, size, array);
+    case FORM_FIXED64:
+      return unpack_fixed<FORM_FIXED64>(run, size, array);
+    case FORM_FIXED32:
+      return unpack_fixed<FORM_FIXED32>(run, size, array);
+    case FORM_ZIGZAG32:
+      return unpack_varints<FORM_ZIGZAG32>(run, size, array);
+    case FORM_ZIGZAG64:
+      return unpack_varints<FORM_ZIGZAG64>(run, size, array);
+    default:
+      return unpack_varints<FORM_VARINT64>(run, size, array);  // the raw pair
+  }
 }
 
 void _zelC_close(decode_context *context) {

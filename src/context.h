@@ -4,16 +4,8 @@
 
 #include <cstdint>
 
-#include "proto.h"
-
-enum : int32_t {
-  WIRETYPE_VARINT = 0,
-  WIRETYPE_FIXED64 = 1,
-  WIRETYPE_LENGTH_DELIMITED = 2,
-  WIRETYPE_START_GROUP = 3,
-  WIRETYPE_END_GROUP = 4,
-  WIRETYPE_FIXED32 = 5,
-};
+#include "array.h"
+#include "wire.h"
 
 // One key and its value. For length-delimited atoms `low` and `hi` hold the
 // signed offsets start/end of the content from the start of the context's
@@ -32,33 +24,6 @@ inline int32_t _zelC_number(const wire_atom &atom) {
   return static_cast<int32_t>(static_cast<uint32_t>(atom.wire_id) >> 3);
 }
 inline int32_t _zelC_wiretype(const wire_atom &atom) { return atom.wire_id & 7; }
-
-// How a packed run of descriptor type `field_type` lays out its elements:
-// 8 or 4 for fixed-width elements of that many bytes, 0 for varints, -1 for
-// types with no packed encoding (strings, bytes, messages, groups, unknown).
-inline int32_t _zelC_packed_width(int32_t field_type) {
-  switch (field_type) {
-    case TYPE_DOUBLE:
-    case TYPE_FIXED64:
-    case TYPE_SFIXED64:
-      return 8;
-    case TYPE_FLOAT:
-    case TYPE_FIXED32:
-    case TYPE_SFIXED32:
-      return 4;
-    case TYPE_INT64:
-    case TYPE_UINT64:
-    case TYPE_INT32:
-    case TYPE_BOOL:
-    case TYPE_UINT32:
-    case TYPE_ENUM:
-    case TYPE_SINT32:
-    case TYPE_SINT64:
-      return 0;
-    default:
-      return -1;
-  }
-}
 
 constexpr int32_t ZEL_INLINE_ATOMS = 19;
 constexpr int32_t ZEL_ATOM_BLOCK = 64;
@@ -89,3 +54,10 @@ int32_t _zelC_open_packed(decode_context *context, int32_t field_type, const voi
                           int32_t size);
 // Frees the atom block, if any. Safe after any open and more than once.
 void _zelC_close(decode_context *context);
+// Decodes the content of a packed run (`size` bytes at `run`, nothing outside
+// them is read) of descriptor type `field_type`, appending each element to
+// `array` in the view of its type. Fixed-width runs must be a whole number of
+// elements. The number appended, or -1 for a malformed run or an unpackable
+// type (elements appended before the failure stay).
+[[nodiscard]] int32_t _zelC_unpack_packed(const uint8_t *run, int32_t size, int32_t field_type,
+                                          zel_array *array);

@@ -1,5 +1,6 @@
-// Struct patterns: the packed-run decoder, the pattern model and its
-// defaults, unpack into records, the format compiler and pack from records.
+// Struct patterns: the pattern model and its defaults, unpack into records,
+// the format compiler and pack from records. Values go through the wire
+// layer's scalar codec (varint.h), packed runs through its run codec.
 #include "pattern.h"
 
 #include <bit>
@@ -16,96 +17,9 @@
 
 // ---- packed-run decoder ----
 
-[[nodiscard]] static int32_t unpack_fixed64(const uint8_t *run, int32_t size, zel_array *array) {
-  // The width is tested once, so the loop needs no per-element bounds test.
-  if (size % 8 != 0) return -1;
-  for (int32_t at = 0; at < size; at += 8) {
-    zel_value v{};
-    v.i.low = _zelV_load32(run + at);
-    v.i.hi = _zelV_load32(run + at + 4);
-    _zelA_push(array, &v);
-  }
-  return size / 8;
-}
-
-[[nodiscard]] static int32_t unpack_double(const uint8_t *run, int32_t size, zel_array *array) {
-  if (size % 8 != 0) return -1;
-  for (int32_t at = 0; at < size; at += 8) {
-    const uint64_t bits = uint64_t{_zelV_load32(run + at)} | uint64_t{_zelV_load32(run + at + 4)} << 32;
-    zel_value v{};
-    v.real = std::bit_cast<double>(bits);
-    _zelA_push(array, &v);
-  }
-  return size / 8;
-}
-
-[[nodiscard]] static int32_t unpack_fixed32(const uint8_t *run, int32_t size, zel_array *array) {
-  if (size % 4 != 0) return -1;
-  for (int32_t at = 0; at < size; at += 4) {
-    zel_value v{};
-    v.i.low = _zelV_load32(run + at);  // hi stays 0, also for negative sfixed32
-    _zelA_push(array, &v);
-  }
-  return size / 4;
-}
-
-[[nodiscard]] static int32_t unpack_float(const uint8_t *run, int32_t size, zel_array *array) {
-  if (size % 4 != 0) return -1;
-  for (int32_t at = 0; at < size; at += 4) {
-    zel_value v{};
-    v.real = std::bit_cast<float>(_zelV_load32(run + at));
-    _zelA_push(array, &v);
-  }
-  return size / 4;
-}
-
-[[nodiscard]] static int32_t unpack_varints(const uint8_t *run, int32_t size, int32_t field_type,
-                              zel_array *array) {
-  int32_t count = 0;
-  int32_t remaining = size;
-  while (remaining > 0) {
-    zel_value v{};
-    const int n = _zelV_read(run, remaining, &v.i.low, &v.i.hi);
-    if (n == 0) return -1;  // cut short by the end of the run, or over-long
-    if (field_type == TYPE_SINT32) {
-      _zelV_dezigzag32(&v.i.low, &v.i.hi);
-    } else if (field_type == TYPE_SINT64) {
-      _zelV_dezigzag64(&v.i.low, &v.i.hi);
-    }
-    _zelA_push(array, &v);
-    remaining -= n;
-    run += n;
-    ++count;
-  }
-  return count;
-}
-
 int32_t _zelP_unpack_packed(const uint8_t *run, int32_t size, int32_t field_type,
                             zel_array *array) {
-  if (size < 0) return -1;
-  switch (field_type) {
-    case TYPE_DOUBLE:
-      return unpack_double(run, size, array);
-    case TYPE_FLOAT:
-      return unpack_float(run, size, array);
-    case TYPE_FIXED64:
-    case TYPE_SFIXED64:
-      return unpack_fixed64(run, size, array);
-    case TYPE_FIXED32:
-    case TYPE_SFIXED32:
-      return unpack_fixed32(run, size, array);
-    case TYPE_INT64:
-    case TYPE_UINT64:
-    case TYPE_INT32:
-    case TYPE_BOOL:
-    case TYPE_UINT32:
-    case TYPE_ENUM:
-    case TYPE_SINT32:
-    case TYPE_SINT64:
-      return unpack_varints(run, size, field_type, array);
-    default:
-      return -1;  // strings, bytes, messages and groups have no packed form
-  }
+  return _zelC_unpack_packed(run, size, field_type, array);
 }
 
 // ---- error texts ----
@@ -127,7 +41,8 @@ int32_t _zelP_unpack_packed(const uint8_t *run, int32_t size, int32_t field_type
 
 // Slots may sit at any offset of the caller's record (the automatic form packs
 // them without alignment), so every slot is read and written bytewise, and an
-// array handle is worked on in an aligned copy that is stored back.
+// array handle is worked on in an aligned copy that is stored back
+// (_zelA_load, _zelA_store).
 template <class T>
 static inline T load_slot(const uint8_t *slot) {
   T value;
@@ -143,33 +58,22 @@ static inline bool is_array_kind(int32_t ctype) {
   return ctype == CTYPE_ARRAY || ctype == CTYPE_PACKED;
 }
 
-// Stores a worked-on copy back into its slot. While the array is inline its
-// `items` is made to name the slot's own room, not the dead copy's (the array
-// never relies on it then, but a record should hold no dangling pointer).
-static void store_array_slot(uint8_t *slot, zel_array *array) {
-  if (array->count <= 2) {
-    uint8_t *own = slot + offsetof(zel_array, inline_slots);
-    std::memcpy(&array->items, &own, sizeof own);
-  }
-  store_slot(slot, *array);
-}
-
 static void open_array_slot(uint8_t *slot) {
   zel_array array;
   _zelA_open(&array);
-  store_array_slot(slot, &array);
+  _zelA_store(slot, array);
 }
 
 static void close_array_slot(uint8_t *slot) {
-  zel_array array = load_slot<zel_array>(slot);
+  zel_array array = _zelA_load(slot);
   _zelA_close(&array);
-  store_array_slot(slot, &array);
+  _zelA_store(slot, array);
 }
 
 static void push_array_slot(uint8_t *slot, const zel_value *value) {
-  zel_array array = load_slot<zel_array>(slot);
+  zel_array array = _zelA_load(slot);
   _zelA_push(&array, value);
-  store_array_slot(slot, &array);
+  _zelA_store(slot, array);
 }
 
 // ---- pattern model and defaults ----
@@ -189,18 +93,18 @@ void zel_pattern_delete(zel_pattern *pattern) { _zelM_free(pattern); }
 static int _check_ctype(int32_t field_type, int32_t label, int32_t ctype) {
   if (label == FIELD_REPEATED) return ctype != CTYPE_ARRAY;
   if (label == FIELD_PACKED) return ctype != CTYPE_PACKED;
-  switch (field_type) {
-    case TYPE_STRING:
-    case TYPE_MESSAGE:
-    case TYPE_BYTES:
+  switch (_zelV_type_info(field_type).view) {
+    case VIEW_STRING:
+    case VIEW_BYTES:
+    case VIEW_MESSAGE:
       return ctype != CTYPE_SLICE;
-    case TYPE_DOUBLE:
-    case TYPE_FLOAT:
+    case VIEW_REAL:
       return ctype != CTYPE_DOUBLE && ctype != CTYPE_FLOAT;
-    case TYPE_ENUM:
-      return ctype != CTYPE_INT32 && ctype != CTYPE_INT64 && ctype != CTYPE_INT8 &&
-             ctype != CTYPE_INT16;
     default:
+      if (field_type == TYPE_ENUM) {
+        return ctype != CTYPE_INT32 && ctype != CTYPE_INT64 && ctype != CTYPE_INT8 &&
+               ctype != CTYPE_INT16;
+      }
       return ctype == CTYPE_DOUBLE || ctype == CTYPE_FLOAT || ctype == CTYPE_ARRAY ||
              ctype == CTYPE_SLICE || ctype == CTYPE_PACKED;
   }
@@ -290,57 +194,18 @@ void zel_pattern_close_arrays(const zel_pattern *pattern, void *record) {
 // False when the field type has no value form, a slice's atom is not
 // length-delimited, or a number's atom is (its words would be offsets, not a
 // value; array slots take such an atom as a packed run before coming here).
-[[nodiscard, gnu::always_inline]] static inline bool atom_value(int32_t field_type, const uint8_t *input, const wire_atom &atom,
-                       zel_value *out) {
+[[nodiscard, gnu::always_inline]] static inline bool atom_value(int32_t field_type,
+                                                              const uint8_t *input,
+                                                              const wire_atom &atom,
+                                                              zel_value *out) {
   *out = zel_value{};
-  const bool delimited = _zelC_wiretype(atom) == WIRETYPE_LENGTH_DELIMITED;
-  if (delimited && field_type != TYPE_STRING && field_type != TYPE_BYTES &&
-      field_type != TYPE_MESSAGE) {
-    return false;
+  if (!_zelV_is_delimited(field_type)) {
+    return _zelV_atom_value(field_type, _zelC_wiretype(atom), atom.low, atom.hi, out);
   }
-  switch (field_type) {
-    case TYPE_DOUBLE:
-      out->real = std::bit_cast<double>(uint64_t{atom.hi} << 32 | atom.low);
-      return true;
-    case TYPE_FLOAT:
-      out->real = std::bit_cast<float>(atom.low);
-      return true;
-    case TYPE_INT64:
-    case TYPE_UINT64:
-    case TYPE_INT32:
-    case TYPE_UINT32:
-    case TYPE_BOOL:
-    case TYPE_ENUM:
-    case TYPE_FIXED64:
-    case TYPE_SFIXED64:
-    case TYPE_FIXED32:
-    case TYPE_SFIXED32:
-      out->i.low = atom.low;
-      out->i.hi = atom.hi;
-      return true;
-    case TYPE_SINT32:
-      out->i.low = atom.low;
-      _zelV_dezigzag32(&out->i.low, &out->i.hi);
-      return true;
-    case TYPE_SINT64:
-      out->i.low = atom.low;
-      out->i.hi = atom.hi;
-      _zelV_dezigzag64(&out->i.low, &out->i.hi);
-      return true;
-    case TYPE_STRING:
-    case TYPE_BYTES:
-    case TYPE_MESSAGE:
-      if (_zelC_wiretype(atom) != WIRETYPE_LENGTH_DELIMITED) return false;
-      out->s.buffer = const_cast<char *>(reinterpret_cast<const char *>(input)) + _zelC_start(atom);
-      out->s.len = _zelC_end(atom) - _zelC_start(atom);
-      return true;
-    default:
-      return false;  // groups and unknown types
-  }
-}
-
-static bool is_slice_type(int32_t field_type) {
-  return field_type == TYPE_STRING || field_type == TYPE_BYTES || field_type == TYPE_MESSAGE;
+  if (_zelC_wiretype(atom) != WIRETYPE_LENGTH_DELIMITED) return false;
+  out->s.buffer = const_cast<char *>(reinterpret_cast<const char *>(input)) + _zelC_start(atom);
+  out->s.len = _zelC_end(atom) - _zelC_start(atom);
+  return true;
 }
 
 // The integer rule: a value in the integer view into a scalar slot.
@@ -362,10 +227,10 @@ static bool is_slice_type(int32_t field_type) {
 // slot; the array is worked on in an aligned copy.
 [[nodiscard]] static int unpack_run_into(uint8_t *slot, int32_t field_type, const uint8_t *input,
                            const wire_atom &atom) {
-  zel_array array = load_slot<zel_array>(slot);
-  const int32_t n = _zelP_unpack_packed(input + _zelC_start(atom),
+  zel_array array = _zelA_load(slot);
+  const int32_t n = _zelC_unpack_packed(input + _zelC_start(atom),
                                         _zelC_end(atom) - _zelC_start(atom), field_type, &array);
-  store_array_slot(slot, &array);
+  _zelA_store(slot, array);
   return n < 0 ? -1 : 0;
 }
 
@@ -382,7 +247,7 @@ static bool is_slice_type(int32_t field_type) {
       // value, and a packed field sent as single values gives each of them.
       // A string, bytes or message field has no packed form, so its
       // length-delimited atom is always one element, even in a packed slot.
-      if (delimited && !is_slice_type(field_type)) {
+      if (delimited && !_zelV_is_delimited(field_type)) {
         return unpack_run_into(slot, field_type, input, atom);
       }
       if (!atom_value(field_type, input, atom, &value)) return -1;
@@ -390,7 +255,7 @@ static bool is_slice_type(int32_t field_type) {
       return 0;
     case CTYPE_SLICE:
       if (!atom_value(field_type, input, atom, &value)) return -1;
-      if (is_slice_type(field_type)) {
+      if (_zelV_is_delimited(field_type)) {
         store_slot(slot, value.s);
       } else {
         std::memcpy(slot, &value, 8);  // the integer or real view
@@ -400,32 +265,23 @@ static bool is_slice_type(int32_t field_type) {
       break;
   }
   if (!atom_value(field_type, input, atom, &value)) return -1;
-  switch (field_type) {
-    case TYPE_DOUBLE:
+  switch (_zelV_type_info(field_type).view) {
+    case VIEW_REAL:
       if (ctype == CTYPE_DOUBLE) {
         store_slot(slot, value.real);
-      } else if (ctype == CTYPE_FLOAT) {
-        store_slot(slot, static_cast<float>(value.real));
-      } else {
+      } else if (ctype != CTYPE_FLOAT) {
         return -1;
-      }
-      return 0;
-    case TYPE_FLOAT:
-      if (ctype == CTYPE_FLOAT) {
+      } else if (field_type == TYPE_FLOAT) {
         store_slot(slot, atom.low);  // the single's own bits
-      } else if (ctype == CTYPE_DOUBLE) {
-        store_slot(slot, value.real);
       } else {
-        return -1;
+        store_slot(slot, static_cast<float>(value.real));
       }
       return 0;
-    case TYPE_STRING:
-    case TYPE_BYTES:
-    case TYPE_MESSAGE:
+    case VIEW_INTEGER:
+      return store_integer(slot, ctype, value);
+    default:
       store_slot(slot, value.s);
       return 0;
-    default:
-      return store_integer(slot, ctype, value);
   }
 }
 
@@ -646,7 +502,7 @@ static int32_t token_ctype(const char *token, int32_t *room) {
 // encoding, so a packed label on them (which a hand-made set may carry) means
 // a plain repeated field.
 static int32_t pattern_label(int32_t field_type, int32_t label) {
-  return label == FIELD_PACKED && _zelC_packed_width(field_type) < 0 ? FIELD_REPEATED : label;
+  return label == FIELD_PACKED && _zelV_type_info(field_type).packed_width < 0 ? FIELD_REPEATED : label;
 }
 
 // Fills the entries of a new pattern from the scanned tokens. Offsets come
@@ -761,61 +617,11 @@ zel_pattern *zel_pattern_new(zel_registry *registry, const char *type_name, cons
 
 namespace {
 
-// Where the next byte goes and how many may still be written.
-struct out_cursor {
-  uint8_t *at;
-  int32_t room;
-};
-
 // The result of a piece whose slice length pack refuses; -1 is a piece that
 // does not fit in the room left.
 constexpr int32_t PACK_BAD_LENGTH = -2;
 
 }  // namespace
-
-// Writes a varint of up to 10 bytes within the room: in place when 10 bytes
-// are left, otherwise through a temporary copied only when it fits. The
-// bytes written, or -1.
-template <class Encode>
-[[nodiscard]] static inline int32_t put_varint(out_cursor *out, Encode encode) {
-  if (out->room >= 10) {
-    const int n = encode(out->at);
-    out->at += n;
-    out->room -= n;
-    return n;
-  }
-  uint8_t temp[10];
-  const int n = encode(temp);
-  if (n > out->room) return -1;
-  std::memcpy(out->at, temp, static_cast<size_t>(n));
-  out->at += n;
-  out->room -= n;
-  return n;
-}
-
-[[nodiscard]] static int32_t put_varint32(out_cursor *out, uint32_t v) {
-  return put_varint(out, [v](uint8_t *p) { return _zelV_encode32(v, p); });
-}
-
-[[nodiscard]] static int32_t put_bytes(out_cursor *out, const void *bytes, int32_t n) {
-  if (n > out->room) return -1;
-  if (n > 0) std::memcpy(out->at, bytes, static_cast<size_t>(n));
-  out->at += n;
-  out->room -= n;
-  return n;
-}
-
-[[nodiscard]] static int32_t put_le32(out_cursor *out, uint32_t v) {
-  const uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
-                        static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
-  return put_bytes(out, b, 4);
-}
-
-[[nodiscard]] static int32_t put_le64(out_cursor *out, uint64_t v) {
-  uint8_t b[8];
-  for (int i = 0; i < 8; ++i) b[i] = static_cast<uint8_t>(v >> (8 * i));
-  return put_bytes(out, b, 8);
-}
 
 // A slot's number as 64 bits: narrower integer slots zero-extended, a float
 // widened to double; CTYPE_SLICE stands for an array element's first 8 bytes.
@@ -839,43 +645,6 @@ static uint64_t slot_number(int32_t ctype, const uint8_t *source) {
   }
 }
 
-// The encoding of one number for its field type, without key.
-[[nodiscard]] static int32_t _pack_number(int32_t field_type, int32_t ctype, out_cursor *out,
-                            const uint8_t *source) {
-  const uint64_t v = slot_number(ctype, source);
-  switch (field_type) {
-    case TYPE_DOUBLE:
-    case TYPE_FIXED64:
-    case TYPE_SFIXED64:
-      return put_le64(out, v);
-    case TYPE_FLOAT:
-      return put_le32(out, std::bit_cast<uint32_t>(static_cast<float>(std::bit_cast<double>(v))));
-    case TYPE_INT64:
-    case TYPE_UINT64:
-    case TYPE_INT32:
-      return put_varint(out, [v](uint8_t *p) { return _zelV_encode(v, p); });
-    case TYPE_FIXED32:
-    case TYPE_SFIXED32:
-      return put_le32(out, static_cast<uint32_t>(v));
-    case TYPE_BOOL:
-    case TYPE_UINT32:
-    case TYPE_ENUM:
-      return put_varint32(out, static_cast<uint32_t>(v));
-    case TYPE_SINT32:
-      return put_varint(out, [v](uint8_t *p) {
-        return _zelV_zigzag32(static_cast<int32_t>(static_cast<uint32_t>(v)), p);
-      });
-    case TYPE_SINT64:
-      return put_varint(out, [v](uint8_t *p) { return _zelV_zigzag(static_cast<int64_t>(v), p); });
-    default:
-      return -1;
-  }
-}
-
-static inline uint32_t make_key(int32_t number, int32_t wire_type) {
-  return static_cast<uint32_t>(number) << 3 | static_cast<uint32_t>(wire_type);
-}
-
 // The byte count of a slice with a negative length, or -1 when pack cannot
 // take it: -1 on a string is a zero-terminated text and its terminator
 // (strlen + 1 bytes). Below -1 the writer refuses a text too, so a record
@@ -889,104 +658,33 @@ static inline uint32_t make_key(int32_t number, int32_t wire_type) {
 
 // One occurrence, key and value, of a slot or an array element.
 [[nodiscard]] static int32_t _pack_field(int32_t number, const pattern_field &entry, int32_t ctype,
-                           out_cursor *out, const uint8_t *source) {
-  int32_t wire_type;
-  switch (entry.field_type) {
-    case TYPE_DOUBLE:
-    case TYPE_FIXED64:
-    case TYPE_SFIXED64:
-      wire_type = WIRETYPE_FIXED64;
-      break;
-    case TYPE_FLOAT:
-    case TYPE_FIXED32:
-    case TYPE_SFIXED32:
-      wire_type = WIRETYPE_FIXED32;
-      break;
-    case TYPE_INT64:
-    case TYPE_UINT64:
-    case TYPE_INT32:
-    case TYPE_BOOL:
-    case TYPE_UINT32:
-    case TYPE_ENUM:
-    case TYPE_SINT32:
-    case TYPE_SINT64:
-      wire_type = WIRETYPE_VARINT;
-      break;
-    case TYPE_STRING:
-    case TYPE_MESSAGE:
-    case TYPE_BYTES: {
-      // A length of 0 and above is the byte count (0 is an empty value,
-      // never strlen: the unpacker leaves empty slices pointing into its
-      // input, which is not zero-terminated there); null is zero bytes.
-      const zel_slice s = load_slot<zel_slice>(source);
-      int32_t n = s.buffer != nullptr ? s.len : 0;
-      if (s.len < 0) [[unlikely]] {
-        n = negative_slice_length(entry.field_type, s);
-        if (n < 0) return PACK_BAD_LENGTH;
-      }
-      const int32_t key = put_varint32(out, make_key(number, WIRETYPE_LENGTH_DELIMITED));
-      if (key < 0) return -1;
-      const int32_t prefix = put_varint32(out, static_cast<uint32_t>(n));
-      if (prefix < 0 || put_bytes(out, s.buffer, n) < 0) return -1;
-      return key + prefix + n;
-    }
-    default:
-      return 0;  // groups and unknown types are passed over
+                                         wire_sink *out, const uint8_t *source) {
+  const field_type_info &info = _zelV_type_info(entry.field_type);
+  if (_zelV_is_number(info.view)) {
+    const int32_t key = _zelV_sink_varint32(out, _zelV_make_key(number, info.wire_type));
+    if (key < 0) return -1;
+    const int32_t value = _zelV_sink_value(out, entry.field_type, slot_number(ctype, source));
+    return value < 0 ? -1 : key + value;
   }
-  const int32_t key = put_varint32(out, make_key(number, wire_type));
+  if (info.wire_type != WIRETYPE_LENGTH_DELIMITED) return 0;  // groups and unknown types
+  // A length of 0 and above is the byte count (0 is an empty value, never
+  // strlen: the unpacker leaves empty slices pointing into its input, which
+  // is not zero-terminated there); null is zero bytes.
+  const zel_slice s = load_slot<zel_slice>(source);
+  int32_t n = s.buffer != nullptr ? s.len : 0;
+  if (s.len < 0) [[unlikely]] {
+    n = negative_slice_length(entry.field_type, s);
+    if (n < 0) return PACK_BAD_LENGTH;
+  }
+  const int32_t key = _zelV_sink_varint32(out, _zelV_make_key(number, WIRETYPE_LENGTH_DELIMITED));
   if (key < 0) return -1;
-  const int32_t value = _pack_number(entry.field_type, ctype, out, source);
-  return value < 0 ? -1 : key + value;
-}
-
-// The length and elements of a packed run of width-byte elements.
-[[nodiscard]] static int32_t _pack_packed_fixed(const pattern_field &entry, int32_t width, out_cursor *out,
-                                  const zel_array &array) {
-  const int64_t payload = int64_t{width} * array.count;
-  if (payload > INT32_MAX) return -1;
-  const int32_t prefix = put_varint32(out, static_cast<uint32_t>(payload));
-  if (prefix < 0 || payload > out->room) return -1;
-  const zel_value *items = _zelA_slots(&array);
-  for (int32_t i = 0; i < array.count; ++i) {
-    // Each fits: the room was tested for the whole payload.
-    static_cast<void>(_pack_number(entry.field_type, CTYPE_SLICE, out,
-                       reinterpret_cast<const uint8_t *>(&items[i])));
-  }
-  return prefix + static_cast<int32_t>(payload);
-}
-
-// A packed run of varints in one pass: the length is guessed at one byte per
-// element, and rewritten in place (or the payload moved) when it was wrong.
-[[nodiscard]] static int32_t pack_packed_varints(const pattern_field &entry, out_cursor *out,
-                                   const zel_array &array) {
-  uint8_t *const start = out->at;
-  const int32_t room = out->room;
-  const int32_t guess = array.count;
-  const int32_t c = put_varint32(out, static_cast<uint32_t>(guess));
-  if (c < 0) return -1;
-  const zel_value *items = _zelA_slots(&array);
-  int32_t written = 0;
-  for (int32_t i = 0; i < array.count; ++i) {
-    const int32_t n = _pack_number(entry.field_type, CTYPE_SLICE, out,
-                                   reinterpret_cast<const uint8_t *>(&items[i]));
-    if (n < 0) return -1;
-    written += n;
-  }
-  if (written == guess) return c + written;
-  uint8_t prefix[10];
-  const int c2 = _zelV_encode32(static_cast<uint32_t>(written), prefix);
-  if (c2 != c) {
-    if (c2 + written > room) return -1;
-    std::memmove(start + c2, start + c, static_cast<size_t>(written));
-    out->at = start + c2 + written;
-    out->room = room - c2 - written;
-  }
-  std::memcpy(start, prefix, static_cast<size_t>(c2));
-  return c2 + written;
+  const int32_t prefix = _zelV_sink_varint32(out, static_cast<uint32_t>(n));
+  if (prefix < 0 || _zelV_sink_bytes(out, s.buffer, n) < 0) return -1;
+  return key + prefix + n;
 }
 
 // Every element as its own occurrence, in array order.
-[[nodiscard]] static int32_t pack_elements(const pattern_field &entry, out_cursor *out, const zel_array &array) {
+[[nodiscard]] static int32_t pack_elements(const pattern_field &entry, wire_sink *out, const zel_array &array) {
   const zel_value *items = _zelA_slots(&array);
   for (int32_t i = 0; i < array.count; ++i) {
     const int32_t n = _pack_field(entry.number, entry, CTYPE_SLICE, out,
@@ -998,12 +696,13 @@ static inline uint32_t make_key(int32_t number, int32_t wire_type) {
 
 // One packed run for a non-empty array. Types without a packed encoding
 // (strings, bytes, messages) go out as one occurrence per element instead.
-[[nodiscard]] static int32_t pack_packed(const pattern_field &entry, out_cursor *out, const zel_array &array) {
-  const int32_t width = _zelC_packed_width(entry.field_type);
-  if (width < 0) return pack_elements(entry, out, array);
-  if (put_varint32(out, make_key(entry.number, WIRETYPE_LENGTH_DELIMITED)) < 0) return -1;
-  return width != 0 ? _pack_packed_fixed(entry, width, out, array)
-                    : pack_packed_varints(entry, out, array);
+[[nodiscard]] static int32_t pack_packed(const pattern_field &entry, wire_sink *out,
+                                         const zel_array &array) {
+  if (_zelV_type_info(entry.field_type).packed_width < 0) return pack_elements(entry, out, array);
+  const int32_t key =
+      _zelV_sink_varint32(out, _zelV_make_key(entry.number, WIRETYPE_LENGTH_DELIMITED));
+  if (key < 0) return -1;
+  return _zelV_put_packed(out, entry.field_type, _zelA_slots(&array), array.count);
 }
 
 // The default's integer as the default writer stores it: for an enum its
@@ -1071,10 +770,10 @@ static bool equals_default(const pattern_field &entry, const uint8_t *slot) {
 
 // Writes one entry's slot: 0 or more on success, -1 when it does not fit,
 // PACK_BAD_LENGTH for a slice length pack refuses.
-[[nodiscard]] static int32_t pack_entry(const pattern_field &entry, out_cursor *out, const uint8_t *record) {
+[[nodiscard]] static int32_t pack_entry(const pattern_field &entry, wire_sink *out, const uint8_t *record) {
   const uint8_t *slot = record + entry.offset;
   if (is_array_kind(entry.ctype)) {
-    const zel_array array = load_slot<zel_array>(slot);
+    const zel_array array = _zelA_load(slot);
     if (array.count == 0) return 0;
     if (entry.label == FIELD_PACKED) return pack_packed(entry, out, array);
     // Repeated, and arrays of hand-built optional entries: one per element.
@@ -1097,7 +796,7 @@ static bool equals_default(const pattern_field &entry, const uint8_t *slot) {
 [[gnu::cold]] static int32_t refused_length(const pattern_field &entry, const uint8_t *record) {
   const uint8_t *slot = record + entry.offset;
   if (!is_array_kind(entry.ctype)) return load_slot<zel_slice>(slot).len;
-  const zel_array array = load_slot<zel_array>(slot);
+  const zel_array array = _zelA_load(slot);
   const zel_value *items = _zelA_slots(&array);
   for (int32_t i = 0; i < array.count; ++i) {
     const zel_slice &s = items[i].s;
@@ -1133,10 +832,9 @@ int32_t zel_pattern_pack(const zel_pattern *pattern, const void *record, zel_sli
   if (pattern == nullptr || record == nullptr || out == nullptr) [[unlikely]] {
     return pack_misuse(pattern, record);
   }
-  out_cursor cursor{reinterpret_cast<uint8_t *>(out->buffer), out->len};
-  if (cursor.room < 0 || cursor.at == nullptr) [[unlikely]] {
-    return pack_misuse(pattern, record);
-  }
+  if (out->len < 0 || out->buffer == nullptr) [[unlikely]] return pack_misuse(pattern, record);
+  auto *buffer = reinterpret_cast<uint8_t *>(out->buffer);
+  wire_sink cursor{buffer, buffer, buffer + out->len, nullptr, nullptr};
   const auto *base = static_cast<const uint8_t *>(record);
   const pattern_field *entry = pattern->fields;
   const pattern_field *const end = entry + pattern->count;
@@ -1144,6 +842,7 @@ int32_t zel_pattern_pack(const zel_pattern *pattern, const void *record, zel_sli
     const int32_t n = pack_entry(*entry, &cursor, base);
     if (n < 0) [[unlikely]] return pack_failure(pattern, *entry, n, base, out->len);
   }
-  out->len -= cursor.room;
-  return cursor.room;
+  const auto room = static_cast<int32_t>(cursor.end - cursor.at);
+  out->len -= room;
+  return room;
 }

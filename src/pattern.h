@@ -1,6 +1,5 @@
 // Struct patterns: a compiled binding of a message type's fields to slots of
-// a caller's record, with unpack into and pack from such records, and the
-// packed-run decoder shared with the message reader.
+// a caller's record, with unpack into and pack from such records.
 #pragma once
 
 #include <cstdint>
@@ -42,9 +41,7 @@ struct zel_pattern {
 // ascending order of number. Free with zel_pattern_delete.
 [[nodiscard]] zel_pattern *_zelP_new(zel_registry *registry, int32_t count);
 
-// Decodes the content of a packed run (`size` bytes at `run`, nothing outside
-// them is read) of descriptor type `field_type`, appending the elements to
-// `array`. The number appended, or -1 for a malformed run or an unpackable
-// type (elements appended before the failure stay).
+// The packed-run decoder under the name patterns have always called it by:
+// _zelC_unpack_packed (context.h), with the same arguments and result.
 [[nodiscard]] int32_t _zelP_unpack_packed(const uint8_t *run, int32_t size, int32_t field_type,
                                           zel_array *array);

@@ -114,8 +114,8 @@ static void print_value(zel_registry *registry, zel_rmessage *message, const zel
   char text[32];
   uint32_t hi = 0;
   uint32_t low = 0;
-  if (field.type != ZEL_DESC_STRING && field.type != ZEL_DESC_BYTES && field.type != ZEL_DESC_DOUBLE &&
-      field.type != ZEL_DESC_FLOAT) {
+  const uint8_t view = _zelV_type_info(field.type).view;
+  if (view != VIEW_STRING && view != VIEW_BYTES && view != VIEW_REAL) {
     low = zel_rmessage_integer(message, field.name, element, &hi);
   }
   const uint64_t u64 = uint64_t{hi} << 32 | low;
@@ -365,7 +365,7 @@ static bool raw_fields(const uint8_t *bytes, int32_t end, int32_t *at, const raw
   raw_field field;
   while (*at < end) {
     if (!raw_next(bytes, end, at, rules, depth, &field)) return false;
-    if (field.wiretype == 4) return number != 0 && field.number == number;
+    if (field.wiretype == WIRETYPE_END_GROUP) return number != 0 && field.number == number;
   }
   return number == 0;
 }
@@ -380,23 +380,23 @@ static bool raw_next(const uint8_t *bytes, int32_t end, int32_t *at, const raw_r
   field->wiretype = low & 7;
   if (field->number == 0) return false;
   switch (field->wiretype) {
-    case 0:
+    case WIRETYPE_VARINT:
       n = _zelV_read(bytes + *at, end - *at, &low, &hi);
       if (n == 0) return false;
       *at += n;
       field->value = uint64_t{hi} << 32 | low;
       return true;
-    case 1:
+    case WIRETYPE_FIXED64:
       if (end - *at < 8) return false;
       field->value = uint64_t{_zelV_load32(bytes + *at + 4)} << 32 | _zelV_load32(bytes + *at);
       *at += 8;
       return true;
-    case 5:
+    case WIRETYPE_FIXED32:
       if (end - *at < 4) return false;
       field->value = _zelV_load32(bytes + *at);
       *at += 4;
       return true;
-    case 2: {
+    case WIRETYPE_LENGTH_DELIMITED: {
       n = _zelV_read(bytes + *at, end - *at, &low, &hi);
       if (n == 0 || n > rules.size_bytes) return false;
       if (rules.size_bytes <= 5 && hi != 0) return false;
@@ -408,7 +408,7 @@ static bool raw_next(const uint8_t *bytes, int32_t end, int32_t *at, const raw_r
       *at += field->length;
       return true;
     }
-    case 3: {
+    case WIRETYPE_START_GROUP: {
       if (depth >= rules.group_depth) return false;
       const int32_t body = *at;
       if (!raw_fields(bytes, end, at, rules, depth + 1, field->number)) return false;
@@ -416,7 +416,7 @@ static bool raw_next(const uint8_t *bytes, int32_t end, int32_t *at, const raw_r
       field->length = *at - body;  // the end-group tag included
       return true;
     }
-    case 4:
+    case WIRETYPE_END_GROUP:
       return true;
     default:
       return false;
@@ -433,16 +433,16 @@ static void print_raw_field(const raw_field &field, print_sink *sink, int32_t in
   std::snprintf(text, sizeof text, "%u", field.number);
   put_text(sink, text);
   switch (field.wiretype) {
-    case 0:
+    case WIRETYPE_VARINT:
       std::snprintf(text, sizeof text, ": %llu\n", static_cast<unsigned long long>(field.value));
       return put_text(sink, text);
-    case 1:
+    case WIRETYPE_FIXED64:
       std::snprintf(text, sizeof text, ": 0x%016llx\n", static_cast<unsigned long long>(field.value));
       return put_text(sink, text);
-    case 5:
+    case WIRETYPE_FIXED32:
       std::snprintf(text, sizeof text, ": 0x%08x\n", static_cast<uint32_t>(field.value));
       return put_text(sink, text);
-    case 3:
+    case WIRETYPE_START_GROUP:
       _zelT_put(sink, " {\n", 3);
       print_raw_fields(field.start, field.length, sink, indent + 1, budget - 1, rules);
       put_indent(sink, indent);

@@ -355,32 +355,9 @@ int32_t _zelP_message_default(const message_def *message, const char *field_name
   return field->type;
 }
 
-// API type code of each descriptor type; 0 for TYPE_GROUP and the unused 0.
-static constexpr int32_t kApiType[TYPE_SINT64 + 1] = {
-    0,                 // 0
-    ZEL_TYPE_REAL,     // TYPE_DOUBLE
-    ZEL_TYPE_REAL,     // TYPE_FLOAT
-    ZEL_TYPE_INT64,    // TYPE_INT64
-    ZEL_TYPE_UINT,     // TYPE_UINT64
-    ZEL_TYPE_INT,      // TYPE_INT32
-    ZEL_TYPE_FIXED64,  // TYPE_FIXED64
-    ZEL_TYPE_FIXED32,  // TYPE_FIXED32
-    ZEL_TYPE_BOOL,     // TYPE_BOOL
-    ZEL_TYPE_STRING,   // TYPE_STRING
-    0,                 // TYPE_GROUP
-    ZEL_TYPE_MESSAGE,  // TYPE_MESSAGE
-    ZEL_TYPE_BYTES,    // TYPE_BYTES
-    ZEL_TYPE_UINT,     // TYPE_UINT32
-    ZEL_TYPE_ENUM,     // TYPE_ENUM
-    ZEL_TYPE_FIXED32,  // TYPE_SFIXED32
-    ZEL_TYPE_FIXED64,  // TYPE_SFIXED64
-    ZEL_TYPE_INT,      // TYPE_SINT32
-    ZEL_TYPE_INT64,    // TYPE_SINT64
-};
-
 int32_t _zelP_type(const field_def *field, const char **ref_name) {
-  if (field == nullptr || field->type < 0 || field->type > TYPE_SINT64) return 0;
-  const int32_t code = kApiType[field->type];
+  if (field == nullptr) return 0;
+  const int32_t code = _zelV_type_info(field->type).api_type;
   if (code == 0) return 0;  // no repeated flag either
   // type_ref holds a record only after type resolution: message_def and
   // enum_def both begin with their full name.

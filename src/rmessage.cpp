@@ -11,10 +11,10 @@
 #include "alloc.h"
 #include "context.h"
 #include "map.h"
-#include "pattern.h"
 #include "varint.h"
 
-// What the reader does with an atom of each descriptor type.
+// What the reader does with an atom of each descriptor type, derived from
+// the type's view so that the decode loop tests one byte.
 enum : uint8_t {
   KIND_NONE,     // 0, group, above 18: nothing can be stored
   KIND_SCALAR,   // numbers, booleans, enums: one atom or a packed run
@@ -23,18 +23,26 @@ enum : uint8_t {
   KIND_MESSAGE,  // decoded into the same arena
 };
 
-static constexpr uint8_t KINDS[19] = {
-    KIND_NONE,   KIND_SCALAR, KIND_SCALAR, KIND_SCALAR,  KIND_SCALAR,
-    KIND_SCALAR, KIND_SCALAR, KIND_SCALAR, KIND_SCALAR,  KIND_STRING,
-    KIND_NONE,   KIND_MESSAGE, KIND_BYTES, KIND_SCALAR,  KIND_SCALAR,
-    KIND_SCALAR, KIND_SCALAR, KIND_SCALAR, KIND_SCALAR,
-};
-static_assert(KINDS[TYPE_STRING] == KIND_STRING && KINDS[TYPE_MESSAGE] == KIND_MESSAGE &&
-              KINDS[TYPE_BYTES] == KIND_BYTES && KINDS[TYPE_GROUP] == KIND_NONE &&
-              KINDS[TYPE_SINT64] == KIND_SCALAR);
+static constexpr auto KINDS = [] {
+  struct table {
+    uint8_t at[TYPE_SINT64 + 1];
+  } t{};
+  for (int32_t type = 0; type <= TYPE_SINT64; ++type) {
+    const uint8_t view = ZEL_FIELD_TYPES[type].view;
+    t.at[type] = _zelV_is_number(view) ? KIND_SCALAR
+                 : view == VIEW_STRING ? KIND_STRING
+                 : view == VIEW_BYTES  ? KIND_BYTES
+                 : view == VIEW_MESSAGE ? KIND_MESSAGE
+                                        : KIND_NONE;
+  }
+  return t;
+}();
+static_assert(KINDS.at[TYPE_STRING] == KIND_STRING && KINDS.at[TYPE_MESSAGE] == KIND_MESSAGE &&
+              KINDS.at[TYPE_BYTES] == KIND_BYTES && KINDS.at[TYPE_GROUP] == KIND_NONE &&
+              KINDS.at[TYPE_SINT64] == KIND_SCALAR);
 
 static inline uint8_t kind_of(int32_t type) {
-  return static_cast<uint32_t>(type) <= TYPE_SINT64 ? KINDS[type] : uint8_t{KIND_NONE};
+  return static_cast<uint32_t>(type) <= TYPE_SINT64 ? KINDS.at[type] : uint8_t{KIND_NONE};
 }
 
 // A repeated sub-message element {type, index} doubles as the head of a
@@ -53,33 +61,14 @@ static inline const char *enum_name(const field_def *field, int32_t number) {
   return static_cast<const char *>(_zelM_ip_query(def->by_number, number));
 }
 
-// A scalar atom (varint or fixed width) in the stored form of its type.
+// A number's atom (varint or fixed width, never length-delimited) in the
+// stored form of its type; an enum gets its value name as well.
 static inline zel_value scalar_value(const field_def *field, const wire_atom &atom) {
   zel_value value;
-  uint32_t low = atom.low;
-  uint32_t hi = atom.hi;
-  switch (field->type) {
-    case TYPE_DOUBLE:
-      value.real = std::bit_cast<double>(uint64_t{hi} << 32 | low);
-      return value;
-    case TYPE_FLOAT:
-      value.real = std::bit_cast<float>(low);
-      return value;
-    case TYPE_SINT32:
-      _zelV_dezigzag32(&low, &hi);
-      break;
-    case TYPE_SINT64:
-      _zelV_dezigzag64(&low, &hi);
-      break;
-    case TYPE_ENUM:
-      value.e.id = static_cast<int32_t>(low);
-      value.e.name = enum_name(field, value.e.id);
-      return value;
-    default:
-      break;
-  }
-  value.i.low = low;
-  value.i.hi = hi;
+  // The type is in range: its kind is KIND_SCALAR.
+  const uint8_t form = ZEL_FIELD_TYPES[field->type].form;
+  _zelV_number_value(form, atom.low, atom.hi, &value);
+  if (form == FORM_ENUM) value.e.name = enum_name(field, value.e.id);
   return value;
 }
 
@@ -208,7 +197,7 @@ static void read_packed(const zel_rmessage *message, const field_def *field, con
                         const wire_atom &atom, zel_array *array) {
   const int32_t start = _zelC_start(atom);
   const int32_t before = array->count;
-  const int32_t result = _zelP_unpack_packed(bytes + start, _zelC_end(atom) - start,
+  const int32_t result = _zelC_unpack_packed(bytes + start, _zelC_end(atom) - start,
                                              field->type, array);
   if (field->type == TYPE_ENUM) {
     for (int32_t i = before; i < array->count; ++i) {
@@ -292,8 +281,7 @@ static void read_repeated(zel_rmessage *message, const field_def *field, const u
     // any out-of-line block is the arena's.
     slot = _zelH_new_array<field_value>(message->heap);
     slot->field = field;
-    slot->array = fresh;
-    if (fresh.count <= 2) slot->array.items = slot->array.inline_slots;
+    _zelA_move(&slot->array, fresh);
     *cell = slot;
   }
 }

@@ -39,34 +39,24 @@ struct field_value {
 // setters accept the same pairs, so a value set one way reads back the same way.
 enum : uint8_t { FITS_INTEGER = 1, FITS_REAL = 2, FITS_TEXT = 4 };
 
-inline constexpr uint8_t ZEL_FITS[TYPE_SINT64 + 1] = {
-    0,                       // 0
-    FITS_REAL,               // TYPE_DOUBLE
-    FITS_REAL,               // TYPE_FLOAT
-    FITS_INTEGER,            // TYPE_INT64
-    FITS_INTEGER,            // TYPE_UINT64
-    FITS_INTEGER,            // TYPE_INT32
-    FITS_INTEGER,            // TYPE_FIXED64
-    FITS_INTEGER,            // TYPE_FIXED32
-    FITS_INTEGER,            // TYPE_BOOL
-    FITS_TEXT,               // TYPE_STRING
-    0,                       // TYPE_GROUP
-    0,                       // TYPE_MESSAGE
-    FITS_TEXT,               // TYPE_BYTES
-    FITS_INTEGER,            // TYPE_UINT32
-    FITS_INTEGER | FITS_TEXT,  // TYPE_ENUM
-    FITS_INTEGER,            // TYPE_SFIXED32
-    FITS_INTEGER,            // TYPE_SFIXED64
-    FITS_INTEGER,            // TYPE_SINT32
-    FITS_INTEGER,            // TYPE_SINT64
-};
+// The FITS_* kinds of descriptor type `type`, from its view: integers take
+// the integer view, reals the real view, texts the slice views of strings and
+// bytes; an enum takes its number or its name.
+constexpr uint8_t _zelR_fits_of(int32_t type) {
+  const uint8_t view = _zelV_type_info(type).view;
+  if (view == VIEW_INTEGER) return type == TYPE_ENUM ? FITS_INTEGER | FITS_TEXT : FITS_INTEGER;
+  if (view == VIEW_REAL) return FITS_REAL;
+  return view == VIEW_STRING || view == VIEW_BYTES ? FITS_TEXT : 0;
+}
+static_assert(_zelR_fits_of(TYPE_BOOL) == FITS_INTEGER && _zelR_fits_of(TYPE_FLOAT) == FITS_REAL &&
+              _zelR_fits_of(TYPE_MESSAGE) == 0 && _zelR_fits_of(TYPE_GROUP) == 0);
 
-// ZEL_FITS for one kind as a bit mask over the types, so that the test on
+// _zelR_fits_of for one kind as a bit mask over the types, so that the test on
 // every accessor and setter is one comparison and one bit test.
 constexpr uint32_t _zelR_fits_mask(uint8_t fits) {
   uint32_t mask = 0;
   for (int32_t type = 0; type <= TYPE_SINT64; ++type) {
-    if ((ZEL_FITS[type] & fits) != 0) mask |= uint32_t{1} << type;
+    if ((_zelR_fits_of(type) & fits) != 0) mask |= uint32_t{1} << type;
   }
   return mask;
 }

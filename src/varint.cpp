@@ -60,3 +60,83 @@ bool _zelV_overlong(const uint8_t *p) {
   std::memcpy(&first, p, 8);
   return (first & 0x8080808080808080u) == 0x8080808080808080u && (p[8] & p[9] & 0x80) != 0;
 }
+
+// The elements of a packed run, each written in form `Form`, which is fixed
+// per loop so the element loop has no switch. Fixed widths come with their
+// room reserved for the whole run; varints test it per element.
+template <uint8_t Form>
+[[nodiscard]] static bool put_elements(wire_sink *sink, const zel_value *values, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    const uint64_t v = Form == FORM_DOUBLE || Form == FORM_FLOAT
+                           ? std::bit_cast<uint64_t>(values[i].real)
+                           : uint64_t{values[i].i.hi} << 32 | values[i].i.low;
+    if constexpr (Form >= FORM_FIXED64) {
+      sink->at += _zelV_put_form(Form, v, sink->at);
+    } else if (_zelV_reserve(sink, 10)) [[likely]] {
+      sink->at += _zelV_put_form(Form, v, sink->at);
+    } else {
+      // Near the end of a bounded sink: a copy goes in only when it fits.
+      uint8_t temp[10];
+      const int n = _zelV_put_form(Form, v, temp);
+      if (n > sink->end - sink->at) return false;
+      std::memcpy(sink->at, temp, static_cast<size_t>(n));
+      sink->at += n;
+    }
+  }
+  return true;
+}
+
+[[nodiscard]] static bool put_elements(wire_sink *sink, uint8_t form, const zel_value *values,
+                                       int32_t count) {
+  switch (form) {
+    case FORM_VARINT32:
+    case FORM_ENUM:
+      return put_elements<FORM_VARINT32>(sink, values, count);
+    case FORM_ZIGZAG32:
+      return put_elements<FORM_ZIGZAG32>(sink, values, count);
+    case FORM_ZIGZAG64:
+      return put_elements<FORM_ZIGZAG64>(sink, values, count);
+    case FORM_FIXED64:
+      return put_elements<FORM_FIXED64>(sink, values, count);
+    case FORM_FIXED32:
+      return put_elements<FORM_FIXED32>(sink, values, count);
+    case FORM_DOUBLE:
+      return put_elements<FORM_DOUBLE>(sink, values, count);
+    case FORM_FLOAT:
+      return put_elements<FORM_FLOAT>(sink, values, count);
+    default:
+      return put_elements<FORM_VARINT64>(sink, values, count);
+  }
+}
+
+int32_t _zelV_put_packed(wire_sink *sink, int32_t type, const zel_value *values, int32_t count) {
+  const field_type_info &info = _zelV_type_info(type);
+  const int32_t width = info.packed_width;
+  if (width > 0) {
+    const int64_t payload = int64_t{width} * count;
+    if (payload > INT32_MAX) return -1;
+    const int32_t prefix = _zelV_sink_value(sink, TYPE_UINT32, static_cast<uint64_t>(payload));
+    if (prefix < 0 || !_zelV_reserve(sink, static_cast<size_t>(payload))) return -1;
+    // Room for the whole payload was tested once, so the loop writes blind.
+    static_cast<void>(put_elements(sink, info.form, values, count));
+    return prefix + static_cast<int32_t>(payload);
+  }
+  // Offsets, not pointers: a growing sink may move while the elements go in.
+  const ptrdiff_t prefix_at = sink->at - sink->start;
+  const int32_t guess = count;
+  const int32_t c = _zelV_sink_value(sink, TYPE_UINT32, static_cast<uint32_t>(guess));
+  if (c < 0) return -1;
+  if (!put_elements(sink, info.form, values, count)) return -1;
+  const auto written = static_cast<int32_t>(sink->at - sink->start - prefix_at - c);
+  if (written == guess) return c + written;
+  uint8_t length[5];
+  const int c2 = _zelV_encode32(static_cast<uint32_t>(written), length);
+  if (c2 != c) {
+    if (c2 > c && !_zelV_reserve(sink, static_cast<size_t>(c2 - c))) return -1;
+    uint8_t *at = sink->start + prefix_at;
+    std::memmove(at + c2, at + c, static_cast<size_t>(written));
+    sink->at += c2 - c;
+  }
+  std::memcpy(sink->start + prefix_at, length, static_cast<size_t>(c2));
+  return c2 + written;
+}

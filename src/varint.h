@@ -4,8 +4,13 @@
 // 32 bits are inline here, without loops; longer varints go out of line.
 #pragma once
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#include "wire.h"
+#include "zel.h"
 
 // Out-of-line halves of the codec (varint.cpp): values with a non-zero high
 // half, and varints of 3 to 10 bytes.
@@ -137,3 +142,142 @@ inline void _zelV_store64(uint8_t *out, uint64_t v) {
   _zelV_store32(out, static_cast<uint32_t>(v));
   _zelV_store32(out + 4, static_cast<uint32_t>(v >> 32));
 }
+
+// ---- the scalar codec shared by the reader, the writer and patterns ----
+
+// The stored value of a number's atom words {low, hi} in form `form`
+// (FORM_*, not FORM_NONE): the real view for doubles and floats (a float
+// widened), otherwise the integer pair, zigzag decoded for the sint forms.
+// Only the words of the view are written.
+[[gnu::always_inline]] inline void _zelV_number_value(uint8_t form, uint32_t low, uint32_t hi,
+                                                      zel_value *out) {
+  switch (form) {
+    case FORM_DOUBLE:
+      out->real = std::bit_cast<double>(uint64_t{hi} << 32 | low);
+      return;
+    case FORM_FLOAT:
+      out->real = std::bit_cast<float>(low);
+      return;
+    case FORM_ZIGZAG32:
+      _zelV_dezigzag32(&low, &hi);
+      break;
+    case FORM_ZIGZAG64:
+      _zelV_dezigzag64(&low, &hi);
+      break;
+    default:
+      break;
+  }
+  out->i.low = low;
+  out->i.hi = hi;
+}
+
+// The stored value of a non-delimited atom {low, hi} of wire type
+// `wire_type` for a field of descriptor type `type` (see _zelV_number_value).
+// False when the type is no number or the atom is length-delimited (its
+// words are offsets then, not a value); other wire types are taken as they
+// come.
+[[nodiscard, gnu::always_inline]] inline bool _zelV_atom_value(int32_t type, int32_t wire_type,
+                                                             uint32_t low, uint32_t hi,
+                                                             zel_value *out) {
+  const field_type_info &info = _zelV_type_info(type);
+  if (!_zelV_is_number(info.view) || wire_type == WIRETYPE_LENGTH_DELIMITED) return false;
+  _zelV_number_value(info.form, low, hi, out);
+  return true;
+}
+
+// Writes the value bytes (no key) of a number in form `form` at `out`, which
+// has room for 10: `v` is the integer pair as 64 bits, or a real's double
+// bits (a float is narrowed). The 32-bit forms write from the low 32 bits.
+// Returns the byte count, 0 for FORM_NONE.
+[[gnu::always_inline]] inline int _zelV_put_form(uint8_t form, uint64_t v, uint8_t *out) {
+  switch (form) {
+    case FORM_VARINT64:
+      return _zelV_encode(v, out);
+    case FORM_VARINT32:
+    case FORM_ENUM:
+      return _zelV_encode32(static_cast<uint32_t>(v), out);
+    case FORM_ZIGZAG32:
+      return _zelV_zigzag32(static_cast<int32_t>(static_cast<uint32_t>(v)), out);
+    case FORM_ZIGZAG64:
+      return _zelV_zigzag(static_cast<int64_t>(v), out);
+    case FORM_FIXED64:
+    case FORM_DOUBLE:
+      _zelV_store64(out, v);
+      return 8;
+    case FORM_FIXED32:
+      _zelV_store32(out, static_cast<uint32_t>(v));
+      return 4;
+    case FORM_FLOAT:
+      _zelV_store32(out, std::bit_cast<uint32_t>(static_cast<float>(std::bit_cast<double>(v))));
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+// _zelV_put_form for a number of descriptor type `type`.
+[[gnu::always_inline]] inline int _zelV_put_value(int32_t type, uint64_t v, uint8_t *out) {
+  return _zelV_put_form(_zelV_type_info(type).form, v, out);
+}
+
+// Where an encoder writes: the bytes start .. end, the next at `at`. A
+// growing sink has `grow`, which moves the bytes written so far to a buffer
+// with at least `n` free bytes after `at` (updating all three pointers); a
+// bounded sink (grow null) is the caller's buffer, and a write that does not
+// fit fails.
+struct wire_sink {
+  uint8_t *start;
+  uint8_t *at;
+  uint8_t *end;
+  void (*grow)(wire_sink *sink, size_t n);
+  void *owner;  // the growing sink's owner, for `grow`
+};
+
+// True when `n` bytes may be written at sink->at, growing the sink if it can.
+[[nodiscard]] inline bool _zelV_reserve(wire_sink *sink, size_t n) {
+  if (static_cast<size_t>(sink->end - sink->at) >= n) [[likely]] return true;
+  if (sink->grow == nullptr) return false;
+  sink->grow(sink, n);
+  return true;
+}
+
+// Writes one number's value bytes (see _zelV_put_value); the byte count, or
+// -1 when a bounded sink is short.
+[[nodiscard, gnu::always_inline]] inline int32_t _zelV_sink_value(wire_sink *sink, int32_t type,
+                                                                uint64_t v) {
+  if (_zelV_reserve(sink, 10)) [[likely]] {
+    const int n = _zelV_put_value(type, v, sink->at);
+    sink->at += n;
+    return n;
+  }
+  // Near the end of a bounded sink: a copy goes in only when it fits.
+  uint8_t temp[10];
+  const int n = _zelV_put_value(type, v, temp);
+  if (n > sink->end - sink->at) return -1;
+  std::memcpy(sink->at, temp, static_cast<size_t>(n));
+  sink->at += n;
+  return n;
+}
+
+// Writes an unsigned 32-bit varint (a key or a length); as _zelV_sink_value.
+[[nodiscard, gnu::always_inline]] inline int32_t _zelV_sink_varint32(wire_sink *sink, uint32_t v) {
+  return _zelV_sink_value(sink, TYPE_UINT32, v);
+}
+
+// Copies n bytes; n, or -1 when a bounded sink is short.
+[[nodiscard]] inline int32_t _zelV_sink_bytes(wire_sink *sink, const void *bytes, int32_t n) {
+  if (!_zelV_reserve(sink, static_cast<size_t>(n))) return -1;
+  if (n > 0) std::memcpy(sink->at, bytes, static_cast<size_t>(n));
+  sink->at += n;
+  return n;
+}
+
+// Writes the length and the elements of a packed run of the `count` values
+// at `values` (each in the view of `type`, which has a packed form). Varint
+// elements go out behind a length guessed at one byte each, which is
+// rewritten, with the elements moved when its width was wrong, once their
+// size is known; no guess is too long, so a bounded sink that can hold the
+// run never fails. The bytes written, or -1 when a bounded sink is short (the
+// sink's content past its position at the call is then undefined).
+[[nodiscard]] int32_t _zelV_put_packed(wire_sink *sink, int32_t type, const zel_value *values,
+                                       int32_t count);

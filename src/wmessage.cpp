@@ -7,20 +7,11 @@
 #include <cstring>
 
 #include "alloc.h"
-#include "context.h"
 #include "map.h"
 #include "rmessage.h"
 #include "varint.h"
 
 constexpr size_t INITIAL_BUFFER = 64;
-
-static inline uint32_t make_key(int32_t number, int32_t wire_type) {
-  return static_cast<uint32_t>(number) << 3 | static_cast<uint32_t>(wire_type);
-}
-
-static inline uint64_t pair64(const zel_value &value) {
-  return uint64_t{value.i.hi} << 32 | value.i.low;
-}
 
 // The writer and its first buffer in one arena block.
 static zel_wmessage *new_writer(zel_heap *heap, message_def *type) {
@@ -167,45 +158,11 @@ int32_t zel_wmessage_integer(zel_wmessage *writer, const char *key, uint32_t low
       static_cast<int32_t>(low) == field->default_value.e.id) {
     return 0;
   }
+  const field_type_info &info = _zelV_type_info(field->type);
+  if (info.view != VIEW_INTEGER) [[unlikely]] return integer_mismatch(writer, key, field);
   reserve(writer, 20);
-  const uint64_t value = uint64_t{hi} << 32 | low;
-  uint8_t *&out = writer->cursor;
-  switch (field->type) {
-    case TYPE_INT64:
-    case TYPE_UINT64:
-    case TYPE_INT32:
-      put_varint32(writer, make_key(field->number, WIRETYPE_VARINT));
-      out += _zelV_encode(value, out);
-      break;
-    case TYPE_FIXED64:
-    case TYPE_SFIXED64:
-      put_varint32(writer, make_key(field->number, WIRETYPE_FIXED64));
-      _zelV_store64(out, value);
-      out += 8;
-      break;
-    case TYPE_FIXED32:
-    case TYPE_SFIXED32:
-      put_varint32(writer, make_key(field->number, WIRETYPE_FIXED32));
-      _zelV_store32(out, low);
-      out += 4;
-      break;
-    case TYPE_BOOL:
-    case TYPE_UINT32:
-    case TYPE_ENUM:
-      put_varint32(writer, make_key(field->number, WIRETYPE_VARINT));
-      out += _zelV_encode32(low, out);
-      break;
-    case TYPE_SINT32:
-      put_varint32(writer, make_key(field->number, WIRETYPE_VARINT));
-      out += _zelV_zigzag32(static_cast<int32_t>(low), out);
-      break;
-    case TYPE_SINT64:
-      put_varint32(writer, make_key(field->number, WIRETYPE_VARINT));
-      out += _zelV_zigzag(static_cast<int64_t>(value), out);
-      break;
-    default:  // no integer encoding; the room made above holds nothing
-      return integer_mismatch(writer, key, field);
-  }
+  put_varint32(writer, _zelV_make_key(field->number, info.wire_type));
+  writer->cursor += _zelV_put_form(info.form, uint64_t{hi} << 32 | low, writer->cursor);
   return 0;
 }
 
@@ -230,16 +187,10 @@ int32_t zel_wmessage_real(zel_wmessage *writer, const char *key, double value) {
   }
   // Ordered comparison: -0.0 equals 0.0, a NaN is never skipped.
   if (value == field->default_value.real && skips_default(field)) return 0;
+  const field_type_info &info = _zelV_type_info(field->type);
   reserve(writer, 18);
-  if (field->type == TYPE_DOUBLE) {
-    put_varint32(writer, make_key(field->number, WIRETYPE_FIXED64));
-    _zelV_store64(writer->cursor, std::bit_cast<uint64_t>(value));
-    writer->cursor += 8;
-  } else {  // TYPE_FLOAT
-    put_varint32(writer, make_key(field->number, WIRETYPE_FIXED32));
-    _zelV_store32(writer->cursor, std::bit_cast<uint32_t>(static_cast<float>(value)));
-    writer->cursor += 4;
-  }
+  put_varint32(writer, _zelV_make_key(field->number, info.wire_type));
+  writer->cursor += _zelV_put_form(info.form, std::bit_cast<uint64_t>(value), writer->cursor);
   return 0;
 }
 
@@ -260,10 +211,10 @@ static bool enum_number(const field_def *field, const char *name, size_t n, bool
   return found;
 }
 
-// zel_wmessage_string spells out the types that ZEL_FITS lets texts fit.
+// zel_wmessage_string spells out the types that _zelR_fits_of lets texts fit.
 static constexpr bool text_types_are(int32_t a, int32_t b, int32_t c) {
   for (int32_t type = 0; type <= TYPE_SINT64; ++type) {
-    if (((ZEL_FITS[type] & FITS_TEXT) != 0) != (type == a || type == b || type == c)) return false;
+    if (((_zelR_fits_of(type) & FITS_TEXT) != 0) != (type == a || type == b || type == c)) return false;
   }
   return true;
 }
@@ -289,7 +240,7 @@ int32_t zel_wmessage_string(zel_wmessage *writer, const char *key, const char *t
   if (field == nullptr) [[unlikely]] {
     return setter_error(writer, key, field, "wmessage_string query key error");
   }
-  // Texts fit strings, bytes and enums (ZEL_FITS), tested here as two
+  // Texts fit strings, bytes and enums (_zelR_fits_of), tested here as two
   // comparisons, the cheapest form for the common string field.
   const int32_t type = field->type;
   if (type != TYPE_STRING && type != TYPE_BYTES && type != TYPE_ENUM) [[unlikely]] {
@@ -338,7 +289,7 @@ int32_t zel_wmessage_string(zel_wmessage *writer, const char *key, const char *t
       return 0;
     }
     reserve(writer, 20);
-    put_varint32(writer, make_key(field->number, WIRETYPE_VARINT));
+    put_varint32(writer, _zelV_make_key(field->number, WIRETYPE_VARINT));
     put_varint32(writer, static_cast<uint32_t>(number));
     return 0;
   }
@@ -351,7 +302,7 @@ int32_t zel_wmessage_string(zel_wmessage *writer, const char *key, const char *t
     return 0;
   }
   reserve(writer, 20);
-  put_varint32(writer, make_key(field->number, WIRETYPE_LENGTH_DELIMITED));
+  put_varint32(writer, _zelV_make_key(field->number, WIRETYPE_LENGTH_DELIMITED));
   put_varint32(writer, static_cast<uint32_t>(size));
   reserve(writer, size);
   std::memcpy(writer->cursor, text, size);
@@ -383,106 +334,35 @@ zel_wmessage *zel_wmessage_message(zel_wmessage *writer, const char *key) {
   return child;
 }
 
-// Appends one pending packed field: key, length, elements. Varint elements
-// are written behind a guessed length (2 bytes each, 1 per bool), which is
-// rewritten in place, or with the payload moved, once the true length is
-// known.
+// Makes room in the writer's buffer for the packed-run encoder.
+static void grow_sink(wire_sink *sink, size_t n) {
+  auto *writer = static_cast<zel_wmessage *>(sink->owner);
+  writer->cursor = sink->at;
+  grow(writer, n);
+  *sink = wire_sink{writer->start, writer->cursor, writer->end, grow_sink, writer};
+}
+
+// Appends one pending packed field: key, length, elements.
 static void pack_packed(void *value, void *ud) {
   const auto *entry = static_cast<const packed_entry *>(value);
   auto *writer = static_cast<zel_wmessage *>(ud);
   const int32_t count = entry->values.count;
-  const zel_value *slots = _zelA_slots(&entry->values);
   reserve(writer, 10);
-  put_varint32(writer, make_key(entry->number, WIRETYPE_LENGTH_DELIMITED));
-
-  switch (entry->type) {
-    case TYPE_DOUBLE:
-    case TYPE_FIXED64:
-    case TYPE_SFIXED64: {
-      const size_t length = static_cast<size_t>(count) * 8;
-      reserve(writer, length + 10);
-      put_varint32(writer, static_cast<uint32_t>(length));
-      for (int32_t i = 0; i < count; ++i) {
-        _zelV_store64(writer->cursor, entry->type == TYPE_DOUBLE ? std::bit_cast<uint64_t>(slots[i].real)
-                                                           : pair64(slots[i]));
-        writer->cursor += 8;
-      }
-      return;
-    }
-    case TYPE_FLOAT:
-    case TYPE_FIXED32:
-    case TYPE_SFIXED32: {
-      const size_t length = static_cast<size_t>(count) * 4;
-      reserve(writer, length + 10);
-      put_varint32(writer, static_cast<uint32_t>(length));
-      for (int32_t i = 0; i < count; ++i) {
-        _zelV_store32(writer->cursor, entry->type == TYPE_FLOAT
-                                    ? std::bit_cast<uint32_t>(static_cast<float>(slots[i].real))
-                                    : slots[i].i.low);
-        writer->cursor += 4;
-      }
-      return;
-    }
-    default:
-      break;
+  put_varint32(writer, _zelV_make_key(entry->number, WIRETYPE_LENGTH_DELIMITED));
+  if (_zelV_type_info(entry->type).packed_width < 0) [[unlikely]] {
+    // No packed form: the field still goes out, with zero bytes for payload.
+    reserve(writer, static_cast<size_t>(count) + 5);
+    put_varint32(writer, static_cast<uint32_t>(count));
+    std::memset(writer->cursor, 0, static_cast<size_t>(count));
+    writer->cursor += count;
+    return _zelP_set_error(writer->type->registry, "wmessage type error when pack packed");
   }
-
-  const size_t guess = static_cast<size_t>(count) * (entry->type == TYPE_BOOL ? 1 : 2);
-  // Offsets, not pointers: the buffer may move while the elements go in.
-  const size_t prefix = static_cast<size_t>(writer->cursor - writer->start);
-  reserve(writer, guess + 10);
-  const int width = _zelV_encode32(static_cast<uint32_t>(guess), writer->cursor);
-  writer->cursor += width;
-  const size_t payload = prefix + static_cast<size_t>(width);
-  uint8_t *&out = writer->cursor;
-  switch (entry->type) {
-    case TYPE_INT64:
-    case TYPE_UINT64:
-      for (int32_t i = 0; i < count; ++i) {
-        reserve(writer, 10);
-        out += _zelV_encode(pair64(slots[i]), out);
-      }
-      break;
-    case TYPE_INT32:
-    case TYPE_BOOL:
-    case TYPE_UINT32:
-    case TYPE_ENUM:
-      for (int32_t i = 0; i < count; ++i) {
-        reserve(writer, 10);
-        out += _zelV_encode32(slots[i].i.low, out);
-      }
-      break;
-    case TYPE_SINT32:
-      for (int32_t i = 0; i < count; ++i) {
-        reserve(writer, 10);
-        out += _zelV_zigzag32(static_cast<int32_t>(slots[i].i.low), out);
-      }
-      break;
-    case TYPE_SINT64:
-      for (int32_t i = 0; i < count; ++i) {
-        reserve(writer, 10);
-        out += _zelV_zigzag(static_cast<int64_t>(pair64(slots[i])), out);
-      }
-      break;
-    default:
-      // No packed form: the field still goes out, with zero bytes for payload.
-      std::memset(out, 0, static_cast<size_t>(count));
-      out += count;
-      _zelP_set_error(writer->type->registry, "wmessage type error when pack packed");
-      break;
-  }
-
-  const size_t written = static_cast<size_t>(writer->cursor - writer->start) - payload;
-  if (written == guess) return;
-  uint8_t length[5];
-  const int true_width = _zelV_encode32(static_cast<uint32_t>(written), length);
-  if (true_width != width) {
-    reserve(writer, static_cast<size_t>(true_width));
-    uint8_t *at = writer->start + prefix;
-    std::memmove(at + true_width, at + width, written);
-    writer->cursor += true_width - width;
-  }
-  std::memcpy(writer->start + prefix, length, static_cast<size_t>(true_width));
+  wire_sink sink{writer->start, writer->cursor, writer->end, grow_sink, writer};
+  // Packed int32 elements have always gone out from their low 32 bits, as
+  // uint32 ones do. A growing sink never falls short.
+  const int32_t type = entry->type == TYPE_INT32 ? TYPE_UINT32 : entry->type;
+  static_cast<void>(_zelV_put_packed(&sink, type, _zelA_slots(&entry->values), count));
+  writer->cursor = sink.at;
 }
 
 void zel_wmessage_buffer(zel_wmessage *writer, zel_slice *out) {
@@ -501,7 +381,7 @@ void zel_wmessage_buffer(zel_wmessage *writer, zel_slice *out) {
     zel_wmessage_buffer(child, &bytes);
     const auto size = static_cast<size_t>(child->cursor - child->start);
     reserve(writer, size + 20);
-    put_varint32(writer, make_key(field->number, WIRETYPE_LENGTH_DELIMITED));
+    put_varint32(writer, _zelV_make_key(field->number, WIRETYPE_LENGTH_DELIMITED));
     put_varint32(writer, static_cast<uint32_t>(size));
     std::memcpy(writer->cursor, child->start, size);
     writer->cursor += size;

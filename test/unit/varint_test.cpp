@@ -1,14 +1,17 @@
 // The varint and zigzag codec: byte-exact cases at every threshold, and a
-// seeded round trip against a plain encoder and decoder written here.
+// seeded round trip against a plain encoder and decoder written here; the
+// scalar codec and the packed-run encoder over both kinds of sink.
 #include "varint.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "wire_builder.h"
 
@@ -325,6 +328,138 @@ TEST(Varint, RandomBytesDecode) {
         << hex(bytes);
     ASSERT_EQ((uint64_t{hi} << 32) | low, expected) << hex(bytes);
     ASSERT_EQ(_zelV_overlong(reinterpret_cast<const uint8_t *>(bytes.data())), stop == 10);
+  }
+}
+
+// ---- the scalar codec and the packed-run encoder ----
+
+// An atom's words become the stored value of each kind of field type; a
+// length-delimited atom or a type without a number view gives none.
+TEST(ScalarCodec, AtomValueByFieldType) {
+  struct Case {
+    const char *name;
+    int32_t type;
+    int32_t wire_type;
+    uint32_t low, hi;
+    bool ok;
+    uint32_t want_low, want_hi;
+  };
+  constexpr Case cases[] = {
+      {"int64 raw pair", TYPE_INT64, WIRETYPE_VARINT, 0xFFFFFFFF, 0xFFFFFFFF, true, 0xFFFFFFFF,
+       0xFFFFFFFF},
+      {"sint32 3 is -2", TYPE_SINT32, WIRETYPE_VARINT, 3, 0, true, 0xFFFFFFFE, 0xFFFFFFFF},
+      {"sint64 2 is 1", TYPE_SINT64, WIRETYPE_VARINT, 2, 0, true, 1, 0},
+      {"sfixed32 keeps hi 0", TYPE_SFIXED32, WIRETYPE_FIXED32, 0xFFFFFFFF, 0, true, 0xFFFFFFFF, 0},
+      {"enum by number", TYPE_ENUM, WIRETYPE_VARINT, 7, 0, true, 7, 0},
+      {"delimited int32", TYPE_INT32, WIRETYPE_LENGTH_DELIMITED, 0, 4, false, 0, 0},
+      {"string", TYPE_STRING, WIRETYPE_VARINT, 1, 0, false, 0, 0},
+      {"group", TYPE_GROUP, WIRETYPE_VARINT, 1, 0, false, 0, 0},
+      {"type 19", 19, WIRETYPE_VARINT, 1, 0, false, 0, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    zel_value v{};
+    ASSERT_EQ(_zelV_atom_value(c.type, c.wire_type, c.low, c.hi, &v), c.ok);
+    if (!c.ok) continue;
+    EXPECT_EQ(v.i.low, c.want_low);
+    EXPECT_EQ(v.i.hi, c.want_hi);
+  }
+  zel_value real{};
+  ASSERT_TRUE(_zelV_atom_value(TYPE_FLOAT, WIRETYPE_FIXED32, 0x3FC00000, 0, &real));
+  EXPECT_EQ(real.real, 1.5);
+  ASSERT_TRUE(_zelV_atom_value(TYPE_DOUBLE, WIRETYPE_FIXED64, 0, 0xC0000000, &real));
+  EXPECT_EQ(real.real, -2.0);
+}
+
+// The value bytes of one number of each kind of field type.
+TEST(ScalarCodec, PutValueByFieldType) {
+  struct Case {
+    const char *name;
+    int32_t type;
+    uint64_t v;
+    const char *bytes;
+  };
+  const Case cases[] = {
+      {"int32 -1 in 64 bits", TYPE_INT32, 0xFFFFFFFFFFFFFFFF,
+       "FF FF FF FF FF FF FF FF FF 01"},
+      {"uint32 from the low half", TYPE_UINT32, 0x1FFFFFFFF, "FF FF FF FF 0F"},
+      {"bool", TYPE_BOOL, 1, "01"},
+      {"sint32 -1", TYPE_SINT32, 0xFFFFFFFF, "01"},
+      {"sint64 -2", TYPE_SINT64, 0xFFFFFFFFFFFFFFFE, "03"},
+      {"fixed32", TYPE_FIXED32, 0x01020304, "04 03 02 01"},
+      {"fixed64", TYPE_FIXED64, 0x0102030405060708, "08 07 06 05 04 03 02 01"},
+      {"float narrowed", TYPE_FLOAT, std::bit_cast<uint64_t>(1.5), "00 00 C0 3F"},
+      {"double", TYPE_DOUBLE, std::bit_cast<uint64_t>(-2.0), "00 00 00 00 00 00 00 C0"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(encoded([&c](uint8_t *o) { return _zelV_put_value(c.type, c.v, o); }, 10), c.bytes);
+  }
+  uint8_t out[10];
+  EXPECT_EQ(_zelV_put_value(TYPE_STRING, 1, out), 0);
+  EXPECT_EQ(_zelV_put_value(TYPE_MESSAGE, 1, out), 0);
+}
+
+// A growing sink over a std::string for the tests.
+struct string_sink {
+  wire_sink sink;
+  std::string bytes;
+};
+void grow_string(wire_sink *sink, size_t n) {
+  auto *owner = static_cast<string_sink *>(sink->owner);
+  const size_t used = static_cast<size_t>(sink->at - sink->start);
+  owner->bytes.resize(used + n);
+  auto *start = reinterpret_cast<uint8_t *>(owner->bytes.data());
+  *sink = wire_sink{start, start + used, start + owner->bytes.size(), grow_string, owner};
+}
+
+// A packed run comes out the same into a growing sink and into a bounded one
+// of exactly its size, and a bounded sink one byte short fails; the varint
+// runs cover a guessed length that was right and one rewritten wider.
+TEST(ScalarCodec, PackedRunIntoBoundedAndGrowingSinks) {
+  std::string hundred = "C8 01";
+  for (int i = 0; i < 100; ++i) hundred += " AC 02";
+  struct Case {
+    const char *name;
+    int32_t type;
+    std::vector<uint64_t> values;  // integer pairs, or double bits
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"int32 varints", TYPE_INT32, {1, 150, 2}, "04 01 96 01 02"},
+      {"sint32 -1", TYPE_SINT32, {0xFFFFFFFF}, "01 01"},
+      {"fixed32 pair", TYPE_FIXED32, {1, 2}, "08 01 00 00 00 02 00 00 00"},
+      {"double", TYPE_DOUBLE, {std::bit_cast<uint64_t>(1.0)}, "08 00 00 00 00 00 00 F0 3F"},
+      {"float", TYPE_FLOAT, {std::bit_cast<uint64_t>(1.5)}, "04 00 00 C0 3F"},
+      {"empty", TYPE_UINT64, {}, "00"},
+      {"length rewritten wider", TYPE_UINT32, std::vector<uint64_t>(100, 300), hundred},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<zel_value> values(c.values.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+      if (_zelV_type_info(c.type).view == VIEW_REAL) {
+        values[i].real = std::bit_cast<double>(c.values[i]);
+      } else {
+        values[i].i.low = static_cast<uint32_t>(c.values[i]);
+        values[i].i.hi = static_cast<uint32_t>(c.values[i] >> 32);
+      }
+    }
+    const auto count = static_cast<int32_t>(values.size());
+    string_sink grown{{}, std::string(1, '\0')};
+    auto *first = reinterpret_cast<uint8_t *>(grown.bytes.data());
+    grown.sink = wire_sink{first, first, first + 1, grow_string, &grown};
+    const int32_t n = _zelV_put_packed(&grown.sink, c.type, values.data(), count);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(hex(grown.sink.start, static_cast<size_t>(n)), c.bytes);
+    EXPECT_EQ(grown.sink.at - grown.sink.start, n);
+
+    std::vector<uint8_t> exact(static_cast<size_t>(n));
+    wire_sink bounded{exact.data(), exact.data(), exact.data() + n, nullptr, nullptr};
+    ASSERT_EQ(_zelV_put_packed(&bounded, c.type, values.data(), count), n);
+    EXPECT_EQ(hex(exact.data(), exact.size()), c.bytes);
+    wire_sink short_sink{exact.data(), exact.data(), exact.data() + n - 1, nullptr, nullptr};
+    EXPECT_EQ(_zelV_put_packed(&short_sink, c.type, values.data(), count), -1);
   }
 }
 

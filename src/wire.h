@@ -1,0 +1,136 @@
+// What each descriptor field type means on the wire, written once: the
+// descriptor type and wire type codes, the key of a field, and one table
+// indexed by descriptor type that every codec reads instead of switching on
+// types itself.
+#pragma once
+
+#include <cstdint>
+
+#include "zel.h"
+
+// Descriptor field types (FieldDescriptorProto.Type), stored unchanged.
+enum : int32_t {
+  TYPE_DOUBLE = 1,
+  TYPE_FLOAT = 2,
+  TYPE_INT64 = 3,
+  TYPE_UINT64 = 4,
+  TYPE_INT32 = 5,
+  TYPE_FIXED64 = 6,
+  TYPE_FIXED32 = 7,
+  TYPE_BOOL = 8,
+  TYPE_STRING = 9,
+  TYPE_GROUP = 10,
+  TYPE_MESSAGE = 11,
+  TYPE_BYTES = 12,
+  TYPE_UINT32 = 13,
+  TYPE_ENUM = 14,
+  TYPE_SFIXED32 = 15,
+  TYPE_SFIXED64 = 16,
+  TYPE_SINT32 = 17,
+  TYPE_SINT64 = 18,
+};
+
+enum : int32_t {
+  WIRETYPE_VARINT = 0,
+  WIRETYPE_FIXED64 = 1,
+  WIRETYPE_LENGTH_DELIMITED = 2,
+  WIRETYPE_START_GROUP = 3,
+  WIRETYPE_END_GROUP = 4,
+  WIRETYPE_FIXED32 = 5,
+};
+
+// The key of a field: its number shifted left by 3 with the wire type in the
+// low 3 bits. Numbers reach 2^29 - 1, so the key is unsigned.
+inline constexpr uint32_t _zelV_make_key(int32_t number, int32_t wire_type) {
+  return static_cast<uint32_t>(number) << 3 | static_cast<uint32_t>(wire_type);
+}
+
+// How a value of a descriptor type sits in a zel_value slot.
+enum : uint8_t {
+  VIEW_NONE,     // 0, groups, unknown types: no value form
+  VIEW_INTEGER,  // the integer pair {low, hi}
+  VIEW_REAL,     // a double (floats widened)
+  VIEW_STRING,   // a slice of text
+  VIEW_BYTES,    // a slice of bytes
+  VIEW_MESSAGE,  // a length-delimited sub-message
+};
+
+// How one number of a descriptor type is encoded and stored, so that the
+// scalar codec decides each value with one switch: varints as their 64 bits,
+// from their low 32 bits, or zigzag-mapped on 32 or 64 bits; fixed-width
+// integers; doubles and floats (stored widened to double).
+enum : uint8_t {
+  FORM_NONE,
+  FORM_VARINT64,
+  FORM_VARINT32,
+  FORM_ENUM,  // as FORM_VARINT32; the reader adds the value's name
+  FORM_ZIGZAG32,
+  FORM_ZIGZAG64,
+  FORM_FIXED64,
+  FORM_FIXED32,
+  FORM_DOUBLE,
+  FORM_FLOAT,
+};
+
+struct field_type_info {
+  int8_t wire_type;     // of one value; -1 for types with no value form
+  int8_t packed_width;  // 8 or 4 bytes per element, 0 for varints, -1 for no packed form
+  uint8_t view;         // VIEW_*
+  uint8_t form;         // FORM_* of one value
+  int32_t api_type;     // ZEL_TYPE_* code; 0 for types the API does not report
+};
+
+// Indexed by descriptor type 0 .. TYPE_SINT64; read through _zelV_type_info.
+inline constexpr field_type_info ZEL_FIELD_TYPES[TYPE_SINT64 + 1] = {
+    {-1, -1, VIEW_NONE, FORM_NONE, 0},                                           // 0
+    {WIRETYPE_FIXED64, 8, VIEW_REAL, FORM_DOUBLE, ZEL_TYPE_REAL},                // TYPE_DOUBLE
+    {WIRETYPE_FIXED32, 4, VIEW_REAL, FORM_FLOAT, ZEL_TYPE_REAL},                 // TYPE_FLOAT
+    {WIRETYPE_VARINT, 0, VIEW_INTEGER, FORM_VARINT64, ZEL_TYPE_INT64},           // TYPE_INT64
+    {WIRETYPE_VARINT, 0, VIEW_INTEGER, FORM_VARINT64, ZEL_TYPE_UINT},            // TYPE_UINT64
+    {WIRETYPE_VARINT, 0, VIEW_INTEGER, FORM_VARINT64, ZEL_TYPE_INT},             // TYPE_INT32
+    {WIRETYPE_FIXED64, 8, VIEW_INTEGER, FORM_FIXED64, ZEL_TYPE_FIXED64},         // TYPE_FIXED64
+    {WIRETYPE_FIXED32, 4, VIEW_INTEGER, FORM_FIXED32, ZEL_TYPE_FIXED32},         // TYPE_FIXED32
+    {WIRETYPE_VARINT, 0, VIEW_INTEGER, FORM_VARINT32, ZEL_TYPE_BOOL},            // TYPE_BOOL
+    {WIRETYPE_LENGTH_DELIMITED, -1, VIEW_STRING, FORM_NONE, ZEL_TYPE_STRING},    // TYPE_STRING
+    {WIRETYPE_START_GROUP, -1, VIEW_NONE, FORM_NONE, 0},                         // TYPE_GROUP
+    {WIRETYPE_LENGTH_DELIMITED, -1, VIEW_MESSAGE, FORM_NONE, ZEL_TYPE_MESSAGE},  // TYPE_MESSAGE
+    {WIRETYPE_LENGTH_DELIMITED, -1, VIEW_BYTES, FORM_NONE, ZEL_TYPE_BYTES},      // TYPE_BYTES
+    {WIRETYPE_VARINT, 0, VIEW_INTEGER, FORM_VARINT32, ZEL_TYPE_UINT},            // TYPE_UINT32
+    {WIRETYPE_VARINT, 0, VIEW_INTEGER, FORM_ENUM, ZEL_TYPE_ENUM},                // TYPE_ENUM
+    {WIRETYPE_FIXED32, 4, VIEW_INTEGER, FORM_FIXED32, ZEL_TYPE_FIXED32},         // TYPE_SFIXED32
+    {WIRETYPE_FIXED64, 8, VIEW_INTEGER, FORM_FIXED64, ZEL_TYPE_FIXED64},         // TYPE_SFIXED64
+    {WIRETYPE_VARINT, 0, VIEW_INTEGER, FORM_ZIGZAG32, ZEL_TYPE_INT},             // TYPE_SINT32
+    {WIRETYPE_VARINT, 0, VIEW_INTEGER, FORM_ZIGZAG64, ZEL_TYPE_INT64},           // TYPE_SINT64
+};
+
+static_assert(ZEL_FIELD_TYPES[TYPE_DOUBLE].wire_type == WIRETYPE_FIXED64 &&
+              ZEL_FIELD_TYPES[TYPE_DOUBLE].packed_width == 8 &&
+              ZEL_FIELD_TYPES[TYPE_DOUBLE].view == VIEW_REAL);
+static_assert(ZEL_FIELD_TYPES[TYPE_SFIXED32].wire_type == WIRETYPE_FIXED32 &&
+              ZEL_FIELD_TYPES[TYPE_SFIXED32].packed_width == 4);
+static_assert(ZEL_FIELD_TYPES[TYPE_SINT32].form == FORM_ZIGZAG32 &&
+              ZEL_FIELD_TYPES[TYPE_SINT64].form == FORM_ZIGZAG64 &&
+              ZEL_FIELD_TYPES[TYPE_INT32].form == FORM_VARINT64 &&
+              ZEL_FIELD_TYPES[TYPE_FLOAT].form == FORM_FLOAT);
+static_assert(ZEL_FIELD_TYPES[TYPE_STRING].packed_width < 0 &&
+              ZEL_FIELD_TYPES[TYPE_MESSAGE].view == VIEW_MESSAGE &&
+              ZEL_FIELD_TYPES[TYPE_GROUP].view == VIEW_NONE);
+static_assert(ZEL_FIELD_TYPES[TYPE_UINT64].api_type == ZEL_TYPE_UINT &&
+              ZEL_FIELD_TYPES[TYPE_ENUM].api_type == ZEL_TYPE_ENUM &&
+              ZEL_FIELD_TYPES[TYPE_GROUP].api_type == 0);
+
+// The row of descriptor type `type`; types outside 1 .. 18 get row 0, which
+// has no value form, no packed form and no API code.
+constexpr const field_type_info &_zelV_type_info(int32_t type) {
+  return ZEL_FIELD_TYPES[static_cast<uint32_t>(type) <= TYPE_SINT64 ? type : 0];
+}
+
+// True for the types whose values are numbers (integer or real view): the
+// ones that travel as one non-delimited atom or inside a packed run.
+constexpr bool _zelV_is_number(uint8_t view) { return view == VIEW_INTEGER || view == VIEW_REAL; }
+
+// True for the types whose one value is length-delimited: strings, bytes and
+// sub-messages (their slot view is a slice).
+constexpr bool _zelV_is_delimited(int32_t type) {
+  return _zelV_type_info(type).wire_type == WIRETYPE_LENGTH_DELIMITED;
+}
