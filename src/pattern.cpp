@@ -110,7 +110,7 @@ static int _check_ctype(int32_t field_type, int32_t label, int32_t ctype) {
   }
 }
 
-// The store rule of defaults: `value` written into a slot of kind `ctype`.
+// Writes a default `value` into a slot of kind `ctype`, in the slot's width.
 static void set_default_v(uint8_t *slot, int32_t ctype, const zel_value &value) {
   switch (ctype) {
     case CTYPE_INT32:
@@ -208,7 +208,7 @@ void zel_pattern_close_arrays(const zel_pattern *pattern, void *record) {
   return true;
 }
 
-// The integer rule: a value in the integer view into a scalar slot.
+// Stores a value of the integer view into a scalar slot, cut to the slot's width.
 [[nodiscard]] static int store_integer(uint8_t *slot, int32_t ctype, const zel_value &value) {
   switch (ctype) {
     case CTYPE_INT32:
