@@ -10,23 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "inputs.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 
 int main(int argc, char **argv) {
   std::vector<std::filesystem::path> inputs;
-  for (int i = 1; i < argc; ++i) {
-    std::filesystem::path path(argv[i]);
-    if (std::filesystem::is_directory(path)) {
-      for (const auto &entry : std::filesystem::directory_iterator(path))
-        if (entry.is_regular_file()) inputs.push_back(entry.path());
-    } else if (std::filesystem::is_regular_file(path)) {
-      inputs.push_back(path);
-    } else {
-      std::fprintf(stderr, "replay: no such file or directory: %s\n", argv[i]);
-      return 2;
-    }
-  }
-  std::sort(inputs.begin(), inputs.end());
+  if (!list_inputs("replay", argc, argv, &inputs)) return 2;
   for (const auto &path : inputs) {
     std::ifstream in(path, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -42,6 +42,7 @@
 #include <string>
 #include <vector>
 
+#include "inputs.h"
 #include "zel.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
@@ -120,19 +121,7 @@ Run run(const std::vector<char> &bytes) {
 
 int main(int argc, char **argv) {
   std::vector<std::filesystem::path> inputs;
-  for (int i = 1; i < argc; ++i) {
-    std::filesystem::path path(argv[i]);
-    if (std::filesystem::is_directory(path)) {
-      for (const auto &entry : std::filesystem::directory_iterator(path))
-        if (entry.is_regular_file()) inputs.push_back(entry.path());
-    } else if (std::filesystem::is_regular_file(path)) {
-      inputs.push_back(path);
-    } else {
-      std::fprintf(stderr, "slow: no such file or directory: %s\n", argv[i]);
-      return 2;
-    }
-  }
-  std::sort(inputs.begin(), inputs.end());
+  if (!list_inputs("slow", argc, argv, &inputs)) return 2;
 
   // The first run makes whatever state the target keeps; then the empty and
   // one-byte inputs give the fixed cost of an input (a target may take a
