@@ -518,7 +518,7 @@ static int32_t pattern_label(int32_t field_type, int32_t label) {
     const char *name = token;
     const char *kind = name + std::strlen(name) + 1;
     token = kind + std::strlen(kind) + 1;
-    const auto *field = static_cast<const field_def *>(_zelM_sp_query(message->by_name, name));
+    const auto *field = _zelP_find_field(message, name);
     if (field == nullptr) {
       zel_pattern_delete(pattern);
       error_with_subject(registry, texts.no_field, "%s has no field \"%s\"", message->key, name);

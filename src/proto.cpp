@@ -374,8 +374,7 @@ int32_t zel_type(zel_registry *registry, const char *type_name, const char *fiel
   const message_def *message = _zelP_get_message(registry, type_name);
   if (message == nullptr) return 0;
   if (field_name == nullptr) return -1;
-  return _zelP_type(static_cast<const field_def *>(_zelM_sp_query(message->by_name, field_name)),
-                    ref_name);
+  return _zelP_type(_zelP_find_field(message, field_name), ref_name);
 }
 
 int32_t zel_enum_id(zel_registry *registry, const char *enum_name, const char *value_name) {

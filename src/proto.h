@@ -118,6 +118,13 @@ template <class T>
 
 // The message type of that full name, or null.
 [[nodiscard]] message_def *_zelP_get_message(zel_registry *registry, const char *name);
+// The field the type declares under `name` (a zero-terminated text), or null.
+// Every lookup of a field by the caller's name goes through here.
+[[nodiscard]] inline const field_def *_zelP_find_field(const message_def *message,
+                                                       const char *name) {
+  return static_cast<const field_def *>(
+      _zelM_sp_query_hash(message->by_name, name, _zelM_hash(name)));
+}
 // Registers an enum from `count` items {number, value name}; the table is only
 // read, `name` and the value names are held by reference. Null (and no
 // change) when an enum of that name exists.

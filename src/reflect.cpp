@@ -62,7 +62,7 @@ int32_t zel_field_by_name(zel_registry *registry, const char *type_name, const c
                           zel_field_info *info) {
   const message_def *message = find_message(registry, type_name);
   if (message == nullptr || field_name == nullptr || info == nullptr) return 0;
-  const auto *field = static_cast<const field_def *>(_zelM_sp_query(message->by_name, field_name));
+  const auto *field = _zelP_find_field(message, field_name);
   if (field == nullptr) return 0;
   // A file registered twice (descriptor.proto over the built-in schema) gives
   // a name two records; the one its number finds is the one listed.
