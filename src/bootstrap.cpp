@@ -1,7 +1,6 @@
 // The built-in descriptor schema: zel_descriptor (bootstrap_blob.cpp) is read
-// with two hand-built patterns and pushed into a new registry; and type
-// resolution, which turns the type names of message and enum fields into
-// references once a schema's types are all registered.
+// with two hand-built patterns and pushed into a new registry, which zel_new
+// makes here.
 #include "bootstrap.h"
 
 #include <cstddef>
@@ -178,8 +177,10 @@ static void load_messages(zel_registry *registry, const bootstrap_file *file,
         field.default_value.i.hi = r.default_integer < 0 ? 0xFFFFFFFFu : 0;
       }
       // Only message and enum fields refer to a type; the others get none.
-      field.type_ref =
+      field.type_name =
           r.type == TYPE_MESSAGE || r.type == TYPE_ENUM ? r.type_name.buffer : nullptr;
+      field.message_type = nullptr;
+      field.enum_type = nullptr;
       _zelP_push_message(registry, type_name, &field, refs);
     }
     _zelP_init_message(registry, type_name);
@@ -200,7 +201,7 @@ static void load_messages(zel_registry *registry, const bootstrap_file *file,
     return 1;
   }
   // The built-in file has no string pool: its names live in the blob.
-  _zelM_sp_insert(registry->files, file.name.buffer, nullptr);
+  registry->builtin_file = file.name.buffer;
 
   zel_array refs;
   _zelA_open(&refs);
@@ -215,6 +216,12 @@ static void load_messages(zel_registry *registry, const bootstrap_file *file,
   return 0;
 }
 
+zel_registry *zel_new(void) {
+  zel_registry *registry = _zelP_new_registry();
+  _zelB_init(registry);
+  return registry;
+}
+
 void _zelB_init(zel_registry *registry) {
   // The unpacker only reads through the slice; the blob stays constant.
   const zel_slice blob{reinterpret_cast<char *>(const_cast<uint8_t *>(zel_descriptor)),
@@ -224,49 +231,3 @@ void _zelB_init(zel_registry *registry) {
   (void)register_internal(registry, &blob);
 }
 
-// The enum's default pair, or the value named `text` when the enum has one.
-// `text` outlives the field (a file's pool or the constant blob), and is kept
-// as the default's name: an alias names the same number as an earlier value,
-// but a default given by the alias reads back as the alias.
-static zel_value enum_default(const enum_def *e, const char *text) {
-  int32_t number;
-  if (text != nullptr && text[0] != '\0' && _zelM_si_query(e->by_name, text, &number) == 0) {
-    zel_value v = zero_value();
-    v.e.id = number;
-    v.e.name = text;
-    return v;
-  }
-  return e->default_value;
-}
-
-// Records the first reference of a resolution that names no registered type.
-static void unresolved(zel_unresolved *first, const zel_value *ref, const field_def *field,
-                       const char *name) {
-  if (first == nullptr || first->field != nullptr) return;
-  first->field = field;
-  first->owner = static_cast<const char *>(ref->p.second);
-  first->type_name = name != nullptr ? name : "";
-}
-
-void _zelB_register_fields(zel_registry *registry, zel_array *refs, zel_unresolved *first) {
-  for (int32_t i = 0; i < refs->count; ++i) {
-    const zel_value *ref = _zelA_index_p(refs, i);
-    auto *field = static_cast<field_def *>(ref->p.first);
-    const auto *name = static_cast<const char *>(field->type_ref);
-    if (field->type == TYPE_MESSAGE) {
-      field->type_ref = name != nullptr ? _zelM_sp_query(registry->messages, name) : nullptr;
-      if (field->type_ref == nullptr) unresolved(first, ref, field, name);
-      continue;
-    }
-    const auto *e =
-        name != nullptr ? static_cast<const enum_def *>(_zelM_sp_query(registry->enums, name))
-                        : nullptr;
-    field->type_ref = e;
-    if (e == nullptr) unresolved(first, ref, field, name);
-    // An enum that is not registered has no values to take a default from:
-    // the field reads as number 0 without a name, and its default text (which
-    // may point into bytes about to be released) is dropped.
-    field->default_value = e != nullptr ? enum_default(e, field->default_value.s.buffer)
-                                        : zero_value();
-  }
-}

@@ -10,17 +10,20 @@
 #include <cstring>
 
 #include "alloc.h"
-#include "bootstrap.h"
 #include "stringpool.h"
 
-zel_registry *zel_new(void) {
+zel_registry *_zelP_new_registry() {
   auto *registry = static_cast<zel_registry *>(_zelM_malloc(sizeof(zel_registry)));
   registry->files = _zelM_sp_new(0, nullptr);
   registry->enums = _zelM_sp_new(0, nullptr);
   registry->messages = _zelM_sp_new(0, nullptr);
+  registry->builtin_file = nullptr;
   registry->serial = _zelP_new_serial();
-  _zelB_init(registry);
   return registry;
+}
+
+void _zelP_add_file(zel_registry *registry, const char *name, zel_stringpool *pool) {
+  _zelM_sp_insert(registry->files, name, pool);
 }
 
 static void free_enum(void *value) {
@@ -53,8 +56,7 @@ void zel_delete(zel_registry *registry) {
   _zelM_sp_delete(registry->enums);
   _zelM_sp_foreach(registry->messages, free_msg);
   _zelM_sp_delete(registry->messages);
-  // The pools go last: the names in the other tables live in them. The
-  // built-in file has no pool and is skipped by the visit.
+  // The pools go last: the names in the other tables live in them.
   _zelM_sp_foreach(registry->files, free_stringpool);
   _zelM_sp_delete(registry->files);
   _zelM_free(registry);
@@ -359,11 +361,9 @@ int32_t _zelP_type(const field_def *field, const char **ref_name) {
   if (field == nullptr) return 0;
   const int32_t code = _zelV_type_info(field->type).api_type;
   if (code == 0) return 0;  // no repeated flag either
-  // type_ref holds a record only after type resolution: message_def and
-  // enum_def both begin with their full name.
-  if (ref_name != nullptr && field->type_ref != nullptr) {
-    if (field->type == TYPE_MESSAGE) *ref_name = static_cast<const message_def *>(field->type_ref)->key;
-    if (field->type == TYPE_ENUM) *ref_name = static_cast<const enum_def *>(field->type_ref)->key;
+  if (ref_name != nullptr) {
+    if (field->message_type != nullptr) *ref_name = field->message_type->key;
+    if (field->enum_type != nullptr) *ref_name = field->enum_type->key;
   }
   return _zelP_is_repeated(field->label) ? code | ZEL_TYPE_REPEATED : code;
 }
@@ -379,8 +379,60 @@ int32_t zel_type(zel_registry *registry, const char *type_name, const char *fiel
 
 int32_t zel_enum_id(zel_registry *registry, const char *enum_name, const char *value_name) {
   if (registry == nullptr || enum_name == nullptr || value_name == nullptr) return -1;
-  const auto *def = static_cast<const enum_def *>(_zelM_sp_query(registry->enums, enum_name));
+  const enum_def *def = _zelP_get_enum(registry, enum_name);
   if (def == nullptr) return -1;
   int32_t number = 0;
   return _zelM_si_query(def->by_name, value_name, &number) == 0 ? number : -1;
+}
+
+// ---- type resolution ----
+
+// The enum's default pair, or the value named `text` when the enum has one.
+// `text` outlives the field (a file's pool or the constant blob), and is kept
+// as the default's name: an alias names the same number as an earlier value,
+// but a default given by the alias reads back as the alias.
+static zel_value enum_default(const enum_def *e, const char *text) {
+  int32_t number;
+  if (text != nullptr && text[0] != '\0' && _zelM_si_query(e->by_name, text, &number) == 0) {
+    zel_value v;
+    std::memset(&v, 0, sizeof v);
+    v.e.id = number;
+    v.e.name = text;
+    return v;
+  }
+  return e->default_value;
+}
+
+// Records the first reference of a resolution that names no registered type.
+static void unresolved(zel_unresolved *first, const zel_value *ref, const field_def *field,
+                       const char *name) {
+  if (first == nullptr || first->field != nullptr) return;
+  first->field = field;
+  first->owner = static_cast<const char *>(ref->p.second);
+  first->type_name = name != nullptr ? name : "";
+}
+
+void _zelB_register_fields(zel_registry *registry, zel_array *refs, zel_unresolved *first) {
+  for (int32_t i = 0; i < refs->count; ++i) {
+    const zel_value *ref = _zelA_index_p(refs, i);
+    auto *field = static_cast<field_def *>(ref->p.first);
+    const char *name = field->type_name;
+    field->type_name = nullptr;  // it may point into bytes about to be released
+    if (field->type == TYPE_MESSAGE) {
+      field->message_type = name != nullptr ? _zelP_get_message(registry, name) : nullptr;
+      if (field->message_type == nullptr) unresolved(first, ref, field, name);
+      continue;
+    }
+    const enum_def *e = name != nullptr ? _zelP_get_enum(registry, name) : nullptr;
+    field->enum_type = e;
+    if (e == nullptr) unresolved(first, ref, field, name);
+    // An enum that is not registered has no values to take a default from:
+    // the field reads as number 0 without a name, and its default text (which
+    // may point into bytes about to be released) is dropped.
+    if (e != nullptr) {
+      field->default_value = enum_default(e, field->default_value.s.buffer);
+    } else {
+      std::memset(&field->default_value, 0, sizeof field->default_value);
+    }
+  }
 }

@@ -18,6 +18,11 @@ enum : int32_t {
   FIELD_PACKED = 3,
 };
 
+// A new registry with empty tables and no built-in schema; zel_new, on the
+// loader side, makes one and loads the schema into it. Release it with
+// zel_delete.
+[[nodiscard]] zel_registry *_zelP_new_registry();
+
 // A number no other registry of this process has had, from an atomic
 // counter; never 0.
 [[nodiscard]] uint64_t _zelP_new_serial();
@@ -25,10 +30,18 @@ enum : int32_t {
 // Failures are not stored here: each thread keeps its own pending failure per
 // registry (see _zelP_set_error), so threads sharing a registry never see or
 // clear each other's.
+struct zel_stringpool;
+struct message_def;
+struct enum_def;
+
 struct zel_registry {
-  map_sp *files;     // file name -> zel_stringpool (null for the built-in file)
+  map_sp *files;     // registered file name -> its zel_stringpool (never null)
   map_sp *enums;     // full enum name -> enum_def
   map_sp *messages;  // full message name -> message_def
+  // The built-in schema's file name (in the constant blob), or null while it
+  // is not loaded. Its names live in the blob, so it has no pool in `files`,
+  // and a descriptor set may still register a file of the same name.
+  const char *builtin_file = nullptr;
   // Tells this registry apart from an earlier one at the same address, so
   // that a failure a thread kept for a deleted registry is never read as this
   // one's. zel_new sets it; a registry made on the stack draws its own.
@@ -60,9 +73,15 @@ struct field_def {
   int32_t type;      // TYPE_*
   int32_t label;     // FIELD_*
   zel_value default_value;
-  // Message and enum fields: the referenced type's full name text until type
-  // resolution, then its message_def / enum_def, or null when unresolved.
-  const void *type_ref;
+  // What a message or enum field refers to, in one of two phases. From its
+  // push until type resolution, `type_name` is the referenced type's full
+  // name (not owned; it may point into bytes released after registration).
+  // Resolution clears it and sets `message_type` (TYPE_MESSAGE) or
+  // `enum_type` (TYPE_ENUM), which stay null when no type of that name is
+  // registered. Fields of other types refer to nothing: all three are null.
+  const char *type_name;
+  message_def *message_type;
+  const enum_def *enum_type;
   // _zelM_hash(name), set when the field is pushed, so that the reader keys
   // its index without hashing the name again for every field it stores.
   uint64_t name_hash;
@@ -125,6 +144,31 @@ template <class T>
   return static_cast<const field_def *>(
       _zelM_sp_query_hash(message->by_name, name, _zelM_hash(name)));
 }
+// The enum type of that full name, or null.
+[[nodiscard]] inline const enum_def *_zelP_get_enum(const zel_registry *registry,
+                                                    const char *name) {
+  return static_cast<const enum_def *>(_zelM_sp_query(registry->enums, name));
+}
+// The field the type declares under `number` (the first one declared), or
+// null; it knows the fields pushed up to the last _zelP_init_message.
+[[nodiscard]] inline const field_def *_zelP_field_by_number(const message_def *message,
+                                                            int32_t number) {
+  return static_cast<const field_def *>(_zelM_ip_query(message->by_number, number));
+}
+// The name of the enum's value `number` (its first declared name), or null.
+[[nodiscard]] inline const char *_zelP_enum_value_name(const enum_def *def, int32_t number) {
+  return static_cast<const char *>(_zelM_ip_query(def->by_number, number));
+}
+// The string pool of the file of that name registered from a descriptor
+// set, or null (also for the built-in schema's file, which has none).
+[[nodiscard]] inline zel_stringpool *_zelP_file_pool(const zel_registry *registry,
+                                                     const char *name) {
+  return static_cast<zel_stringpool *>(_zelM_sp_query(registry->files, name));
+}
+// Enters a file registered from a descriptor set, with the pool that holds
+// its names (its `name` among them); the registry releases the pool.
+void _zelP_add_file(zel_registry *registry, const char *name, zel_stringpool *pool);
+
 // Registers an enum from `count` items {number, value name}; the table is only
 // read, `name` and the value names are held by reference. Null (and no
 // change) when an enum of that name exists.
@@ -140,6 +184,21 @@ enum_def *_zelP_push_enum(zel_registry *registry, const char *name, const map_it
 // becomes findable by number after the next _zelP_init_message.
 bool _zelP_push_message(zel_registry *registry, const char *name, const field_def *field,
                         zel_array *refs);
+// Where type resolution reports the first reference that names no
+// registered type: its field (null while every reference resolves), the full
+// name of the field's message type and the name that was not found.
+struct zel_unresolved {
+  const field_def *field = nullptr;
+  const char *owner = nullptr;
+  const char *type_name = nullptr;
+};
+// Type resolution, which ends every loading of types (the built-in schema's
+// and each registered file's): resolves every pending reference of `refs`
+// (values made by _zelP_push_message) to its message_def or enum_def, or
+// null when unregistered, and gives enum fields their default as {number,
+// name}. When `first` is given it receives the first reference that names no
+// registered type. The caller closes refs.
+void _zelB_register_fields(zel_registry *registry, zel_array *refs, zel_unresolved *first = nullptr);
 // Rebuilds the type's by-number map from all fields pushed so far (creating
 // an empty type when `name` is unknown) and returns the type. A type whose
 // map is current (nothing pushed since) keeps it.

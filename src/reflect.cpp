@@ -11,7 +11,7 @@
 
 static const enum_def *find_enum(zel_registry *registry, const char *name) {
   if (registry == nullptr || name == nullptr) return nullptr;
-  return static_cast<const enum_def *>(_zelM_sp_query(registry->enums, name));
+  return _zelP_get_enum(registry, name);
 }
 
 static const message_def *find_message(zel_registry *registry, const char *name) {
@@ -31,14 +31,9 @@ static void field_info(const field_def *field, zel_field_info *info) {
   info->explicit_presence = field->explicit_presence ? 1 : 0;
   // Only extensions are registered under a qualified name.
   info->is_extension = std::strchr(field->name, '.') != nullptr ? 1 : 0;
-  const bool refers = field->type == TYPE_MESSAGE || field->type == TYPE_ENUM;
-  if (refers && field->type_ref != nullptr) {
-    // message_def and enum_def both begin with their full name.
-    info->type_name = field->type == TYPE_MESSAGE
-                          ? static_cast<const message_def *>(field->type_ref)->key
-                          : static_cast<const enum_def *>(field->type_ref)->key;
-  }
-  if (field->type == TYPE_MESSAGE || (field->type == TYPE_ENUM && field->type_ref == nullptr)) {
+  if (field->message_type != nullptr) info->type_name = field->message_type->key;
+  if (field->enum_type != nullptr) info->type_name = field->enum_type->key;
+  if (field->type == TYPE_MESSAGE || (field->type == TYPE_ENUM && field->enum_type == nullptr)) {
     info->default_value = zel_value{};
   } else {
     info->default_value = field->default_value;
@@ -66,7 +61,7 @@ int32_t zel_field_by_name(zel_registry *registry, const char *type_name, const c
   if (field == nullptr) return 0;
   // A file registered twice (descriptor.proto over the built-in schema) gives
   // a name two records; the one its number finds is the one listed.
-  const auto *listed = static_cast<const field_def *>(_zelM_ip_query(message->by_number, field->number));
+  const auto *listed = _zelP_field_by_number(message, field->number);
   if (listed != nullptr && std::strcmp(listed->name, field->name) == 0) field = listed;
   field_info(field, info);
   return 1;
@@ -76,7 +71,7 @@ int32_t zel_field_by_number(zel_registry *registry, const char *type_name, int32
                             zel_field_info *info) {
   const message_def *message = find_message(registry, type_name);
   if (message == nullptr || info == nullptr) return 0;
-  const auto *field = static_cast<const field_def *>(_zelM_ip_query(message->by_number, number));
+  const auto *field = _zelP_field_by_number(message, number);
   if (field == nullptr) return 0;
   field_info(field, info);
   return 1;
@@ -97,7 +92,7 @@ int32_t zel_enum_value_at(zel_registry *registry, const char *enum_name, int32_t
 }
 
 const char *_zelR_enum_name(const enum_def *def, int32_t number) {
-  const auto *name = static_cast<const char *>(_zelM_ip_query(def->by_number, number));
+  const auto *name = _zelP_enum_value_name(def, number);
   if (name == nullptr || !def->has_aliases) return name;
   // The map keeps one name per number, not always the first declared: with
   // aliases the first is found by a scan.

@@ -10,7 +10,6 @@
 
 #include "alloc.h"
 #include "array.h"
-#include "bootstrap.h"
 #include "proto.h"
 #include "stringpool.h"
 
@@ -271,10 +270,6 @@ static zel_value field_default(int32_t type, text t, zel_stringpool *pool) {
 
 // ---- types ----
 
-// Fills *record from a FieldDescriptorProto, all but its name. A message or
-// enum field's type_ref is the referenced type's name in the decoded set,
-// which type resolution replaces before the set is released; other fields
-// refer to nothing.
 // True for the field types that have a packed encoding: the numbers, bool
 // and enums (all but string, group, message and bytes).
 static bool packable(int32_t type) {
@@ -283,7 +278,7 @@ static bool packable(int32_t type) {
 }
 
 // Fills *record from a FieldDescriptorProto, all but its name. A message or
-// enum field's type_ref is the referenced type's name in the decoded set,
+// enum field's type_name is the referenced type's name in the decoded set,
 // which type resolution replaces before the set is released; other fields
 // refer to nothing. The packed option counts only for packable types; a
 // oneof member (proto3 `optional` fields included) tracks presence.
@@ -307,7 +302,9 @@ static void _register_field(zel_rmessage *field, field_def *record, zel_stringpo
   }
   record->explicit_presence = record->oneof_index >= 0;
   const bool refers = record->type == TYPE_MESSAGE || record->type == TYPE_ENUM;
-  record->type_ref = refers ? strip_dot(read_text(field, "type_name")) : nullptr;
+  record->type_name = refers ? strip_dot(read_text(field, "type_name")) : nullptr;
+  record->message_type = nullptr;
+  record->enum_type = nullptr;
   record->default_value = field_default(record->type, read_content(field, "default_value"), pool);
 }
 
@@ -435,10 +432,10 @@ static int64_t scoped_bytes(zel_rmessage *holder, int64_t scope_len, const char 
   return total;
 }
 
-// True when `name` is a file registered from a descriptor set (one with a
-// string pool). The built-in schema's entry has none and does not count.
+// True when `name` is a file registered from a descriptor set. The built-in
+// schema's file does not count: a set may bring a file of that name.
 static bool file_registered(const zel_registry *registry, const char *name) {
-  return _zelM_sp_query(registry->files, name) != nullptr;
+  return _zelP_file_pool(registry, name) != nullptr;
 }
 
 // Registers one FileDescriptorProto, whose "name" and "package" are given,
@@ -446,10 +443,7 @@ static bool file_registered(const zel_registry *registry, const char *name) {
 // counts as registered from its first step.
 static void register_file(zel_registry *registry, zel_rmessage *file, text name, text package) {
   zel_stringpool *pool = _zelS_new();
-  // One entry per name: a file named like the built-in schema's file takes
-  // over its entry, which had no pool.
-  void **cell = _zelM_sp_query_insert(registry->files, _zelS_build(pool, name.p, name.len));
-  *cell = pool;
+  _zelP_add_file(registry, _zelS_build(pool, name.p, name.len), pool);
 
   zel_array refs;
   _zelA_open(&refs);

@@ -56,9 +56,9 @@ static char empty_text[] = "";
 // The name of an enum value, or null when the number has none or the enum
 // type is unresolved.
 static inline const char *enum_name(const field_def *field, int32_t number) {
-  const auto *def = static_cast<const enum_def *>(field->type_ref);
+  const enum_def *def = field->enum_type;
   if (def == nullptr) return nullptr;
-  return static_cast<const char *>(_zelM_ip_query(def->by_number, number));
+  return _zelP_enum_value_name(def, number);
 }
 
 // A number's atom (varint or fixed width, never length-delimited) in the
@@ -94,7 +94,7 @@ static void decode(zel_rmessage *out, message_def *type, const uint8_t *bytes, i
 // with the error text set).
 static bool decode_sub(zel_rmessage *out, const field_def *field, const uint8_t *bytes,
                        const wire_atom &atom, zel_heap *heap, int32_t depth) {
-  auto *sub = static_cast<message_def *>(const_cast<void *>(field->type_ref));
+  message_def *sub = field->message_type;
   const int32_t start = _zelC_start(atom);
   decode(out, sub, bytes + start, _zelC_end(atom) - start, heap, depth + 1);
   return out->type != nullptr;
@@ -113,7 +113,7 @@ ZEL_COLD static void field_error(const zel_rmessage *message, const field_def *f
 // hostile input cannot exhaust the stack.
 static inline bool refused_sub(const zel_rmessage *message, const field_def *field, int32_t depth,
                                const char *unresolved) {
-  if (field->type_ref == nullptr) [[unlikely]] {
+  if (field->message_type == nullptr) [[unlikely]] {
     field_error(message, field, unresolved, "its message type is not registered");
     return true;
   }
@@ -430,7 +430,7 @@ static int32_t lookup(const zel_rmessage *message, const char *key, int32_t elem
     }
   }
   // An unresolved enum has no default pair to read.
-  if (field->type == TYPE_ENUM && field->type_ref == nullptr) {
+  if (field->type == TYPE_ENUM && field->enum_type == nullptr) {
     clear_value(out);
   } else {
     *out = field->default_value;
@@ -562,7 +562,7 @@ zel_rmessage *zel_rmessage_message(zel_rmessage *message, const char *key, int32
   } else {
     field = static_cast<const field_def *>(_zelM_sp_query_hash(message->type->by_name, key, hash));
   }
-  if (field == nullptr || field->type != TYPE_MESSAGE || field->type_ref == nullptr) [[unlikely]] {
+  if (field == nullptr || field->message_type == nullptr) [[unlikely]] {
     zel_registry *registry = message->type->registry;
     const char *text = "Invalid key for sub-message";
     if (field == nullptr) {
@@ -576,7 +576,7 @@ zel_rmessage *zel_rmessage_message(zel_rmessage *message, const char *key, int32
     }
     return nullptr;
   }
-  return default_instance(static_cast<message_def *>(const_cast<void *>(field->type_ref)));
+  return default_instance(field->message_type);
 }
 
 int32_t zel_rmessage_size(zel_rmessage *message, const char *key) {

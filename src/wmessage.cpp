@@ -113,7 +113,7 @@ ZEL_COLD static int32_t setter_error(const zel_wmessage *writer, const char *key
   } else {
     _zelP_set_error_detail(registry, text, "%s: field '%s' of %s is of type %s", text, key,
                            writer->type->key,
-                           field->type == TYPE_MESSAGE && field->type_ref == nullptr
+                           field->type == TYPE_MESSAGE && field->message_type == nullptr
                                ? "message (unregistered)"
                                : _zelR_type_name(field->type));
   }
@@ -154,7 +154,7 @@ int32_t zel_wmessage_integer(zel_wmessage *writer, const char *key, uint32_t low
     push_packed(writer, field, hash, value);
     return 0;
   }
-  if (field->type == TYPE_ENUM && skips_default(field) && field->type_ref != nullptr &&
+  if (field->type == TYPE_ENUM && skips_default(field) && field->enum_type != nullptr &&
       static_cast<int32_t>(low) == field->default_value.e.id) {
     return 0;
   }
@@ -198,7 +198,7 @@ int32_t zel_wmessage_real(zel_wmessage *writer, const char *key, double value) {
 // a zero byte when `terminated`; false when the enum has no such value.
 static bool enum_number(const field_def *field, const char *name, size_t n, bool terminated,
                         int32_t *number) {
-  const auto *def = static_cast<const enum_def *>(field->type_ref);
+  const enum_def *def = field->enum_type;
   if (def == nullptr) return false;
   if (terminated) return _zelM_si_query(def->by_name, name, number) == 0;
   // The map wants a zero-terminated key: copy the name, on the stack when short.
@@ -262,7 +262,7 @@ int32_t zel_wmessage_string(zel_wmessage *writer, const char *key, const char *t
     const size_t n = zero != nullptr ? static_cast<size_t>(static_cast<const char *>(zero) - text)
                                      : size;
     const bool terminated = zero != nullptr || len <= 0;
-    if (skips_default(field) && field->type_ref != nullptr) {
+    if (skips_default(field) && field->enum_type != nullptr) {
       const char *default_name = field->default_value.e.name;
       if (default_name != nullptr && std::strlen(default_name) == n &&
           std::memcmp(default_name, text, n) == 0) {
@@ -273,7 +273,7 @@ int32_t zel_wmessage_string(zel_wmessage *writer, const char *key, const char *t
     if (!enum_number(field, text, n, terminated, &number)) [[unlikely]] {
       const char *error = field->label == FIELD_PACKED ? "wmessage_string packed invalid enum"
                                                        : "wmessage_string invalid enum";
-      const auto *def = static_cast<const enum_def *>(field->type_ref);
+      const enum_def *def = field->enum_type;
       _zelP_set_error_detail(writer->type->registry, error,
                              "%s: no value '%.*s' in %s (field '%s' of %s)", error,
                              static_cast<int>(n < 200 ? n : 200), text,
@@ -321,11 +321,11 @@ zel_wmessage *zel_wmessage_message(zel_wmessage *writer, const char *key) {
     (void)setter_error(writer, key, field, "wmessage_message query key error");
     return nullptr;
   }
-  if (field->type != TYPE_MESSAGE || field->type_ref == nullptr) {
+  if (field->message_type == nullptr) {
     (void)setter_error(writer, key, field, "wmessage_message not a message field");
     return nullptr;
   }
-  auto *type = static_cast<message_def *>(const_cast<void *>(field->type_ref));
+  message_def *type = field->message_type;
   zel_wmessage *child = new_writer(writer->heap, type);
   zel_value slot;
   slot.p.first = child;

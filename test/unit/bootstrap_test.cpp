@@ -208,23 +208,27 @@ TEST(Bootstrap, FreshRegistryHoldsExactlyTheTabledMessageTypes) {
     EXPECT_EQ(_zelM_ip_query(message->by_number, row.number), f);
 
     if (row.type == TYPE_MESSAGE) {
-      ASSERT_NE(f->type_ref, nullptr);
-      EXPECT_EQ(f->type_ref, _zelP_get_message(r.get(), row.ref));
+      ASSERT_NE(f->message_type, nullptr);
+      EXPECT_EQ(f->message_type, _zelP_get_message(r.get(), row.ref));
+      EXPECT_EQ(f->enum_type, nullptr);
       EXPECT_TRUE(all_zero(f->default_value));
     } else if (row.type == TYPE_ENUM) {
-      auto *e = static_cast<const enum_def *>(f->type_ref);
+      const enum_def *e = f->enum_type;
       ASSERT_NE(e, nullptr);
+      EXPECT_EQ(f->message_type, nullptr);
       EXPECT_STREQ(e->key, row.ref);
       EXPECT_EQ(f->default_value.e.id, row.enum_default);
       EXPECT_STREQ(f->default_value.e.name, row.enum_default_name);
     } else if (row.type == TYPE_STRING) {
-      EXPECT_EQ(f->type_ref, nullptr);
+      EXPECT_EQ(f->message_type, nullptr);
+      EXPECT_EQ(f->enum_type, nullptr);
       ASSERT_NE(f->default_value.s.buffer, nullptr);
       EXPECT_STREQ(f->default_value.s.buffer, "");
       EXPECT_EQ(f->default_value.s.len, 0);
     } else {
       // Numbers, booleans (explicit default 0 or none) and bytes: all zero.
-      EXPECT_EQ(f->type_ref, nullptr);
+      EXPECT_EQ(f->message_type, nullptr);
+      EXPECT_EQ(f->enum_type, nullptr);
       EXPECT_TRUE(all_zero(f->default_value));
     }
   }
@@ -254,15 +258,15 @@ TEST(Bootstrap, FreshRegistryHoldsExactlyTheTabledEnums) {
   EXPECT_EQ(zel_enum_id(r.get(), FLD ".Type", "TYPE_NONE"), -1);
 }
 
-TEST(Bootstrap, FilesHoldTheBuiltInSchemaWithoutPool) {
+TEST(Bootstrap, BuiltInSchemaFileIsNamedButHasNoPool) {
   Registry r = fresh();
-  EXPECT_EQ(entries(r->files), 1u);
-  const char *key = nullptr;
-  for (uint64_t i = 0; i < r->files->size; ++i)
-    if (r->files->slots[i].key != nullptr) key = r->files->slots[i].key;
+  // Only files registered from descriptor sets, each with its pool, are in
+  // `files`; the built-in one is named by the registry itself.
+  EXPECT_EQ(entries(r->files), 0u);
+  const char *key = r->builtin_file;
   ASSERT_NE(key, nullptr);
   EXPECT_STREQ(key, "descriptor");
-  EXPECT_EQ(_zelM_sp_query(r->files, "descriptor"), nullptr);
+  EXPECT_EQ(_zelP_file_pool(r.get(), "descriptor"), nullptr);
   // The names point into the blob itself: nothing was copied.
   const auto *blob = reinterpret_cast<const char *>(zel_descriptor);
   EXPECT_GE(key, blob);
@@ -364,7 +368,7 @@ TEST(Bootstrap, RegisterFieldsResolvesOrDropsReferences) {
     int32_t type;
     const char *ref;
     char *default_text;  // enum fields
-    const void *want_ref;
+    const void *want_ref;  // the message_def or enum_def, or null
     int32_t want_id;
     const char *want_name;  // null: a zeroed default
   };
@@ -384,7 +388,7 @@ TEST(Bootstrap, RegisterFieldsResolvesOrDropsReferences) {
     field_def f{};
     f.type = c.type;
     f.name = "x";
-    f.type_ref = c.ref;
+    f.type_name = c.ref;
     if (c.default_text != nullptr)
       f.default_value.s = zel_slice{c.default_text, static_cast<int32_t>(std::strlen(c.default_text))};
     zel_array refs;
@@ -397,7 +401,10 @@ TEST(Bootstrap, RegisterFieldsResolvesOrDropsReferences) {
     _zelB_register_fields(r.get(), &refs, &first);
     _zelA_close(&refs);
 
-    EXPECT_EQ(f.type_ref, c.want_ref);
+    const void *resolved = c.type == TYPE_MESSAGE ? static_cast<const void *>(f.message_type)
+                                                  : static_cast<const void *>(f.enum_type);
+    EXPECT_EQ(resolved, c.want_ref);
+    EXPECT_EQ(f.type_name, nullptr);  // the name may point into released bytes
     // The reference that found no type is reported, with the name it held.
     EXPECT_EQ(first.field, c.want_ref == nullptr ? &f : nullptr);
     if (c.want_ref == nullptr) {

@@ -100,7 +100,7 @@ inline zel_registry *make_registry() {
     field.name = declared.name;
     field.type = declared.type;
     field.label = declared.label;
-    field.type_ref = declared.ref;
+    field.type_name = declared.ref;
     if (declared.type == TYPE_STRING || declared.type == TYPE_BYTES || declared.type == TYPE_ENUM) {
       const char *text = declared.text != nullptr ? declared.text : (declared.type == TYPE_ENUM ? nullptr : "");
       field.default_value.s = zel_slice{const_cast<char *>(text),

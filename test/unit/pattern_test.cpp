@@ -872,7 +872,7 @@ class SchemaTest : public testing::Test {
     _zelA_open(&refs);
     static const map_item values[] = {{1, "ONE"}, {2, "TWO"}, {3, "THREE"}};
     const enum_def *e = _zelP_push_enum(registry_, "test.E", values, 3);
-    const message_def *self = _zelP_init_message(registry_, "test.Pack");
+    message_def *self = _zelP_init_message(registry_, "test.Pack");
     for (const FieldSpec &declared : kPackFields) {
       field_def field{};
       field.number = declared.number;
@@ -881,8 +881,8 @@ class SchemaTest : public testing::Test {
       field.label = declared.label;
       field.default_value = declared.def;
       // Resolved by hand: what type resolution leaves in a registered set.
-      if (declared.type == TYPE_MESSAGE) field.type_ref = self;
-      if (declared.type == TYPE_ENUM) field.type_ref = std::strcmp(declared.name, "orphan") ? e : nullptr;
+      if (declared.type == TYPE_MESSAGE) field.message_type = self;
+      if (declared.type == TYPE_ENUM) field.enum_type = std::strcmp(declared.name, "orphan") ? e : nullptr;
       _zelP_push_message(registry_, "test.Pack", &field, &refs);
     }
     _zelP_init_message(registry_, "test.Pack");

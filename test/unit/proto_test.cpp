@@ -23,13 +23,13 @@ struct Refs {
 };
 
 field_def make_field(int32_t number, const char *name, int32_t type, int32_t label = FIELD_OPTIONAL,
-                     const void *type_ref = nullptr) {
+                     const char *type_name = nullptr) {
   field_def field{};
   field.number = number;
   field.name = name;
   field.type = type;
   field.label = label;
-  field.type_ref = type_ref;
+  field.type_name = type_name;
   return field;
 }
 
@@ -38,7 +38,8 @@ TEST(Registry, NewHoldsTheBuiltInSchemaAndNoError) {
   zel_registry *registry = zel_new();
   EXPECT_EQ(registry->messages->count, 20u);
   EXPECT_EQ(registry->enums->count, 4u);
-  EXPECT_EQ(registry->files->count, 1u);
+  EXPECT_EQ(registry->files->count, 0u);
+  EXPECT_STREQ(registry->builtin_file, "descriptor");
   for (map_sp *map : {registry->files, registry->enums, registry->messages}) {
     EXPECT_EQ(map->heap, nullptr);
   }
@@ -257,14 +258,16 @@ TEST(Registry, MessageAndEnumFieldsAreListedForResolution) {
   ASSERT_EQ(zel_array_size(&refs.array), 2);
   // The stored copies are listed, holding the referenced names for now.
   EXPECT_EQ(refs.at(0), _zelM_sp_query(_zelP_get_message(r, "pkg.Parent")->by_name, "child"));
-  EXPECT_STREQ(static_cast<const char *>(refs.at(0)->type_ref), "pkg.Child");
-  EXPECT_STREQ(static_cast<const char *>(refs.at(1)->type_ref), "pkg.Kind");
+  EXPECT_STREQ(refs.at(0)->type_name, "pkg.Child");
+  EXPECT_STREQ(refs.at(1)->type_name, "pkg.Kind");
 
   // Resolve by hand as type resolution would.
   auto *child = const_cast<field_def *>(refs.at(0));
   auto *kind_field = const_cast<field_def *>(refs.at(1));
-  child->type_ref = _zelP_get_message(r, "pkg.Child");
-  kind_field->type_ref = kind;
+  child->type_name = nullptr;
+  child->message_type = _zelP_get_message(r, "pkg.Child");
+  kind_field->type_name = nullptr;
+  kind_field->enum_type = kind;
   kind_field->default_value = kind->default_value;
 
   const char *ref = nullptr;
@@ -279,7 +282,7 @@ TEST(Registry, MessageAndEnumFieldsAreListedForResolution) {
   EXPECT_EQ(zel_enum_id(r, "pkg.Kind", "ONE"), 1);
 
   // An unresolved reference (no such type) leaves ref_name alone.
-  child->type_ref = nullptr;
+  child->message_type = nullptr;
   EXPECT_EQ(zel_type(r, "pkg.Parent", "child", &ref), ZEL_TYPE_MESSAGE | ZEL_TYPE_REPEATED);
   EXPECT_STREQ(ref, "untouched");
 }
@@ -467,12 +470,10 @@ TEST(Registry, DeleteReleasesPoolsDefaultInstancesAndFields) {
   const int32_t before = _g;
   zel_registry *registry = zel_new();
   Refs refs;
-  // A file whose names live in its string pool, and the built-in file's
-  // entry without a pool.
+  // A file whose names live in its string pool.
   zel_stringpool *pool = _zelS_new();
   const char *file_name = _zelS_build(pool, "pkg/file.proto", 14);
-  _zelM_sp_insert(registry->files, file_name, pool);
-  _zelM_sp_insert(registry->files, "builtin.proto", nullptr);
+  _zelP_add_file(registry, file_name, pool);
   const char *type_name = _zelS_build(pool, "pkg.Owned", 9);
   const char *enum_name = _zelS_build(pool, "pkg.Owned.Mode", 14);
   const char *value_name = _zelS_build(pool, "MODE_A", 6);

@@ -615,7 +615,7 @@ TEST(Register, ExtensionsAreFoundByNumberUnderQualifiedNames) {
   const field_def *mode = field(r.get(), "ext.Host", "user.mode");
   EXPECT_EQ(mode->default_value.e.id, 1);
   EXPECT_STREQ(mode->default_value.e.name, "ON");
-  EXPECT_EQ(mode->type_ref, _zelM_sp_query(r->enums, "user.Mode"));
+  EXPECT_EQ(mode->enum_type, _zelP_get_enum(r.get(), "user.Mode"));
 
   const std::string bytes =
       Wire().varint(1, 5).varint(100, 7).message(101, Wire().varint(1, 9)).bytes(102, "x").varint(110, 0).str();
@@ -645,11 +645,12 @@ TEST(Register, UnusualReferencesRegisterSafely) {
       {{"stray", 50, 1, TYPE_INT32, "", ".far.Away"}, {"bare", 51, 1, TYPE_INT32, "", "odd.O"}})});
   ASSERT_EQ(reg(r.get(), set), 0);
 
-  EXPECT_EQ(field(r.get(), "odd.O", "undotted")->type_ref, _zelP_get_message(r.get(), "base.Base"));
-  EXPECT_EQ(field(r.get(), "odd.O", "empty")->type_ref, nullptr);
-  EXPECT_EQ(field(r.get(), "odd.O", "missing")->type_ref, nullptr);
+  EXPECT_EQ(field(r.get(), "odd.O", "undotted")->message_type,
+            _zelP_get_message(r.get(), "base.Base"));
+  EXPECT_EQ(field(r.get(), "odd.O", "empty")->message_type, nullptr);
+  EXPECT_EQ(field(r.get(), "odd.O", "missing")->message_type, nullptr);
   const field_def *missing_enum = field(r.get(), "odd.O", "missing_enum");
-  EXPECT_EQ(missing_enum->type_ref, nullptr);
+  EXPECT_EQ(missing_enum->enum_type, nullptr);
   EXPECT_EQ(missing_enum->default_value.e.id, 0);
   EXPECT_EQ(missing_enum->default_value.e.name, nullptr);
   EXPECT_EQ(field(r.get(), "odd.O", "dotted_enum")->default_value.e.id, 1);

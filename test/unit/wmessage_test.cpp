@@ -872,7 +872,7 @@ void push_presence(zel_registry *registry) {
     field.name = row.name;
     field.type = row.type;
     field.label = FIELD_OPTIONAL;
-    field.type_ref = row.ref;
+    field.type_name = row.ref;
     field.oneof_index = row.oneof_index;
     field.explicit_presence = row.presence;
     if (row.type == TYPE_BYTES) {
