@@ -122,9 +122,9 @@ static const char *text_at(const zel_array *array, int32_t index) {
 }
 
 static void load_enums(zel_registry *registry, const bootstrap_file *file) {
-  const int32_t types =
-      file->enum_names.count < file->enum_value_counts.count ? file->enum_names.count
-                                                             : file->enum_value_counts.count;
+  const int32_t types = file->enum_names.count < file->enum_value_counts.count
+                            ? file->enum_names.count
+                            : file->enum_value_counts.count;
   const int32_t values = file->value_names.count < file->value_numbers.count
                              ? file->value_names.count
                              : file->value_numbers.count;
@@ -134,8 +134,8 @@ static void load_enums(zel_registry *registry, const bootstrap_file *file) {
     // The blob is trusted, but counts that overrun the value lists end the
     // walk instead of reading past them.
     if (count < 0 || count > values - start) break;
-    auto *items = static_cast<map_item *>(
-        _zelM_malloc(sizeof(map_item) * static_cast<size_t>(count)));
+    auto *items =
+        static_cast<map_item *>(_zelM_malloc(sizeof(map_item) * static_cast<size_t>(count)));
     for (int32_t j = 0; j < count; ++j) {
       items[j].id = int_at(&file->value_numbers, start + j);
       items[j].pointer = text_at(&file->value_names, start + j);
@@ -230,4 +230,3 @@ void _zelB_init(zel_registry *registry) {
   // cannot register descriptor sets, which report that themselves.
   (void)register_internal(registry, &blob);
 }
-

@@ -73,10 +73,10 @@ constexpr size_t ERROR_DETAIL_SIZE = 256;
 
 // One registry's pending failure on one thread.
 struct error_slot {
-  const zel_registry *registry;  // null: the slot is free
-  uint64_t serial;               // the registry's serial when the failure was set
-  const char *text;              // static text, never "" while the slot is in use
-  uint64_t stamp;                // when it was last set, to find the oldest
+  const zel_registry *registry;    // null: the slot is free
+  uint64_t serial;                 // the registry's serial when the failure was set
+  const char *text;                // static text, never "" while the slot is in use
+  uint64_t stamp;                  // when it was last set, to find the oldest
   char detail[ERROR_DETAIL_SIZE];  // "" when the failure has no detail
 };
 
@@ -84,8 +84,8 @@ struct error_slot {
 // thread pays nothing until it first fails, and nothing is left to release
 // when it ends.
 struct error_table {
-  int32_t used;     // slots in use: a thread without failures answers at once
-  uint64_t clock;   // stamps handed out so far
+  int32_t used;    // slots in use: a thread without failures answers at once
+  uint64_t clock;  // stamps handed out so far
   error_slot slots[ZEL_ERROR_SLOTS];
 };
 
@@ -149,7 +149,8 @@ void _zelP_set_error_detail(zel_registry *registry, const char *text, const char
   error_slot *slot = take_error(registry, text);
   va_list args;
   va_start(args, format);
-  std::vsnprintf(slot->detail, sizeof slot->detail, format, args);
+  // A longer detail is cut to the slot on purpose: its length is not needed.
+  (void)std::vsnprintf(slot->detail, sizeof slot->detail, format, args);
   va_end(args);
 }
 
@@ -244,7 +245,8 @@ enum_def *_zelP_push_enum(zel_registry *registry, const char *name, const map_it
 static field_def **pending_slot(const message_def *message, int32_t number) {
   const uint32_t mask = message->pending_size - 1;
   const int32_t bits = std::countr_zero(message->pending_size);
-  const uint64_t hash = static_cast<uint64_t>(static_cast<uint32_t>(number)) * 0x9E3779B97F4A7C15ull;
+  const uint64_t hash =
+      static_cast<uint64_t>(static_cast<uint32_t>(number)) * 0x9E3779B97F4A7C15ull;
   uint32_t at = static_cast<uint32_t>(hash >> (64 - bits)) & mask;
   const uint32_t step = (static_cast<uint32_t>(hash >> (64 - 2 * bits)) & mask) | 1;
   while (message->pending[at] != nullptr && message->pending[at]->number != number)
@@ -261,6 +263,7 @@ static void pending_add(message_def *message, field_def *field) {
     field_def **old = message->pending;
     const uint32_t old_size = message->pending_size;
     message->pending_size = old_size == 0 ? 16 : 2 * old_size;
+    // NOLINTNEXTLINE(bugprone-sizeof-expression): a table of pointers
     const size_t bytes = sizeof(field_def *) * message->pending_size;
     message->pending = static_cast<field_def **>(_zelM_malloc(bytes));
     std::memset(static_cast<void *>(message->pending), 0, bytes);
@@ -331,7 +334,8 @@ message_def *_zelP_init_message(zel_registry *registry, const char *name) {
   _zelM_ip_delete(message->by_number);
   int32_t count = 0;
   _zelM_sp_foreach_ud(message->by_name, _count, &count);
-  auto *table = static_cast<map_item *>(_zelM_malloc(sizeof(map_item) * static_cast<size_t>(count)));
+  auto *table =
+      static_cast<map_item *>(_zelM_malloc(sizeof(map_item) * static_cast<size_t>(count)));
   table_cursor cursor{table};
   _zelM_sp_foreach_ud(message->by_name, _set_table, &cursor);
   message->by_number = _zelM_ip_new(table, count);
@@ -339,7 +343,8 @@ message_def *_zelP_init_message(zel_registry *registry, const char *name) {
   std::qsort(table, static_cast<size_t>(count), sizeof(map_item), by_number_order);
   int32_t kept = 0;
   for (int32_t i = 0; i < count; ++i) {
-    if (_zelM_ip_query(message->by_number, table[i].id) == table[i].pointer) table[kept++] = table[i];
+    if (_zelM_ip_query(message->by_number, table[i].id) == table[i].pointer)
+      table[kept++] = table[i];
   }
   _zelM_free(message->sorted_fields);
   message->sorted_fields = table;

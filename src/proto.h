@@ -93,7 +93,7 @@ struct field_def {
 };
 
 struct enum_def {
-  const char *key;  // full name; not owned
+  const char *key;    // full name; not owned
   map_ip *by_number;  // value number -> value name
   map_si *by_name;    // value name -> value number
   // The first value listed, as the enum view {id, name}, so that it can be
@@ -133,7 +133,6 @@ template <class T>
   _zelP_set_error(registry, text);
   return result;
 }
-
 
 // The message type of that full name, or null.
 [[nodiscard]] message_def *_zelP_get_message(zel_registry *registry, const char *name);
@@ -198,7 +197,8 @@ struct zel_unresolved {
 // null when unregistered, and gives enum fields their default as {number,
 // name}. When `first` is given it receives the first reference that names no
 // registered type. The caller closes refs.
-void _zelB_register_fields(zel_registry *registry, zel_array *refs, zel_unresolved *first = nullptr);
+void _zelB_register_fields(zel_registry *registry, zel_array *refs,
+                           zel_unresolved *first = nullptr);
 // Rebuilds the type's by-number map from all fields pushed so far (creating
 // an empty type when `name` is unknown) and returns the type. A type whose
 // map is current (nothing pushed since) keeps it.

@@ -168,14 +168,29 @@ static int32_t unescape(text t, char *out) {
       continue;
     }
     switch (c) {
-      case 'n': c = '\n'; break;
-      case 'r': c = '\r'; break;
-      case 't': c = '\t'; break;
-      case 'a': c = '\a'; break;
-      case 'b': c = '\b'; break;
-      case 'f': c = '\f'; break;
-      case 'v': c = '\v'; break;
-      default: break;  // \" \' \\ \? and unknown escapes stand for themselves
+      case 'n':
+        c = '\n';
+        break;
+      case 'r':
+        c = '\r';
+        break;
+      case 't':
+        c = '\t';
+        break;
+      case 'a':
+        c = '\a';
+        break;
+      case 'b':
+        c = '\b';
+        break;
+      case 'f':
+        c = '\f';
+        break;
+      case 'v':
+        c = '\v';
+        break;
+      default:
+        break;  // \" \' \\ \? and unknown escapes stand for themselves
     }
     out[n++] = c;
   }
@@ -240,7 +255,8 @@ static zel_value field_default(int32_t type, text t, zel_stringpool *pool) {
       break;
     case TYPE_STRING: {
       char fixed[256];
-      auto *copy = static_cast<char *>(scratch_alloc(fixed, sizeof fixed, static_cast<size_t>(t.len) + 1));
+      auto *copy =
+          static_cast<char *>(scratch_alloc(fixed, sizeof fixed, static_cast<size_t>(t.len) + 1));
       std::memcpy(copy, t.p, static_cast<size_t>(t.len));
       copy[t.len] = '\0';
       v.s = zel_slice{const_cast<char *>(_zelS_build(pool, copy, t.len)), t.len};
@@ -250,7 +266,8 @@ static zel_value field_default(int32_t type, text t, zel_stringpool *pool) {
     case TYPE_BYTES: {
       // Unescaping only shortens the text.
       char fixed[256];
-      auto *bytes = static_cast<char *>(scratch_alloc(fixed, sizeof fixed, static_cast<size_t>(t.len) + 1));
+      auto *bytes =
+          static_cast<char *>(scratch_alloc(fixed, sizeof fixed, static_cast<size_t>(t.len) + 1));
       const int32_t n = unescape(t, bytes);
       bytes[n] = '\0';
       v.s = zel_slice{const_cast<char *>(_zelS_build(pool, bytes, n)), n};
@@ -273,8 +290,7 @@ static zel_value field_default(int32_t type, text t, zel_stringpool *pool) {
 // True for the field types that have a packed encoding: the numbers, bool
 // and enums (all but string, group, message and bytes).
 static bool packable(int32_t type) {
-  return type >= TYPE_DOUBLE && type <= TYPE_SINT64 &&
-         (type < TYPE_STRING || type > TYPE_BYTES);
+  return type >= TYPE_DOUBLE && type <= TYPE_SINT64 && (type < TYPE_STRING || type > TYPE_BYTES);
 }
 
 // Fills *record from a FieldDescriptorProto, all but its name. A message or
@@ -340,8 +356,9 @@ static void _register_extension(zel_registry *registry, zel_stringpool *pool, te
   const int32_t count = zel_rmessage_size(holder, "extension");
   if (count == 0) return;
   message_def *fixed[16];
-  auto *targets = static_cast<message_def **>(
-      scratch_alloc(fixed, sizeof fixed, sizeof(message_def *) * static_cast<size_t>(count)));
+  // NOLINTNEXTLINE(bugprone-sizeof-expression): a table of pointers
+  const size_t bytes = sizeof fixed[0] * static_cast<size_t>(count);
+  auto *targets = static_cast<message_def **>(scratch_alloc(fixed, sizeof fixed, bytes));
   int32_t used = 0;
   for (int32_t i = 0; i < count; ++i) {
     zel_rmessage *extension = zel_rmessage_message(holder, "extension", i);
@@ -519,9 +536,9 @@ static void fail_path(registration *call, int32_t at, const char *dependency, fa
 // Sets the dependency error with the detail of the call's first failure.
 static void report_failure(const registration *call) {
   static const char *const because[] = {
-      "is neither registered nor in the set",  // MISSING
+      "is neither registered nor in the set",        // MISSING
       "depends on it in turn (a dependency cycle)",  // CYCLE
-      "cannot be registered",  // BROKEN: a dependency of its own failed
+      "cannot be registered",                        // BROKEN: a dependency of its own failed
   };
   _zelP_set_error_detail(call->registry, "register dependency error",
                          "register dependency error: %s imports %s, which %s", call->failed_file,
@@ -549,7 +566,10 @@ static const char *register_from(registration *call, int32_t root) {
       const auto found = reinterpret_cast<intptr_t>(_zelM_sp_query(call->by_name, dependency));
       entry *d = found > 0 ? &entries[found - 1] : nullptr;
       if (d == nullptr || d->state != UNSEEN) {
-        fail_path(call, at, dependency, d == nullptr ? MISSING : d->state == VISITING ? CYCLE : BROKEN);
+        fail_path(call, at, dependency,
+                  d == nullptr           ? MISSING
+                  : d->state == VISITING ? CYCLE
+                                         : BROKEN);
         return nullptr;
       }
       d->state = VISITING;
@@ -562,14 +582,13 @@ static const char *register_from(registration *call, int32_t root) {
     const text package = read_text(e.file, "package");
     const int64_t names = scoped_bytes(e.file, package.len, "message_type");
     if (names > call->names_left) {
-      _zelP_set_error_detail(registry, "register names too long",
-                             "register names too long: the full names of %s take %lld bytes, "
-                             "more than the %lld left to this call (%lld per input byte, and "
-                             "%lld more)",
-                             e.name.p, static_cast<long long>(names),
-                             static_cast<long long>(call->names_left),
-                             static_cast<long long>(NAME_BYTES_PER_INPUT_BYTE),
-                             static_cast<long long>(NAME_SLACK));
+      _zelP_set_error_detail(
+          registry, "register names too long",
+          "register names too long: the full names of %s take %lld bytes, "
+          "more than the %lld left to this call (%lld per input byte, and "
+          "%lld more)",
+          e.name.p, static_cast<long long>(names), static_cast<long long>(call->names_left),
+          static_cast<long long>(NAME_BYTES_PER_INPUT_BYTE), static_cast<long long>(NAME_SLACK));
       return "register names too long";
     }
     call->names_left -= names;
@@ -585,8 +604,14 @@ static const char *register_from(registration *call, int32_t root) {
 // registered is, also when others fail.
 static const char *register_files(zel_registry *registry, zel_rmessage **files, int32_t count,
                                   int64_t input_len) {
-  registration call{registry, nullptr, count, _zelM_sp_new(count, nullptr),
-                    NAME_BYTES_PER_INPUT_BYTE * input_len + NAME_SLACK, nullptr, nullptr, 0};
+  registration call{registry,
+                    nullptr,
+                    count,
+                    _zelM_sp_new(count, nullptr),
+                    NAME_BYTES_PER_INPUT_BYTE * input_len + NAME_SLACK,
+                    nullptr,
+                    nullptr,
+                    0};
   call.entries = static_cast<entry *>(_zelM_malloc(sizeof(entry) * static_cast<size_t>(count)));
   for (int32_t i = 0; i < count; ++i) {
     call.entries[i] = entry{files[i], read_text(files[i], "name"), UNSEEN, 0, 0, -1};
@@ -623,8 +648,8 @@ int32_t zel_register(zel_registry *registry, const zel_slice *slice) {
   if (slice->len < 0 || (slice->buffer == nullptr && slice->len != 0)) {
     _zelP_set_error_detail(registry, "register open google.protobuf.FileDescriptorSet fail",
                            "register open google.protobuf.FileDescriptorSet fail: a slice of "
-                           "length %d at %p", slice->len,
-                           static_cast<const void *>(slice->buffer));
+                           "length %d at %p",
+                           slice->len, static_cast<const void *>(slice->buffer));
     return 1;
   }
   zel_rmessage *set = zel_rmessage_new(registry, "google.protobuf.FileDescriptorSet", slice);
