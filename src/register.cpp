@@ -197,91 +197,83 @@ static int32_t unescape(text t, char *out) {
   return n;
 }
 
+// An integer default as the field's reader stores the same value sent on
+// the wire: the 64 bits of the number for the 64-bit forms (a negative int32
+// travels sign-extended, so it is one of them), the low 32 bits with the sign
+// extended for sint32, and the low 32 bits alone for the other 32-bit forms.
+// A text that is no integer within 64 bits leaves *v zero.
+static void integer_default(uint8_t form, text t, zel_value *v) {
+  uint64_t n = 0;
+  if (t.p[0] == '-') {
+    int64_t negative = 0;
+    if (!parse_int64(t, &negative)) return;
+    n = static_cast<uint64_t>(negative);
+  } else if (!parse_uint64(t, &n)) {
+    return;
+  }
+  switch (form) {
+    case FORM_VARINT64:
+    case FORM_FIXED64:
+    case FORM_ZIGZAG64:
+      set_u64(v, n);
+      break;
+    case FORM_ZIGZAG32:
+      v->i.low = static_cast<uint32_t>(n);
+      v->i.hi = (v->i.low & 0x80000000u) != 0 ? 0xFFFFFFFFu : 0;
+      break;
+    default:
+      v->i.low = static_cast<uint32_t>(n);
+      break;
+  }
+}
+
+// A copy of `bytes` (n bytes) in the pool, as a slice.
+static zel_slice pooled(zel_stringpool *pool, const char *bytes, int32_t n) {
+  return zel_slice{const_cast<char *>(_zelS_build(pool, bytes, n)), n};
+}
+
+// A text default copied into the pool; a bytes default with its escapes
+// undone first (which only shortens it).
+static zel_slice text_default(bool escaped, text t, zel_stringpool *pool) {
+  char fixed[256];
+  auto *copy =
+      static_cast<char *>(scratch_alloc(fixed, sizeof fixed, static_cast<size_t>(t.len) + 1));
+  int32_t n = t.len;
+  if (escaped) {
+    n = unescape(t, copy);
+  } else {
+    std::memcpy(copy, t.p, static_cast<size_t>(t.len));
+  }
+  copy[n] = '\0';
+  const zel_slice slice = pooled(pool, copy, n);
+  scratch_free(fixed, copy);
+  return slice;
+}
+
 // The default of a field of descriptor type `type` from its default_value
 // text. Every default starts as 16 zero bytes and reads exactly as the same
-// value sent on the wire would. Texts are copied into the pool, except an
-// enum default, which type resolution replaces before the set is released.
+// value sent on the wire would. Texts are copied into the pool.
 static zel_value field_default(int32_t type, text t, zel_stringpool *pool) {
   zel_value v = zero_value();
+  const field_type_info &info = _zelV_type_info(type);
   if (t.len == 0) {
-    if (type == TYPE_STRING || type == TYPE_BYTES) v.s = zel_slice{EMPTY_TEXT, 0};
+    if (info.view == VIEW_STRING || info.view == VIEW_BYTES) v.s = zel_slice{EMPTY_TEXT, 0};
     return v;
   }
-  switch (type) {
-    case TYPE_DOUBLE:
-      v.real = parse_double(t);
-      break;
-    case TYPE_FLOAT:
-      v.real = parse_float(t);
-      break;
-    case TYPE_INT64:
-    case TYPE_SFIXED64:
-    case TYPE_SINT64: {
-      int64_t n = 0;
-      if (parse_int64(t, &n)) set_u64(&v, static_cast<uint64_t>(n));
-      break;
-    }
-    case TYPE_UINT64:
-    case TYPE_FIXED64: {
-      uint64_t n = 0;
-      if (parse_uint64(t, &n)) set_u64(&v, n);
-      break;
-    }
-    case TYPE_INT32:
-    case TYPE_SINT32: {
-      // A negative int32 travels sign-extended to 64 bits, and an sint32
-      // decodes sign-extended: the default has the same halves.
-      int64_t n = 0;
-      if (parse_int64(t, &n)) {
-        v.i.low = static_cast<uint32_t>(n);
-        v.i.hi = (v.i.low & 0x80000000u) != 0 ? 0xFFFFFFFFu : 0;
-      }
-      break;
-    }
-    case TYPE_SFIXED32: {
-      // Four bytes on the wire: the high half is always 0.
-      int64_t n = 0;
-      if (parse_int64(t, &n)) v.i.low = static_cast<uint32_t>(n);
-      break;
-    }
-    case TYPE_UINT32:
-    case TYPE_FIXED32: {
-      uint64_t n = 0;
-      if (parse_uint64(t, &n)) v.i.low = static_cast<uint32_t>(n);
-      break;
-    }
-    case TYPE_BOOL:
-      v.i.low = std::strcmp(t.p, "true") == 0 ? 1 : 0;
-      break;
-    case TYPE_STRING: {
-      char fixed[256];
-      auto *copy =
-          static_cast<char *>(scratch_alloc(fixed, sizeof fixed, static_cast<size_t>(t.len) + 1));
-      std::memcpy(copy, t.p, static_cast<size_t>(t.len));
-      copy[t.len] = '\0';
-      v.s = zel_slice{const_cast<char *>(_zelS_build(pool, copy, t.len)), t.len};
-      scratch_free(fixed, copy);
-      break;
-    }
-    case TYPE_BYTES: {
-      // Unescaping only shortens the text.
-      char fixed[256];
-      auto *bytes =
-          static_cast<char *>(scratch_alloc(fixed, sizeof fixed, static_cast<size_t>(t.len) + 1));
-      const int32_t n = unescape(t, bytes);
-      bytes[n] = '\0';
-      v.s = zel_slice{const_cast<char *>(_zelS_build(pool, bytes, n)), n};
-      scratch_free(fixed, bytes);
-      break;
-    }
-    case TYPE_ENUM:
-      // Kept in the file's pool: the default names this value, which may be
-      // an alias the enum's by-number map does not give back.
-      v.s = zel_slice{const_cast<char *>(_zelS_build(pool, t.p, t.len)), t.len};
-      break;
-    default:  // messages, groups and unknown types have no default
-      break;
+  if (type == TYPE_BOOL) {
+    v.i.low = std::strcmp(t.p, "true") == 0 ? 1 : 0;
+  } else if (type == TYPE_ENUM) {
+    // The value's name, which may be an alias the enum's by-number map does
+    // not give back; type resolution turns it into the pair.
+    v.s = pooled(pool, t.p, t.len);
+  } else if (info.view == VIEW_INTEGER) {
+    integer_default(info.form, t, &v);
+  } else if (info.view == VIEW_REAL) {
+    v.real = info.form == FORM_FLOAT ? parse_float(t) : parse_double(t);
+  } else if (info.view == VIEW_STRING || info.view == VIEW_BYTES) {
+    v.s = text_default(info.view == VIEW_BYTES, t, pool);
   }
+  // Messages, groups and unknown types have no default.
   return v;
 }
 
