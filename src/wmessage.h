@@ -2,18 +2,24 @@
 // serialized into the writer's own arena.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "proto.h"
 
 struct zel_wmessage {
   message_def *type;
-  uint8_t *start;   // current output buffer
-  uint8_t *cursor;  // next byte to write
-  uint8_t *end;     // one past the buffer
+  uint8_t *start;      // current output buffer
+  uint8_t *cursor;     // next byte to write
+  uint8_t *end;        // one past the buffer
   zel_array children;  // {child writer, field_def} per started sub-message
   map_sp *packed;      // field name -> packed_entry, null until needed
   zel_heap *heap;
+  zel_wmessage *parent;  // the writer that started this one; null for a root
+  // Scratch of zel_wmessage_buffer, which walks the tree without recursion:
+  // the encoded size of this writer's message and the next child to visit.
+  size_t size;
+  int32_t visit;
 };
 
 struct packed_entry {
