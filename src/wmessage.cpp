@@ -27,6 +27,8 @@ static zel_wmessage *new_writer(zel_heap *heap, message_def *type, zel_wmessage 
   writer->packed = nullptr;
   writer->heap = heap;
   writer->parent = parent;
+  writer->last_packed_field = nullptr;
+  writer->last_packed = nullptr;
   writer->size = 0;
   writer->visit = 0;
   return writer;
@@ -62,7 +64,7 @@ static inline void put_varint32(zel_wmessage *writer, uint32_t v) {
 // The pending values of a packed field, keyed by the field's own name (and
 // its hash, computed once at registration) so the caller's text need not
 // outlive the call and is not hashed again.
-static packed_entry *get_packed(zel_wmessage *writer, const field_def *field) {
+[[gnu::noinline]] static packed_entry *find_packed(zel_wmessage *writer, const field_def *field) {
   if (writer->packed == nullptr) writer->packed = _zelM_sp_new(4, writer->heap);
   auto *entry = static_cast<packed_entry *>(
       _zelM_sp_query_hash(writer->packed, field->name, field->name_hash));
@@ -73,12 +75,17 @@ static packed_entry *get_packed(zel_wmessage *writer, const field_def *field) {
     _zelA_open_heap(&entry->values, writer->heap);
     _zelM_sp_insert_hash(writer->packed, field->name, field->name_hash, entry);
   }
+  writer->last_packed_field = field;
+  writer->last_packed = entry;
   return entry;
 }
 
+// Values of one field mostly come in a run: the last field's entry is at hand.
 static inline void push_packed(zel_wmessage *writer, const field_def *field,
                                const zel_value &value) {
-  _zelA_push(&get_packed(writer, field)->values, &value);
+  packed_entry *entry =
+      field == writer->last_packed_field ? writer->last_packed : find_packed(writer, field);
+  _zelA_push(&entry->values, &value);
 }
 
 ZEL_COLD static zel_wmessage *new_failed(zel_registry *registry, const char *type_name) {
@@ -292,6 +299,27 @@ static int32_t set_enum_name(zel_wmessage *writer, const char *key, const field_
   return 0;
 }
 
+// Copies `n` bytes; texts up to 16 bytes, the common case, without a call.
+static inline void copy_text(uint8_t *to, const char *from, size_t n) {
+  if (n > 16) {
+    std::memcpy(to, from, n);
+  } else if (n >= 8) {  // two overlapping words
+    uint64_t a, b;
+    std::memcpy(&a, from, 8);
+    std::memcpy(&b, from + n - 8, 8);
+    std::memcpy(to, &a, 8);
+    std::memcpy(to + n - 8, &b, 8);
+  } else if (n >= 4) {
+    uint32_t a, b;
+    std::memcpy(&a, from, 4);
+    std::memcpy(&b, from + n - 4, 4);
+    std::memcpy(to, &a, 4);
+    std::memcpy(to + n - 4, &b, 4);
+  } else {
+    for (size_t i = 0; i < n; ++i) to[i] = static_cast<uint8_t>(from[i]);
+  }
+}
+
 int32_t zel_wmessage_string(zel_wmessage *writer, const char *key, const char *text, int32_t len) {
   if (writer == nullptr) return -1;
   if (key == nullptr) [[unlikely]] {
@@ -323,7 +351,7 @@ int32_t zel_wmessage_string(zel_wmessage *writer, const char *key, const char *t
   reserve(writer, size + 10);  // the key and the length take 5 bytes each at most
   put_varint32(writer, _zelV_make_key(field->number, WIRETYPE_LENGTH_DELIMITED));
   put_varint32(writer, static_cast<uint32_t>(size));
-  std::memcpy(writer->cursor, text, size);
+  copy_text(writer->cursor, text, size);
   writer->cursor += size;
   return 0;
 }
@@ -398,7 +426,10 @@ static void pack_packed(void *value, void *ud) {
 
 // The number of bytes of the varint of `v`.
 static inline size_t varint_size(uint64_t v) {
-  return static_cast<size_t>(std::bit_width(v | 1) + 6) / 7;
+  if (v < 1u << 7) return 1;
+  if (v < 1u << 14) return 2;
+  if (v < 1u << 21) return 3;
+  return v < 1u << 28 ? 4 : static_cast<size_t>(std::bit_width(v) + 6) / 7;
 }
 
 // Child `index` of `writer`, and the field it was started through.
@@ -475,18 +506,26 @@ static void place(zel_wmessage *root) {
   }
 }
 
-void zel_wmessage_buffer(zel_wmessage *writer, zel_slice *out) {
-  if (writer == nullptr) {
-    if (out != nullptr) *out = zel_slice{nullptr, 0};
-    return;
-  }
-  if (out == nullptr) return _zelP_set_error(writer->type->registry, "wmessage_buffer null slice");
+// Appends what the tree under `writer` holds back (see above) and sets *out.
+[[gnu::noinline]] static void serialize_tree(zel_wmessage *writer, zel_slice *out) {
   measure(writer);
   if (writer->size > INT32_MAX) [[unlikely]] {
     *out = zel_slice{nullptr, 0};
     return _zelP_set_error(writer->type->registry, "wmessage_buffer message too long");
   }
   if (writer->children.count != 0) place(writer);
+  out->buffer = reinterpret_cast<char *>(writer->start);
+  out->len = static_cast<int32_t>(writer->cursor - writer->start);
+}
+
+void zel_wmessage_buffer(zel_wmessage *writer, zel_slice *out) {
+  if (writer == nullptr) {
+    if (out != nullptr) *out = zel_slice{nullptr, 0};
+    return;
+  }
+  if (out == nullptr) return _zelP_set_error(writer->type->registry, "wmessage_buffer null slice");
+  if (writer->packed != nullptr || writer->children.count != 0) return serialize_tree(writer, out);
+  // Nothing held back: the bytes are in place already.
   out->buffer = reinterpret_cast<char *>(writer->start);
   out->len = static_cast<int32_t>(writer->cursor - writer->start);
 }

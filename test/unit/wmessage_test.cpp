@@ -515,6 +515,15 @@ TEST_F(WriterTest, PackedFieldsGuessTheirLengthAndFixItUp) {
          EXPECT_EQ(zel_wmessage_integer(w, "p_e", 0, 0), 0);  // no default skipping
        },
        "B2 03 07 02 FF FF FF FF 0F 00"},
+      {"two packed fields interleaved keep their own values",
+       [](zel_wmessage *w) {
+         zel_wmessage_integer(w, "p_i32", 1, 0);
+         zel_wmessage_integer(w, "p_fx32", 2, 0);
+         zel_wmessage_integer(w, "p_i32", 3, 0);
+         zel_wmessage_real(w, "p_d", 1.0);
+         zel_wmessage_integer(w, "p_fx32", 4, 0);
+       },
+       "CA 02 08 00 00 00 00 00 00 F0 3F EA 02 02 01 03 FA 02 08 02 00 00 00 04 00 00 00"},
       {"a moved payload behind a direct field",
        [](zel_wmessage *w) {
          zel_wmessage_integer(w, "i32", 1, 0);
