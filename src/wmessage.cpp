@@ -1,6 +1,7 @@
 // The message writer. Directly set fields are encoded at once into a buffer
 // that doubles inside the writer's arena; packed values and sub-messages are
-// held back and appended by zel_wmessage_buffer.
+// held back and placed by zel_wmessage_buffer, which sizes the whole tree of
+// writers first so that every sub-message is copied once, to its final place.
 #include "wmessage.h"
 
 #include <bit>
@@ -14,9 +15,10 @@
 constexpr size_t INITIAL_BUFFER = 64;
 
 // The writer and its first buffer in one arena block.
-static zel_wmessage *new_writer(zel_heap *heap, message_def *type) {
+static zel_wmessage *new_writer(zel_heap *heap, message_def *type, zel_wmessage *parent) {
   static_assert(sizeof(zel_wmessage) % ZEL_HEAP_ALIGN == 0);
-  auto *writer = static_cast<zel_wmessage *>(_zelH_alloc(heap, sizeof(zel_wmessage) + INITIAL_BUFFER));
+  auto *writer =
+      static_cast<zel_wmessage *>(_zelH_alloc(heap, sizeof(zel_wmessage) + INITIAL_BUFFER));
   writer->type = type;
   writer->start = reinterpret_cast<uint8_t *>(writer + 1);
   writer->cursor = writer->start;
@@ -24,18 +26,26 @@ static zel_wmessage *new_writer(zel_heap *heap, message_def *type) {
   _zelA_open_heap(&writer->children, heap);
   writer->packed = nullptr;
   writer->heap = heap;
+  writer->parent = parent;
+  writer->last_packed_field = nullptr;
+  writer->last_packed = nullptr;
+  writer->size = 0;
+  writer->visit = 0;
   return writer;
 }
 
-// Moves the content to a buffer of at least `n` free bytes: the capacity
-// doubles until it fits. The old buffer stays in the arena.
+// Moves the content to a buffer of at least `n` free bytes whose capacity is
+// 64 times a power of two, at least twice the old one. The old buffer stays
+// in the arena: a sub-message placed by zel_wmessage_buffer spans its bytes
+// inside its parent's buffer and has no room of its own, so its next write
+// moves it out and leaves the parent's bytes as they were.
 [[gnu::noinline]] static void grow(zel_wmessage *writer, size_t n) {
   const size_t used = static_cast<size_t>(writer->cursor - writer->start);
-  size_t capacity = static_cast<size_t>(writer->end - writer->start);
-  do capacity *= 2;
-  while (capacity < used + n);
+  const size_t old = static_cast<size_t>(writer->end - writer->start);
+  size_t capacity = std::bit_ceil(used + n > old ? used + n : old + 1);
+  if (capacity < INITIAL_BUFFER) capacity = INITIAL_BUFFER;
   auto *block = static_cast<uint8_t *>(_zelH_alloc(writer->heap, capacity));
-  std::memcpy(block, writer->start, used);
+  if (used != 0) std::memcpy(block, writer->start, used);
   writer->start = block;
   writer->cursor = block + used;
   writer->end = block + capacity;
@@ -51,31 +61,31 @@ static inline void put_varint32(zel_wmessage *writer, uint32_t v) {
   writer->cursor += _zelV_encode32(v, writer->cursor);
 }
 
-// The field named `key`; `hash` is the key's hash, also the hash of the
-// field's own name for the packed map.
-static inline const field_def *find_field(const zel_wmessage *writer, const char *key,
-                                          uint64_t hash) {
-  return static_cast<const field_def *>(_zelM_sp_query_hash(writer->type->by_name, key, hash));
-}
-
-// The pending values of a packed field, keyed by the field's own name so the
-// caller's text need not outlive the call.
-static packed_entry *get_packed(zel_wmessage *writer, const field_def *field, uint64_t hash) {
+// The pending values of a packed field, keyed by the field's own name (and
+// its hash, computed once at registration) so the caller's text need not
+// outlive the call and is not hashed again.
+[[gnu::noinline]] static packed_entry *find_packed(zel_wmessage *writer, const field_def *field) {
   if (writer->packed == nullptr) writer->packed = _zelM_sp_new(4, writer->heap);
-  auto *entry = static_cast<packed_entry *>(_zelM_sp_query_hash(writer->packed, field->name, hash));
+  auto *entry = static_cast<packed_entry *>(
+      _zelM_sp_query_hash(writer->packed, field->name, field->name_hash));
   if (entry == nullptr) {
     entry = _zelH_new_array<packed_entry>(writer->heap);
     entry->number = field->number;
     entry->type = field->type;
     _zelA_open_heap(&entry->values, writer->heap);
-    _zelM_sp_insert_hash(writer->packed, field->name, hash, entry);
+    _zelM_sp_insert_hash(writer->packed, field->name, field->name_hash, entry);
   }
+  writer->last_packed_field = field;
+  writer->last_packed = entry;
   return entry;
 }
 
-static inline void push_packed(zel_wmessage *writer, const field_def *field, uint64_t hash,
+// Values of one field mostly come in a run: the last field's entry is at hand.
+static inline void push_packed(zel_wmessage *writer, const field_def *field,
                                const zel_value &value) {
-  _zelA_push(&get_packed(writer, field, hash)->values, &value);
+  packed_entry *entry =
+      field == writer->last_packed_field ? writer->last_packed : find_packed(writer, field);
+  _zelA_push(&entry->values, &value);
 }
 
 ZEL_COLD static zel_wmessage *new_failed(zel_registry *registry, const char *type_name) {
@@ -90,10 +100,12 @@ ZEL_COLD static zel_wmessage *new_failed(zel_registry *registry, const char *typ
 
 zel_wmessage *zel_wmessage_new(zel_registry *registry, const char *type_name) {
   if (registry == nullptr) return nullptr;
-  if (type_name == nullptr) [[unlikely]] return new_failed(registry, type_name);
+  if (type_name == nullptr) [[unlikely]]
+    return new_failed(registry, type_name);
   message_def *type = _zelP_get_message(registry, type_name);
-  if (type == nullptr) [[unlikely]] return new_failed(registry, type_name);
-  return new_writer(_zelH_new(0), type);
+  if (type == nullptr) [[unlikely]]
+    return new_failed(registry, type_name);
+  return new_writer(_zelH_new(0), type, nullptr);
 }
 
 void zel_wmessage_delete(zel_wmessage *writer) {
@@ -137,8 +149,7 @@ int32_t zel_wmessage_integer(zel_wmessage *writer, const char *key, uint32_t low
   if (key == nullptr) [[unlikely]] {
     return setter_error(writer, key, nullptr, "wmessage_integer null key");
   }
-  const uint64_t hash = _zelM_hash(key);
-  const field_def *field = find_field(writer, key, hash);
+  const field_def *field = _zelP_find_field(writer->type, key);
   if (field == nullptr) [[unlikely]] {
     return setter_error(writer, key, field, "wmessage_interger query key error");
   }
@@ -151,7 +162,7 @@ int32_t zel_wmessage_integer(zel_wmessage *writer, const char *key, uint32_t low
     zel_value value;
     value.i.low = low;
     value.i.hi = hi;
-    push_packed(writer, field, hash, value);
+    push_packed(writer, field, value);
     return 0;
   }
   if (field->type == TYPE_ENUM && skips_default(field) && field->enum_type != nullptr &&
@@ -159,7 +170,8 @@ int32_t zel_wmessage_integer(zel_wmessage *writer, const char *key, uint32_t low
     return 0;
   }
   const field_type_info &info = _zelV_type_info(field->type);
-  if (info.view != VIEW_INTEGER) [[unlikely]] return integer_mismatch(writer, key, field);
+  if (info.view != VIEW_INTEGER) [[unlikely]]
+    return integer_mismatch(writer, key, field);
   reserve(writer, 20);
   put_varint32(writer, _zelV_make_key(field->number, info.wire_type));
   writer->cursor += _zelV_put_form(info.form, uint64_t{hi} << 32 | low, writer->cursor);
@@ -171,8 +183,7 @@ int32_t zel_wmessage_real(zel_wmessage *writer, const char *key, double value) {
   if (key == nullptr) [[unlikely]] {
     return setter_error(writer, key, nullptr, "wmessage_real null key");
   }
-  const uint64_t hash = _zelM_hash(key);
-  const field_def *field = find_field(writer, key, hash);
+  const field_def *field = _zelP_find_field(writer->type, key);
   if (field == nullptr) [[unlikely]] {
     return setter_error(writer, key, field, "wmessage_real query key error");
   }
@@ -182,7 +193,7 @@ int32_t zel_wmessage_real(zel_wmessage *writer, const char *key, double value) {
   if (field->label == FIELD_PACKED) {
     zel_value slot;
     slot.real = value;
-    push_packed(writer, field, hash, slot);
+    push_packed(writer, field, slot);
     return 0;
   }
   // Ordered comparison: -0.0 equals 0.0, a NaN is never skipped.
@@ -214,20 +225,100 @@ static bool enum_number(const field_def *field, const char *name, size_t n, bool
 // zel_wmessage_string spells out the types that _zelR_fits_of lets texts fit.
 static constexpr bool text_types_are(int32_t a, int32_t b, int32_t c) {
   for (int32_t type = 0; type <= TYPE_SINT64; ++type) {
-    if (((_zelR_fits_of(type) & FITS_TEXT) != 0) != (type == a || type == b || type == c)) return false;
+    if (((_zelR_fits_of(type) & FITS_TEXT) != 0) != (type == a || type == b || type == c))
+      return false;
   }
   return true;
 }
 static_assert(text_types_are(TYPE_STRING, TYPE_BYTES, TYPE_ENUM));
 
-ZEL_COLD static int32_t text_error(const zel_wmessage *writer, const char *key,
-                                   const char *text, int32_t len) {
+// The byte count that `len` picks from `text` (len > 0: len bytes; 0: the
+// zero-terminated text; -1: the text and its terminator), or -1 after storing
+// the failure: a null text, a length that would reach past the terminator,
+// or a count beyond int32.
+static int64_t text_size(const zel_wmessage *writer, const char *key, const char *text,
+                         int32_t len) {
   zel_registry *registry = writer->type->registry;
-  if (text == nullptr) return _zelP_error(registry, "wmessage_string null text", -1);
-  _zelP_set_error_detail(registry, "wmessage_string invalid length",
-                         "wmessage_string invalid length: %d for field '%s' of %s", len, key,
-                         writer->type->key);
+  if (text == nullptr) [[unlikely]]
+    return _zelP_error(registry, "wmessage_string null text", -1);
+  if (len < -1) [[unlikely]] {
+    _zelP_set_error_detail(registry, "wmessage_string invalid length",
+                           "wmessage_string invalid length: %d for field '%s' of %s", len, key,
+                           writer->type->key);
+    return -1;
+  }
+  const int64_t size = len > 0 ? int64_t{len} : static_cast<int64_t>(std::strlen(text)) - len;
+  if (size > INT32_MAX) [[unlikely]] {
+    return _zelP_error(registry, "wmessage_string text too long", int64_t{-1});
+  }
+  return size;
+}
+
+// True when an optional enum field is given its default's name (`n` bytes).
+static bool is_default_name(const field_def *field, const char *name, size_t n) {
+  if (!skips_default(field) || field->enum_type == nullptr) return false;
+  const char *default_name = field->default_value.e.name;
+  return default_name != nullptr && std::strlen(default_name) == n &&
+         std::memcmp(default_name, name, n) == 0;
+}
+
+ZEL_COLD static int32_t enum_name_error(const zel_wmessage *writer, const char *key,
+                                        const field_def *field, const char *name, size_t n) {
+  const char *error = field->label == FIELD_PACKED ? "wmessage_string packed invalid enum"
+                                                   : "wmessage_string invalid enum";
+  const enum_def *def = field->enum_type;
+  _zelP_set_error_detail(
+      writer->type->registry, error, "%s: no value '%.*s' in %s (field '%s' of %s)", error,
+      static_cast<int>(n < 200 ? n : 200), name, def != nullptr ? def->key : "an unregistered enum",
+      key, writer->type->key);
   return -1;
+}
+
+// Sets an enum field by the name in the first `size` bytes of `text`, ending
+// at a zero byte if one comes earlier; a text given without a length
+// (`len` <= 0) is zero-terminated at `size` at the latest.
+static int32_t set_enum_name(zel_wmessage *writer, const char *key, const field_def *field,
+                             const char *text, size_t size, int32_t len) {
+  const void *zero = std::memchr(text, 0, size);
+  const size_t n =
+      zero != nullptr ? static_cast<size_t>(static_cast<const char *>(zero) - text) : size;
+  if (is_default_name(field, text, n)) return 0;
+  int32_t number;
+  if (!enum_number(field, text, n, zero != nullptr || len <= 0, &number)) [[unlikely]] {
+    return enum_name_error(writer, key, field, text, n);
+  }
+  if (field->label == FIELD_PACKED) {
+    zel_value value;
+    value.i.low = static_cast<uint32_t>(number);
+    value.i.hi = 0;
+    push_packed(writer, field, value);
+    return 0;
+  }
+  reserve(writer, 20);
+  put_varint32(writer, _zelV_make_key(field->number, WIRETYPE_VARINT));
+  put_varint32(writer, static_cast<uint32_t>(number));
+  return 0;
+}
+
+// Copies `n` bytes; texts up to 16 bytes, the common case, without a call.
+static inline void copy_text(uint8_t *to, const char *from, size_t n) {
+  if (n > 16) {
+    std::memcpy(to, from, n);
+  } else if (n >= 8) {  // two overlapping words
+    uint64_t a, b;
+    std::memcpy(&a, from, 8);
+    std::memcpy(&b, from + n - 8, 8);
+    std::memcpy(to, &a, 8);
+    std::memcpy(to + n - 8, &b, 8);
+  } else if (n >= 4) {
+    uint32_t a, b;
+    std::memcpy(&a, from, 4);
+    std::memcpy(&b, from + n - 4, 4);
+    std::memcpy(to, &a, 4);
+    std::memcpy(to + n - 4, &b, 4);
+  } else {
+    for (size_t i = 0; i < n; ++i) to[i] = static_cast<uint8_t>(from[i]);
+  }
 }
 
 int32_t zel_wmessage_string(zel_wmessage *writer, const char *key, const char *text, int32_t len) {
@@ -235,8 +326,7 @@ int32_t zel_wmessage_string(zel_wmessage *writer, const char *key, const char *t
   if (key == nullptr) [[unlikely]] {
     return setter_error(writer, key, nullptr, "wmessage_string null key");
   }
-  const uint64_t hash = _zelM_hash(key);
-  const field_def *field = find_field(writer, key, hash);
+  const field_def *field = _zelP_find_field(writer->type, key);
   if (field == nullptr) [[unlikely]] {
     return setter_error(writer, key, field, "wmessage_string query key error");
   }
@@ -246,66 +336,23 @@ int32_t zel_wmessage_string(zel_wmessage *writer, const char *key, const char *t
   if (type != TYPE_STRING && type != TYPE_BYTES && type != TYPE_ENUM) [[unlikely]] {
     return setter_error(writer, key, field, "wmessage_string field type mismatch");
   }
-  // len 0: the zero-terminated text; -1: the text and its terminator. Any
-  // other negative length would reach past the terminator.
-  if (text == nullptr || len < -1) [[unlikely]] return text_error(writer, key, text, len);
-  const int64_t wanted = len > 0 ? int64_t{len} : static_cast<int64_t>(std::strlen(text)) - len;
-  if (wanted > INT32_MAX) [[unlikely]] {
-    return _zelP_error(writer->type->registry, "wmessage_string text too long", -1);
-  }
+  const int64_t wanted = text_size(writer, key, text, len);
+  if (wanted < 0) [[unlikely]]
+    return -1;
   const auto size = static_cast<size_t>(wanted);
-
-  if (field->type == TYPE_ENUM) {
-    // The name ends at a zero byte within the text, if there is one; a text
-    // given without a length is zero-terminated at `size` at the latest.
-    const void *zero = std::memchr(text, 0, size);
-    const size_t n = zero != nullptr ? static_cast<size_t>(static_cast<const char *>(zero) - text)
-                                     : size;
-    const bool terminated = zero != nullptr || len <= 0;
-    if (skips_default(field) && field->enum_type != nullptr) {
-      const char *default_name = field->default_value.e.name;
-      if (default_name != nullptr && std::strlen(default_name) == n &&
-          std::memcmp(default_name, text, n) == 0) {
-        return 0;
-      }
-    }
-    int32_t number;
-    if (!enum_number(field, text, n, terminated, &number)) [[unlikely]] {
-      const char *error = field->label == FIELD_PACKED ? "wmessage_string packed invalid enum"
-                                                       : "wmessage_string invalid enum";
-      const enum_def *def = field->enum_type;
-      _zelP_set_error_detail(writer->type->registry, error,
-                             "%s: no value '%.*s' in %s (field '%s' of %s)", error,
-                             static_cast<int>(n < 200 ? n : 200), text,
-                             def != nullptr ? def->key : "an unregistered enum", key,
-                             writer->type->key);
-      return -1;
-    }
-    if (field->label == FIELD_PACKED) {
-      zel_value value;
-      value.i.low = static_cast<uint32_t>(number);
-      value.i.hi = 0;
-      push_packed(writer, field, hash, value);
-      return 0;
-    }
-    reserve(writer, 20);
-    put_varint32(writer, _zelV_make_key(field->number, WIRETYPE_VARINT));
-    put_varint32(writer, static_cast<uint32_t>(number));
-    return 0;
-  }
+  if (type == TYPE_ENUM) return set_enum_name(writer, key, field, text, size, len);
   // Bytes equal to their default are left out; strings are always written.
   // Texts have no packed form, so a string or bytes field labelled packed in
   // a hand-made schema is written as a plain repeated field.
-  if (field->type == TYPE_BYTES && skips_default(field) &&
+  if (type == TYPE_BYTES && skips_default(field) &&
       size == static_cast<size_t>(field->default_value.s.len) &&
       (size == 0 || std::memcmp(text, field->default_value.s.buffer, size) == 0)) {
     return 0;
   }
-  reserve(writer, 20);
+  reserve(writer, size + 10);  // the key and the length take 5 bytes each at most
   put_varint32(writer, _zelV_make_key(field->number, WIRETYPE_LENGTH_DELIMITED));
   put_varint32(writer, static_cast<uint32_t>(size));
-  reserve(writer, size);
-  std::memcpy(writer->cursor, text, size);
+  copy_text(writer->cursor, text, size);
   writer->cursor += size;
   return 0;
 }
@@ -316,7 +363,7 @@ zel_wmessage *zel_wmessage_message(zel_wmessage *writer, const char *key) {
     (void)setter_error(writer, key, nullptr, "wmessage_message null key");
     return nullptr;
   }
-  const field_def *field = find_field(writer, key, _zelM_hash(key));
+  const field_def *field = _zelP_find_field(writer->type, key);
   if (field == nullptr) {
     (void)setter_error(writer, key, field, "wmessage_message query key error");
     return nullptr;
@@ -326,7 +373,7 @@ zel_wmessage *zel_wmessage_message(zel_wmessage *writer, const char *key) {
     return nullptr;
   }
   message_def *type = field->message_type;
-  zel_wmessage *child = new_writer(writer->heap, type);
+  zel_wmessage *child = new_writer(writer->heap, type, writer);
   zel_value slot;
   slot.p.first = child;
   slot.p.second = const_cast<field_def *>(field);
@@ -365,27 +412,121 @@ static void pack_packed(void *value, void *ud) {
   writer->cursor = sink.at;
 }
 
+// ---- serialization ----
+//
+// zel_wmessage_buffer appends, to the writer it is given, what it holds back:
+// its packed fields, then its sub-messages in the order they were started,
+// each serialized the same way first. That is done in two walks over the
+// tree, without recursion: the first appends every writer's packed fields to
+// its own buffer and computes every writer's size from its children's; the
+// second makes room in the root's buffer once and copies each sub-message's
+// own bytes to their final place behind its key and length. Every placed
+// sub-message then spans its bytes there, as if it had been serialized into
+// its own buffer, so serializing a tree again, or a child on its own, gives
+// what it always gave.
+
+// The number of bytes of the varint of `v`.
+static inline size_t varint_size(uint64_t v) {
+  if (v < 1u << 7) return 1;
+  if (v < 1u << 14) return 2;
+  if (v < 1u << 21) return 3;
+  return v < 1u << 28 ? 4 : static_cast<size_t>(std::bit_width(v) + 6) / 7;
+}
+
+// Child `index` of `writer`, and the field it was started through.
+static inline zel_wmessage *child_at(zel_wmessage *writer, int32_t index, const field_def **field) {
+  const zel_value *slot = _zelA_index_p(&writer->children, index);
+  *field = static_cast<const field_def *>(slot->p.second);
+  return static_cast<zel_wmessage *>(slot->p.first);
+}
+
+// Appends the writer's packed fields to its buffer and starts its size with
+// its own bytes.
+static void begin_measure(zel_wmessage *writer) {
+  if (writer->packed != nullptr) _zelM_sp_foreach_ud(writer->packed, pack_packed, writer);
+  writer->size = static_cast<size_t>(writer->cursor - writer->start);
+  writer->visit = 0;
+}
+
+// Sets the size of every writer in the tree under `root`, post-order.
+static void measure(zel_wmessage *root) {
+  zel_wmessage *writer = root;
+  begin_measure(writer);
+  for (;;) {
+    if (writer->visit < writer->children.count) {
+      const field_def *field;
+      writer = child_at(writer, writer->visit++, &field);
+      begin_measure(writer);
+      continue;
+    }
+    if (writer == root) return;
+    zel_wmessage *parent = writer->parent;
+    const field_def *field;
+    static_cast<void>(child_at(parent, parent->visit - 1, &field));
+    parent->size += varint_size(_zelV_make_key(field->number, WIRETYPE_LENGTH_DELIMITED)) +
+                    varint_size(writer->size) + writer->size;
+    writer = parent;
+  }
+}
+
+// Writes the key and length of the sub-message `child` at `at`, copies the
+// child's own bytes behind them and makes the child span its final place;
+// returns the position after the child's own bytes, where its sub-messages go.
+static uint8_t *place_child(uint8_t *at, const field_def *field, zel_wmessage *child) {
+  at += _zelV_encode32(_zelV_make_key(field->number, WIRETYPE_LENGTH_DELIMITED), at);
+  at += _zelV_encode32(static_cast<uint32_t>(child->size), at);
+  const auto own = static_cast<size_t>(child->cursor - child->start);
+  if (own != 0) std::memcpy(at, child->start, own);
+  // No room of its own: a later write to the child moves it out first.
+  child->start = at;
+  child->cursor = at + child->size;
+  child->end = child->cursor;
+  child->visit = 0;
+  return at + own;
+}
+
+// Writes every sub-message of the tree under `root` (sized by measure) behind
+// the root's own bytes, pre-order.
+static void place(zel_wmessage *root) {
+  reserve(root, root->size - static_cast<size_t>(root->cursor - root->start));
+  uint8_t *at = root->cursor;
+  root->cursor = root->start + root->size;
+  root->visit = 0;
+  zel_wmessage *writer = root;
+  for (;;) {
+    if (writer->visit < writer->children.count) {
+      const field_def *field;
+      zel_wmessage *child = child_at(writer, writer->visit++, &field);
+      at = place_child(at, field, child);
+      writer = child;
+      continue;
+    }
+    ZEL_ASSERT(at == writer->cursor);
+    if (writer == root) return;
+    writer = writer->parent;
+  }
+}
+
+// Appends what the tree under `writer` holds back (see above) and sets *out.
+[[gnu::noinline]] static void serialize_tree(zel_wmessage *writer, zel_slice *out) {
+  measure(writer);
+  if (writer->size > INT32_MAX) [[unlikely]] {
+    *out = zel_slice{nullptr, 0};
+    return _zelP_set_error(writer->type->registry, "wmessage_buffer message too long");
+  }
+  if (writer->children.count != 0) place(writer);
+  out->buffer = reinterpret_cast<char *>(writer->start);
+  out->len = static_cast<int32_t>(writer->cursor - writer->start);
+}
+
 void zel_wmessage_buffer(zel_wmessage *writer, zel_slice *out) {
   if (writer == nullptr) {
     if (out != nullptr) *out = zel_slice{nullptr, 0};
     return;
   }
   if (out == nullptr) return _zelP_set_error(writer->type->registry, "wmessage_buffer null slice");
-  if (writer->packed != nullptr) _zelM_sp_foreach_ud(writer->packed, pack_packed, writer);
-  const int32_t children = writer->children.count;
-  for (int32_t i = 0; i < children; ++i) {
-    const zel_value *slot = _zelA_index_p(&writer->children, i);
-    auto *child = static_cast<zel_wmessage *>(slot->p.first);
-    const auto *field = static_cast<const field_def *>(slot->p.second);
-    zel_slice bytes;
-    zel_wmessage_buffer(child, &bytes);
-    const auto size = static_cast<size_t>(child->cursor - child->start);
-    reserve(writer, size + 20);
-    put_varint32(writer, _zelV_make_key(field->number, WIRETYPE_LENGTH_DELIMITED));
-    put_varint32(writer, static_cast<uint32_t>(size));
-    std::memcpy(writer->cursor, child->start, size);
-    writer->cursor += size;
-  }
+  if (writer->packed != nullptr || writer->children.count != 0) return serialize_tree(writer, out);
+  // Nothing held back: the bytes are in place already.
   out->buffer = reinterpret_cast<char *>(writer->start);
   out->len = static_cast<int32_t>(writer->cursor - writer->start);
 }

@@ -7,6 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/descriptor.pb.h>
+#include <google/protobuf/dynamic_message.h>
+#include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/io/zero_copy_stream_impl_lite.h>
+
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -18,10 +24,10 @@
 #include <vector>
 
 #include "alloc.h"
-#include "rmessage.h"
 #include "message_schema.h"
-#include "wire_builder.h"
+#include "rmessage.h"
 #include "support/handles.h"
+#include "wire_builder.h"
 
 namespace {
 
@@ -217,14 +223,18 @@ TEST_F(WriterTest, SettersOnAnotherKindOfFieldFailAndWriteNothing) {
 
 TEST_F(WriterTest, SettersOnTheKindsTheyFitSucceed) {
   const SetCase cases[] = {
-      {"integer on bool", [](zel_wmessage *w) { return zel_wmessage_integer(w, "b", 1, 0); }, "40 01"},
-      {"integer on enum", [](zel_wmessage *w) { return zel_wmessage_integer(w, "e", 1, 0); }, "70 01"},
-      {"integer on sfixed64",
-       [](zel_wmessage *w) { return zel_wmessage_integer(w, "sf64", 1, 0); },
+      {"integer on bool", [](zel_wmessage *w) { return zel_wmessage_integer(w, "b", 1, 0); },
+       "40 01"},
+      {"integer on enum", [](zel_wmessage *w) { return zel_wmessage_integer(w, "e", 1, 0); },
+       "70 01"},
+      {"integer on sfixed64", [](zel_wmessage *w) { return zel_wmessage_integer(w, "sf64", 1, 0); },
        "81 01 01 00 00 00 00 00 00 00"},
-      {"real on float", [](zel_wmessage *w) { return zel_wmessage_real(w, "f", 2.0); }, "15 00 00 00 40"},
-      {"string on bytes", [](zel_wmessage *w) { return zel_wmessage_string(w, "by", "x", 0); }, "62 01 78"},
-      {"string on enum", [](zel_wmessage *w) { return zel_wmessage_string(w, "e", "GREEN", 0); }, "70 01"},
+      {"real on float", [](zel_wmessage *w) { return zel_wmessage_real(w, "f", 2.0); },
+       "15 00 00 00 40"},
+      {"string on bytes", [](zel_wmessage *w) { return zel_wmessage_string(w, "by", "x", 0); },
+       "62 01 78"},
+      {"string on enum", [](zel_wmessage *w) { return zel_wmessage_string(w, "e", "GREEN", 0); },
+       "70 01"},
       {"string on a string labelled packed, written as repeated",
        [](zel_wmessage *w) { return zel_wmessage_string(w, "p_s", "ab", 0); }, "8A 03 02 61 62"},
   };
@@ -264,18 +274,21 @@ TEST_F(WriterTest, FailureDetailsNameTheTypeAndTheField) {
 struct NullCase {
   const char *name;
   std::function<bool(zel_wmessage *)> call;  // true when the failure value came back
-  const char *error;  // with a writer at hand
+  const char *error;                         // with a writer at hand
 };
 
 TEST_F(WriterTest, NullHandlesKeysAndTextsFailWithoutADereference) {
   const NullCase cases[] = {
-      {"integer, null key", [](zel_wmessage *w) { return zel_wmessage_integer(w, nullptr, 1, 0) == -1; },
+      {"integer, null key",
+       [](zel_wmessage *w) { return zel_wmessage_integer(w, nullptr, 1, 0) == -1; },
        "wmessage_integer null key"},
       {"real, null key", [](zel_wmessage *w) { return zel_wmessage_real(w, nullptr, 1.0) == -1; },
        "wmessage_real null key"},
-      {"string, null key", [](zel_wmessage *w) { return zel_wmessage_string(w, nullptr, "x", 0) == -1; },
+      {"string, null key",
+       [](zel_wmessage *w) { return zel_wmessage_string(w, nullptr, "x", 0) == -1; },
        "wmessage_string null key"},
-      {"string, null text", [](zel_wmessage *w) { return zel_wmessage_string(w, "s", nullptr, 0) == -1; },
+      {"string, null text",
+       [](zel_wmessage *w) { return zel_wmessage_string(w, "s", nullptr, 0) == -1; },
        "wmessage_string null text"},
       {"string, null text with a length",
        [](zel_wmessage *w) { return zel_wmessage_string(w, "by", nullptr, 4) == -1; },
@@ -283,7 +296,8 @@ TEST_F(WriterTest, NullHandlesKeysAndTextsFailWithoutADereference) {
       {"enum by name, null text",
        [](zel_wmessage *w) { return zel_wmessage_string(w, "e", nullptr, -1) == -1; },
        "wmessage_string null text"},
-      {"message, null key", [](zel_wmessage *w) { return zel_wmessage_message(w, nullptr) == nullptr; },
+      {"message, null key",
+       [](zel_wmessage *w) { return zel_wmessage_message(w, nullptr) == nullptr; },
        "wmessage_message null key"},
       {"buffer, null slice",
        [](zel_wmessage *w) {
@@ -335,8 +349,8 @@ TEST_F(WriterTest, OnlyOptionalEnumsAndBytesSkipTheirDefault) {
        [](zel_wmessage *w) { return zel_wmessage_integer(w, "req_e", 0, 0); }, "B0 04 00"},
       {"repeated enum at its default",
        [](zel_wmessage *w) { return zel_wmessage_string(w, "r_e", "RED", 0); }, "90 02 00"},
-      {"optional empty bytes",
-       [](zel_wmessage *w) { return zel_wmessage_string(w, "by", "", 0); }, ""},
+      {"optional empty bytes", [](zel_wmessage *w) { return zel_wmessage_string(w, "by", "", 0); },
+       ""},
       {"optional empty string is written",
        [](zel_wmessage *w) { return zel_wmessage_string(w, "s", "", 0); }, "4A 00"},
       {"repeated empty bytes are written",
@@ -405,8 +419,7 @@ TEST_F(WriterTest, EnumsByName) {
       {"a name ending at a zero within the length",
        [](zel_wmessage *w) { return zel_wmessage_string(w, "e", "GREEN\0junk", 10); }, "70 01"},
       {"a negative number by name",
-       [](zel_wmessage *w) { return zel_wmessage_string(w, "e", "DARK", 0); },
-       "70 FF FF FF FF 0F"},
+       [](zel_wmessage *w) { return zel_wmessage_string(w, "e", "DARK", 0); }, "70 FF FF FF FF 0F"},
   };
   for (const SetCase &c : cases) {
     SCOPED_TRACE(c.name);
@@ -502,6 +515,15 @@ TEST_F(WriterTest, PackedFieldsGuessTheirLengthAndFixItUp) {
          EXPECT_EQ(zel_wmessage_integer(w, "p_e", 0, 0), 0);  // no default skipping
        },
        "B2 03 07 02 FF FF FF FF 0F 00"},
+      {"two packed fields interleaved keep their own values",
+       [](zel_wmessage *w) {
+         zel_wmessage_integer(w, "p_i32", 1, 0);
+         zel_wmessage_integer(w, "p_fx32", 2, 0);
+         zel_wmessage_integer(w, "p_i32", 3, 0);
+         zel_wmessage_real(w, "p_d", 1.0);
+         zel_wmessage_integer(w, "p_fx32", 4, 0);
+       },
+       "CA 02 08 00 00 00 00 00 00 F0 3F EA 02 02 01 03 FA 02 08 02 00 00 00 04 00 00 00"},
       {"a moved payload behind a direct field",
        [](zel_wmessage *w) {
          zel_wmessage_integer(w, "i32", 1, 0);
@@ -594,13 +616,13 @@ TEST_F(WriterTest, SubMessagesNestAndRepeatInCallOrder) {
   EXPECT_EQ(_g - before, pages) << "the whole tree lives in the root's arena";
   EXPECT_EQ(child->heap, writer->heap);
 
-  const Wire kids = Wire().varint(1, 3).message(3, Wire().varint(1, 4)).message(3, Wire().varint(1, 5));
-  const std::string expected =
-      Wire()
-          .message(11, Wire())
-          .message(11, Wire().bytes(4, "n").varint(1, 2).message(2, kids))
-          .message(31, Wire().varint(1, 6))
-          .str();
+  const Wire kids =
+      Wire().varint(1, 3).message(3, Wire().varint(1, 4)).message(3, Wire().varint(1, 5));
+  const std::string expected = Wire()
+                                   .message(11, Wire())
+                                   .message(11, Wire().bytes(4, "n").varint(1, 2).message(2, kids))
+                                   .message(31, Wire().varint(1, 6))
+                                   .str();
   EXPECT_EQ(hex_of(writer.get()), hex(expected));
 }
 
@@ -631,6 +653,84 @@ TEST_F(WriterTest, BufferDoublesAndKeepsWhatWasWritten) {
   expected.varint(5, 1).bytes(9, hundred).bytes(12, big);
   for (int i = 0; i < 2000; ++i) expected.varint(25, uint64_t(i));
   EXPECT_EQ(bytes(writer.get()), expected.str());
+}
+
+// ---- sizes computed before the bytes are placed ----
+
+struct PrefixCase {
+  size_t text;  // bytes in the innermost string
+};
+
+TEST_F(WriterTest, LengthPrefixesChangeWidthAtTheirBoundaries) {
+  // Three levels; around each boundary the innermost, middle and outer
+  // lengths cross it one after another, so every level's prefix is seen at
+  // both widths.
+  std::vector<PrefixCase> cases;
+  for (size_t boundary : {size_t{1} << 7, size_t{1} << 14, size_t{1} << 21}) {
+    for (size_t n = boundary - 9; n <= boundary + 1; ++n) cases.push_back({n});
+  }
+  for (const PrefixCase &c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string payload(c.text, 'z');
+    Writer writer = make("t.Node");
+    zel_wmessage *inner = zel_wmessage_message(zel_wmessage_message(writer.get(), "child"), "kids");
+    ASSERT_EQ(zel_wmessage_string(inner, "name", payload.data(), static_cast<int32_t>(c.text)), 0);
+    const std::string expected =
+        Wire().message(2, Wire().message(3, Wire().bytes(4, payload))).str();
+    const std::string got = bytes(writer.get());
+    ASSERT_EQ(got.size(), expected.size());
+    EXPECT_TRUE(got == expected);
+  }
+}
+
+TEST_F(WriterTest, ChildSerializedAloneThenChangedKeepsWhatItEmitted) {
+  // Serializing a child appends its held-back sub-messages to it, as for any
+  // writer; a setter after that appends behind them, and serializing the
+  // root appends the child's sub-messages once more.
+  Writer writer = make();
+  zel_wmessage_integer(writer.get(), "i32", 1, 0);
+  zel_wmessage *child = zel_wmessage_message(writer.get(), "m");
+  zel_wmessage_integer(child, "x", 1, 0);
+  zel_wmessage_integer(zel_wmessage_message(child, "kids"), "x", 2, 0);
+  zel_slice alone;
+  zel_wmessage_buffer(child, &alone);
+  const std::string first(alone.buffer, static_cast<size_t>(alone.len));
+  EXPECT_EQ(hex(first), "08 01 1A 02 08 02");
+  zel_wmessage_integer(child, "x", 3, 0);
+  const Wire kid = Wire().varint(1, 2);
+  const std::string child_bytes = Wire().raw(first).varint(1, 3).message(3, kid).str();
+  const std::string once = Wire().varint(5, 1).bytes(11, child_bytes).str();
+  zel_slice out;
+  zel_wmessage_buffer(writer.get(), &out);
+  const std::string got(out.buffer, static_cast<size_t>(out.len));
+  EXPECT_EQ(hex(got), hex(once));
+  EXPECT_EQ(std::string(alone.buffer, static_cast<size_t>(alone.len)), first)
+      << "the child's first span is left as it was";
+
+  // The child's bytes now are its part of the root's output; changing it
+  // again and serializing the root a second time appends the sub-message
+  // with the new field and the grandchild once more, and leaves the
+  // first output untouched.
+  zel_wmessage_integer(child, "x", 4, 0);
+  const std::string again_child = Wire().raw(child_bytes).varint(1, 4).message(3, kid).str();
+  EXPECT_EQ(hex_of(writer.get()), hex(Wire().raw(once).bytes(11, again_child).str()));
+  EXPECT_EQ(std::string(out.buffer, static_cast<size_t>(out.len)), once);
+}
+
+TEST_F(WriterTest, SerializingAgainAfterTheRootGrewKeepsTheFirstSpan) {
+  Writer writer = make();
+  zel_wmessage *child = zel_wmessage_message(writer.get(), "m");
+  zel_wmessage_string(child, "name", "abc", 0);
+  zel_slice first;
+  zel_wmessage_buffer(writer.get(), &first);
+  const std::string copy(first.buffer, static_cast<size_t>(first.len));
+  EXPECT_EQ(hex(copy), "5A 05 22 03 61 62 63");
+  const std::string big(3000, 'q');
+  zel_wmessage_string(writer.get(), "s", big.data(), 3000);  // moves the root
+  zel_wmessage_string(child, "name", big.data(), 3000);      // moves the child
+  const std::string child_bytes = Wire().bytes(4, "abc").bytes(4, big).str();
+  EXPECT_EQ(bytes(writer.get()), Wire().raw(copy).bytes(9, big).bytes(11, child_bytes).str());
+  EXPECT_EQ(std::string(first.buffer, static_cast<size_t>(first.len)), copy);
 }
 
 // ---- round trips through the reader ----
@@ -720,7 +820,9 @@ TEST_F(WriterTest, RepeatedAndPackedFieldsRoundTrip) {
   for (int32_t i = 0; i < 5; ++i) {
     SCOPED_TRACE(i);
     const uint32_t v = ints[i];
-    const auto sign = [](uint32_t x) { return static_cast<uint64_t>(int64_t{static_cast<int32_t>(x)}); };
+    const auto sign = [](uint32_t x) {
+      return static_cast<uint64_t>(int64_t{static_cast<int32_t>(x)});
+    };
     EXPECT_EQ(integer(m, "r_i32", i), v);  // hi 0 was sent: five bytes, read back with hi 0
     EXPECT_EQ(integer(m, "p_i32", i), v);
     EXPECT_EQ(integer(m, "p_fx32", i), v);
@@ -791,9 +893,9 @@ TEST_F(WriterTest, SkippedDefaultsReadBackAsDefaults) {
   zel_wmessage_real(w, "def_d", 2.5);
   zel_wmessage_real(w, "d", 0.0);
   zel_wmessage_string(w, "by", "", 0);
-  zel_wmessage_integer(w, "i32", 0, 0);       // written
+  zel_wmessage_integer(w, "i32", 0, 0);                        // written
   zel_wmessage_integer(w, "def_i32", 0xFFFFFFF9, 0xFFFFFFFF);  // written
-  zel_wmessage_string(w, "s", "", 0);          // written
+  zel_wmessage_string(w, "s", "", 0);                          // written
   Message message = read_back(w);
   ASSERT_NE(message, nullptr);
   zel_rmessage *m = message.get();
@@ -876,8 +978,8 @@ void push_presence(zel_registry *registry) {
     field.oneof_index = row.oneof_index;
     field.explicit_presence = row.presence;
     if (row.type == TYPE_BYTES) {
-      field.default_value.s = zel_slice{const_cast<char *>(row.text),
-                                        static_cast<int32_t>(std::strlen(row.text))};
+      field.default_value.s =
+          zel_slice{const_cast<char *>(row.text), static_cast<int32_t>(std::strlen(row.text))};
     }
     _zelP_push_message(registry, "t.Presence", &field, &refs);
   }
@@ -908,7 +1010,8 @@ TEST_F(PresenceTest, FieldsThatTrackPresenceAreWrittenAtTheirDefault) {
        [](zel_wmessage *w) { return zel_wmessage_integer(w, "o_e", 0, 0); }, "20 00"},
       {"oneof enum at its default name",
        [](zel_wmessage *w) { return zel_wmessage_string(w, "o_e", "RED", 0); }, "20 00"},
-      {"oneof int32 0", [](zel_wmessage *w) { return zel_wmessage_integer(w, "o_i32", 0, 0); }, "28 00"},
+      {"oneof int32 0", [](zel_wmessage *w) { return zel_wmessage_integer(w, "o_i32", 0, 0); },
+       "28 00"},
       {"proto3 optional double 0.0",
        [](zel_wmessage *w) { return zel_wmessage_real(w, "opt_d", 0.0); },
        "31 00 00 00 00 00 00 00 00"},
@@ -920,11 +1023,12 @@ TEST_F(PresenceTest, FieldsThatTrackPresenceAreWrittenAtTheirDefault) {
        [](zel_wmessage *w) { return zel_wmessage_string(w, "abc_opt_by", "abc", 0); },
        "6A 03 61 62 63"},
       // Plain optional fields keep their default skipping.
-      {"plain double 0.0", [](zel_wmessage *w) { return zel_wmessage_real(w, "plain_d", 0.0); }, ""},
+      {"plain double 0.0", [](zel_wmessage *w) { return zel_wmessage_real(w, "plain_d", 0.0); },
+       ""},
       {"plain enum at its default",
        [](zel_wmessage *w) { return zel_wmessage_integer(w, "plain_e", 0, 0); }, ""},
-      {"plain empty bytes", [](zel_wmessage *w) { return zel_wmessage_string(w, "plain_by", "", 0); },
-       ""},
+      {"plain empty bytes",
+       [](zel_wmessage *w) { return zel_wmessage_string(w, "plain_by", "", 0); }, ""},
   };
   for (const SetCase &c : cases) {
     SCOPED_TRACE(c.name);
@@ -960,7 +1064,8 @@ TEST_F(PresenceTest, BytesAreSkippedOnlyWhenEqualToTheirDefault) {
        [](zel_wmessage *w) { return zel_wmessage_string(w, "abc_by", "abc", -1); },
        "62 04 61 62 63 00"},
       {"the same length, other bytes, is written",
-       [](zel_wmessage *w) { return zel_wmessage_string(w, "abc_by", "abd", 0); }, "62 03 61 62 64"},
+       [](zel_wmessage *w) { return zel_wmessage_string(w, "abc_by", "abd", 0); },
+       "62 03 61 62 64"},
       {"empty against no default is skipped",
        [](zel_wmessage *w) { return zel_wmessage_string(w, "plain_by", "", 0); }, ""},
   };
@@ -1018,3 +1123,102 @@ TEST(PresenceFromRegisteredSet, OneofMembersAndOptionalFieldsAtTheirDefaultAreWr
   }
   zel_delete(registry);
 }
+
+// ---- deep trees, judged by libprotobuf ----
+
+namespace {
+
+namespace pb = google::protobuf;
+
+// deep.Node, registered in zel and built in a libprotobuf pool. The field
+// numbers follow the writer's output order (direct fields in call order,
+// then packed fields, then sub-messages in the order they were started), so
+// libprotobuf's serialization of what it parsed must be the same bytes.
+class DeepTreeTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    pb::FileDescriptorProto file;
+    file.set_name("deep.proto");
+    file.set_package("deep");
+    pb::DescriptorProto *node = file.add_message_type();
+    node->set_name("Node");
+    const auto add = [node](const char *name, int number, pb::FieldDescriptorProto::Type type,
+                            pb::FieldDescriptorProto::Label label) {
+      pb::FieldDescriptorProto *field = node->add_field();
+      field->set_name(name);
+      field->set_number(number);
+      field->set_type(type);
+      field->set_label(label);
+      return field;
+    };
+    using F = pb::FieldDescriptorProto;
+    add("x", 1, F::TYPE_INT32, F::LABEL_OPTIONAL);
+    add("data", 2, F::TYPE_BYTES, F::LABEL_OPTIONAL);
+    add("p", 3, F::TYPE_SINT64, F::LABEL_REPEATED)->mutable_options()->set_packed(true);
+    add("child", 4, F::TYPE_MESSAGE, F::LABEL_OPTIONAL)->set_type_name(".deep.Node");
+    add("kids", 5, F::TYPE_MESSAGE, F::LABEL_REPEATED)->set_type_name(".deep.Node");
+    pb::FileDescriptorSet set;
+    *set.add_file() = file;
+    const std::string bytes = set.SerializeAsString();
+    zel_slice in{const_cast<char *>(bytes.data()), static_cast<int32_t>(bytes.size())};
+    ASSERT_EQ(zel_register(registry_.get(), &in), 0) << zel_error(registry_.get());
+    ASSERT_NE(pool_.BuildFile(file), nullptr);
+    prototype_ = factory_.GetPrototype(pool_.FindMessageTypeByName("deep.Node"));
+  }
+
+  // libprotobuf's serialization of its parse of `bytes` (nesting allowed to
+  // any depth), or "<parse failed>".
+  std::string reserialized(const std::string &bytes) const {
+    std::unique_ptr<pb::Message> message(prototype_->New());
+    pb::io::ArrayInputStream raw(bytes.data(), static_cast<int>(bytes.size()));
+    pb::io::CodedInputStream in(&raw);
+    in.SetRecursionLimit(1 << 20);
+    if (!message->MergePartialFromCodedStream(&in) || !in.ConsumedEntireMessage()) {
+      return "<parse failed>";
+    }
+    return message->SerializePartialAsString();
+  }
+
+  Registry registry_{zel_new()};
+  pb::DescriptorPool pool_;
+  pb::DynamicMessageFactory factory_;
+  const pb::Message *prototype_ = nullptr;
+};
+
+// Fills level `level` of a tree: its own fields, a packed run whose length
+// varies with the level, and every seventh level a few siblings.
+void fill_level(zel_wmessage *w, int level) {
+  zel_wmessage_integer(w, "x", static_cast<uint32_t>(level), 0);
+  const std::string data(static_cast<size_t>(level * 37 % 300 + 1),
+                         static_cast<char>('a' + level % 26));
+  zel_wmessage_string(w, "data", data.data(), static_cast<int32_t>(data.size()));
+  for (int k = 0; k < level % 90; ++k) {
+    const int64_t v = (k % 2 == 0 ? -1 : 1) * (int64_t{1} << (k % 60));
+    zel_wmessage_integer(w, "p", static_cast<uint32_t>(v),
+                         static_cast<uint32_t>(uint64_t(v) >> 32));
+  }
+}
+
+TEST_F(DeepTreeTest, DeepTreeSerializesAsLibprotobufDoes) {
+  for (int depth : {1, 2, 130, 700}) {
+    SCOPED_TRACE(depth);
+    Writer root(zel_wmessage_new(registry_.get(), "deep.Node"));
+    zel_wmessage *w = root.get();
+    for (int level = 0; level < depth; ++level) {
+      fill_level(w, level);
+      zel_wmessage *next = zel_wmessage_message(w, "child");
+      if (level % 7 == 3) {
+        for (int k = 0; k < 3; ++k) fill_level(zel_wmessage_message(w, "kids"), level + k);
+      }
+      w = next;
+    }
+    zel_slice out;
+    zel_wmessage_buffer(root.get(), &out);
+    const std::string got(out.buffer, static_cast<size_t>(out.len));
+    const std::string judged = reserialized(got);
+    ASSERT_EQ(got.size(), judged.size());
+    EXPECT_TRUE(got == judged);
+  }
+}
+
+}  // namespace
