@@ -66,7 +66,8 @@ int32_t zel_field_by_name(zel_registry *registry, const char *type_name, const c
   if (field == nullptr) return 0;
   // A file registered twice (descriptor.proto over the built-in schema) gives
   // a name two records; the one its number finds is the one listed.
-  const auto *listed = static_cast<const field_def *>(_zelM_ip_query(message->by_number, field->number));
+  const auto *listed =
+      static_cast<const field_def *>(_zelM_ip_query(message->by_number, field->number));
   if (listed != nullptr && std::strcmp(listed->name, field->name) == 0) field = listed;
   field_info(field, info);
   return 1;
@@ -125,7 +126,8 @@ static int32_t sorted_keys(const map_sp *map, const char **names, int32_t capaci
   if (names == nullptr || capacity < count) return count;
   int32_t n = 0;
   for (uint64_t i = 0; i < map->size; ++i) {
-    if (map->slots[i].key != nullptr && map->slots[i].value != nullptr) names[n++] = map->slots[i].key;
+    if (map->slots[i].key != nullptr && map->slots[i].value != nullptr)
+      names[n++] = map->slots[i].key;
   }
   std::qsort(names, static_cast<size_t>(n), sizeof *names, by_text);
   return count;
@@ -150,7 +152,8 @@ zel_registry *zel_rmessage_registry(zel_rmessage *message) {
 const char *zel_version(void) {
 #define ZEL_TEXT_(x) #x
 #define ZEL_TEXT(x) ZEL_TEXT_(x)
-  return ZEL_TEXT(ZEL_VERSION_MAJOR) "." ZEL_TEXT(ZEL_VERSION_MINOR) "." ZEL_TEXT(ZEL_VERSION_PATCH);
+  return ZEL_TEXT(ZEL_VERSION_MAJOR) "." ZEL_TEXT(ZEL_VERSION_MINOR) "." ZEL_TEXT(
+      ZEL_VERSION_PATCH);
 #undef ZEL_TEXT
 #undef ZEL_TEXT_
 }
