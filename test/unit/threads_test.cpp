@@ -21,6 +21,7 @@
 #include "zel.h"
 #include "support/files.h"
 #include "support/handles.h"
+#include "support/read.h"
 
 namespace {
 
@@ -146,24 +147,6 @@ void put(zel_wmessage *writer, const char *key, int64_t value) {
                        static_cast<uint32_t>(static_cast<uint64_t>(value) >> 32));
 }
 
-int64_t get(zel_rmessage *message, const char *key, int32_t element = 0) {
-  uint32_t hi = 0;
-  const uint32_t low = zel_rmessage_integer(message, key, element, &hi);
-  return static_cast<int64_t>(uint64_t{hi} << 32 | low);
-}
-
-// An int32 field: the low half alone (the high half depends on how the
-// value was sent).
-int32_t get32(zel_rmessage *message, const char *key, int32_t element = 0) {
-  return static_cast<int32_t>(zel_rmessage_integer(message, key, element, nullptr));
-}
-
-std::string text(zel_rmessage *message, const char *key, int32_t element = 0) {
-  int32_t length = 0;
-  const char *value = zel_rmessage_string(message, key, element, &length);
-  return value == nullptr ? "<null>" : std::string(value, static_cast<size_t>(length));
-}
-
 void write_all(zel_wmessage *writer, const Values &v) {
   put(writer, "i32", v.i32);
   put(writer, "i64", v.i64);
@@ -185,37 +168,37 @@ void write_all(zel_wmessage *writer, const Values &v) {
 // did not write. `node_default` receives the default instance of t.Node.
 void check_all(zel_rmessage *message, const Values &v, Faults &faults, zel_rmessage **node_default) {
   const std::string where = v.s;
-  THREAD_CHECK(faults, get32(message, "i32") == v.i32, where);
-  THREAD_CHECK(faults, get(message, "i64") == v.i64, where);
-  THREAD_CHECK(faults, static_cast<uint64_t>(get(message, "u64")) == v.u64, where);
+  THREAD_CHECK(faults, integer32(message, "i32") == v.i32, where);
+  THREAD_CHECK(faults, integer(message, "i64") == static_cast<uint64_t>(v.i64), where);
+  THREAD_CHECK(faults, integer(message, "u64") == v.u64, where);
   THREAD_CHECK(faults, zel_rmessage_real(message, "d", 0) == v.d, where);
   THREAD_CHECK(faults, zel_rmessage_real(message, "f", 0) == static_cast<double>(v.f), where);
-  THREAD_CHECK(faults, get(message, "b") == (v.b ? 1 : 0), where);
+  THREAD_CHECK(faults, integer(message, "b") == (v.b ? 1u : 0u), where);
   THREAD_CHECK(faults, text(message, "s") == v.s, where);
   THREAD_CHECK(faults, text(message, "e") == v.color_name, where);
   THREAD_CHECK(faults, static_cast<int32_t>(zel_rmessage_integer(message, "e", 0, nullptr)) == v.color,
                where);
   THREAD_CHECK(faults, zel_rmessage_size(message, "r_i32") == 3, where);
-  for (int32_t k = 0; k < 3; ++k) THREAD_CHECK(faults, get32(message, "r_i32", k) == v.r_i32[k], where);
+  for (int32_t k = 0; k < 3; ++k) THREAD_CHECK(faults, integer32(message, "r_i32", k) == v.r_i32[k], where);
   THREAD_CHECK(faults, zel_rmessage_size(message, "p_i32") == 4, where);
-  for (int32_t k = 0; k < 4; ++k) THREAD_CHECK(faults, get32(message, "p_i32", k) == v.p_i32[k], where);
+  for (int32_t k = 0; k < 4; ++k) THREAD_CHECK(faults, integer32(message, "p_i32", k) == v.p_i32[k], where);
   zel_rmessage *m = zel_rmessage_message(message, "m", 0);
   THREAD_CHECK(faults, m != nullptr, where);
   if (m != nullptr) {
-    THREAD_CHECK(faults, get32(m, "x") == (v.i32 ^ 0x5555), where);
+    THREAD_CHECK(faults, integer32(m, "x") == (v.i32 ^ 0x5555), where);
     THREAD_CHECK(faults, text(m, "name") == std::string(v.s.c_str(), v.s.size() + 1), where);
     // Absent: the type's default instance, the same one on every thread.
     zel_rmessage *child = zel_rmessage_message(m, "child", 0);
-    THREAD_CHECK(faults, child != nullptr && get32(child, "x") == 0 && text(child, "name").empty(), where);
+    THREAD_CHECK(faults, child != nullptr && integer32(child, "x") == 0 && text(child, "name").empty(), where);
     *node_default = child;
   }
   THREAD_CHECK(faults, zel_rmessage_size(message, "r_m") == v.kids, where);
   for (int32_t k = 0; k < v.kids; ++k) {
     zel_rmessage *kid = zel_rmessage_message(message, "r_m", k);
-    THREAD_CHECK(faults, kid != nullptr && get32(kid, "x") == v.i32 + k, where);
+    THREAD_CHECK(faults, kid != nullptr && integer32(kid, "x") == v.i32 + k, where);
   }
   // Never written: the declared defaults.
-  THREAD_CHECK(faults, get32(message, "def_i32") == -7, where);
+  THREAD_CHECK(faults, integer32(message, "def_i32") == -7, where);
   THREAD_CHECK(faults, text(message, "def_s") == "hello", where);
   THREAD_CHECK(faults, zel_rmessage_real(message, "def_d", 0) == 2.5, where);
   THREAD_CHECK(faults, text(message, "def_e") == "BLUE", where);
@@ -378,11 +361,11 @@ void work(zel_registry *registry, int t, int iterations, const std::string &refe
     zel_rmessage *repacked = zel_rmessage_new(registry, "t.All", &packed);
     THREAD_CHECK(faults, repacked != nullptr, v.s);
     if (repacked != nullptr) {
-      THREAD_CHECK(faults, get32(repacked, "i32") == v.i32 && get(repacked, "i64") == v.i64 &&
-                               text(repacked, "s") == v.s && get32(repacked, "p_i32", 3) == t,
+      THREAD_CHECK(faults, integer32(repacked, "i32") == v.i32 && integer(repacked, "i64") == static_cast<uint64_t>(v.i64) &&
+                               text(repacked, "s") == v.s && integer32(repacked, "p_i32", 3) == t,
                    v.s);
       zel_rmessage *m = zel_rmessage_message(repacked, "m", 0);
-      THREAD_CHECK(faults, m != nullptr && get32(m, "x") == (v.i32 ^ 0x5555), v.s);
+      THREAD_CHECK(faults, m != nullptr && integer32(m, "x") == (v.i32 ^ 0x5555), v.s);
     }
     zel_rmessage_delete(repacked);
     zel_pattern_close_arrays(pattern, &record);
@@ -395,7 +378,7 @@ void work(zel_registry *registry, int t, int iterations, const std::string &refe
     zel_slice at_bytes{};
     zel_wmessage_buffer(at, &at_bytes);
     zel_rmessage *at_read = zel_rmessage_new(registry, "at", &at_bytes);
-    THREAD_CHECK(faults, at_read != nullptr && get32(at_read, "aa") == v.i32 && get32(at_read, "bb") == 0 &&
+    THREAD_CHECK(faults, at_read != nullptr && integer32(at_read, "aa") == v.i32 && integer32(at_read, "bb") == 0 &&
                              std::string(text(at_read, "cc").c_str()) == v.s,
                  v.s);
     zel_rmessage_delete(at_read);
