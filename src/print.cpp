@@ -361,12 +361,12 @@ int64_t zel_rmessage_print(zel_rmessage *message, char *buffer, int64_t size) {
 // takes tags of at most 5 bytes and nests groups 100 deep; the one that tries
 // a length-delimited value as a message takes tags of up to 10 bytes and
 // nests groups only as deep as the printing budget left.
-struct raw_rules {
+struct raw_limits {
   int32_t tag_bytes;    // longest tag varint
   int32_t size_bytes;   // longest length varint
   int32_t group_depth;  // groups allowed inside one another
 };
-constexpr raw_rules OUTER{5, 5, 100};
+constexpr raw_limits OUTER{5, 5, 100};
 // Length-delimited values print as messages this many levels deep at most.
 constexpr int32_t RAW_BUDGET = 10;
 
@@ -382,26 +382,26 @@ struct raw_field {
 // Reads the field at `*at` (in bytes [0, end)) into *field; for a group its
 // body is checked and skipped, the end-group tag included. False when the
 // bytes there are not a field; an end-group tag reads as wire type 4.
-static bool raw_next(const uint8_t *bytes, int32_t end, int32_t *at, const raw_rules &rules,
+static bool raw_next(const uint8_t *bytes, int32_t end, int32_t *at, const raw_limits &limits,
                      int32_t depth, raw_field *field);
 
 // True when the bytes from *at up to an end-group tag for `number` (a group
 // body), or up to `end` (number 0), are whole fields; *at moves past them.
-static bool raw_fields(const uint8_t *bytes, int32_t end, int32_t *at, const raw_rules &rules,
+static bool raw_fields(const uint8_t *bytes, int32_t end, int32_t *at, const raw_limits &limits,
                        int32_t depth, uint32_t number) {
   raw_field field;
   while (*at < end) {
-    if (!raw_next(bytes, end, at, rules, depth, &field)) return false;
+    if (!raw_next(bytes, end, at, limits, depth, &field)) return false;
     if (field.wiretype == WIRETYPE_END_GROUP) return number != 0 && field.number == number;
   }
   return number == 0;
 }
 
-static bool raw_next(const uint8_t *bytes, int32_t end, int32_t *at, const raw_rules &rules,
+static bool raw_next(const uint8_t *bytes, int32_t end, int32_t *at, const raw_limits &limits,
                      int32_t depth, raw_field *field) {
   uint32_t low = 0, hi = 0;
   int n = _zelV_read(bytes + *at, end - *at, &low, &hi);
-  if (n == 0 || n > rules.tag_bytes) return false;
+  if (n == 0 || n > limits.tag_bytes) return false;
   *at += n;
   field->number = low >> 3;
   field->wiretype = low & 7;
@@ -425,8 +425,8 @@ static bool raw_next(const uint8_t *bytes, int32_t end, int32_t *at, const raw_r
       return true;
     case WIRETYPE_LENGTH_DELIMITED: {
       n = _zelV_read(bytes + *at, end - *at, &low, &hi);
-      if (n == 0 || n > rules.size_bytes) return false;
-      if (rules.size_bytes <= 5 && hi != 0) return false;
+      if (n == 0 || n > limits.size_bytes) return false;
+      if (limits.size_bytes <= 5 && hi != 0) return false;
       if (static_cast<int32_t>(low) < 0) return false;
       *at += n;
       if (static_cast<int64_t>(low) > end - *at) return false;
@@ -436,9 +436,9 @@ static bool raw_next(const uint8_t *bytes, int32_t end, int32_t *at, const raw_r
       return true;
     }
     case WIRETYPE_START_GROUP: {
-      if (depth >= rules.group_depth) return false;
+      if (depth >= limits.group_depth) return false;
       const int32_t body = *at;
-      if (!raw_fields(bytes, end, at, rules, depth + 1, field->number)) return false;
+      if (!raw_fields(bytes, end, at, limits, depth + 1, field->number)) return false;
       field->start = bytes + body;
       field->length = *at - body;  // the end-group tag included
       return true;
@@ -451,10 +451,10 @@ static bool raw_next(const uint8_t *bytes, int32_t end, int32_t *at, const raw_r
 }
 
 static void print_raw_fields(const uint8_t *bytes, int32_t end, print_sink *sink, int32_t indent,
-                             int32_t budget, const raw_rules &rules);
+                             int32_t budget, const raw_limits &limits);
 
 static void print_raw_field(const raw_field &field, print_sink *sink, int32_t indent,
-                            int32_t budget, const raw_rules &rules) {
+                            int32_t budget, const raw_limits &limits) {
   put_indent(sink, indent);
   put_number(sink, "%u", field.number);
   switch (field.wiretype) {
@@ -466,7 +466,7 @@ static void print_raw_field(const raw_field &field, print_sink *sink, int32_t in
       return put_number(sink, ": 0x%08x\n", static_cast<uint32_t>(field.value));
     case WIRETYPE_START_GROUP:
       _zelT_put(sink, " {\n", 3);
-      print_raw_fields(field.start, field.length, sink, indent + 1, budget - 1, rules);
+      print_raw_fields(field.start, field.length, sink, indent + 1, budget - 1, limits);
       put_indent(sink, indent);
       _zelT_put(sink, "}\n", 2);
       return;
@@ -475,7 +475,7 @@ static void print_raw_field(const raw_field &field, print_sink *sink, int32_t in
   }
   // Length-delimited: a message when its content parses as one within the
   // budget, else a string.
-  const raw_rules inner{10, 10, budget};
+  const raw_limits inner{10, 10, budget};
   int32_t at = 0;
   if (field.length > 0 && budget > 0 && raw_fields(field.start, field.length, &at, inner, 0, 0)) {
     _zelT_put(sink, " {\n", 3);
@@ -489,15 +489,15 @@ static void print_raw_field(const raw_field &field, print_sink *sink, int32_t in
   _zelT_put(sink, "\n", 1);
 }
 
-// Prints bytes already known to be whole fields under `rules` (a group body
+// Prints bytes already known to be whole fields under `limits` (a group body
 // ends at its end-group tag).
 static void print_raw_fields(const uint8_t *bytes, int32_t end, print_sink *sink, int32_t indent,
-                             int32_t budget, const raw_rules &rules) {
+                             int32_t budget, const raw_limits &limits) {
   int32_t at = 0;
   raw_field field;
-  while (at < end && raw_next(bytes, end, &at, rules, 0, &field) &&
+  while (at < end && raw_next(bytes, end, &at, limits, 0, &field) &&
          field.wiretype != WIRETYPE_END_GROUP) {
-    print_raw_field(field, sink, indent, budget, rules);
+    print_raw_field(field, sink, indent, budget, limits);
   }
 }
 

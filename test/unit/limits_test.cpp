@@ -106,7 +106,7 @@ class Limits : public testing::Test {
   zel_registry *registry_ = nullptr;
 };
 
-TEST_F(Limits, SixtyFourMebibyteMessage) {
+TEST_F(Limits, SixtyFourMebibyteMessageReadsInPlaceAndUnpacks) {
   // 32 MiB of bytes (read in place) and 512 strings of 64 KiB (copied, as
   // they do not end in a zero byte).
   const std::string blob(32 << 20, 'b');
@@ -146,7 +146,7 @@ TEST_F(Limits, SixtyFourMebibyteMessage) {
 
 // A million elements as one packed run: read by the reader and unpacked into
 // a pattern's array, which grows into counted storage.
-TEST_F(Limits, MillionRepeatedElementsPacked) {
+TEST_F(Limits, MillionElementPackedRunReadsAndUnpacks) {
   constexpr int kCount = 1000000;
   Wire run;
   uint64_t sum = 0;
@@ -183,7 +183,7 @@ TEST_F(Limits, MillionRepeatedElementsPacked) {
 
 // A million elements as a million keyed atoms, so a million atoms in one
 // decode context.
-TEST_F(Limits, MillionRepeatedElementsUnpacked) {
+TEST_F(Limits, MillionKeyedElementsRead) {
   constexpr int kCount = 1000000;
   Wire input;
   uint64_t sum = 0;
@@ -215,7 +215,7 @@ std::string nested(int levels) {
   return w.str();
 }
 
-TEST_F(Limits, HundredThousandLevelsDeep) {
+TEST_F(Limits, HundredThousandLevelsDecodeDownToTheDepthBound) {
   const std::string input = nested(100000);
   PeakMemory peak(input.size(), 8);
   zel_slice slice = slice_of(input);
@@ -240,7 +240,7 @@ TEST_F(Limits, HundredThousandLevelsDeep) {
   zel_pattern_delete(pattern);
 }
 
-TEST(LimitsRegistration, DeeplyNestedDescriptor) {
+TEST(LimitsRegistration, HundredThousandLevelsOfNestedTypesRegister) {
   // A DescriptorProto with nested_type 100,000 levels deep.
   std::vector<uint64_t> inner(100001, 0);
   auto varint_size = [](uint64_t v) { int n = 1; while (v > 0x7F) { v >>= 7; ++n; } return n; };
@@ -259,7 +259,7 @@ TEST(LimitsRegistration, DeeplyNestedDescriptor) {
   zel_delete(registry);
 }
 
-TEST(LimitsRegistration, TenThousandMessageTypes) {
+TEST(LimitsRegistration, TenThousandTypesInReverseDependencyOrderRegisterAndResolve) {
   // 100 files of 100 types each, listed in reverse dependency order (one file
   // registers per pass); every type refers to one in the file before it.
   constexpr int kFiles = 100, kTypes = 100;

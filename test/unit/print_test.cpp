@@ -2,7 +2,7 @@
 // libprotobuf fills and serializes print through zel_rmessage_print exactly
 // as TextFormat prints them, and raw bytes through zel_print_raw exactly as
 // TextFormat prints the unknown fields of an empty message (what protoc
-// --decode_raw does). Also the snprintf contract of both printers.
+// --decode_raw does). Both printers also fill the buffer as snprintf does.
 #include <gtest/gtest.h>
 
 #include <google/protobuf/descriptor.h>

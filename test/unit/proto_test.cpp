@@ -428,7 +428,7 @@ TEST(Registry, MessageDefaultCopiesTheFieldsDefault) {
   EXPECT_EQ(std::memcmp(&out, &zero, sizeof out), 0);
 }
 
-TEST(Registry, TypeCodes) {
+TEST(Registry, TypeCodeFollowsTheFieldTypeAndTheRepeatedLabels) {
   struct Row {
     int32_t type;
     int32_t code;
