@@ -380,8 +380,7 @@ TEST(ScalarCodec, PutValueByFieldType) {
     const char *bytes;
   };
   const Case cases[] = {
-      {"int32 -1 in 64 bits", TYPE_INT32, 0xFFFFFFFFFFFFFFFF,
-       "FF FF FF FF FF FF FF FF FF 01"},
+      {"int32 -1 in 64 bits", TYPE_INT32, 0xFFFFFFFFFFFFFFFF, "FF FF FF FF FF FF FF FF FF 01"},
       {"uint32 from the low half", TYPE_UINT32, 0x1FFFFFFFF, "FF FF FF FF 0F"},
       {"bool", TYPE_BOOL, 1, "01"},
       {"sint32 -1", TYPE_SINT32, 0xFFFFFFFF, "01"},
