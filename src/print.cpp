@@ -37,7 +37,7 @@ static void put_indent(print_sink *sink, int32_t indent) {
 }
 
 // Formats one number with its punctuation into `text` and returns the length.
-// The formats used here need at most 30 bytes; should snprintf fail or cut
+// The formats used here need at most 24 bytes; should snprintf fail or cut
 // the text short all the same, the result is the empty text, never a part of
 // a number.
 [[gnu::format(printf, 2, 0)]] static int32_t vformat_number(char (&text)[32], const char *format,
