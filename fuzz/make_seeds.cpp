@@ -96,11 +96,10 @@ int main(int argc, char **argv) {
   };
   both("seed-rich", fuzz_schema::descriptor_set());
   // Two files, the second depending on the first and listed before it.
-  const Wire first = Wire().bytes(1, "a.proto").bytes(2, "a").message(4, Wire().bytes(1, "A").message(
-      2, fuzz_schema::field_proto({"x", 1, 1, 5, "", "7", false})));
-  const Wire second = Wire().bytes(1, "b.proto").bytes(3, "a.proto").message(4, Wire().bytes(1, "B").message(
-      2, fuzz_schema::field_proto({"a", 1, 3, 11, ".a.A", "", false})));
-  both("seed-two-files", Wire().message(1, second).message(1, first).str());
+  const std::string first = file_proto(
+      "a.proto", "a", {}, {message_proto("A", {{.name = "x", .number = 1, .label = 1, .type = 5, .default_value = "7"}})});
+  const std::string second = file_proto("b.proto", "", {"a.proto"}, {message_proto("B", {{"a", 1, 3, 11, ".a.A"}})});
+  both("seed-two-files", set_of({second, first}));
   write(root / "register", "seed-empty", "");
 
   // The schema target reads its input as choices: all zero picks the

@@ -42,7 +42,7 @@ Compiled compile(zel_registry *r, bool narrow) {
   std::string format = "@";
   int32_t offset = 0;
   int i = 0;
-  for (const fuzz_schema::Field &f : fuzz_schema::rich_fields()) {
+  for (const FieldProto &f : fuzz_schema::rich_fields()) {
     if (f.type == 10) continue;  // a group takes no slot
     char kind;
     if (f.label == fuzz_schema::REPEATED) kind = 'a';

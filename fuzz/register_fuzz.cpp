@@ -128,29 +128,21 @@ std::set<const void *> types_of(zel_registry *r) {
 //   extend Check { optional uint32 ext = 100; }
 const std::string &fixed_set() {
   static const std::string set = [] {
-    using fuzz_schema::Field;
-    using fuzz_schema::field_proto;
     const int opt = fuzz_schema::OPTIONAL, rep = fuzz_schema::REPEATED;
-    Wire check;
-    check.bytes(1, "Check")
-        .message(2, field_proto(Field{"n", 1, opt, 5, "", "-7", false}))
-        .message(2, field_proto(Field{"s", 2, opt, 9, "", "", false}))
-        .message(2, field_proto(Field{"z", 3, rep, 18, "", "", true}))
-        .message(2, field_proto(Field{"kind", 4, opt, 14, ".zfx.Kind", "", false}))
-        .message(2, field_proto(Field{"inner", 5, opt, 11, ".zfx.Check.Inner", "", false}))
-        .message(2, field_proto(Field{"d", 6, opt, 1, "", "", false}))
-        .message(2, field_proto(Field{"f", 7, opt, 6, "", "", false}))
-        .message(3, Wire().bytes(1, "Inner").message(2, field_proto(Field{"b", 1, opt, 12, "", "", false})))
-        .message(5, Wire().varint(1, 100).varint(2, 200));
-    Wire kind;
-    kind.bytes(1, "Kind")
-        .message(2, Wire().bytes(1, "KIND_A").varint(2, 0))
-        .message(2, Wire().bytes(1, "KIND_B").varint(2, 2));
-    Wire ext = field_proto(Field{"ext", 100, opt, 13, "", "", false});
-    ext.bytes(2, ".zfx.Check");
-    Wire file;
-    file.bytes(1, "zfx/check.proto").bytes(2, "zfx").message(4, check).message(5, kind).message(7, ext);
-    return Wire().message(1, file).str();
+    const std::string inner = message_proto("Inner", {{"b", 1, opt, 12}});
+    std::string check = message_proto("Check",
+                                      {{.name = "n", .number = 1, .label = opt, .type = 5, .default_value = "-7"},
+                                       {"s", 2, opt, 9},
+                                       {.name = "z", .number = 3, .label = rep, .type = 18, .packed = 1},
+                                       {"kind", 4, opt, 14, ".zfx.Kind"},
+                                       {"inner", 5, opt, 11, ".zfx.Check.Inner"},
+                                       {"d", 6, opt, 1},
+                                       {"f", 7, opt, 6}},
+                                      {inner});
+    check += Wire().message(5, Wire().varint(1, 100).varint(2, 200)).str();  // extensions 100 to 199
+    const std::string kind = enum_proto("Kind", {{"KIND_A", 0}, {"KIND_B", 2}});
+    const FieldProto ext{.name = "ext", .number = 100, .label = opt, .type = 13, .extendee = ".zfx.Check"};
+    return set_of({file_proto("zfx/check.proto", "zfx", {}, {check}, {ext}, {kind})});
   }();
   return set;
 }

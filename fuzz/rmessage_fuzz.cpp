@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (m) {
       walk(m, 0);
       // Absent fields and keys the type does not declare read as defaults.
-      for (const fuzz_schema::Field &f : fuzz_schema::rich_fields()) {
+      for (const FieldProto &f : fuzz_schema::rich_fields()) {
         int32_t length = 0;
         uint32_t hi = 0;
         const char *text = zel_rmessage_string(m, f.name.c_str(), 0, &length);

@@ -9,6 +9,8 @@
 # build/fuzz/artifacts; prints executions, coverage (libFuzzer's cov and ft)
 # and the slow check's summary per target. Without clang or its fuzzer
 # runtime it says so and succeeds. Targets may be named: scripts/fuzz.sh schema
+# ZEL_STRICT_WARNINGS=ON builds src/ with the stricter warnings as errors
+# (scripts/test.sh passes its own setting).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${ZEL_FUZZ_SECONDS:-30}
@@ -30,6 +32,7 @@ fi
 mkdir -p "$dir"
 if ! cmake -S . -B "$dir" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_SANITIZE=ON -DZEL_FUZZ=ON \
+       -DZEL_STRICT_WARNINGS="${ZEL_STRICT_WARNINGS:-OFF}" \
        -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link \
        >"$dir/build.log" 2>&1; then
   echo "fuzz: configuring failed:"

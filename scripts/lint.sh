@@ -37,6 +37,7 @@ echo "clang-format: $format_count places"
 
 echo "== clang-tidy"
 dir=build/lint
+mkdir -p build
 if ! cmake -S . -B $dir -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DZEL_BUILD_TESTS=OFF \
     -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang >$dir.log 2>&1; then
   echo "lint.sh: configuring $dir failed (log: $dir.log)"

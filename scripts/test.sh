@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Builds and runs every test in five variants, then prints a summary:
+# Checks the sources with the linters, builds and runs every test in five
+# variants, then prints a summary:
 #
+#   lint     scripts/lint.sh: clang-format and clang-tidy over src/ (fails on
+#            any finding; skipped without the two tools)
 #   release  optimised build
 #   clang    optimised build with clang and clang++ (the unit tests, the
 #            exported-symbols check and the rest of CTest under a second
@@ -13,6 +16,9 @@
 #   scripts/test.sh              every variant
 #   scripts/test.sh tsan asan    only these
 #
+# Every build compiles src/ with ZEL_STRICT_WARNINGS (the stricter warnings
+# as errors); ZEL_STRICT_WARNINGS=OFF scripts/test.sh builds without them.
+#
 # First installs what scripts/packages.txt lists and the machine lacks
 # (apt-get, as root or through password-less sudo; ZEL_NO_INSTALL=1 skips
 # this). Build output goes to build/<variant>/build.log and is shown when the
@@ -22,7 +28,14 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 jobs=${ZEL_JOBS:-$(nproc)}
-all_variants=(release clang asan tsan fuzz)
+all_variants=(lint release clang asan tsan fuzz)
+strict=${ZEL_STRICT_WARNINGS:-ON}
+case $strict in
+  ON | OFF) ;;
+  *) echo "test.sh: ZEL_STRICT_WARNINGS is ON or OFF, not '$strict'" >&2; exit 2 ;;
+esac
+# scripts/fuzz.sh reads it too.
+export ZEL_STRICT_WARNINGS=$strict
 
 variants=("$@")
 if [ ${#variants[@]} -eq 0 ]; then variants=("${all_variants[@]}"); fi
@@ -91,7 +104,8 @@ run_ctest_variant() {
   local log=$dir/build.log ctest_log=$dir/ctest.log
   mkdir -p "$dir"
   echo "== $name: building (log: $log)"
-  if ! { cmake -S . -B "$dir" "$@" && cmake --build "$dir" -j "$jobs"; } >"$log" 2>&1; then
+  if ! { cmake -S . -B "$dir" -DZEL_STRICT_WARNINGS="$strict" "$@" &&
+         cmake --build "$dir" -j "$jobs"; } >"$log" 2>&1; then
     echo "== $name: the build FAILED:"
     grep -E -m 20 'error|Error' "$log" || true
     echo "-- last lines of $log:"
@@ -119,6 +133,31 @@ run_ctest_variant() {
   return $status
 }
 
+# The linters over src/: their findings, grouped by file, and the count.
+run_lint_variant() {
+  local dir=build/lint log=build/lint/lint.log status=0
+  mkdir -p "$dir"
+  if ! command -v clang-format >/dev/null || ! command -v clang-tidy >/dev/null; then
+    echo "== lint: skipped (clang-format or clang-tidy not installed)"
+    result[lint]="skipped (no clang-format or clang-tidy)"
+    return 0
+  fi
+  echo "== lint: clang-format and clang-tidy over src/ (log: $log)"
+  ZEL_JOBS=$jobs scripts/lint.sh >"$log" 2>&1 || status=$?
+  cat "$log"
+  local format tidy
+  format=$(sed -n 's/^clang-format: \([0-9]*\) places$/\1/p' "$log")
+  tidy=$(sed -n 's/^clang-tidy: \([0-9]*\) findings.*/\1/p' "$log")
+  if [ $status -eq 0 ]; then
+    result[lint]="clean"
+  elif [ -n "$format" ] && [ -n "$tidy" ]; then
+    result[lint]="$format clang-format places, $tidy clang-tidy findings"
+  else
+    result[lint]="lint.sh failed (see $log)"
+  fi
+  return $status
+}
+
 run_fuzz_variant() {
   local dir=build/fuzz log=build/fuzz/fuzz.log status=0
   mkdir -p "$dir"
@@ -141,6 +180,7 @@ for variant in "${variants[@]}"; do
   start=$(date +%s)
   status=0
   case $variant in
+    lint) run_lint_variant ;;
     release) run_ctest_variant release -DCMAKE_BUILD_TYPE=Release -DZEL_SANITIZE=OFF -DZEL_BUILD_TESTS=ON ;;
     clang)
       if command -v clang++ >/dev/null && command -v clang >/dev/null; then

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,7 +21,8 @@
 void _zelT_put(print_sink *sink, const char *text, int64_t n) {
   if (n <= 0) return;
   const int64_t room = sink->size - 1 - sink->length;
-  if (room > 0) std::memcpy(sink->buffer + sink->length, text, static_cast<size_t>(n < room ? n : room));
+  if (room > 0)
+    std::memcpy(sink->buffer + sink->length, text, static_cast<size_t>(n < room ? n : room));
   sink->length += n;
 }
 
@@ -30,7 +32,41 @@ static void put_text(print_sink *sink, const char *text) {
 
 static void put_indent(print_sink *sink, int32_t indent) {
   static const char spaces[] = "                                ";
-  for (int64_t n = 2 * static_cast<int64_t>(indent); n > 0; n -= 32) _zelT_put(sink, spaces, n < 32 ? n : 32);
+  for (int64_t n = 2 * static_cast<int64_t>(indent); n > 0; n -= 32)
+    _zelT_put(sink, spaces, n < 32 ? n : 32);
+}
+
+// Formats one number with its punctuation into `text` and returns the length.
+// The formats used here need at most 24 bytes; should snprintf fail or cut
+// the text short all the same, the result is the empty text, never a part of
+// a number.
+[[gnu::format(printf, 2, 0)]] static int32_t vformat_number(char (&text)[32], const char *format,
+                                                            va_list args) {
+  const int n = std::vsnprintf(text, sizeof text, format, args);
+  if (n < 0 || n >= static_cast<int>(sizeof text)) {
+    text[0] = '\0';
+    return 0;
+  }
+  return n;
+}
+
+[[gnu::format(printf, 2, 3)]] static int32_t format_number(char (&text)[32], const char *format,
+                                                           ...) {
+  va_list args;
+  va_start(args, format);
+  const int32_t n = vformat_number(text, format, args);
+  va_end(args);
+  return n;
+}
+
+// Appends one number, formatted as format_number does.
+[[gnu::format(printf, 2, 3)]] static void put_number(print_sink *sink, const char *format, ...) {
+  char text[32];
+  va_list args;
+  va_start(args, format);
+  const int32_t n = vformat_number(text, format, args);
+  va_end(args);
+  _zelT_put(sink, text, n);
 }
 
 int64_t _zelT_finish(print_sink *sink) {
@@ -46,24 +82,22 @@ void _zelT_double(print_sink *sink, double value) {
   if (std::isnan(value)) return put_text(sink, "nan");
   if (std::isinf(value)) return put_text(sink, value > 0 ? "inf" : "-inf");
   char text[32];
-  std::snprintf(text, sizeof text, "%.15g", value);
-  if (std::strtod(text, nullptr) != value) std::snprintf(text, sizeof text, "%.17g", value);
-  put_text(sink, text);
+  int32_t n = format_number(text, "%.15g", value);
+  if (std::strtod(text, nullptr) != value) n = format_number(text, "%.17g", value);
+  _zelT_put(sink, text, n);
 }
 
 void _zelT_float(print_sink *sink, float value) {
   if (std::isnan(value)) return put_text(sink, "nan");
   if (std::isinf(value)) return put_text(sink, value > 0 ? "inf" : "-inf");
   char text[32];
-  std::snprintf(text, sizeof text, "%.6g", static_cast<double>(value));
+  int32_t n = format_number(text, "%.6g", static_cast<double>(value));
   // Read back as protoc does, which also takes the range error that strtof
   // reports for a subnormal result as a failed try.
   errno = 0;
   const float back = std::strtof(text, nullptr);
-  if (errno != 0 || back != value) {
-    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
-  }
-  put_text(sink, text);
+  if (errno != 0 || back != value) n = format_number(text, "%.9g", static_cast<double>(value));
+  _zelT_put(sink, text, n);
 }
 
 // C-style escapes for quote, apostrophe, backslash and \n \r \t; every other
@@ -76,12 +110,24 @@ void _zelT_escaped(print_sink *sink, const char *text, int64_t n) {
     int32_t length = 2;
     escape[0] = '\\';
     switch (c) {
-      case '\n': escape[1] = 'n'; break;
-      case '\r': escape[1] = 'r'; break;
-      case '\t': escape[1] = 't'; break;
-      case '"': escape[1] = '"'; break;
-      case '\'': escape[1] = '\''; break;
-      case '\\': escape[1] = '\\'; break;
+      case '\n':
+        escape[1] = 'n';
+        break;
+      case '\r':
+        escape[1] = 'r';
+        break;
+      case '\t':
+        escape[1] = 't';
+        break;
+      case '"':
+        escape[1] = '"';
+        break;
+      case '\'':
+        escape[1] = '\'';
+        break;
+      case '\\':
+        escape[1] = '\\';
+        break;
       default:
         if (c >= 0x20 && c < 0x7F) continue;
         escape[1] = static_cast<char>('0' + (c >> 6));
@@ -108,60 +154,42 @@ static void print_message(zel_registry *registry, const char *type, zel_rmessage
                           print_sink *sink, int32_t indent);
 
 // Value `element` of the field as protoc prints it after "name: ". Integers
-// are cut to their declared width first, as protoc's parser does.
+// are cut to their declared width first, as protoc's parser does. Messages
+// are printed by print_field; groups have no value form and print nothing.
 static void print_value(zel_registry *registry, zel_rmessage *message, const zel_field_info &field,
                         int32_t element, print_sink *sink) {
-  char text[32];
+  const field_type_info &info = _zelV_type_info(field.type);
+  if (info.view == VIEW_REAL) {
+    const double real = zel_rmessage_real(message, field.name, element);
+    // The reader widened a float: narrowing it back is exact.
+    if (info.form == FORM_FLOAT) return _zelT_float(sink, static_cast<float>(real));
+    return _zelT_double(sink, real);
+  }
+  if (info.view == VIEW_STRING || info.view == VIEW_BYTES) {
+    int32_t length = 0;
+    const char *bytes = zel_rmessage_string(message, field.name, element, &length);
+    return put_quoted(sink, bytes, bytes != nullptr ? length : 0);
+  }
+  if (info.view != VIEW_INTEGER) return;
   uint32_t hi = 0;
-  uint32_t low = 0;
-  const uint8_t view = _zelV_type_info(field.type).view;
-  if (view != VIEW_STRING && view != VIEW_BYTES && view != VIEW_REAL) {
-    low = zel_rmessage_integer(message, field.name, element, &hi);
+  const uint32_t low = zel_rmessage_integer(message, field.name, element, &hi);
+  if (info.api_type == ZEL_TYPE_ENUM && field.type_name != nullptr) {
+    const char *name = zel_enum_name(registry, field.type_name, static_cast<int32_t>(low));
+    if (name != nullptr) return put_text(sink, name);
   }
   const uint64_t u64 = uint64_t{hi} << 32 | low;
-  switch (field.type) {
-    case ZEL_DESC_DOUBLE:
-      return _zelT_double(sink, zel_rmessage_real(message, field.name, element));
-    case ZEL_DESC_FLOAT:
-      // The reader widened the float: narrowing it back is exact.
-      return _zelT_float(sink, static_cast<float>(zel_rmessage_real(message, field.name, element)));
-    case ZEL_DESC_INT64:
-    case ZEL_DESC_SINT64:
-    case ZEL_DESC_SFIXED64:
-      std::snprintf(text, sizeof text, "%lld", static_cast<long long>(u64));
-      break;
-    case ZEL_DESC_UINT64:
-    case ZEL_DESC_FIXED64:
-      std::snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(u64));
-      break;
-    case ZEL_DESC_INT32:
-    case ZEL_DESC_SINT32:
-    case ZEL_DESC_SFIXED32:
-      std::snprintf(text, sizeof text, "%d", static_cast<int32_t>(low));
-      break;
-    case ZEL_DESC_UINT32:
-    case ZEL_DESC_FIXED32:
-      std::snprintf(text, sizeof text, "%u", low);
-      break;
-    case ZEL_DESC_BOOL:
+  switch (info.range) {
+    case RANGE_INT32:
+      return put_number(sink, "%d", static_cast<int32_t>(low));
+    case RANGE_UINT32:
+      return put_number(sink, "%u", low);
+    case RANGE_INT64:
+      return put_number(sink, "%lld", static_cast<long long>(u64));
+    case RANGE_BOOL:
       return put_text(sink, (low | hi) != 0 ? "true" : "false");
-    case ZEL_DESC_ENUM: {
-      const int32_t number = static_cast<int32_t>(low);
-      const char *name = field.type_name != nullptr ? zel_enum_name(registry, field.type_name, number) : nullptr;
-      if (name != nullptr) return put_text(sink, name);
-      std::snprintf(text, sizeof text, "%d", number);
-      break;
-    }
-    case ZEL_DESC_STRING:
-    case ZEL_DESC_BYTES: {
-      int32_t length = 0;
-      const char *bytes = zel_rmessage_string(message, field.name, element, &length);
-      return put_quoted(sink, bytes, bytes != nullptr ? length : 0);
-    }
     default:
-      text[0] = '\0';
+      return put_number(sink, "%llu", static_cast<unsigned long long>(u64));
   }
-  put_text(sink, text);
 }
 
 // One value of the field on its own line(s), at `indent`.
@@ -214,8 +242,10 @@ static bool is_map(zel_registry *registry, const char *type, const zel_field_inf
   }
   if (std::strcmp(entry, "Entry") != 0) return false;
   return zel_field_count(registry, field.type_name) == 2 &&
-         zel_field_by_number(registry, field.type_name, 1, key) && std::strcmp(key->name, "key") == 0 &&
-         zel_field_by_number(registry, field.type_name, 2, value) && std::strcmp(value->name, "value") == 0;
+         zel_field_by_number(registry, field.type_name, 1, key) &&
+         std::strcmp(key->name, "key") == 0 &&
+         zel_field_by_number(registry, field.type_name, 2, value) &&
+         std::strcmp(value->name, "value") == 0;
 }
 
 // A map key in a form that compares alike for every key type: numbers as
@@ -243,7 +273,8 @@ static int by_key(const void *a, const void *b) {
 
 static map_key key_of(zel_rmessage *entry, const zel_field_info &key, int32_t index) {
   map_key k{0, nullptr, 0, index};
-  if (key.type == ZEL_DESC_STRING || key.type == ZEL_DESC_BYTES) {
+  const field_type_info &info = _zelV_type_info(key.type);
+  if (info.view == VIEW_STRING || info.view == VIEW_BYTES) {
     k.text = zel_rmessage_string(entry, "key", 0, &k.length);
     if (k.text == nullptr) k = map_key{0, "", 0, index};
     return k;
@@ -251,22 +282,17 @@ static map_key key_of(zel_rmessage *entry, const zel_field_info &key, int32_t in
   uint32_t hi = 0;
   const uint32_t low = zel_rmessage_integer(entry, "key", 0, &hi);
   constexpr uint64_t SIGN = uint64_t{1} << 63;
-  switch (key.type) {
-    case ZEL_DESC_INT32:
-    case ZEL_DESC_SINT32:
-    case ZEL_DESC_SFIXED32:
+  switch (info.range) {
+    case RANGE_INT32:
       k.number = static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(low))) ^ SIGN;
       break;
-    case ZEL_DESC_INT64:
-    case ZEL_DESC_SINT64:
-    case ZEL_DESC_SFIXED64:
+    case RANGE_INT64:
       k.number = (uint64_t{hi} << 32 | low) ^ SIGN;
       break;
-    case ZEL_DESC_UINT32:
-    case ZEL_DESC_FIXED32:
+    case RANGE_UINT32:
       k.number = low;
       break;
-    case ZEL_DESC_BOOL:
+    case RANGE_BOOL:
       k.number = (low | hi) != 0;
       break;
     default:
@@ -282,7 +308,8 @@ static void print_map(zel_registry *registry, zel_rmessage *message, const zel_f
                       print_sink *sink, int32_t indent) {
   map_key fixed[64];
   map_key *keys = fixed;
-  if (count > 64) keys = static_cast<map_key *>(_zelM_malloc(sizeof(map_key) * static_cast<size_t>(count)));
+  if (count > 64)
+    keys = static_cast<map_key *>(_zelM_malloc(sizeof(map_key) * static_cast<size_t>(count)));
   for (int32_t i = 0; i < count; ++i) {
     keys[i] = key_of(zel_rmessage_message(message, field.name, i), key, i);
   }
@@ -334,12 +361,12 @@ int64_t zel_rmessage_print(zel_rmessage *message, char *buffer, int64_t size) {
 // takes tags of at most 5 bytes and nests groups 100 deep; the one that tries
 // a length-delimited value as a message takes tags of up to 10 bytes and
 // nests groups only as deep as the printing budget left.
-struct raw_rules {
+struct raw_limits {
   int32_t tag_bytes;    // longest tag varint
   int32_t size_bytes;   // longest length varint
   int32_t group_depth;  // groups allowed inside one another
 };
-constexpr raw_rules OUTER{5, 5, 100};
+constexpr raw_limits OUTER{5, 5, 100};
 // Length-delimited values print as messages this many levels deep at most.
 constexpr int32_t RAW_BUDGET = 10;
 
@@ -355,26 +382,26 @@ struct raw_field {
 // Reads the field at `*at` (in bytes [0, end)) into *field; for a group its
 // body is checked and skipped, the end-group tag included. False when the
 // bytes there are not a field; an end-group tag reads as wire type 4.
-static bool raw_next(const uint8_t *bytes, int32_t end, int32_t *at, const raw_rules &rules,
+static bool raw_next(const uint8_t *bytes, int32_t end, int32_t *at, const raw_limits &limits,
                      int32_t depth, raw_field *field);
 
 // True when the bytes from *at up to an end-group tag for `number` (a group
 // body), or up to `end` (number 0), are whole fields; *at moves past them.
-static bool raw_fields(const uint8_t *bytes, int32_t end, int32_t *at, const raw_rules &rules,
+static bool raw_fields(const uint8_t *bytes, int32_t end, int32_t *at, const raw_limits &limits,
                        int32_t depth, uint32_t number) {
   raw_field field;
   while (*at < end) {
-    if (!raw_next(bytes, end, at, rules, depth, &field)) return false;
+    if (!raw_next(bytes, end, at, limits, depth, &field)) return false;
     if (field.wiretype == WIRETYPE_END_GROUP) return number != 0 && field.number == number;
   }
   return number == 0;
 }
 
-static bool raw_next(const uint8_t *bytes, int32_t end, int32_t *at, const raw_rules &rules,
+static bool raw_next(const uint8_t *bytes, int32_t end, int32_t *at, const raw_limits &limits,
                      int32_t depth, raw_field *field) {
   uint32_t low = 0, hi = 0;
   int n = _zelV_read(bytes + *at, end - *at, &low, &hi);
-  if (n == 0 || n > rules.tag_bytes) return false;
+  if (n == 0 || n > limits.tag_bytes) return false;
   *at += n;
   field->number = low >> 3;
   field->wiretype = low & 7;
@@ -398,8 +425,8 @@ static bool raw_next(const uint8_t *bytes, int32_t end, int32_t *at, const raw_r
       return true;
     case WIRETYPE_LENGTH_DELIMITED: {
       n = _zelV_read(bytes + *at, end - *at, &low, &hi);
-      if (n == 0 || n > rules.size_bytes) return false;
-      if (rules.size_bytes <= 5 && hi != 0) return false;
+      if (n == 0 || n > limits.size_bytes) return false;
+      if (limits.size_bytes <= 5 && hi != 0) return false;
       if (static_cast<int32_t>(low) < 0) return false;
       *at += n;
       if (static_cast<int64_t>(low) > end - *at) return false;
@@ -409,9 +436,9 @@ static bool raw_next(const uint8_t *bytes, int32_t end, int32_t *at, const raw_r
       return true;
     }
     case WIRETYPE_START_GROUP: {
-      if (depth >= rules.group_depth) return false;
+      if (depth >= limits.group_depth) return false;
       const int32_t body = *at;
-      if (!raw_fields(bytes, end, at, rules, depth + 1, field->number)) return false;
+      if (!raw_fields(bytes, end, at, limits, depth + 1, field->number)) return false;
       field->start = bytes + body;
       field->length = *at - body;  // the end-group tag included
       return true;
@@ -424,27 +451,22 @@ static bool raw_next(const uint8_t *bytes, int32_t end, int32_t *at, const raw_r
 }
 
 static void print_raw_fields(const uint8_t *bytes, int32_t end, print_sink *sink, int32_t indent,
-                             int32_t budget, const raw_rules &rules);
+                             int32_t budget, const raw_limits &limits);
 
-static void print_raw_field(const raw_field &field, print_sink *sink, int32_t indent, int32_t budget,
-                            const raw_rules &rules) {
-  char text[40];
+static void print_raw_field(const raw_field &field, print_sink *sink, int32_t indent,
+                            int32_t budget, const raw_limits &limits) {
   put_indent(sink, indent);
-  std::snprintf(text, sizeof text, "%u", field.number);
-  put_text(sink, text);
+  put_number(sink, "%u", field.number);
   switch (field.wiretype) {
     case WIRETYPE_VARINT:
-      std::snprintf(text, sizeof text, ": %llu\n", static_cast<unsigned long long>(field.value));
-      return put_text(sink, text);
+      return put_number(sink, ": %llu\n", static_cast<unsigned long long>(field.value));
     case WIRETYPE_FIXED64:
-      std::snprintf(text, sizeof text, ": 0x%016llx\n", static_cast<unsigned long long>(field.value));
-      return put_text(sink, text);
+      return put_number(sink, ": 0x%016llx\n", static_cast<unsigned long long>(field.value));
     case WIRETYPE_FIXED32:
-      std::snprintf(text, sizeof text, ": 0x%08x\n", static_cast<uint32_t>(field.value));
-      return put_text(sink, text);
+      return put_number(sink, ": 0x%08x\n", static_cast<uint32_t>(field.value));
     case WIRETYPE_START_GROUP:
       _zelT_put(sink, " {\n", 3);
-      print_raw_fields(field.start, field.length, sink, indent + 1, budget - 1, rules);
+      print_raw_fields(field.start, field.length, sink, indent + 1, budget - 1, limits);
       put_indent(sink, indent);
       _zelT_put(sink, "}\n", 2);
       return;
@@ -453,7 +475,7 @@ static void print_raw_field(const raw_field &field, print_sink *sink, int32_t in
   }
   // Length-delimited: a message when its content parses as one within the
   // budget, else a string.
-  const raw_rules inner{10, 10, budget};
+  const raw_limits inner{10, 10, budget};
   int32_t at = 0;
   if (field.length > 0 && budget > 0 && raw_fields(field.start, field.length, &at, inner, 0, 0)) {
     _zelT_put(sink, " {\n", 3);
@@ -467,14 +489,15 @@ static void print_raw_field(const raw_field &field, print_sink *sink, int32_t in
   _zelT_put(sink, "\n", 1);
 }
 
-// Prints bytes already known to be whole fields under `rules` (a group body
+// Prints bytes already known to be whole fields under `limits` (a group body
 // ends at its end-group tag).
 static void print_raw_fields(const uint8_t *bytes, int32_t end, print_sink *sink, int32_t indent,
-                             int32_t budget, const raw_rules &rules) {
+                             int32_t budget, const raw_limits &limits) {
   int32_t at = 0;
   raw_field field;
-  while (at < end && raw_next(bytes, end, &at, rules, 0, &field) && field.wiretype != 4) {
-    print_raw_field(field, sink, indent, budget, rules);
+  while (at < end && raw_next(bytes, end, &at, limits, 0, &field) &&
+         field.wiretype != WIRETYPE_END_GROUP) {
+    print_raw_field(field, sink, indent, budget, limits);
   }
 }
 

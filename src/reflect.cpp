@@ -120,7 +120,8 @@ static int32_t sorted_keys(const map_sp *map, const char **names, int32_t capaci
   if (names == nullptr || capacity < count) return count;
   int32_t n = 0;
   for (uint64_t i = 0; i < map->size; ++i) {
-    if (map->slots[i].key != nullptr && map->slots[i].value != nullptr) names[n++] = map->slots[i].key;
+    if (map->slots[i].key != nullptr && map->slots[i].value != nullptr)
+      names[n++] = map->slots[i].key;
   }
   std::qsort(names, static_cast<size_t>(n), sizeof *names, by_text);
   return count;
@@ -145,7 +146,8 @@ zel_registry *zel_rmessage_registry(zel_rmessage *message) {
 const char *zel_version(void) {
 #define ZEL_TEXT_(x) #x
 #define ZEL_TEXT(x) ZEL_TEXT_(x)
-  return ZEL_TEXT(ZEL_VERSION_MAJOR) "." ZEL_TEXT(ZEL_VERSION_MINOR) "." ZEL_TEXT(ZEL_VERSION_PATCH);
+  return ZEL_TEXT(ZEL_VERSION_MAJOR) "." ZEL_TEXT(ZEL_VERSION_MINOR) "." ZEL_TEXT(
+      ZEL_VERSION_PATCH);
 #undef ZEL_TEXT
 #undef ZEL_TEXT_
 }

@@ -63,16 +63,15 @@ bool _zelV_overlong(const uint8_t *p) {
 
 // The elements of a packed run, each written in form `Form`, which is fixed
 // per loop so the element loop has no switch. Fixed widths come with their
-// room reserved for the whole run; varints test it per element.
+// room reserved for the whole run (the constant test skips the reserve);
+// varints test it per element.
 template <uint8_t Form>
 [[nodiscard]] static bool put_elements(wire_sink *sink, const zel_value *values, int32_t count) {
   for (int32_t i = 0; i < count; ++i) {
     const uint64_t v = Form == FORM_DOUBLE || Form == FORM_FLOAT
                            ? std::bit_cast<uint64_t>(values[i].real)
                            : uint64_t{values[i].i.hi} << 32 | values[i].i.low;
-    if constexpr (Form >= FORM_FIXED64) {
-      sink->at += _zelV_put_form(Form, v, sink->at);
-    } else if (_zelV_reserve(sink, 10)) [[likely]] {
+    if (Form >= FORM_FIXED64 || _zelV_reserve(sink, 10)) [[likely]] {
       sink->at += _zelV_put_form(Form, v, sink->at);
     } else {
       // Near the end of a bounded sink: a copy goes in only when it fits.

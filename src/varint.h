@@ -156,7 +156,7 @@ inline void _zelV_store64(uint8_t *out, uint64_t v) {
       out->real = std::bit_cast<double>(uint64_t{hi} << 32 | low);
       return;
     case FORM_FLOAT:
-      out->real = std::bit_cast<float>(low);
+      out->real = static_cast<double>(std::bit_cast<float>(low));
       return;
     case FORM_ZIGZAG32:
       _zelV_dezigzag32(&low, &hi);
@@ -177,8 +177,8 @@ inline void _zelV_store64(uint8_t *out, uint64_t v) {
 // words are offsets then, not a value); other wire types are taken as they
 // come.
 [[nodiscard, gnu::always_inline]] inline bool _zelV_atom_value(int32_t type, int32_t wire_type,
-                                                             uint32_t low, uint32_t hi,
-                                                             zel_value *out) {
+                                                               uint32_t low, uint32_t hi,
+                                                               zel_value *out) {
   const field_type_info &info = _zelV_type_info(type);
   if (!_zelV_is_number(info.view) || wire_type == WIRETYPE_LENGTH_DELIMITED) return false;
   _zelV_number_value(info.form, low, hi, out);
@@ -235,7 +235,8 @@ struct wire_sink {
 
 // True when `n` bytes may be written at sink->at, growing the sink if it can.
 [[nodiscard]] inline bool _zelV_reserve(wire_sink *sink, size_t n) {
-  if (static_cast<size_t>(sink->end - sink->at) >= n) [[likely]] return true;
+  if (static_cast<size_t>(sink->end - sink->at) >= n) [[likely]]
+    return true;
   if (sink->grow == nullptr) return false;
   sink->grow(sink, n);
   return true;
@@ -244,7 +245,7 @@ struct wire_sink {
 // Writes one number's value bytes (see _zelV_put_value); the byte count, or
 // -1 when a bounded sink is short.
 [[nodiscard, gnu::always_inline]] inline int32_t _zelV_sink_value(wire_sink *sink, int32_t type,
-                                                                uint64_t v) {
+                                                                  uint64_t v) {
   if (_zelV_reserve(sink, 10)) [[likely]] {
     const int n = _zelV_put_value(type, v, sink->at);
     sink->at += n;

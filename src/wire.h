@@ -72,36 +72,55 @@ enum : uint8_t {
   FORM_FLOAT,
 };
 
+// The values an integer type holds, for the code that reads them as numbers
+// (the text printer, the order of map keys): signed or unsigned, on 32 or 64
+// bits, or a bool. Enums hold int32 numbers; the other types have none.
+enum : uint8_t {
+  RANGE_NONE,
+  RANGE_INT32,
+  RANGE_INT64,
+  RANGE_UINT32,
+  RANGE_UINT64,
+  RANGE_BOOL,
+};
+
+// One row per descriptor type. The signed columns are 16 bits wide so that
+// they read as the small numbers they are, not as characters.
 struct field_type_info {
-  int8_t wire_type;     // of one value; -1 for types with no value form
-  int8_t packed_width;  // 8 or 4 bytes per element, 0 for varints, -1 for no packed form
-  uint8_t view;         // VIEW_*
-  uint8_t form;         // FORM_* of one value
-  int32_t api_type;     // ZEL_TYPE_* code; 0 for types the API does not report
+  int16_t wire_type;     // of one value; -1 for types with no value form
+  int16_t packed_width;  // 8 or 4 bytes per element, 0 for varints, -1 for no packed form
+  uint8_t view;          // VIEW_*
+  uint8_t form;          // FORM_* of one value
+  uint8_t range;         // RANGE_*
+  uint8_t api_type;      // ZEL_TYPE_* code; 0 for types the API does not report
 };
 
 // Indexed by descriptor type 0 .. TYPE_SINT64; read through _zelV_type_info.
+// Columns: wire type, packed width, view, form, range, API code. Kept as one
+// aligned table, wider than the other lines, so a column reads down.
+// clang-format off
 inline constexpr field_type_info ZEL_FIELD_TYPES[TYPE_SINT64 + 1] = {
-    {-1, -1, VIEW_NONE, FORM_NONE, 0},                                           // 0
-    {WIRETYPE_FIXED64, 8, VIEW_REAL, FORM_DOUBLE, ZEL_TYPE_REAL},                // TYPE_DOUBLE
-    {WIRETYPE_FIXED32, 4, VIEW_REAL, FORM_FLOAT, ZEL_TYPE_REAL},                 // TYPE_FLOAT
-    {WIRETYPE_VARINT, 0, VIEW_INTEGER, FORM_VARINT64, ZEL_TYPE_INT64},           // TYPE_INT64
-    {WIRETYPE_VARINT, 0, VIEW_INTEGER, FORM_VARINT64, ZEL_TYPE_UINT},            // TYPE_UINT64
-    {WIRETYPE_VARINT, 0, VIEW_INTEGER, FORM_VARINT64, ZEL_TYPE_INT},             // TYPE_INT32
-    {WIRETYPE_FIXED64, 8, VIEW_INTEGER, FORM_FIXED64, ZEL_TYPE_FIXED64},         // TYPE_FIXED64
-    {WIRETYPE_FIXED32, 4, VIEW_INTEGER, FORM_FIXED32, ZEL_TYPE_FIXED32},         // TYPE_FIXED32
-    {WIRETYPE_VARINT, 0, VIEW_INTEGER, FORM_VARINT32, ZEL_TYPE_BOOL},            // TYPE_BOOL
-    {WIRETYPE_LENGTH_DELIMITED, -1, VIEW_STRING, FORM_NONE, ZEL_TYPE_STRING},    // TYPE_STRING
-    {WIRETYPE_START_GROUP, -1, VIEW_NONE, FORM_NONE, 0},                         // TYPE_GROUP
-    {WIRETYPE_LENGTH_DELIMITED, -1, VIEW_MESSAGE, FORM_NONE, ZEL_TYPE_MESSAGE},  // TYPE_MESSAGE
-    {WIRETYPE_LENGTH_DELIMITED, -1, VIEW_BYTES, FORM_NONE, ZEL_TYPE_BYTES},      // TYPE_BYTES
-    {WIRETYPE_VARINT, 0, VIEW_INTEGER, FORM_VARINT32, ZEL_TYPE_UINT},            // TYPE_UINT32
-    {WIRETYPE_VARINT, 0, VIEW_INTEGER, FORM_ENUM, ZEL_TYPE_ENUM},                // TYPE_ENUM
-    {WIRETYPE_FIXED32, 4, VIEW_INTEGER, FORM_FIXED32, ZEL_TYPE_FIXED32},         // TYPE_SFIXED32
-    {WIRETYPE_FIXED64, 8, VIEW_INTEGER, FORM_FIXED64, ZEL_TYPE_FIXED64},         // TYPE_SFIXED64
-    {WIRETYPE_VARINT, 0, VIEW_INTEGER, FORM_ZIGZAG32, ZEL_TYPE_INT},             // TYPE_SINT32
-    {WIRETYPE_VARINT, 0, VIEW_INTEGER, FORM_ZIGZAG64, ZEL_TYPE_INT64},           // TYPE_SINT64
+    {-1,                        -1, VIEW_NONE,    FORM_NONE,     RANGE_NONE,   0},                 // 0
+    {WIRETYPE_FIXED64,          8,  VIEW_REAL,    FORM_DOUBLE,   RANGE_NONE,   ZEL_TYPE_REAL},     // DOUBLE
+    {WIRETYPE_FIXED32,          4,  VIEW_REAL,    FORM_FLOAT,    RANGE_NONE,   ZEL_TYPE_REAL},     // FLOAT
+    {WIRETYPE_VARINT,           0,  VIEW_INTEGER, FORM_VARINT64, RANGE_INT64,  ZEL_TYPE_INT64},    // INT64
+    {WIRETYPE_VARINT,           0,  VIEW_INTEGER, FORM_VARINT64, RANGE_UINT64, ZEL_TYPE_UINT},     // UINT64
+    {WIRETYPE_VARINT,           0,  VIEW_INTEGER, FORM_VARINT64, RANGE_INT32,  ZEL_TYPE_INT},      // INT32
+    {WIRETYPE_FIXED64,          8,  VIEW_INTEGER, FORM_FIXED64,  RANGE_UINT64, ZEL_TYPE_FIXED64},  // FIXED64
+    {WIRETYPE_FIXED32,          4,  VIEW_INTEGER, FORM_FIXED32,  RANGE_UINT32, ZEL_TYPE_FIXED32},  // FIXED32
+    {WIRETYPE_VARINT,           0,  VIEW_INTEGER, FORM_VARINT32, RANGE_BOOL,   ZEL_TYPE_BOOL},     // BOOL
+    {WIRETYPE_LENGTH_DELIMITED, -1, VIEW_STRING,  FORM_NONE,     RANGE_NONE,   ZEL_TYPE_STRING},   // STRING
+    {WIRETYPE_START_GROUP,      -1, VIEW_NONE,    FORM_NONE,     RANGE_NONE,   0},                 // GROUP
+    {WIRETYPE_LENGTH_DELIMITED, -1, VIEW_MESSAGE, FORM_NONE,     RANGE_NONE,   ZEL_TYPE_MESSAGE},  // MESSAGE
+    {WIRETYPE_LENGTH_DELIMITED, -1, VIEW_BYTES,   FORM_NONE,     RANGE_NONE,   ZEL_TYPE_BYTES},    // BYTES
+    {WIRETYPE_VARINT,           0,  VIEW_INTEGER, FORM_VARINT32, RANGE_UINT32, ZEL_TYPE_UINT},     // UINT32
+    {WIRETYPE_VARINT,           0,  VIEW_INTEGER, FORM_ENUM,     RANGE_INT32,  ZEL_TYPE_ENUM},     // ENUM
+    {WIRETYPE_FIXED32,          4,  VIEW_INTEGER, FORM_FIXED32,  RANGE_INT32,  ZEL_TYPE_FIXED32},  // SFIXED32
+    {WIRETYPE_FIXED64,          8,  VIEW_INTEGER, FORM_FIXED64,  RANGE_INT64,  ZEL_TYPE_FIXED64},  // SFIXED64
+    {WIRETYPE_VARINT,           0,  VIEW_INTEGER, FORM_ZIGZAG32, RANGE_INT32,  ZEL_TYPE_INT},      // SINT32
+    {WIRETYPE_VARINT,           0,  VIEW_INTEGER, FORM_ZIGZAG64, RANGE_INT64,  ZEL_TYPE_INT64},    // SINT64
 };
+// clang-format on
 
 static_assert(ZEL_FIELD_TYPES[TYPE_DOUBLE].wire_type == WIRETYPE_FIXED64 &&
               ZEL_FIELD_TYPES[TYPE_DOUBLE].packed_width == 8 &&
@@ -115,6 +134,11 @@ static_assert(ZEL_FIELD_TYPES[TYPE_SINT32].form == FORM_ZIGZAG32 &&
 static_assert(ZEL_FIELD_TYPES[TYPE_STRING].packed_width < 0 &&
               ZEL_FIELD_TYPES[TYPE_MESSAGE].view == VIEW_MESSAGE &&
               ZEL_FIELD_TYPES[TYPE_GROUP].view == VIEW_NONE);
+static_assert(ZEL_FIELD_TYPES[TYPE_SFIXED64].range == RANGE_INT64 &&
+              ZEL_FIELD_TYPES[TYPE_FIXED64].range == RANGE_UINT64 &&
+              ZEL_FIELD_TYPES[TYPE_ENUM].range == RANGE_INT32 &&
+              ZEL_FIELD_TYPES[TYPE_BOOL].range == RANGE_BOOL);
+static_assert(sizeof(field_type_info) == 8);
 static_assert(ZEL_FIELD_TYPES[TYPE_UINT64].api_type == ZEL_TYPE_UINT &&
               ZEL_FIELD_TYPES[TYPE_ENUM].api_type == ZEL_TYPE_ENUM &&
               ZEL_FIELD_TYPES[TYPE_GROUP].api_type == 0);

@@ -32,8 +32,8 @@ struct FieldRow {
   int32_t number;
   int32_t label;
   int32_t type;
-  const char *ref;           // referenced type, message and enum fields
-  int32_t enum_default;      // enum fields: the resolved default {id, name}
+  const char *ref;       // referenced type, message and enum fields
+  int32_t enum_default;  // enum fields: the resolved default {id, name}
   const char *enum_default_name;
 };
 
@@ -42,6 +42,7 @@ struct FieldRow {
 #define FLD "google.protobuf.FieldDescriptorProto"
 #define UO "google.protobuf.UninterpretedOption"
 
+// clang-format off
 constexpr FieldRow FIELDS[] = {
     {"google.protobuf.FileDescriptorSet", "file", 1, REP, TYPE_MESSAGE, FDP, 0, nullptr},
     {FDP, "name", 1, OPT, TYPE_STRING, nullptr, 0, nullptr},
@@ -132,6 +133,7 @@ constexpr FieldRow FIELDS[] = {
     {"google.protobuf.SourceCodeInfo.Location", "path", 1, PAK, TYPE_INT32, nullptr, 0, nullptr},
     {"google.protobuf.SourceCodeInfo.Location", "span", 2, PAK, TYPE_INT32, nullptr, 0, nullptr},
 };
+// clang-format on
 
 struct EnumRow {
   const char *name;
@@ -167,7 +169,7 @@ TEST(Bootstrap, BlobIs4346BytesAndOpensWithTheFileNameRecord) {
   // Texts keep their zero inside the payload: the file name's record is
   // key 0x0A, length 11, "descriptor" and the zero byte.
   EXPECT_EQ(std::string(reinterpret_cast<const char *>(zel_descriptor), 13),
-            std::string("\x0a\x0b" "descriptor\0", 13));
+            std::string("\012\013descriptor\0", 13));
 }
 
 TEST(Bootstrap, FreshRegistryHoldsExactlyTheTabledMessageTypes) {
@@ -351,8 +353,9 @@ TEST(Bootstrap, ReaderDecodesAProtocDescriptorSet) {
   EXPECT_STREQ(zel_rmessage_string(zel_rmessage_message(e, "value", 1), "name", 0, nullptr),
                "E_SECOND");
   EXPECT_EQ(zel_rmessage_integer(zel_rmessage_message(e, "value", 1), "number", 0, nullptr), 4u);
-  EXPECT_STREQ(zel_rmessage_string(zel_rmessage_message(file, "message_type", 1), "name", 0, nullptr),
-               "Empty");
+  EXPECT_STREQ(
+      zel_rmessage_string(zel_rmessage_message(file, "message_type", 1), "name", 0, nullptr),
+      "Empty");
 }
 
 // Type resolution on references made by hand in a fresh registry.
@@ -377,7 +380,8 @@ TEST(Bootstrap, RegisterFieldsResolvesOrDropsReferences) {
   const Case cases[] = {
       {"message found", TYPE_MESSAGE, FDP, nullptr, _zelP_get_message(r.get(), FDP), 0, nullptr},
       {"message missing", TYPE_MESSAGE, missing, nullptr, nullptr, 0, nullptr},
-      {"enum default by name", TYPE_ENUM, label_enum, optional_text, label_def, 2, "LABEL_REQUIRED"},
+      {"enum default by name", TYPE_ENUM, label_enum, optional_text, label_def, 2,
+       "LABEL_REQUIRED"},
       {"enum default unknown name", TYPE_ENUM, label_enum, unknown_text, label_def, 1,
        "LABEL_OPTIONAL"},
       {"enum without default", TYPE_ENUM, label_enum, nullptr, label_def, 1, "LABEL_OPTIONAL"},
@@ -390,7 +394,8 @@ TEST(Bootstrap, RegisterFieldsResolvesOrDropsReferences) {
     f.name = "x";
     f.type_name = c.ref;
     if (c.default_text != nullptr)
-      f.default_value.s = zel_slice{c.default_text, static_cast<int32_t>(std::strlen(c.default_text))};
+      f.default_value.s =
+          zel_slice{c.default_text, static_cast<int32_t>(std::strlen(c.default_text))};
     zel_array refs;
     _zelA_open(&refs);
     zel_value v;

@@ -17,7 +17,6 @@
 
 namespace {
 
-
 constexpr int OPTIONAL = 1, REPEATED = 3;
 constexpr int INT32 = 5, STRING = 9, MESSAGE = 11, BYTES = 12;
 
@@ -106,7 +105,7 @@ class Limits : public testing::Test {
   zel_registry *registry_ = nullptr;
 };
 
-TEST_F(Limits, SixtyFourMebibyteMessage) {
+TEST_F(Limits, SixtyFourMebibyteMessageReadsInPlaceAndUnpacks) {
   // 32 MiB of bytes (read in place) and 512 strings of 64 KiB (copied, as
   // they do not end in a zero byte).
   const std::string blob(32 << 20, 'b');
@@ -146,7 +145,7 @@ TEST_F(Limits, SixtyFourMebibyteMessage) {
 
 // A million elements as one packed run: read by the reader and unpacked into
 // a pattern's array, which grows into counted storage.
-TEST_F(Limits, MillionRepeatedElementsPacked) {
+TEST_F(Limits, MillionElementPackedRunReadsAndUnpacks) {
   constexpr int kCount = 1000000;
   Wire run;
   uint64_t sum = 0;
@@ -183,7 +182,7 @@ TEST_F(Limits, MillionRepeatedElementsPacked) {
 
 // A million elements as a million keyed atoms, so a million atoms in one
 // decode context.
-TEST_F(Limits, MillionRepeatedElementsUnpacked) {
+TEST_F(Limits, MillionKeyedElementsRead) {
   constexpr int kCount = 1000000;
   Wire input;
   uint64_t sum = 0;
@@ -207,15 +206,23 @@ TEST_F(Limits, MillionRepeatedElementsUnpacked) {
 // child { child { ... 100,000 levels ... } }, written outside in: each level
 // is a key byte and the length of everything inside it.
 std::string nested(int levels) {
-  std::vector<uint64_t> inner(levels + 1, 0);  // inner[k]: content length at depth k from the bottom
-  auto varint_size = [](uint64_t v) { int n = 1; while (v > 0x7F) { v >>= 7; ++n; } return n; };
+  // inner[k]: the content length at depth k from the bottom.
+  std::vector<uint64_t> inner(levels + 1, 0);
+  auto varint_size = [](uint64_t v) {
+    int n = 1;
+    while (v > 0x7F) {
+      v >>= 7;
+      ++n;
+    }
+    return n;
+  };
   for (int k = 1; k <= levels; ++k) inner[k] = 1 + varint_size(inner[k - 1]) + inner[k - 1];
   Wire w;
   for (int k = levels; k >= 1; --k) w.key(4, 2).raw_varint(inner[k - 1]);
   return w.str();
 }
 
-TEST_F(Limits, HundredThousandLevelsDeep) {
+TEST_F(Limits, HundredThousandLevelsDecodeDownToTheDepthBound) {
   const std::string input = nested(100000);
   PeakMemory peak(input.size(), 8);
   zel_slice slice = slice_of(input);
@@ -240,16 +247,27 @@ TEST_F(Limits, HundredThousandLevelsDeep) {
   zel_pattern_delete(pattern);
 }
 
-TEST(LimitsRegistration, DeeplyNestedDescriptor) {
+TEST(LimitsRegistration, HundredThousandLevelsOfNestedTypesRegister) {
   // A DescriptorProto with nested_type 100,000 levels deep.
   std::vector<uint64_t> inner(100001, 0);
-  auto varint_size = [](uint64_t v) { int n = 1; while (v > 0x7F) { v >>= 7; ++n; } return n; };
+  auto varint_size = [](uint64_t v) {
+    int n = 1;
+    while (v > 0x7F) {
+      v >>= 7;
+      ++n;
+    }
+    return n;
+  };
   const std::string name = Wire().bytes(1, "N").str();
-  for (int k = 1; k <= 100000; ++k) inner[k] = name.size() + 1 + varint_size(inner[k - 1]) + inner[k - 1];
+  for (int k = 1; k <= 100000; ++k)
+    inner[k] = name.size() + 1 + varint_size(inner[k - 1]) + inner[k - 1];
   Wire message;
   for (int k = 100000; k >= 1; --k) message.raw(name).key(3, 2).raw_varint(inner[k - 1]);
-  const std::string file = Wire().bytes(1, "deep.proto").raw(Wire().key(4, 2).raw_varint(message.size()).str())
-                               .raw(message.str()).str();
+  const std::string file = Wire()
+                               .bytes(1, "deep.proto")
+                               .raw(Wire().key(4, 2).raw_varint(message.size()).str())
+                               .raw(message.str())
+                               .str();
   const std::string set = Wire().bytes(1, file).str();
   zel_registry *registry = zel_new();
   zel_slice slice = slice_of(set);
@@ -259,7 +277,7 @@ TEST(LimitsRegistration, DeeplyNestedDescriptor) {
   zel_delete(registry);
 }
 
-TEST(LimitsRegistration, TenThousandMessageTypes) {
+TEST(LimitsRegistration, TenThousandTypesInReverseDependencyOrderRegisterAndResolve) {
   // 100 files of 100 types each, listed in reverse dependency order (one file
   // registers per pass); every type refers to one in the file before it.
   constexpr int kFiles = 100, kTypes = 100;
@@ -270,11 +288,13 @@ TEST(LimitsRegistration, TenThousandMessageTypes) {
     for (int t = 0; t < kTypes; ++t) {
       std::vector<FieldProto> fields = {{"a", 1, OPTIONAL, INT32}};
       if (f > 0)
-        fields.push_back({"prev", 2, OPTIONAL, MESSAGE, ".p" + std::to_string(f - 1) + ".M" + std::to_string(t)});
+        fields.push_back({"prev", 2, OPTIONAL, MESSAGE,
+                          ".p" + std::to_string(f - 1) + ".M" + std::to_string(t)});
       fields.push_back({"names", 3, REPEATED, STRING});
       types.push_back(message_proto("M" + std::to_string(t), fields));
     }
-    set.bytes(1, file_proto("f" + std::to_string(f) + ".proto", "p" + std::to_string(f), deps, types));
+    set.bytes(1,
+              file_proto("f" + std::to_string(f) + ".proto", "p" + std::to_string(f), deps, types));
   }
   PeakMemory peak(set.size(), 64);
   zel_registry *registry = zel_new();
@@ -288,7 +308,8 @@ TEST(LimitsRegistration, TenThousandMessageTypes) {
   int found = 0;
   for (int f = 0; f < kFiles; ++f)
     for (int t = 0; t < kTypes; ++t)
-      found += zel_type(registry, ("p" + std::to_string(f) + ".M" + std::to_string(t)).c_str(), nullptr, nullptr) == -1;
+      found += zel_type(registry, ("p" + std::to_string(f) + ".M" + std::to_string(t)).c_str(),
+                        nullptr, nullptr) == -1;
   EXPECT_EQ(found, kFiles * kTypes);
 
   // A chain through half the files, written and read back.

@@ -2,7 +2,7 @@
 // libprotobuf fills and serializes print through zel_rmessage_print exactly
 // as TextFormat prints them, and raw bytes through zel_print_raw exactly as
 // TextFormat prints the unknown fields of an empty message (what protoc
-// --decode_raw does). Also the snprintf contract of both printers.
+// --decode_raw does). Both printers also fill the buffer as snprintf does.
 #include <gtest/gtest.h>
 
 #include <google/protobuf/descriptor.h>
@@ -21,9 +21,9 @@
 #include <sstream>
 #include <string>
 
-#include "zel.h"
 #include "support/files.h"
 #include "support/handles.h"
+#include "zel.h"
 
 namespace {
 
@@ -75,17 +75,20 @@ struct Schema {
   }
   ~Schema() { zel_delete(registry); }
   std::unique_ptr<pb::Message> make(const char *type) {
-    return std::unique_ptr<pb::Message>(factory.GetPrototype(pool.FindMessageTypeByName(type))->New());
+    return std::unique_ptr<pb::Message>(
+        factory.GetPrototype(pool.FindMessageTypeByName(type))->New());
   }
 };
 
 // Reals whose shortest text takes both tries, or none, or is special.
+// clang-format off
 const double kDoubles[] = {0.1, 1.0 / 3, 5e-324, DBL_MAX, DBL_MIN, 1e15, 1e16, 1e21, 1e-7, 123456789012345678.0,
                            -0.0, 0.0, 100, 2.5, std::numeric_limits<double>::infinity(),
                            -std::numeric_limits<double>::infinity(), std::nan("")};
 const float kFloats[] = {0.1f, 1.0f / 3, 1e-45f, 1.2e-40f, FLT_MAX, FLT_MIN, 16777217.0f, 123456789.0f, 1e21f,
                          1e-5f, -0.0f, 100.0f, 3.4028235e38f, std::numeric_limits<float>::infinity(),
                          -std::numeric_limits<float>::infinity(), std::nanf("")};
+// clang-format on
 
 class Filler {
  public:
@@ -112,28 +115,34 @@ class Filler {
   uint64_t bits() {
     // Mostly edge values: small numbers, all ones, the sign bits.
     switch (below(6)) {
-      case 0: return static_cast<uint64_t>(below(3));
-      case 1: return ~uint64_t{0};
-      case 2: return uint64_t{1} << 63;
-      case 3: return uint64_t{1} << 31;
-      default: return rng_() >> below(64);
+      case 0:
+        return static_cast<uint64_t>(below(3));
+      case 1:
+        return ~uint64_t{0};
+      case 2:
+        return uint64_t{1} << 63;
+      case 3:
+        return uint64_t{1} << 31;
+      default:
+        return rng_() >> below(64);
     }
   }
   std::string text() {
     std::string s;
     const int n = below(12);
-    for (int i = 0; i < n; ++i) s += static_cast<char>(below(4) == 0 ? below(256) : ' ' + below(95));
+    for (int i = 0; i < n; ++i)
+      s += static_cast<char>(below(4) == 0 ? below(256) : ' ' + below(95));
     return s;
   }
   void add(pb::Message *m, const FD *f, int depth) {
     const pb::Reflection *r = m->GetReflection();
     const bool rep = f->is_repeated();
     switch (f->cpp_type()) {
-#define ZEL_SET(CPP, SET, ADD, VALUE) \
-  case FD::CPP: {                     \
-    auto v = VALUE;                   \
+#define ZEL_SET(CPP, SET, ADD, VALUE)        \
+  case FD::CPP: {                            \
+    auto v = VALUE;                          \
     rep ? r->ADD(m, f, v) : r->SET(m, f, v); \
-    break;                            \
+    break;                                   \
   }
       ZEL_SET(CPPTYPE_INT32, SetInt32, AddInt32, static_cast<int32_t>(bits()))
       ZEL_SET(CPPTYPE_INT64, SetInt64, AddInt64, static_cast<int64_t>(bits()))
@@ -143,7 +152,8 @@ class Filler {
       ZEL_SET(CPPTYPE_DOUBLE, SetDouble, AddDouble, kDoubles[below(std::size(kDoubles))])
       ZEL_SET(CPPTYPE_FLOAT, SetFloat, AddFloat, kFloats[below(std::size(kFloats))])
       ZEL_SET(CPPTYPE_STRING, SetString, AddString, text())
-      ZEL_SET(CPPTYPE_ENUM, SetEnum, AddEnum, f->enum_type()->value(below(f->enum_type()->value_count())))
+      ZEL_SET(CPPTYPE_ENUM, SetEnum, AddEnum,
+              f->enum_type()->value(below(f->enum_type()->value_count())))
 #undef ZEL_SET
       case FD::CPPTYPE_MESSAGE: {
         pb::Message *sub = rep ? r->AddMessage(m, f) : r->MutableMessage(m, f);
@@ -248,7 +258,8 @@ TEST(Print, TheBufferIsFilledLikeSnprintf) {
   zel_rmessage *message = zel_rmessage_new(schema.registry, "text.All", &in);
   ASSERT_NE(message, nullptr);
   const int32_t live = _g;
-  for (size_t size : {size_t{0}, size_t{1}, size_t{5}, full.size(), full.size() + 1, full.size() + 10}) {
+  for (size_t size :
+       {size_t{0}, size_t{1}, size_t{5}, full.size(), full.size() + 1, full.size() + 10}) {
     SCOPED_TRACE(size);
     char buffer[64];
     std::memset(buffer, '#', sizeof buffer);
@@ -306,9 +317,10 @@ TEST(PrintRaw, MalformedAndNestedBytesAreJudgedAsLibprotobufJudgesThem) {
     return b;
   };
   const Case cases[] = {
-      {"varint, fixed32, fixed64", std::string("\x08\x96\x01\x15\x01\x00\x00\x00\x19\x01\x02\x03\x04\x05\x06\x07\x08", 17)},
+      {"varint, fixed32, fixed64",
+       std::string("\x08\x96\x01\x15\x01\x00\x00\x00\x19\x01\x02\x03\x04\x05\x06\x07\x08", 17)},
       {"empty string", std::string("\x0a\x00", 2)},
-      {"string", "\x0a\x03" "abc"},
+      {"string", "\012\003abc"},
       {"bytes that are a message", "\x0a\x02\x08\x01"},
       {"group", "\x0b\x10\x05\x0c"},
       {"group end alone", "\x0c"},

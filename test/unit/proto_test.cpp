@@ -19,7 +19,9 @@ struct Refs {
   zel_array array;
   Refs() { _zelA_open(&array); }
   ~Refs() { _zelA_close(&array); }
-  const field_def *at(int32_t i) { return static_cast<const field_def *>(_zelA_index_p(&array, i)->p.first); }
+  const field_def *at(int32_t i) {
+    return static_cast<const field_def *>(_zelA_index_p(&array, i)->p.first);
+  }
 };
 
 field_def make_field(int32_t number, const char *name, int32_t type, int32_t label = FIELD_OPTIONAL,
@@ -87,10 +89,11 @@ TEST(Registry, ErrorDetailComesWithItsFailureAndGoesWithIt) {
     const char *detail;  // what zel_error_detail returns
     const char *error;   // what zel_error returns instead
   } cases[] = {
-      {"detail", [](zel_registry *r) { _zelP_set_error_detail(r, "text", "file %s, byte %d", "a.proto", 7); },
+      {"detail",
+       [](zel_registry *r) { _zelP_set_error_detail(r, "text", "file %s, byte %d", "a.proto", 7); },
        "file a.proto, byte 7", "text"},
-      {"no detail: the text", [](zel_registry *r) { _zelP_set_error(r, "plain text"); }, "plain text",
-       "plain text"},
+      {"no detail: the text", [](zel_registry *r) { _zelP_set_error(r, "plain text"); },
+       "plain text", "plain text"},
       {"a later plain failure drops the detail",
        [](zel_registry *r) {
          _zelP_set_error_detail(r, "first", "about %s", "it");
@@ -350,14 +353,14 @@ TEST(Registry, FirstFieldOfANameOrNumberStays) {
   };
   const Push pushes[] = {
       {1, "a", TYPE_INT32, false, true},
-      {1, "a", TYPE_STRING, false, false},   // same name and number, pending
-      {2, "a", TYPE_STRING, false, false},   // same name, pending
-      {1, "b", TYPE_STRING, false, false},   // same number, pending
+      {1, "a", TYPE_STRING, false, false},  // same name and number, pending
+      {2, "a", TYPE_STRING, false, false},  // same name, pending
+      {1, "b", TYPE_STRING, false, false},  // same number, pending
       {2, "b", TYPE_STRING, false, true},
-      {1, "c", TYPE_MESSAGE, true, false},   // same number, indexed
-      {3, "b", TYPE_DOUBLE, false, false},   // same name, indexed
+      {1, "c", TYPE_MESSAGE, true, false},  // same number, indexed
+      {3, "b", TYPE_DOUBLE, false, false},  // same name, indexed
       {3, "c", TYPE_DOUBLE, false, true},
-      {-5, "d", TYPE_INT64, false, true},    // the hashed form
+      {-5, "d", TYPE_INT64, false, true},  // the hashed form
       {-5, "e", TYPE_INT64, true, false},
   };
   Registry registry(zel_new());
@@ -431,11 +434,12 @@ TEST(Registry, MessageDefaultCopiesTheFieldsDefault) {
   EXPECT_EQ(std::memcmp(&out, &zero, sizeof out), 0);
 }
 
-TEST(Registry, TypeCodes) {
+TEST(Registry, TypeCodeFollowsTheFieldTypeAndTheRepeatedLabels) {
   struct Row {
     int32_t type;
     int32_t code;
   };
+  // clang-format off
   constexpr Row rows[] = {
       {0, 0},
       {TYPE_DOUBLE, ZEL_TYPE_REAL},       {TYPE_FLOAT, ZEL_TYPE_REAL},
@@ -449,12 +453,14 @@ TEST(Registry, TypeCodes) {
       {TYPE_SINT32, ZEL_TYPE_INT},        {TYPE_SINT64, ZEL_TYPE_INT64},
       {19, 0}, {-1, 0}, {1000, 0},
   };
+  // clang-format on
   for (const Row &row : rows) {
     SCOPED_TRACE(row.type);
     for (int32_t label : {FIELD_OPTIONAL, FIELD_REQUIRED, FIELD_REPEATED, FIELD_PACKED}) {
       SCOPED_TRACE(label);
       const field_def field = make_field(1, "f", row.type, label);
-      const int32_t expected = row.code != 0 && _zelP_is_repeated(label) ? row.code | ZEL_TYPE_REPEATED : row.code;
+      const int32_t expected =
+          row.code != 0 && _zelP_is_repeated(label) ? row.code | ZEL_TYPE_REPEATED : row.code;
       const char *ref = "unset";
       EXPECT_EQ(_zelP_type(&field, &ref), expected);
       EXPECT_STREQ(ref, "unset");  // no resolved reference to report

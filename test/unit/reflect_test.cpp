@@ -20,9 +20,9 @@
 
 #include "array.h"
 #include "proto.h"
-#include "zel.h"
 #include "support/files.h"
 #include "support/handles.h"
+#include "zel.h"
 
 namespace {
 
@@ -51,7 +51,8 @@ std::vector<const FD *> fields_in_number_order(const pb::Descriptor *d) {
   std::vector<const FD *> extensions;
   d->file()->pool()->FindAllExtensions(d, &extensions);
   fields.insert(fields.end(), extensions.begin(), extensions.end());
-  std::sort(fields.begin(), fields.end(), [](const FD *a, const FD *b) { return a->number() < b->number(); });
+  std::sort(fields.begin(), fields.end(),
+            [](const FD *a, const FD *b) { return a->number() < b->number(); });
   return fields;
 }
 
@@ -59,11 +60,21 @@ void expect_default(const FD *f, const zel_field_info &info) {
   const zel_value &v = info.default_value;
   const uint64_t u64 = uint64_t{v.i.hi} << 32 | v.i.low;
   switch (f->cpp_type()) {
-    case FD::CPPTYPE_INT32: EXPECT_EQ(static_cast<int32_t>(v.i.low), f->default_value_int32()); break;
-    case FD::CPPTYPE_UINT32: EXPECT_EQ(v.i.low, f->default_value_uint32()); break;
-    case FD::CPPTYPE_INT64: EXPECT_EQ(static_cast<int64_t>(u64), f->default_value_int64()); break;
-    case FD::CPPTYPE_UINT64: EXPECT_EQ(u64, f->default_value_uint64()); break;
-    case FD::CPPTYPE_BOOL: EXPECT_EQ(v.i.low != 0, f->default_value_bool()); break;
+    case FD::CPPTYPE_INT32:
+      EXPECT_EQ(static_cast<int32_t>(v.i.low), f->default_value_int32());
+      break;
+    case FD::CPPTYPE_UINT32:
+      EXPECT_EQ(v.i.low, f->default_value_uint32());
+      break;
+    case FD::CPPTYPE_INT64:
+      EXPECT_EQ(static_cast<int64_t>(u64), f->default_value_int64());
+      break;
+    case FD::CPPTYPE_UINT64:
+      EXPECT_EQ(u64, f->default_value_uint64());
+      break;
+    case FD::CPPTYPE_BOOL:
+      EXPECT_EQ(v.i.low != 0, f->default_value_bool());
+      break;
     case FD::CPPTYPE_DOUBLE:
       if (std::isnan(f->default_value_double())) {
         EXPECT_TRUE(std::isnan(v.real));
@@ -85,15 +96,18 @@ void expect_default(const FD *f, const zel_field_info &info) {
       EXPECT_EQ(v.e.id, f->default_value_enum()->number());
       EXPECT_STREQ(v.e.name, f->default_value_enum()->name().c_str());
       break;
-    case FD::CPPTYPE_MESSAGE: EXPECT_EQ(v.p.first, nullptr); break;
+    case FD::CPPTYPE_MESSAGE:
+      EXPECT_EQ(v.p.first, nullptr);
+      break;
   }
 }
 
 // The same field record: equal members, texts at the same addresses.
 bool same(const zel_field_info &a, const zel_field_info &b) {
   return a.name == b.name && a.number == b.number && a.type == b.type && a.label == b.label &&
-         a.packed == b.packed && a.oneof_index == b.oneof_index && a.explicit_presence == b.explicit_presence &&
-         a.is_extension == b.is_extension && a.type_name == b.type_name &&
+         a.packed == b.packed && a.oneof_index == b.oneof_index &&
+         a.explicit_presence == b.explicit_presence && a.is_extension == b.is_extension &&
+         a.type_name == b.type_name &&
          std::memcmp(&a.default_value, &b.default_value, sizeof a.default_value) == 0;
 }
 
@@ -168,7 +182,8 @@ void expect_enum(zel_registry *registry, const pb::EnumDescriptor *e) {
   EXPECT_EQ(zel_enum_value_at(registry, type.c_str(), e->value_count(), nullptr, nullptr), 0);
 }
 
-void collect(const pb::Descriptor *d, std::vector<std::string> *messages, std::vector<std::string> *enums) {
+void collect(const pb::Descriptor *d, std::vector<std::string> *messages,
+             std::vector<std::string> *enums) {
   messages->push_back(d->full_name());
   for (int i = 0; i < d->enum_type_count(); ++i) enums->push_back(d->enum_type(i)->full_name());
   for (int i = 0; i < d->nested_type_count(); ++i) collect(d->nested_type(i), messages, enums);
@@ -177,8 +192,8 @@ void collect(const pb::Descriptor *d, std::vector<std::string> *messages, std::v
 struct SetCase {
   const char *file;
 };
-constexpr SetCase kSets[] = {{"descriptor.pb"}, {"text.pb"}, {"defaults.pb"}, {"top_all.pb"},
-                             {"nested.pb"}};
+constexpr SetCase kSets[] = {
+    {"descriptor.pb"}, {"text.pb"}, {"defaults.pb"}, {"top_all.pb"}, {"nested.pb"}};
 
 TEST(Reflect, FieldsEnumsAndTypesAreWhatLibprotobufDescribes) {
   for (const SetCase &c : kSets) {
@@ -201,7 +216,8 @@ TEST(Reflect, FieldsEnumsAndTypesAreWhatLibprotobufDescribes) {
         while (!todo.empty()) {
           const pb::Descriptor *d = todo.back();
           todo.pop_back();
-          for (int j = 0; j < d->enum_type_count(); ++j) expect_enum(both.registry, d->enum_type(j));
+          for (int j = 0; j < d->enum_type_count(); ++j)
+            expect_enum(both.registry, d->enum_type(j));
           for (int j = 0; j < d->nested_type_count(); ++j) todo.push_back(d->nested_type(j));
         }
       }
@@ -209,13 +225,15 @@ TEST(Reflect, FieldsEnumsAndTypesAreWhatLibprotobufDescribes) {
     // The lists hold the set's types and the built-in schema's, sorted.
     const int32_t n = zel_message_types(both.registry, nullptr, 0);
     std::vector<const char *> names(static_cast<size_t>(n));
-    EXPECT_EQ(zel_message_types(both.registry, names.data(), n - 1), n);  // too small: nothing written
+    // Too small: nothing written.
+    EXPECT_EQ(zel_message_types(both.registry, names.data(), n - 1), n);
     EXPECT_EQ(names[0], nullptr);
     ASSERT_EQ(zel_message_types(both.registry, names.data(), n), n);
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end(),
                                [](const char *a, const char *b) { return std::strcmp(a, b) < 0; }));
     for (const std::string &m : messages) {
-      EXPECT_TRUE(std::any_of(names.begin(), names.end(), [&](const char *x) { return m == x; })) << m;
+      EXPECT_TRUE(std::any_of(names.begin(), names.end(), [&](const char *x) { return m == x; }))
+          << m;
     }
     const int32_t e = zel_enum_types(both.registry, nullptr, 0);
     std::vector<const char *> enum_names(static_cast<size_t>(e));
@@ -223,7 +241,9 @@ TEST(Reflect, FieldsEnumsAndTypesAreWhatLibprotobufDescribes) {
     EXPECT_TRUE(std::is_sorted(enum_names.begin(), enum_names.end(),
                                [](const char *a, const char *b) { return std::strcmp(a, b) < 0; }));
     for (const std::string &m : enums) {
-      EXPECT_TRUE(std::any_of(enum_names.begin(), enum_names.end(), [&](const char *x) { return m == x; })) << m;
+      EXPECT_TRUE(std::any_of(enum_names.begin(), enum_names.end(), [&](const char *x) {
+        return m == x;
+      })) << m;
     }
   }
 }
@@ -238,8 +258,8 @@ TEST(Reflect, HandPushedTablesListInNumberAndDeclarationOrder) {
     int32_t number;
     const char *name;
   };
-  const Row rows[] = {{536870911, "last"}, {7, "seven"}, {-3, "negative"}, {100000, "far"},
-                      {7, "seven_again"}, {1, "one"}};
+  const Row rows[] = {{536870911, "last"}, {7, "seven"},       {-3, "negative"},
+                      {100000, "far"},     {7, "seven_again"}, {1, "one"}};
   for (const Row &row : rows) {
     field_def f{};
     f.number = row.number;
@@ -262,7 +282,8 @@ TEST(Reflect, HandPushedTablesListInNumberAndDeclarationOrder) {
     EXPECT_EQ(info.name, want[i].second);
   }
 
-  const map_item values[] = {{4, "FOUR"}, {-9, "MINUS_NINE"}, {4, "ALSO_FOUR"}, {70000, "BIG"}, {0, "ZERO"}};
+  const map_item values[] = {
+      {4, "FOUR"}, {-9, "MINUS_NINE"}, {4, "ALSO_FOUR"}, {70000, "BIG"}, {0, "ZERO"}};
   ASSERT_NE(_zelP_push_enum(registry, "hand.Enum", values, 5), nullptr);
   ASSERT_EQ(zel_enum_count(registry, "hand.Enum"), 5);
   for (int32_t i = 0; i < 5; ++i) {
@@ -332,13 +353,15 @@ TEST(Reflect, DecodedMessagesNameTheirTypeAndRegistry) {
   zel_rmessage *file = zel_rmessage_message(set, "file", 0);
   EXPECT_STREQ(zel_rmessage_type_name(file), "google.protobuf.FileDescriptorProto");
   // An absent sub-message reads as the default instance of its type.
-  EXPECT_STREQ(zel_rmessage_type_name(zel_rmessage_message(file, "options", 0)), "google.protobuf.FileOptions");
+  EXPECT_STREQ(zel_rmessage_type_name(zel_rmessage_message(file, "options", 0)),
+               "google.protobuf.FileOptions");
   zel_rmessage_delete(set);
   zel_delete(registry);
 }
 
 TEST(Reflect, VersionMatchesTheMacros) {
-  const std::string want = std::to_string(ZEL_VERSION_MAJOR) + "." + std::to_string(ZEL_VERSION_MINOR) + "." +
+  const std::string want = std::to_string(ZEL_VERSION_MAJOR) + "." +
+                           std::to_string(ZEL_VERSION_MINOR) + "." +
                            std::to_string(ZEL_VERSION_PATCH);
   EXPECT_EQ(zel_version(), want);
   EXPECT_EQ(ZEL_VERSION, ZEL_VERSION_MAJOR * 10000 + ZEL_VERSION_MINOR * 100 + ZEL_VERSION_PATCH);

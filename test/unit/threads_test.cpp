@@ -17,10 +17,11 @@
 #include "message_schema.h"
 #include "pattern.h"
 #include "proto.h"
-#include "wire_builder.h"
-#include "zel.h"
 #include "support/files.h"
 #include "support/handles.h"
+#include "support/read.h"
+#include "wire_builder.h"
+#include "zel.h"
 
 namespace {
 
@@ -59,8 +60,8 @@ struct Faults {
   }
 };
 
-#define THREAD_CHECK(faults, cond, what)                        \
-  do {                                                          \
+#define THREAD_CHECK(faults, cond, what)                          \
+  do {                                                            \
     if (!(cond)) (faults).add(std::string(#cond " : ") + (what)); \
   } while (0)
 
@@ -133,8 +134,10 @@ struct Values {
         r_i32{i, t, -i},
         p_i32{i, 2 * i, -3 * i, t},
         kids(1 + (i + t) % 3) {
-    static const struct { int32_t number; const char *name; } colors[] = {
-        {0, "RED"}, {1, "GREEN"}, {2, "BLUE"}, {-1, "DARK"}};
+    static const struct {
+      int32_t number;
+      const char *name;
+    } colors[] = {{0, "RED"}, {1, "GREEN"}, {2, "BLUE"}, {-1, "DARK"}};
     color = colors[(i + t) % 4].number;
     color_name = colors[(i + t) % 4].name;
   }
@@ -146,28 +149,11 @@ void put(zel_wmessage *writer, const char *key, int64_t value) {
                        static_cast<uint32_t>(static_cast<uint64_t>(value) >> 32));
 }
 
-int64_t get(zel_rmessage *message, const char *key, int32_t element = 0) {
-  uint32_t hi = 0;
-  const uint32_t low = zel_rmessage_integer(message, key, element, &hi);
-  return static_cast<int64_t>(uint64_t{hi} << 32 | low);
-}
-
-// An int32 field: the low half alone (the high half depends on how the
-// value was sent).
-int32_t get32(zel_rmessage *message, const char *key, int32_t element = 0) {
-  return static_cast<int32_t>(zel_rmessage_integer(message, key, element, nullptr));
-}
-
-std::string text(zel_rmessage *message, const char *key, int32_t element = 0) {
-  int32_t length = 0;
-  const char *value = zel_rmessage_string(message, key, element, &length);
-  return value == nullptr ? "<null>" : std::string(value, static_cast<size_t>(length));
-}
-
 void write_all(zel_wmessage *writer, const Values &v) {
   put(writer, "i32", v.i32);
   put(writer, "i64", v.i64);
-  zel_wmessage_integer(writer, "u64", static_cast<uint32_t>(v.u64), static_cast<uint32_t>(v.u64 >> 32));
+  zel_wmessage_integer(writer, "u64", static_cast<uint32_t>(v.u64),
+                       static_cast<uint32_t>(v.u64 >> 32));
   zel_wmessage_real(writer, "d", v.d);
   zel_wmessage_real(writer, "f", v.f);
   zel_wmessage_integer(writer, "b", v.b ? 1 : 0, 0);
@@ -183,39 +169,45 @@ void write_all(zel_wmessage *writer, const Values &v) {
 
 // Reads back what write_all wrote, every value, and the defaults of what it
 // did not write. `node_default` receives the default instance of t.Node.
-void check_all(zel_rmessage *message, const Values &v, Faults &faults, zel_rmessage **node_default) {
+void check_all(zel_rmessage *message, const Values &v, Faults &faults,
+               zel_rmessage **node_default) {
   const std::string where = v.s;
-  THREAD_CHECK(faults, get32(message, "i32") == v.i32, where);
-  THREAD_CHECK(faults, get(message, "i64") == v.i64, where);
-  THREAD_CHECK(faults, static_cast<uint64_t>(get(message, "u64")) == v.u64, where);
+  THREAD_CHECK(faults, integer32(message, "i32") == v.i32, where);
+  THREAD_CHECK(faults, integer(message, "i64") == static_cast<uint64_t>(v.i64), where);
+  THREAD_CHECK(faults, integer(message, "u64") == v.u64, where);
   THREAD_CHECK(faults, zel_rmessage_real(message, "d", 0) == v.d, where);
   THREAD_CHECK(faults, zel_rmessage_real(message, "f", 0) == static_cast<double>(v.f), where);
-  THREAD_CHECK(faults, get(message, "b") == (v.b ? 1 : 0), where);
+  THREAD_CHECK(faults, integer(message, "b") == (v.b ? 1u : 0u), where);
   THREAD_CHECK(faults, text(message, "s") == v.s, where);
   THREAD_CHECK(faults, text(message, "e") == v.color_name, where);
-  THREAD_CHECK(faults, static_cast<int32_t>(zel_rmessage_integer(message, "e", 0, nullptr)) == v.color,
+  THREAD_CHECK(faults,
+               static_cast<int32_t>(zel_rmessage_integer(message, "e", 0, nullptr)) == v.color,
                where);
   THREAD_CHECK(faults, zel_rmessage_size(message, "r_i32") == 3, where);
-  for (int32_t k = 0; k < 3; ++k) THREAD_CHECK(faults, get32(message, "r_i32", k) == v.r_i32[k], where);
+  for (int32_t k = 0; k < 3; ++k)
+    THREAD_CHECK(faults, integer32(message, "r_i32", k) == v.r_i32[k], where);
   THREAD_CHECK(faults, zel_rmessage_size(message, "p_i32") == 4, where);
-  for (int32_t k = 0; k < 4; ++k) THREAD_CHECK(faults, get32(message, "p_i32", k) == v.p_i32[k], where);
+  for (int32_t k = 0; k < 4; ++k)
+    THREAD_CHECK(faults, integer32(message, "p_i32", k) == v.p_i32[k], where);
   zel_rmessage *m = zel_rmessage_message(message, "m", 0);
   THREAD_CHECK(faults, m != nullptr, where);
   if (m != nullptr) {
-    THREAD_CHECK(faults, get32(m, "x") == (v.i32 ^ 0x5555), where);
+    THREAD_CHECK(faults, integer32(m, "x") == (v.i32 ^ 0x5555), where);
     THREAD_CHECK(faults, text(m, "name") == std::string(v.s.c_str(), v.s.size() + 1), where);
     // Absent: the type's default instance, the same one on every thread.
     zel_rmessage *child = zel_rmessage_message(m, "child", 0);
-    THREAD_CHECK(faults, child != nullptr && get32(child, "x") == 0 && text(child, "name").empty(), where);
+    THREAD_CHECK(faults,
+                 child != nullptr && integer32(child, "x") == 0 && text(child, "name").empty(),
+                 where);
     *node_default = child;
   }
   THREAD_CHECK(faults, zel_rmessage_size(message, "r_m") == v.kids, where);
   for (int32_t k = 0; k < v.kids; ++k) {
     zel_rmessage *kid = zel_rmessage_message(message, "r_m", k);
-    THREAD_CHECK(faults, kid != nullptr && get32(kid, "x") == v.i32 + k, where);
+    THREAD_CHECK(faults, kid != nullptr && integer32(kid, "x") == v.i32 + k, where);
   }
   // Never written: the declared defaults.
-  THREAD_CHECK(faults, get32(message, "def_i32") == -7, where);
+  THREAD_CHECK(faults, integer32(message, "def_i32") == -7, where);
   THREAD_CHECK(faults, text(message, "def_s") == "hello", where);
   THREAD_CHECK(faults, zel_rmessage_real(message, "def_d", 0) == 2.5, where);
   THREAD_CHECK(faults, text(message, "def_e") == "BLUE", where);
@@ -237,14 +229,14 @@ struct Record {
 };
 
 zel_pattern *make_pattern(zel_registry *registry) {
-  return zel_pattern_new(registry, "t.All",
-                         "i32 %d i64 %D u64 %D d %F f %f b %b e %d s %s m %s r_i32 %a p_i32 %a",
-                         static_cast<int>(offsetof(Record, i32)), static_cast<int>(offsetof(Record, i64)),
-                         static_cast<int>(offsetof(Record, u64)), static_cast<int>(offsetof(Record, d)),
-                         static_cast<int>(offsetof(Record, f)), static_cast<int>(offsetof(Record, b)),
-                         static_cast<int>(offsetof(Record, e)), static_cast<int>(offsetof(Record, s)),
-                         static_cast<int>(offsetof(Record, m)), static_cast<int>(offsetof(Record, r_i32)),
-                         static_cast<int>(offsetof(Record, p_i32)));
+  return zel_pattern_new(
+      registry, "t.All", "i32 %d i64 %D u64 %D d %F f %f b %b e %d s %s m %s r_i32 %a p_i32 %a",
+      static_cast<int>(offsetof(Record, i32)), static_cast<int>(offsetof(Record, i64)),
+      static_cast<int>(offsetof(Record, u64)), static_cast<int>(offsetof(Record, d)),
+      static_cast<int>(offsetof(Record, f)), static_cast<int>(offsetof(Record, b)),
+      static_cast<int>(offsetof(Record, e)), static_cast<int>(offsetof(Record, s)),
+      static_cast<int>(offsetof(Record, m)), static_cast<int>(offsetof(Record, r_i32)),
+      static_cast<int>(offsetof(Record, p_i32)));
 }
 
 void check_record(const Record &record, const Values &v, Faults &faults) {
@@ -256,14 +248,18 @@ void check_record(const Record &record, const Values &v, Faults &faults) {
   THREAD_CHECK(faults, record.f == v.f, where);
   THREAD_CHECK(faults, record.b == v.b, where);
   THREAD_CHECK(faults, record.e == v.color, where);
-  THREAD_CHECK(faults, std::string(record.s.buffer, static_cast<size_t>(record.s.len)) == v.s, where);
-  THREAD_CHECK(faults, zel_array_size(&record.r_i32) == 3 && zel_array_size(&record.p_i32) == 4, where);
+  THREAD_CHECK(faults, std::string(record.s.buffer, static_cast<size_t>(record.s.len)) == v.s,
+               where);
+  THREAD_CHECK(faults, zel_array_size(&record.r_i32) == 3 && zel_array_size(&record.p_i32) == 4,
+               where);
   if (zel_array_size(&record.r_i32) == 3 && zel_array_size(&record.p_i32) == 4) {
     for (int32_t k = 0; k < 3; ++k)
-      THREAD_CHECK(faults, static_cast<int32_t>(zel_array_integer(&record.r_i32, k, nullptr)) == v.r_i32[k],
+      THREAD_CHECK(faults,
+                   static_cast<int32_t>(zel_array_integer(&record.r_i32, k, nullptr)) == v.r_i32[k],
                    where);
     for (int32_t k = 0; k < 4; ++k)
-      THREAD_CHECK(faults, static_cast<int32_t>(zel_array_integer(&record.p_i32, k, nullptr)) == v.p_i32[k],
+      THREAD_CHECK(faults,
+                   static_cast<int32_t>(zel_array_integer(&record.p_i32, k, nullptr)) == v.p_i32[k],
                    where);
   }
 }
@@ -378,11 +374,13 @@ void work(zel_registry *registry, int t, int iterations, const std::string &refe
     zel_rmessage *repacked = zel_rmessage_new(registry, "t.All", &packed);
     THREAD_CHECK(faults, repacked != nullptr, v.s);
     if (repacked != nullptr) {
-      THREAD_CHECK(faults, get32(repacked, "i32") == v.i32 && get(repacked, "i64") == v.i64 &&
-                               text(repacked, "s") == v.s && get32(repacked, "p_i32", 3) == t,
+      THREAD_CHECK(faults,
+                   integer32(repacked, "i32") == v.i32 &&
+                       integer(repacked, "i64") == static_cast<uint64_t>(v.i64) &&
+                       text(repacked, "s") == v.s && integer32(repacked, "p_i32", 3) == t,
                    v.s);
       zel_rmessage *m = zel_rmessage_message(repacked, "m", 0);
-      THREAD_CHECK(faults, m != nullptr && get32(m, "x") == (v.i32 ^ 0x5555), v.s);
+      THREAD_CHECK(faults, m != nullptr && integer32(m, "x") == (v.i32 ^ 0x5555), v.s);
     }
     zel_rmessage_delete(repacked);
     zel_pattern_close_arrays(pattern, &record);
@@ -395,22 +393,26 @@ void work(zel_registry *registry, int t, int iterations, const std::string &refe
     zel_slice at_bytes{};
     zel_wmessage_buffer(at, &at_bytes);
     zel_rmessage *at_read = zel_rmessage_new(registry, "at", &at_bytes);
-    THREAD_CHECK(faults, at_read != nullptr && get32(at_read, "aa") == v.i32 && get32(at_read, "bb") == 0 &&
-                             std::string(text(at_read, "cc").c_str()) == v.s,
+    THREAD_CHECK(faults,
+                 at_read != nullptr && integer32(at_read, "aa") == v.i32 &&
+                     integer32(at_read, "bb") == 0 &&
+                     std::string(text(at_read, "cc").c_str()) == v.s,
                  v.s);
     zel_rmessage_delete(at_read);
     zel_wmessage_delete(at);
 
     // Lookups.
     const char *ref = nullptr;
-    THREAD_CHECK(faults, zel_type(registry, "t.All", "r_m", &ref) == (ZEL_TYPE_MESSAGE | ZEL_TYPE_REPEATED),
+    THREAD_CHECK(faults,
+                 zel_type(registry, "t.All", "r_m", &ref) == (ZEL_TYPE_MESSAGE | ZEL_TYPE_REPEATED),
                  v.s);
     THREAD_CHECK(faults, ref != nullptr && std::strcmp(ref, "t.Node") == 0, v.s);
     THREAD_CHECK(faults, zel_enum_id(registry, "t.Color", v.color_name) == v.color, v.s);
 
     // A large real message now and then: descriptor.pb, walked whole.
     if (i % 64 == t) {
-      zel_rmessage *set = zel_rmessage_new(registry, "google.protobuf.FileDescriptorSet", &descriptor_set);
+      zel_rmessage *set =
+          zel_rmessage_new(registry, "google.protobuf.FileDescriptorSet", &descriptor_set);
       std::string dump;
       if (set != nullptr) walk(set, dump);
       THREAD_CHECK(faults, dump == reference, v.s);
@@ -421,14 +423,16 @@ void work(zel_registry *registry, int t, int iterations, const std::string &refe
     // other thread's failure replaced it, no other thread's zel_error
     // cleared it, and none of the valid calls above left a text.
     const std::string pending = zel_error(registry);
-    THREAD_CHECK(faults, pending == failure.text, v.s + ": " + failure.name + " left \"" + pending + "\"");
+    THREAD_CHECK(faults, pending == failure.text,
+                 v.s + ": " + failure.name + " left \"" + pending + "\"");
     THREAD_CHECK(faults, std::string(zel_error(registry)).empty(), v.s);
     ++result.failures_seen;
 
     // A failure with a detail naming this thread and iteration.
     _zelP_set_error_detail(registry, "threads test failure", "thread %d iteration %d", t, i);
     const std::string detail = zel_error_detail(registry);
-    THREAD_CHECK(faults, detail == "thread " + std::to_string(t) + " iteration " + std::to_string(i),
+    THREAD_CHECK(faults,
+                 detail == "thread " + std::to_string(t) + " iteration " + std::to_string(i),
                  detail);
     THREAD_CHECK(faults, std::string(zel_error(registry)).empty(), v.s);
   }
@@ -471,7 +475,8 @@ TEST(Threads, ShareOneRegistryAfterRegistration) {
     for (std::thread &thread : threads) thread.join();
     report(results, kIterations);
     // One default instance of t.Node, whichever thread asked first.
-    for (const ThreadResult &result : results) EXPECT_EQ(result.node_default, results[0].node_default);
+    for (const ThreadResult &result : results)
+      EXPECT_EQ(result.node_default, results[0].node_default);
     EXPECT_STREQ(zel_error(registry), "");  // nothing of theirs on this thread
     zel_delete(registry);
   }

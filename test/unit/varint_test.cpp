@@ -79,7 +79,7 @@ struct EncodeCase {
   const char *bytes;
 };
 
-TEST(Varint, Encode32Ladder) {
+TEST(Varint, Encode32WritesOneMoreBytePerSevenBits) {
   constexpr EncodeCase cases[] = {
       {"zero", 0, "00"},
       {"largest 1 byte", 0x7F, "7F"},
@@ -101,7 +101,7 @@ TEST(Varint, Encode32Ladder) {
   }
 }
 
-TEST(Varint, Encode64) {
+TEST(Varint, Encode64WritesUpToTenBytes) {
   constexpr EncodeCase cases[] = {
       {"2^32", uint64_t{1} << 32, "80 80 80 80 10"},
       {"largest 5 bytes", (uint64_t{1} << 35) - 1, "FF FF FF FF 7F"},
@@ -121,7 +121,7 @@ TEST(Varint, Encode64) {
   EXPECT_EQ(enc32(static_cast<uint32_t>(-1)), "FF FF FF FF 0F");
 }
 
-TEST(Varint, Zigzag) {
+TEST(Varint, ZigzagWritesSmallMagnitudesShort) {
   struct Case32 {
     int32_t value;
     const char *bytes;
@@ -159,7 +159,7 @@ TEST(Varint, Zigzag) {
   }
 }
 
-TEST(Varint, Decode) {
+TEST(Varint, DecodeStopsAtTheLastByteAndDropsBitsAbove63) {
   struct Case {
     const char *name;
     std::string bytes;
@@ -200,7 +200,7 @@ TEST(Varint, Decode) {
   }
 }
 
-TEST(Varint, Overlong) {
+TEST(Varint, OverlongMeansTenBytesWithTheContinuationBit) {
   struct Case {
     const char *name;
     std::string bytes;
@@ -220,7 +220,7 @@ TEST(Varint, Overlong) {
   }
 }
 
-TEST(Varint, Dezigzag) {
+TEST(Varint, DezigzagUndoesTheMappingSignExtended) {
   struct Case {
     uint32_t low, hi;          // in
     uint32_t out_low, out_hi;  // out
@@ -380,8 +380,7 @@ TEST(ScalarCodec, PutValueByFieldType) {
     const char *bytes;
   };
   const Case cases[] = {
-      {"int32 -1 in 64 bits", TYPE_INT32, 0xFFFFFFFFFFFFFFFF,
-       "FF FF FF FF FF FF FF FF FF 01"},
+      {"int32 -1 in 64 bits", TYPE_INT32, 0xFFFFFFFFFFFFFFFF, "FF FF FF FF FF FF FF FF FF 01"},
       {"uint32 from the low half", TYPE_UINT32, 0x1FFFFFFFF, "FF FF FF FF 0F"},
       {"bool", TYPE_BOOL, 1, "01"},
       {"sint32 -1", TYPE_SINT32, 0xFFFFFFFF, "01"},
