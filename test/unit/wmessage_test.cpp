@@ -27,6 +27,7 @@
 #include "message_schema.h"
 #include "rmessage.h"
 #include "support/handles.h"
+#include "support/read.h"
 #include "wire_builder.h"
 
 namespace {
@@ -60,18 +61,6 @@ class WriterTest : public testing::Test {
 
   zel_registry *registry_ = nullptr;
 };
-
-uint64_t integer(zel_rmessage *message, const char *key, int32_t element = 0) {
-  uint32_t hi = 0;
-  const uint32_t low = zel_rmessage_integer(message, key, element, &hi);
-  return uint64_t{hi} << 32 | low;
-}
-
-std::string text(zel_rmessage *message, const char *key, int32_t element = 0) {
-  int32_t length = 0;
-  const char *p = zel_rmessage_string(message, key, element, &length);
-  return p != nullptr ? std::string(p, static_cast<size_t>(length)) : "<null>";
-}
 
 std::string repeat(const std::string &bytes, int times) {
   std::string out;
@@ -768,7 +757,7 @@ TEST_F(WriterTest, SingularFieldsOfEveryTypeRoundTrip) {
   EXPECT_EQ(integer(m, "fx32"), 0xFEDCBA98u);
   EXPECT_EQ(integer(m, "b"), 1u);
   EXPECT_EQ(text(m, "s"), "text");
-  EXPECT_EQ(text(m, "by"), std::string("a\0b", 3));
+  EXPECT_EQ(bytes_text(m, "by"), std::string("a\0b", 3));
   EXPECT_EQ(integer(m, "u32"), 4000000000u);
   EXPECT_EQ(integer(m, "e"), 2u);
   EXPECT_EQ(text(m, "e"), "BLUE");
@@ -846,7 +835,7 @@ TEST_F(WriterTest, RepeatedAndPackedFieldsRoundTrip) {
   EXPECT_EQ(text(m, "r_s", 0), "one");
   EXPECT_EQ(text(m, "r_s", 1), "");
   EXPECT_EQ(text(m, "r_s", 2), std::string("three\0", 6));
-  EXPECT_EQ(text(m, "r_by", 0), std::string("\0\1", 2));
+  EXPECT_EQ(bytes_text(m, "r_by", 0), std::string("\0\1", 2));
   EXPECT_EQ(text(m, "r_e", 0), "GREEN");
   EXPECT_EQ(text(m, "r_e", 1), "BLUE");
   ASSERT_EQ(zel_rmessage_size(m, "p_e"), 3);
@@ -905,7 +894,7 @@ TEST_F(WriterTest, SkippedDefaultsReadBackAsDefaults) {
   EXPECT_EQ(text(m, "e"), "RED");
   EXPECT_EQ(text(m, "def_e"), "BLUE");
   EXPECT_EQ(zel_rmessage_real(m, "def_d", 0), 2.5);
-  EXPECT_EQ(text(m, "by"), "");
+  EXPECT_EQ(bytes_text(m, "by"), "");
   for (const char *present : {"i32", "def_i32", "s"}) {
     EXPECT_EQ(zel_rmessage_size(m, present), 1) << present;
   }

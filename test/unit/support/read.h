@@ -1,6 +1,7 @@
 // Reading a decoded message's values in tests: an integer as its 64 bits, an
-// int32 from the low half alone, a text as a std::string. Each also checks
-// what every read must give (both halves written, texts zero-terminated).
+// int32 from the low half alone, a string or bytes value as a std::string.
+// Each also checks what every read must give (both halves written, strings
+// zero-terminated).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -33,5 +34,14 @@ inline std::string text(zel_rmessage *message, const char *key, int32_t element 
   const char *p = zel_rmessage_string(message, key, element, &length);
   if (p == nullptr) return length == 0 ? "<null>" : "<null, bad length>";
   EXPECT_EQ(p[length > 0 && p[length - 1] == 0 ? length - 1 : length], 0) << "not zero-terminated";
+  return std::string(p, static_cast<size_t>(length));
+}
+
+// Element `element` of bytes field `key`, which points into the input and so
+// need not be followed by a zero: "<null>" as for text().
+inline std::string bytes_text(zel_rmessage *message, const char *key, int32_t element = 0) {
+  int32_t length = -99;
+  const char *p = zel_rmessage_string(message, key, element, &length);
+  if (p == nullptr) return length == 0 ? "<null>" : "<null, bad length>";
   return std::string(p, static_cast<size_t>(length));
 }
