@@ -59,7 +59,7 @@ int _zelM_si_query(const map_si *map, const char *key, int32_t *out) {
   if (map->slots[at].key == nullptr) return 1;
   for (;;) {
     const map_si_slot &slot = map->slots[at];
-    if (slot.hash == hash && std::strcmp(slot.key, key) == 0) {
+    if (slot.hash == hash && _zelM_same_text(slot.key, key)) {
       *out = slot.value;
       return 0;
     }
@@ -269,7 +269,7 @@ static map_sp_slot *new_slots(zel_heap *heap, uint64_t size) {
 
 map_sp *_zelM_sp_new(int64_t expected, zel_heap *heap) {
   uint64_t size = 1;
-  while (static_cast<int64_t>(size) < expected) size <<= 1;
+  while (static_cast<int64_t>(_zelM_sp_limit(size, heap)) < expected) size <<= 1;
   auto *map = static_cast<map_sp *>(heap != nullptr ? _zelH_alloc(heap, sizeof(map_sp))
                                                     : _zelM_malloc(sizeof(map_sp)));
   map->size = size;
@@ -321,8 +321,8 @@ static void rehash(map_sp *map) {
 }
 
 void _zelM_sp_insert_hash(map_sp *map, const char *key, uint64_t hash, void *value) {
-  // Grown only when no slot is left: the table runs at up to 100 % load.
-  while (map->count >= map->size) rehash(map);
+  // A table without an arena runs at up to 75 % load, an arena one full.
+  while (map->count >= _zelM_sp_limit(map->size, map->heap)) rehash(map);
   place(map, key, hash, value);
   ZEL_ASSERT(_zelM_sp_find(map, key, hash) != nullptr);
 }
@@ -350,8 +350,9 @@ void **_zelM_sp_query_insert_slow(map_sp *map, const char *key, uint64_t hash) {
     const uint64_t mask = map->size - 1;
     const uint64_t home = hash & mask;
     map_sp_slot *slots = map->slots;
+    const bool room = map->count < _zelM_sp_limit(map->size, map->heap);
     if (slots[home].key == nullptr) {
-      if (map->count < map->size) {
+      if (room) {
         slots[home] = map_sp_slot{key, hash, nullptr, 0};
         ++map->count;
         return &slots[home].value;
@@ -362,14 +363,14 @@ void **_zelM_sp_query_insert_slow(map_sp *map, const char *key, uint64_t hash) {
     uint64_t last = home;
     for (;;) {
       map_sp_slot &slot = slots[last];
-      if (slot.hash == hash && (slot.key == key || std::strcmp(slot.key, key) == 0)) {
+      if (slot.hash == hash && (slot.key == key || _zelM_same_text(slot.key, key))) {
         ZEL_ASSERT(_zelM_sp_find(map, key, hash) == &slot);
         return &slot.value;
       }
       if (slot.next == 0) break;
       last = static_cast<uint64_t>(slot.next - 1);
     }
-    if (map->count < map->size) {
+    if (room) {
       // A new key is appended at the chain's end (unlike _zelM_sp_insert).
       uint64_t at = home;
       do at = (at + 1) & mask;
