@@ -93,12 +93,12 @@ zel_wmessage *zel_wmessage_new(zel_registry *registry, const char *type_name) {
   if (type_name == nullptr) [[unlikely]] return new_failed(registry, type_name);
   message_def *type = _zelP_get_message(registry, type_name);
   if (type == nullptr) [[unlikely]] return new_failed(registry, type_name);
-  return new_writer(_zelH_new(0), type);
+  return new_writer(_zelH_new_cached(&registry->spare_pages, 0), type);
 }
 
 void zel_wmessage_delete(zel_wmessage *writer) {
   if (writer == nullptr) return;
-  _zelH_delete(writer->heap);  // the writer itself lives in this arena
+  _zelH_delete_cached(&writer->type->registry->spare_pages, writer->heap);  // holds the writer
 }
 
 // Fails a setter, leaving the writer unchanged: a null key, a key the type

@@ -821,7 +821,9 @@ TEST_F(WriterTest, DriverLoopReadsTheStringInPlace) {
     zel_wmessage_buffer(writer.get(), &out);
     Message message(zel_rmessage_new(registry_, "t.All", &out));
     ASSERT_NE(message, nullptr);
-    EXPECT_EQ(_g - before, 2) << "one arena block each";
+    // One arena block each in the first round; later rounds take the pages
+    // the first gave back to the registry.
+    EXPECT_EQ(_g - before, round == 0 ? 2 : 0) << "one arena block each, or spares";
     int32_t length = 0;
     const char *s = zel_rmessage_string(message.get(), "s", 0, &length);
     EXPECT_EQ(length, 13);
