@@ -93,8 +93,7 @@ struct map_sp {
 // every lookup by name starts here.
 inline uint64_t _zelM_hash(const char *text) {
   uint64_t h = 0xCBF29CE484222325ull;
-  for (const char *p = text; *p != '\0'; ++p)
-    h = (h ^ static_cast<uint8_t>(*p)) * 0x100000001B3ull;
+  for (const char *p = text; *p != '\0'; ++p) h = (h ^ static_cast<uint8_t>(*p)) * 0x100000001B3ull;
   return h ^ (h >> 29);
 }
 

@@ -190,8 +190,8 @@ message_def *_zelP_get_message(zel_registry *registry, const char *name) {
 }
 
 const field_def *_zelP_find_field_slow(const message_def *message, const char *name) {
-  const auto *field = static_cast<const field_def *>(
-      _zelM_sp_query_hash(message->by_name, name, _zelM_hash(name)));
+  const auto *field =
+      static_cast<const field_def *>(_zelM_sp_query_hash(message->by_name, name, _zelM_hash(name)));
   if (field != nullptr) _zelP_memo_cell(message, name).store(field, std::memory_order_relaxed);
   return field;
 }

@@ -135,13 +135,12 @@ template <class T>
   return result;
 }
 
-
 // The message type of that full name, or null. The type found last is
 // tried first (see zel_registry::last_message).
 [[nodiscard]] message_def *_zelP_get_message(zel_registry *registry, const char *name);
 // The cell of message->name_memo that a name at this address uses.
 [[nodiscard]] inline std::atomic_ref<const field_def *> _zelP_memo_cell(const message_def *message,
-                                                                       const char *name) {
+                                                                        const char *name) {
   const auto at = reinterpret_cast<uintptr_t>(name);
   return std::atomic_ref<const field_def *>(
       message->name_memo[(at ^ (at >> 3) ^ (at >> 6)) & (ZEL_NAME_MEMO - 1)]);

@@ -132,8 +132,7 @@ static locale_t c_locale() {
   if (locale != nullptr) return locale;
   locale_t made = newlocale(LC_ALL_MASK, "C", nullptr);
   if (made == nullptr) return nullptr;
-  if (c_locale_cache.compare_exchange_strong(locale, made, std::memory_order_acq_rel))
-    return made;
+  if (c_locale_cache.compare_exchange_strong(locale, made, std::memory_order_acq_rel)) return made;
   freelocale(made);
   return locale;
 }
@@ -157,8 +156,8 @@ static bool is_digit(char c) { return c >= '0' && c <= '9'; }
 struct real_text {
   enum { NONE, NUMBER, INF, NAN_ } kind;
   bool negative;
-  int32_t len;           // NUMBER: the bytes that make it
-  bool nonzero_digit;    // NUMBER: a digit other than 0 occurs
+  int32_t len;         // NUMBER: the bytes that make it
+  bool nonzero_digit;  // NUMBER: a digit other than 0 occurs
 };
 
 // The decimal number at `at`: digits, an optional point and digits (one
@@ -212,7 +211,8 @@ static bool read_real(text t, T *out) {
   const locale_t locale = c_locale();
   if (locale == nullptr) return false;
   char fixed[64];
-  auto *copy = static_cast<char *>(scratch_alloc(fixed, sizeof fixed, static_cast<size_t>(r.len) + 1));
+  auto *copy =
+      static_cast<char *>(scratch_alloc(fixed, sizeof fixed, static_cast<size_t>(r.len) + 1));
   std::memcpy(copy, t.p, static_cast<size_t>(r.len));
   copy[r.len] = '\0';
   T value;

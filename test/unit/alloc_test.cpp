@@ -92,7 +92,7 @@ TEST(Heap, PageSizeFromTheHint) {
     int32_t page_size;
   };
   constexpr Row rows[] = {
-      {"zero", 0, 1024},      {"negative", -5, 1024}, {"exact", 1024, 1024},
+      {"zero", 0, 1024},        {"negative", -5, 1024}, {"exact", 1024, 1024},
       {"one past", 1025, 2048}, {"5000", 5000, 8192},
   };
   for (const Row &row : rows) {
@@ -155,7 +155,7 @@ TEST(Heap, OversizedRequestGetsAPageOfItsOwn) {
   std::memset(big, 1, 2000);  // all of it is writable (ASan checks)
   EXPECT_EQ(_g, before + 1);
   EXPECT_GE(heap->used, heap->page_size);  // the oversized page counts as full
-  (void)_zelH_alloc(heap, 4);   // so the next request opens a normal page
+  (void)_zelH_alloc(heap, 4);              // so the next request opens a normal page
   EXPECT_EQ(_g, before + 2);
   EXPECT_EQ(heap->page_size, 2048);  // normal pages double as the arena grows
   EXPECT_EQ(heap->used, 8 + kGuard);

@@ -94,8 +94,8 @@ TEST(SameText, ComparesWholeTexts) {
     const char *a, *b;
     bool same;
   };
-  constexpr Row rows[] = {{"", "", true},      {"a", "a", true},  {"a", "", false},
-                          {"", "a", false},    {"ab", "a", false}, {"a", "ab", false},
+  constexpr Row rows[] = {{"", "", true},        {"a", "a", true},       {"a", "", false},
+                          {"", "a", false},      {"ab", "a", false},     {"a", "ab", false},
                           {"abc", "abd", false}, {"\xFF", "\x7F", false}};
   for (const Row &row : rows) {
     SCOPED_TRACE(std::string(row.a) + " / " + row.b);
@@ -285,7 +285,8 @@ TEST(MapIp, HashedFormWithNegativeKeysAndCollisions) {
   EXPECT_EQ(map->dense_size, 0);
   EXPECT_EQ(map->dense, nullptr);
   EXPECT_EQ(map->count, static_cast<int64_t>(keys.size()));
-  for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(_zelM_ip_query(map, keys[i]), &tag[i]) << keys[i];
+  for (size_t i = 0; i < keys.size(); ++i)
+    EXPECT_EQ(_zelM_ip_query(map, keys[i]), &tag[i]) << keys[i];
   for (int32_t absent : {1, -1, 41, 39, 1000000}) EXPECT_EQ(_zelM_ip_query(map, absent), nullptr);
   _zelM_ip_delete(map);
   EXPECT_EQ(_g, before);
@@ -298,8 +299,8 @@ int64_t longest_walk(const map_ip *map) {
   for (int64_t i = 0; i < map->slot_count; ++i) {
     if (map->slots[i].value == nullptr) continue;
     int64_t steps = 1;
-    for (uint64_t at = _zelM_ip_home(map->slots[i].id, map->shift); map->slots[at].id != map->slots[i].id;
-         at = static_cast<uint64_t>(map->slots[at].next - 1))
+    for (uint64_t at = _zelM_ip_home(map->slots[i].id, map->shift);
+         map->slots[at].id != map->slots[i].id; at = static_cast<uint64_t>(map->slots[at].next - 1))
       ++steps;
     if (steps > longest) longest = steps;
   }
@@ -316,12 +317,9 @@ TEST(MapIp, NoArithmeticKeySetMakesALongChain) {
     int64_t first, step;
   };
   const Row rows[] = {
-      {"(i+3)*N, N = 100", 100, 300, 100},
-      {"(i+3)*N, N = 5000", 5000, 15000, 5000},
-      {"multiples of 1024", 2000, 1 << 20, 1024},
-      {"multiples of 2^16", 8000, 1 << 16, 1 << 16},
-      {"odd and sparse", 3000, 10001, 7919},
-      {"negative", 1000, -1, -4096},
+      {"(i+3)*N, N = 100", 100, 300, 100},        {"(i+3)*N, N = 5000", 5000, 15000, 5000},
+      {"multiples of 1024", 2000, 1 << 20, 1024}, {"multiples of 2^16", 8000, 1 << 16, 1 << 16},
+      {"odd and sparse", 3000, 10001, 7919},      {"negative", 1000, -1, -4096},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.name);
@@ -426,7 +424,7 @@ TEST(MapSp, SizeFromTheExpectedCount) {
   };
   // The smallest power of two whose three quarters (all of 1 and 2) hold
   // the entries expected.
-  constexpr Row rows[] = {{-3, 1}, {0, 1}, {1, 1}, {2, 2},  {3, 4},
+  constexpr Row rows[] = {{-3, 1}, {0, 1}, {1, 1},  {2, 2},   {3, 4},
                           {4, 8},  {6, 8}, {7, 16}, {12, 16}, {1000, 2048}};
   for (const Row &row : rows) {
     SCOPED_TRACE(row.expected);
@@ -488,8 +486,8 @@ TEST(MapSp, CollidingKeysSurviveRehashes) {
 TEST(MapSp, InsertLinksBehindHomeQueryInsertAppendsAtTheEnd) {
   // Three keys of one home in a 4-slot map, which holds three.
   auto homes = keys_by_home(4, 100);
-  const auto it = std::find_if(homes.begin(), homes.end(),
-                               [](const auto &h) { return h.second.size() >= 3; });
+  const auto it =
+      std::find_if(homes.begin(), homes.end(), [](const auto &h) { return h.second.size() >= 3; });
   ASSERT_NE(it, homes.end());
   const uint64_t home = it->first;
   const std::vector<std::string> &k = it->second;
