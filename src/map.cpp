@@ -3,6 +3,7 @@
 // end, and a chain may pass through other keys' home slots.
 #include "map.h"
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -268,14 +269,23 @@ static map_sp_slot *new_slots(zel_heap *heap, uint64_t size) {
 }
 
 map_sp *_zelM_sp_new(int64_t expected, zel_heap *heap) {
+  map_sp *map = nullptr;
   uint64_t size = 1;
-  while (static_cast<int64_t>(_zelM_sp_limit(size, heap)) < expected) size <<= 1;
-  auto *map = static_cast<map_sp *>(heap != nullptr ? _zelH_alloc(heap, sizeof(map_sp))
-                                                    : _zelM_malloc(sizeof(map_sp)));
+  if (heap != nullptr) {
+    // An arena map runs full, and its first slots share the record's block.
+    if (expected > 1) size = std::bit_ceil(static_cast<uint64_t>(expected));
+    const uint64_t bytes = size * sizeof(map_sp_slot);
+    map = static_cast<map_sp *>(_zelH_alloc(heap, sizeof(map_sp) + bytes));
+    map->slots = reinterpret_cast<map_sp_slot *>(map + 1);
+    std::memset(static_cast<void *>(map->slots), 0, bytes);
+  } else {
+    while (static_cast<int64_t>(_zelM_sp_limit(size, nullptr)) < expected) size <<= 1;
+    map = static_cast<map_sp *>(_zelM_malloc(sizeof(map_sp)));
+    map->slots = new_slots(nullptr, size);
+  }
   map->size = size;
   map->count = 0;
   map->heap = heap;
-  map->slots = new_slots(heap, size);
   return map;
 }
 

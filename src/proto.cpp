@@ -180,12 +180,10 @@ const char *zel_error_detail(zel_registry *registry) {
   return detail;
 }
 
-message_def *_zelP_get_message(zel_registry *registry, const char *name) {
-  std::atomic_ref<message_def *> last(registry->last_message);
-  message_def *def = last.load(std::memory_order_relaxed);
-  if (def != nullptr && _zelM_same_text(def->key, name)) return def;
-  def = static_cast<message_def *>(_zelM_sp_query(registry->messages, name));
-  if (def != nullptr) last.store(def, std::memory_order_relaxed);
+message_def *_zelP_get_message_slow(zel_registry *registry, const char *name) {
+  auto *def = static_cast<message_def *>(_zelM_sp_query(registry->messages, name));
+  if (def != nullptr)
+    std::atomic_ref<message_def *>(registry->last_message).store(def, std::memory_order_relaxed);
   return def;
 }
 

@@ -135,9 +135,17 @@ template <class T>
   return result;
 }
 
-// The message type of that full name, or null. The type found last is
-// tried first (see zel_registry::last_message).
-[[nodiscard]] message_def *_zelP_get_message(zel_registry *registry, const char *name);
+// The general case of _zelP_get_message: looks the name up and remembers
+// the type found as the registry's last one.
+[[nodiscard]] message_def *_zelP_get_message_slow(zel_registry *registry, const char *name);
+// The message type of that full name, or null. The type found last is tried
+// first (see zel_registry::last_message), confirmed by comparing its name.
+[[nodiscard]] inline message_def *_zelP_get_message(zel_registry *registry, const char *name) {
+  message_def *last =
+      std::atomic_ref<message_def *>(registry->last_message).load(std::memory_order_relaxed);
+  if (last != nullptr && _zelM_same_text(last->key, name)) return last;
+  return _zelP_get_message_slow(registry, name);
+}
 // The cell of message->name_memo that a name at this address uses.
 [[nodiscard]] inline std::atomic_ref<const field_def *> _zelP_memo_cell(const message_def *message,
                                                                         const char *name) {
