@@ -220,16 +220,6 @@ void _zelH_delete_cached(zel_page_cache *cache, zel_heap *heap) {
   if (!spare || !give_spare(cache, first)) free_page(first);
 }
 
-int32_t _zelH_cache_count(const zel_page_cache *cache) {
-  int32_t held = 0;
-  for (zel_heap_page *const &spare : cache->spare) {
-    if (std::atomic_ref<zel_heap_page *>(const_cast<zel_heap_page *&>(spare))
-            .load(std::memory_order_relaxed) != nullptr)
-      ++held;
-  }
-  return held;
-}
-
 void _zelH_cache_release(zel_page_cache *cache) {
   for (int32_t i = 0; i < ZEL_SPARE_PAGES; ++i) {
     zel_heap_page *page = slot_of(cache, i).exchange(nullptr, std::memory_order_acquire);

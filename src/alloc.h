@@ -3,6 +3,7 @@
 // (atomically, so the count stays exact under threads).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -130,7 +131,17 @@ void _zelH_delete(zel_heap *heap);
 void _zelH_delete_cached(zel_page_cache *cache, zel_heap *heap);
 // How many spare pages the cache holds: blocks that _g counts and that the
 // cache's owner releases, for callers that check _g while the cache lives.
-[[nodiscard]] int32_t _zelH_cache_count(const zel_page_cache *cache);
+// Inline, so that test programs linked to a shared libzel (which exports the
+// API alone) can call it.
+[[nodiscard]] inline int32_t _zelH_cache_count(const zel_page_cache *cache) {
+  int32_t held = 0;
+  for (zel_heap_page *const &spare : cache->spare) {
+    if (std::atomic_ref<zel_heap_page *>(const_cast<zel_heap_page *&>(spare))
+            .load(std::memory_order_relaxed) != nullptr)
+      ++held;
+  }
+  return held;
+}
 // Releases every spare page of the cache, which is empty afterwards. No
 // thread may be using the cache meanwhile.
 void _zelH_cache_release(zel_page_cache *cache);
