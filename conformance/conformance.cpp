@@ -41,6 +41,7 @@
 #include "common.pb.h"
 #include "legacy.pb.h"
 #include "p3.pb.h"
+#include "proto.h"
 #include "zel.h"
 
 namespace {
@@ -1323,8 +1324,12 @@ void write_corpus(const std::string &bytes, const std::string &type) {
   std::ofstream(g_corpus + "/index.txt", std::ios::app) << file << " " << type << "\n";
 }
 
+// The blocks the library holds but for the spare arena pages the registry
+// keeps (counted in _g until zel_delete): balanced over every case.
+int32_t held_blocks() { return _g - _zelH_cache_count(&g_registry->spare_pages); }
+
 void run_case(const pb::Message &m, Rng &rng) {
-  const int32_t live = _g;
+  const int32_t live = held_blocks();
   const std::string name = m.GetDescriptor()->full_name();
   const std::string bytes = serialize(m);
   if (!g_corpus.empty()) write_corpus(bytes, name);
@@ -1393,7 +1398,8 @@ void run_case(const pb::Message &m, Rng &rng) {
   }
   const std::string pending = zel_error(g_registry);
   expect(pending.empty(), WRITER, name, "pending error \"" + pending + "\"");
-  expect(_g == live, WRITER, name, "live blocks " + std::to_string(_g - live) + " after the case");
+  expect(held_blocks() == live, WRITER, name,
+         "live blocks " + std::to_string(held_blocks() - live) + " after the case");
 }
 
 // ---- documented differences, checked so that a change shows ----

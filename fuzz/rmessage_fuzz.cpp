@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fuzz_schema.h"
+#include "proto.h"
 #include "zel.h"
 
 namespace {
@@ -95,7 +96,8 @@ void read_value(zel_rmessage *m, const char *key, int32_t code, int32_t element,
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size > (1u << 24)) return 0;
   zel_registry *r = registry();
-  const int32_t live = _g;
+  // Spare arena pages the registry keeps are counted in _g until zel_delete.
+  const int32_t live = _g - _zelH_cache_count(&r->spare_pages);
   // A copy of exactly the input's size, so that a read past its end shows.
   std::vector<char> bytes(data, data + size);
   for (const char *type : {fuzz_schema::kRich, fuzz_schema::kSmall, fuzz_schema::kDup}) {
@@ -117,6 +119,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     zel_rmessage_delete(m);
     zel_error(r);
   }
-  if (_g != live) __builtin_trap();
+  if (_g - _zelH_cache_count(&r->spare_pages) != live) __builtin_trap();
   return 0;
 }

@@ -245,7 +245,8 @@ ZEL_API int32_t zel_wmessage_string(zel_wmessage *writer, const char *key,
 ** root) or NULL with an error text. */
 ZEL_API zel_wmessage *zel_wmessage_message(zel_wmessage *writer,
                                            const char *key);
-/* Appends the pending packed fields and sub-messages and sets `*out` to the
+/* Appends the pending packed fields (in the order of their first values)
+** and sub-messages (in the order they were started) and sets `*out` to the
 ** encoded bytes, which live until the root writer is deleted. Call once,
 ** after the last setter. A NULL writer gives {NULL, 0}. */
 ZEL_API void zel_wmessage_buffer(zel_wmessage *writer, zel_slice *out);

@@ -69,6 +69,14 @@ void _zelM_assert_failed(const char *cond, const char *file, int line) {
 }
 #endif
 
+// Fills and poisons a page's data area: a fresh page, or a spare one taken
+// back from a cache, reads as never used.
+static void clear_page(zel_heap_page *page, size_t data_size) {
+  _zelM_unpoison(page_data(page), data_size);
+  debug_fill(page_data(page), data_size);
+  _zelM_poison(page_data(page), data_size);
+}
+
 // A page whose data area is poisoned until blocks are cut from it.
 static zel_heap_page *new_page(zel_heap_page *next, size_t data_size) {
   auto *page = static_cast<zel_heap_page *>(_zelM_malloc(sizeof(zel_heap_page) + data_size));
@@ -76,8 +84,7 @@ static zel_heap_page *new_page(zel_heap_page *next, size_t data_size) {
 #ifdef ZEL_ASAN
   page->data_size = data_size;
 #endif
-  debug_fill(page_data(page), data_size);
-  _zelM_poison(page_data(page), data_size);
+  clear_page(page, data_size);
   return page;
 }
 
@@ -96,16 +103,67 @@ static void free_page(zel_heap_page *page) {
 constexpr int32_t HEAP_RECORD =
     static_cast<int32_t>((sizeof(zel_heap) + ZEL_HEAP_ALIGN - 1) & ~(ZEL_HEAP_ALIGN - 1));
 
-zel_heap *_zelH_new(int32_t size_hint) {
-  int32_t page_size = 1024;
+// The normal page size for a hint: 1024 doubled until it holds the hint.
+static int32_t page_size_for(int32_t size_hint) {
+  int32_t page_size = ZEL_HEAP_FIRST_PAGE;
   while (page_size < size_hint && page_size < (1 << 30)) page_size *= 2;
-  zel_heap_page *first = new_page(nullptr, static_cast<size_t>(page_size));
+  return page_size;
+}
+
+// An arena whose record sits at the start of `first`, a cleared page of
+// `page_size` bytes with no link.
+static zel_heap *open_heap(zel_heap_page *first, int32_t page_size) {
   _zelM_unpoison(page_data(first), static_cast<size_t>(HEAP_RECORD));
   auto *heap = reinterpret_cast<zel_heap *>(page_data(first));
   heap->page_size = page_size;
   heap->used = HEAP_RECORD;
   heap->current = first;
   return heap;
+}
+
+zel_heap *_zelH_new(int32_t size_hint) {
+  const int32_t page_size = page_size_for(size_hint);
+  return open_heap(new_page(nullptr, static_cast<size_t>(page_size)), page_size);
+}
+
+// A slot is read plainly first, so a thread that finds it empty (or taken)
+// costs no atomic read-modify-write; the exchange then decides. Acquire and
+// release order the page's bytes: what one thread wrote into a page happens
+// before the next owner's use.
+static std::atomic_ref<zel_heap_page *> slot_of(zel_page_cache *cache, int32_t i) {
+  return std::atomic_ref<zel_heap_page *>(cache->spare[i]);
+}
+
+static zel_heap_page *take_spare(zel_page_cache *cache) {
+  for (int32_t i = 0; i < ZEL_SPARE_PAGES; ++i) {
+    auto slot = slot_of(cache, i);
+    if (slot.load(std::memory_order_relaxed) == nullptr) continue;
+    zel_heap_page *page = slot.exchange(nullptr, std::memory_order_acquire);
+    if (page != nullptr) return page;
+  }
+  return nullptr;
+}
+
+static bool give_spare(zel_page_cache *cache, zel_heap_page *page) {
+  for (int32_t i = 0; i < ZEL_SPARE_PAGES; ++i) {
+    auto slot = slot_of(cache, i);
+    zel_heap_page *empty = nullptr;
+    if (slot.load(std::memory_order_relaxed) != nullptr) continue;
+    if (slot.compare_exchange_strong(empty, page, std::memory_order_release,
+                                     std::memory_order_relaxed))
+      return true;
+  }
+  return false;
+}
+
+zel_heap *_zelH_new_cached(zel_page_cache *cache, int32_t size_hint) {
+  const int32_t page_size = page_size_for(size_hint);
+  if (page_size != ZEL_HEAP_FIRST_PAGE) return _zelH_new(size_hint);
+  zel_heap_page *page = take_spare(cache);
+  if (page == nullptr) return _zelH_new(size_hint);
+  page->next = nullptr;
+  clear_page(page, static_cast<size_t>(page_size));
+  return open_heap(page, page_size);
 }
 
 // Normal pages double in size up to this, so a message that outgrows its
@@ -135,14 +193,36 @@ void *_zelH_alloc_page(zel_heap *heap, size_t size) {
   return page_data(heap->current);
 }
 
-void _zelH_delete(zel_heap *heap) {
-  if (heap == nullptr) return;
-  // The first page holds the record itself, so it goes last.
+// Releases every page but the first, which holds the record, and returns
+// the first.
+static zel_heap_page *release_later_pages(zel_heap *heap) {
   zel_heap_page *page = heap->current;
   while (page->next != nullptr) {
     zel_heap_page *next = page->next;
     free_page(page);
     page = next;
   }
-  free_page(page);
+  return page;
+}
+
+void _zelH_delete(zel_heap *heap) {
+  if (heap == nullptr) return;
+  free_page(release_later_pages(heap));
+}
+
+void _zelH_delete_cached(zel_page_cache *cache, zel_heap *heap) {
+  if (heap == nullptr) return;
+  const bool spare = heap->page_size == ZEL_HEAP_FIRST_PAGE;
+  zel_heap_page *first = release_later_pages(heap);
+  // A kept page is poisoned whole: arena memory read after the arena's
+  // deletion is reported, as it would be for a freed page.
+  if (spare) _zelM_poison(page_data(first), static_cast<size_t>(ZEL_HEAP_FIRST_PAGE));
+  if (!spare || !give_spare(cache, first)) free_page(first);
+}
+
+void _zelH_cache_release(zel_page_cache *cache) {
+  for (int32_t i = 0; i < ZEL_SPARE_PAGES; ++i) {
+    zel_heap_page *page = slot_of(cache, i).exchange(nullptr, std::memory_order_acquire);
+    if (page != nullptr) free_page(page);
+  }
 }

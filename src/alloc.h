@@ -3,6 +3,7 @@
 // (atomically, so the count stays exact under threads).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -68,6 +69,23 @@ struct zel_heap {
   int32_t used;       // bytes of current's data area handed out
 };
 
+// The data area of an arena's smallest first page: what a writer, and a
+// reader of up to that many bytes, start with.
+constexpr int32_t ZEL_HEAP_FIRST_PAGE = 1024;
+// How many spare first pages a cache keeps.
+constexpr int32_t ZEL_SPARE_PAGES = 8;
+
+// Spare first pages of ZEL_HEAP_FIRST_PAGE bytes, kept by whoever makes many
+// short-lived arenas (a registry for its readers and writers), so that such
+// an arena costs no system allocation once a page has been returned. Any
+// number of threads may take and return pages at once: each slot is one
+// pointer, claimed by an atomic exchange, so no page is handed out twice.
+// The pages stay counted in _g until _zelH_cache_release. Zero-initialised
+// it is empty.
+struct zel_page_cache {
+  zel_heap_page *spare[ZEL_SPARE_PAGES];
+};
+
 // Blocks are rounded up to this and start at this alignment.
 constexpr size_t ZEL_HEAP_ALIGN = 8;
 // Bytes left poisoned behind each block cut from a normal page under
@@ -104,6 +122,29 @@ constexpr size_t ZEL_HEAP_GUARD = 0;
 }
 // Releases every page and the arena record.
 void _zelH_delete(zel_heap *heap);
+// _zelH_new that takes its first page from `cache` when the cache has one of
+// the size needed.
+[[nodiscard]] zel_heap *_zelH_new_cached(zel_page_cache *cache, int32_t size_hint);
+// _zelH_delete that gives the first page back to `cache` when a slot is free
+// and the arena's normal page size is still ZEL_HEAP_FIRST_PAGE (page sizes
+// only grow, so its first page has that size); every other page is released.
+void _zelH_delete_cached(zel_page_cache *cache, zel_heap *heap);
+// How many spare pages the cache holds: blocks that _g counts and that the
+// cache's owner releases, for callers that check _g while the cache lives.
+// Inline, so that test programs linked to a shared libzel (which exports the
+// API alone) can call it.
+[[nodiscard]] inline int32_t _zelH_cache_count(const zel_page_cache *cache) {
+  int32_t held = 0;
+  for (zel_heap_page *const &spare : cache->spare) {
+    if (std::atomic_ref<zel_heap_page *>(const_cast<zel_heap_page *&>(spare))
+            .load(std::memory_order_relaxed) != nullptr)
+      ++held;
+  }
+  return held;
+}
+// Releases every spare page of the cache, which is empty afterwards. No
+// thread may be using the cache meanwhile.
+void _zelH_cache_release(zel_page_cache *cache);
 
 // Typed arena allocation of `n` objects of a trivially copyable T.
 template <class T>

@@ -3,6 +3,7 @@
 // end, and a chain may pass through other keys' home slots.
 #include "map.h"
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -59,7 +60,7 @@ int _zelM_si_query(const map_si *map, const char *key, int32_t *out) {
   if (map->slots[at].key == nullptr) return 1;
   for (;;) {
     const map_si_slot &slot = map->slots[at];
-    if (slot.hash == hash && std::strcmp(slot.key, key) == 0) {
+    if (slot.hash == hash && _zelM_same_text(slot.key, key)) {
       *out = slot.value;
       return 0;
     }
@@ -268,14 +269,23 @@ static map_sp_slot *new_slots(zel_heap *heap, uint64_t size) {
 }
 
 map_sp *_zelM_sp_new(int64_t expected, zel_heap *heap) {
+  map_sp *map = nullptr;
   uint64_t size = 1;
-  while (static_cast<int64_t>(size) < expected) size <<= 1;
-  auto *map = static_cast<map_sp *>(heap != nullptr ? _zelH_alloc(heap, sizeof(map_sp))
-                                                    : _zelM_malloc(sizeof(map_sp)));
+  if (heap != nullptr) {
+    // An arena map runs full, and its first slots share the record's block.
+    if (expected > 1) size = std::bit_ceil(static_cast<uint64_t>(expected));
+    const uint64_t bytes = size * sizeof(map_sp_slot);
+    map = static_cast<map_sp *>(_zelH_alloc(heap, sizeof(map_sp) + bytes));
+    map->slots = reinterpret_cast<map_sp_slot *>(map + 1);
+    std::memset(static_cast<void *>(map->slots), 0, bytes);
+  } else {
+    while (static_cast<int64_t>(_zelM_sp_limit(size, nullptr)) < expected) size <<= 1;
+    map = static_cast<map_sp *>(_zelM_malloc(sizeof(map_sp)));
+    map->slots = new_slots(nullptr, size);
+  }
   map->size = size;
   map->count = 0;
   map->heap = heap;
-  map->slots = new_slots(heap, size);
   return map;
 }
 
@@ -321,8 +331,8 @@ static void rehash(map_sp *map) {
 }
 
 void _zelM_sp_insert_hash(map_sp *map, const char *key, uint64_t hash, void *value) {
-  // Grown only when no slot is left: the table runs at up to 100 % load.
-  while (map->count >= map->size) rehash(map);
+  // A table without an arena runs at up to 75 % load, an arena one full.
+  while (map->count >= _zelM_sp_limit(map->size, map->heap)) rehash(map);
   place(map, key, hash, value);
   ZEL_ASSERT(_zelM_sp_find(map, key, hash) != nullptr);
 }
@@ -350,8 +360,9 @@ void **_zelM_sp_query_insert_slow(map_sp *map, const char *key, uint64_t hash) {
     const uint64_t mask = map->size - 1;
     const uint64_t home = hash & mask;
     map_sp_slot *slots = map->slots;
+    const bool room = map->count < _zelM_sp_limit(map->size, map->heap);
     if (slots[home].key == nullptr) {
-      if (map->count < map->size) {
+      if (room) {
         slots[home] = map_sp_slot{key, hash, nullptr, 0};
         ++map->count;
         return &slots[home].value;
@@ -362,14 +373,14 @@ void **_zelM_sp_query_insert_slow(map_sp *map, const char *key, uint64_t hash) {
     uint64_t last = home;
     for (;;) {
       map_sp_slot &slot = slots[last];
-      if (slot.hash == hash && (slot.key == key || std::strcmp(slot.key, key) == 0)) {
+      if (slot.hash == hash && (slot.key == key || _zelM_same_text(slot.key, key))) {
         ZEL_ASSERT(_zelM_sp_find(map, key, hash) == &slot);
         return &slot.value;
       }
       if (slot.next == 0) break;
       last = static_cast<uint64_t>(slot.next - 1);
     }
-    if (map->count < map->size) {
+    if (room) {
       // A new key is appended at the chain's end (unlike _zelM_sp_insert).
       uint64_t at = home;
       do at = (at + 1) & mask;

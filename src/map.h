@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
 struct zel_heap;
 
@@ -70,6 +69,16 @@ struct map_sp_slot {
   int32_t next;
 };
 
+// A map_sp of `size` slots without an arena (the registry's long-lived
+// tables) is grown before an insertion would take it past this many entries:
+// three quarters of its slots from 4 slots on (maps of 1 and 2 slots may fill
+// up), so chains stay short and a query for an absent key soon meets an empty
+// slot. An arena map lives as long as one message and is sized by its maker
+// for what it will hold; it runs full, so that it stays one small block.
+inline uint64_t _zelM_sp_limit(uint64_t size, const zel_heap *heap) {
+  return heap != nullptr ? size : size - size / 4;
+}
+
 struct map_sp {
   uint64_t size;   // a power of two, 1 at least
   uint64_t count;  // occupied slots
@@ -77,20 +86,24 @@ struct map_sp {
   map_sp_slot *slots;
 };
 
-// The hash of a zero-terminated text: fewer than 32 of its bytes enter it,
-// every one for a text shorter than 32 bytes, last to first, else every
-// step-th from the last. Inline: every lookup by name starts here.
+// The hash of a zero-terminated text, in one pass over its bytes (no separate
+// length count): every byte enters, so texts of any length that differ in one
+// byte hash apart. Byte-wise FNV-1a, whose upper bits are well mixed, folded
+// down so the low bits that pick a home slot depend on every byte. Inline:
+// every lookup by name starts here.
 inline uint64_t _zelM_hash(const char *text) {
-  const uint64_t len = std::strlen(text);
-  uint64_t h = len;
-  const uint64_t step = (len >> 5) + 1;
-  for (uint64_t l = len; l >= step; l -= step) {
-    // Bytes enter as signed 8-bit numbers: 0x80 to 0xFF add -128 to -1.
-    const auto c =
-        static_cast<uint64_t>(static_cast<int64_t>(static_cast<signed char>(text[l - 1])));
-    h ^= (h << 5) + (h >> 2) + c;
+  uint64_t h = 0xCBF29CE484222325ull;
+  for (const char *p = text; *p != '\0'; ++p) h = (h ^ static_cast<uint8_t>(*p)) * 0x100000001B3ull;
+  return h ^ (h >> 29);
+}
+
+// True when the two zero-terminated texts are equal. Inline and byte-wise:
+// the names compared here are short, and a call would cost more than the loop.
+inline bool _zelM_same_text(const char *a, const char *b) {
+  for (;; ++a, ++b) {
+    if (*a != *b) return false;
+    if (*a == '\0') return true;
   }
-  return h;
 }
 
 // Built from `count` items (the table is only read). Free with _zelM_si_delete.
@@ -119,8 +132,9 @@ void _zelM_ip_delete(map_ip *map);
 // in both, a's entry wins.
 [[nodiscard]] map_ip *_zelM_ip_combine(const map_ip *a, const map_ip *b);
 
-// An empty map sized for `expected` entries, in `heap` or (heap null) from the
-// counted allocator.
+// An empty map sized for `expected` entries (the smallest power of two whose
+// _zelM_sp_limit holds them), in `heap` or (heap null) from the counted
+// allocator.
 [[nodiscard]] map_sp *_zelM_sp_new(int64_t expected, zel_heap *heap);
 // Releases a map made without an arena; null and arena maps are ignored.
 void _zelM_sp_delete(map_sp *map);
@@ -138,7 +152,7 @@ inline const map_sp_slot *_zelM_sp_find(const map_sp *map, const char *key, uint
   if (map->slots[at].key == nullptr) return nullptr;
   for (;;) {
     const map_sp_slot *slot = &map->slots[at];
-    if (slot->hash == hash && (slot->key == key || std::strcmp(slot->key, key) == 0)) return slot;
+    if (slot->hash == hash && (slot->key == key || _zelM_same_text(slot->key, key))) return slot;
     if (slot->next == 0) return nullptr;
     at = static_cast<uint64_t>(slot->next - 1);
   }
@@ -160,7 +174,7 @@ inline const map_sp_slot *_zelM_sp_find(const map_sp *map, const char *key, uint
 [[nodiscard]] inline void **_zelM_sp_query_insert_hash(map_sp *map, const char *key,
                                                        uint64_t hash) {
   map_sp_slot *home = &map->slots[hash & (map->size - 1)];
-  if (home->key == nullptr && map->count < map->size) {
+  if (home->key == nullptr && map->count < _zelM_sp_limit(map->size, map->heap)) {
     *home = map_sp_slot{key, hash, nullptr, 0};
     ++map->count;
     return &home->value;

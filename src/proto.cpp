@@ -19,6 +19,8 @@ zel_registry *_zelP_new_registry() {
   registry->messages = _zelM_sp_new(0, nullptr);
   registry->builtin_file = nullptr;
   registry->serial = _zelP_new_serial();
+  registry->last_message = nullptr;
+  registry->spare_pages = zel_page_cache{};
   return registry;
 }
 
@@ -59,6 +61,7 @@ void zel_delete(zel_registry *registry) {
   // The pools go last: the names in the other tables live in them.
   _zelM_sp_foreach(registry->files, free_stringpool);
   _zelM_sp_delete(registry->files);
+  _zelH_cache_release(&registry->spare_pages);
   _zelM_free(registry);
 }
 
@@ -180,8 +183,18 @@ const char *zel_error_detail(zel_registry *registry) {
   return detail;
 }
 
-message_def *_zelP_get_message(zel_registry *registry, const char *name) {
-  return static_cast<message_def *>(_zelM_sp_query(registry->messages, name));
+message_def *_zelP_get_message_slow(zel_registry *registry, const char *name) {
+  auto *def = static_cast<message_def *>(_zelM_sp_query(registry->messages, name));
+  if (def != nullptr)
+    std::atomic_ref<message_def *>(registry->last_message).store(def, std::memory_order_relaxed);
+  return def;
+}
+
+const field_def *_zelP_find_field_slow(const message_def *message, const char *name) {
+  const auto *field =
+      static_cast<const field_def *>(_zelM_sp_query_hash(message->by_name, name, _zelM_hash(name)));
+  if (field != nullptr) _zelP_memo_cell(message, name).store(field, std::memory_order_relaxed);
+  return field;
 }
 
 // A new message type without fields, entered in `messages` under `hash`.
@@ -197,6 +210,7 @@ static message_def *new_message(zel_registry *registry, const char *name, uint64
   def->pending_count = 0;
   def->sorted_fields = nullptr;
   def->field_count = 0;
+  for (const field_def *&cell : def->name_memo) cell = nullptr;
   _zelM_sp_insert_hash(registry->messages, name, hash, def);
   return def;
 }

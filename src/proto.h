@@ -2,8 +2,10 @@
 // descriptor type and label codes, and the registry's error slot.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
+#include "alloc.h"
 #include "array.h"
 #include "map.h"
 #include "wire.h"
@@ -46,7 +48,18 @@ struct zel_registry {
   // that a failure a thread kept for a deleted registry is never read as this
   // one's. zel_new sets it; a registry made on the stack draws its own.
   uint64_t serial = _zelP_new_serial();
+  // The type the latest _zelP_get_message found, so that a loop making
+  // readers and writers of one type finds it without hashing its name. Read
+  // and written as one atomic word by any thread: a stale or replaced entry
+  // only costs the full lookup, since its name is compared before use.
+  struct message_def *last_message = nullptr;
+  // Spare first pages for the arenas of readers and writers, taken and
+  // returned lock-free by any thread; released by zel_delete.
+  zel_page_cache spare_pages{};
 };
+
+// How many recent lookups by name a message type remembers.
+constexpr int32_t ZEL_NAME_MEMO = 8;
 
 struct message_def {
   const char *key;                 // full name; not owned
@@ -65,6 +78,13 @@ struct message_def {
   // without writing to the registry. Owned.
   map_item *sorted_fields;
   int32_t field_count;
+  // Fields found by _zelP_find_field, each in the cell its caller's name
+  // text's address picks, so that a caller who passes the same text again
+  // finds the field without hashing it. A cell only suggests: its field's
+  // name is compared with the text before it is used, so a cell that
+  // another text (or another thread) has replaced costs the full lookup and
+  // nothing else. Each cell is read and written as one atomic word.
+  mutable const struct field_def *name_memo[ZEL_NAME_MEMO];
 };
 
 struct field_def {
@@ -134,14 +154,36 @@ template <class T>
   return result;
 }
 
-// The message type of that full name, or null.
-[[nodiscard]] message_def *_zelP_get_message(zel_registry *registry, const char *name);
+// The general case of _zelP_get_message: looks the name up and remembers
+// the type found as the registry's last one.
+[[nodiscard]] message_def *_zelP_get_message_slow(zel_registry *registry, const char *name);
+// The message type of that full name, or null. The type found last is tried
+// first (see zel_registry::last_message), confirmed by comparing its name.
+[[nodiscard]] inline message_def *_zelP_get_message(zel_registry *registry, const char *name) {
+  message_def *last =
+      std::atomic_ref<message_def *>(registry->last_message).load(std::memory_order_relaxed);
+  if (last != nullptr && _zelM_same_text(last->key, name)) return last;
+  return _zelP_get_message_slow(registry, name);
+}
+// The cell of message->name_memo that a name at this address uses.
+[[nodiscard]] inline std::atomic_ref<const field_def *> _zelP_memo_cell(const message_def *message,
+                                                                        const char *name) {
+  const auto at = reinterpret_cast<uintptr_t>(name);
+  return std::atomic_ref<const field_def *>(
+      message->name_memo[(at ^ (at >> 3) ^ (at >> 6)) & (ZEL_NAME_MEMO - 1)]);
+}
+// The general case of _zelP_find_field: hashes the name, looks it up and
+// remembers the field found.
+[[nodiscard]] const field_def *_zelP_find_field_slow(const message_def *message, const char *name);
 // The field the type declares under `name` (a zero-terminated text), or null.
-// Every lookup of a field by the caller's name goes through here.
+// Every lookup of a field by the caller's name goes through here; a name
+// text passed before is found through the type's memo, confirmed by
+// comparing the text.
 [[nodiscard]] inline const field_def *_zelP_find_field(const message_def *message,
                                                        const char *name) {
-  return static_cast<const field_def *>(
-      _zelM_sp_query_hash(message->by_name, name, _zelM_hash(name)));
+  const field_def *hit = _zelP_memo_cell(message, name).load(std::memory_order_relaxed);
+  if (hit != nullptr && _zelM_same_text(hit->name, name)) return hit;
+  return _zelP_find_field_slow(message, name);
 }
 // The enum type of that full name, or null.
 [[nodiscard]] inline const enum_def *_zelP_get_enum(const zel_registry *registry,

@@ -4,8 +4,13 @@
 // holds every name the registry keeps from it.
 #include "register.h"
 
+#include <locale.h>
+#include <stdlib.h>
+
+#include <atomic>
 #include <charconv>
 #include <cstring>
+#include <limits>
 #include <system_error>
 
 #include "alloc.h"
@@ -114,22 +119,124 @@ static void set_u64(zel_value *v, uint64_t n) {
   v->i.hi = static_cast<uint32_t>(n >> 32);
 }
 
+// ---- reals ----
+
+// The process-independent "C" locale that reals are read in, made once and
+// kept for the process (glibc hands out a static object for it). Threads
+// that race to make it keep the first one.
+static constinit std::atomic<locale_t> c_locale_cache{nullptr};
+
+static locale_t c_locale() {
+  locale_t locale = c_locale_cache.load(std::memory_order_acquire);
+  if (locale != nullptr) return locale;
+  locale_t made = newlocale(LC_ALL_MASK, "C", nullptr);
+  if (made == nullptr) return nullptr;
+  if (c_locale_cache.compare_exchange_strong(locale, made, std::memory_order_acq_rel)) return made;
+  freelocale(made);
+  return locale;
+}
+
+// The length of the `word` (lower case) that `t` starts with from `at`,
+// ignoring case, or 0.
+static int32_t starts_with_word(text t, int32_t at, const char *word) {
+  int32_t n = 0;
+  for (; word[n] != '\0'; ++n) {
+    if (at + n >= t.len) return 0;
+    const char c = t.p[at + n];
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != word[n]) return 0;
+  }
+  return n;
+}
+
+static bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// How a real's text starts: a decimal number (the bytes p .. p + len, sign
+// included), an infinity or a NaN, or nothing a real can start with.
+struct real_text {
+  enum { NONE, NUMBER, INF, NAN_ } kind;
+  bool negative;
+  int32_t len;         // NUMBER: the bytes that make it
+  bool nonzero_digit;  // NUMBER: a digit other than 0 occurs
+};
+
+// The decimal number at `at`: digits, an optional point and digits (one
+// digit at least), then an exponent only when it is complete.
+static real_text scan_number(text t, int32_t at, real_text r) {
+  int32_t i = at, digits = 0;
+  for (; i < t.len && is_digit(t.p[i]); ++i, ++digits) r.nonzero_digit |= t.p[i] != '0';
+  if (i < t.len && t.p[i] == '.')
+    for (++i; i < t.len && is_digit(t.p[i]); ++i, ++digits) r.nonzero_digit |= t.p[i] != '0';
+  if (digits == 0) return r;
+  if (i < t.len && (t.p[i] == 'e' || t.p[i] == 'E')) {
+    int32_t e = i + 1;
+    if (e < t.len && (t.p[e] == '+' || t.p[e] == '-')) ++e;
+    if (e < t.len && is_digit(t.p[e])) {
+      while (e < t.len && is_digit(t.p[e])) ++e;
+      i = e;
+    }
+  }
+  r.kind = real_text::NUMBER;
+  r.len = i;
+  return r;
+}
+
+// The longest start of `t` that reads as a real in the form protoc writes
+// ("-" only as a sign, "inf", "infinity" and "nan" in any case, "nan(...)",
+// no spaces, no "+" sign, no hexadecimal); what follows it is ignored.
+static real_text scan_real(text t) {
+  real_text r{real_text::NONE, false, 0, false};
+  int32_t at = 0;
+  if (t.len > 0 && t.p[0] == '-') r.negative = true, at = 1;
+  if (starts_with_word(t, at, "inf") != 0) return r.kind = real_text::INF, r;
+  if (starts_with_word(t, at, "nan") != 0) return r.kind = real_text::NAN_, r;
+  return scan_number(t, at, r);
+}
+
+// A real of type T read from the start of `t` as libstdc++'s from_chars reads
+// it: false, with *out untouched, for a text that starts with no real and for
+// a number that is out of T's range (beyond its largest finite value, or not
+// zero yet rounding to zero). The digits go to the C library's conversion,
+// which rounds them correctly, in the "C" locale whatever the process's.
+template <class T>
+static bool read_real(text t, T *out) {
+  const real_text r = scan_real(t);
+  if (r.kind == real_text::INF || r.kind == real_text::NAN_) {
+    const T value = r.kind == real_text::INF ? std::numeric_limits<T>::infinity()
+                                             : std::numeric_limits<T>::quiet_NaN();
+    *out = r.negative ? -value : value;
+    return true;
+  }
+  if (r.kind != real_text::NUMBER) return false;
+  const locale_t locale = c_locale();
+  if (locale == nullptr) return false;
+  char fixed[64];
+  auto *copy =
+      static_cast<char *>(scratch_alloc(fixed, sizeof fixed, static_cast<size_t>(r.len) + 1));
+  std::memcpy(copy, t.p, static_cast<size_t>(r.len));
+  copy[r.len] = '\0';
+  T value;
+  if constexpr (sizeof(T) == sizeof(float))
+    value = strtof_l(copy, nullptr, locale);
+  else
+    value = strtod_l(copy, nullptr, locale);
+  scratch_free(fixed, copy);
+  if (__builtin_isinf(value) || (value == 0 && r.nonzero_digit)) return false;
+  *out = value;
+  return true;
+}
+
 // Reals as protoc writes them, "inf", "-inf" and "nan" included, read without
 // regard to the process's locale.
 static double parse_double(text t) {
   double d = 0.0;
-  const auto [end, ec] = std::from_chars(t.p, t.p + t.len, d);
-  (void)end;
-  return ec == std::errc{} ? d : 0.0;
+  return read_real(t, &d) ? d : 0.0;
 }
 
 // A float default reads as the float nearest to its text, widened, which is
 // what the same value sent on the wire as a float reads as.
 static double parse_float(text t) {
   float f = 0.0f;
-  const auto [end, ec] = std::from_chars(t.p, t.p + t.len, f);
-  (void)end;
-  if (ec == std::errc{}) return static_cast<double>(f);
+  if (read_real(t, &f)) return static_cast<double>(f);
   // Beyond the float range: the double narrowed, which gives an infinity.
   return static_cast<double>(static_cast<float>(parse_double(t)));
 }

@@ -376,11 +376,11 @@ zel_rmessage *zel_rmessage_new(zel_registry *registry, const char *type_name,
       (slice->buffer == nullptr && slice->len != 0)) [[unlikely]] {
     return new_failed(registry, type_name, slice);
   }
-  zel_heap *heap = _zelH_new(slice->len);
+  zel_heap *heap = _zelH_new_cached(&registry->spare_pages, slice->len);
   zel_rmessage record;
   decode(&record, type, reinterpret_cast<const uint8_t *>(slice->buffer), slice->len, heap, 0);
   if (record.type == nullptr) {
-    _zelH_delete(heap);
+    _zelH_delete_cached(&registry->spare_pages, heap);
     return nullptr;
   }
   auto *message = _zelH_new_array<zel_rmessage>(heap);
@@ -390,7 +390,7 @@ zel_rmessage *zel_rmessage_new(zel_registry *registry, const char *type_name,
 
 void zel_rmessage_delete(zel_rmessage *message) {
   if (message == nullptr) return;
-  _zelH_delete(message->heap);  // the message itself lives in this arena
+  _zelH_delete_cached(&message->type->registry->spare_pages, message->heap);  // holds the message
 }
 
 // ---- accessors ----

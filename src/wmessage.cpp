@@ -25,6 +25,8 @@ static zel_wmessage *new_writer(zel_heap *heap, message_def *type, zel_wmessage 
   writer->end = writer->start + INITIAL_BUFFER;
   _zelA_open_heap(&writer->children, heap);
   writer->packed = nullptr;
+  writer->first_packed = nullptr;
+  writer->newest_packed = nullptr;
   writer->heap = heap;
   writer->parent = parent;
   writer->last_packed_field = nullptr;
@@ -73,7 +75,14 @@ static inline void put_varint32(zel_wmessage *writer, uint32_t v) {
     entry->number = field->number;
     entry->type = field->type;
     _zelA_open_heap(&entry->values, writer->heap);
+    entry->next = nullptr;
     _zelM_sp_insert_hash(writer->packed, field->name, field->name_hash, entry);
+    if (writer->newest_packed != nullptr) {
+      writer->newest_packed->next = entry;
+    } else {
+      writer->first_packed = entry;
+    }
+    writer->newest_packed = entry;
   }
   writer->last_packed_field = field;
   writer->last_packed = entry;
@@ -105,12 +114,12 @@ zel_wmessage *zel_wmessage_new(zel_registry *registry, const char *type_name) {
   message_def *type = _zelP_get_message(registry, type_name);
   if (type == nullptr) [[unlikely]]
     return new_failed(registry, type_name);
-  return new_writer(_zelH_new(0), type, nullptr);
+  return new_writer(_zelH_new_cached(&registry->spare_pages, 0), type, nullptr);
 }
 
 void zel_wmessage_delete(zel_wmessage *writer) {
   if (writer == nullptr) return;
-  _zelH_delete(writer->heap);  // the writer itself lives in this arena
+  _zelH_delete_cached(&writer->type->registry->spare_pages, writer->heap);  // holds the writer
 }
 
 // Fails a setter, leaving the writer unchanged: a null key, a key the type
@@ -390,9 +399,7 @@ static void grow_sink(wire_sink *sink, size_t n) {
 }
 
 // Appends one pending packed field: key, length, elements.
-static void pack_packed(void *value, void *ud) {
-  const auto *entry = static_cast<const packed_entry *>(value);
-  auto *writer = static_cast<zel_wmessage *>(ud);
+static void pack_packed(zel_wmessage *writer, const packed_entry *entry) {
   const int32_t count = entry->values.count;
   reserve(writer, 10);
   put_varint32(writer, _zelV_make_key(entry->number, WIRETYPE_LENGTH_DELIMITED));
@@ -440,10 +447,11 @@ static inline zel_wmessage *child_at(zel_wmessage *writer, int32_t index, const 
   return static_cast<zel_wmessage *>(slot->p.first);
 }
 
-// Appends the writer's packed fields to its buffer and starts its size with
-// its own bytes.
+// Appends the writer's packed fields to its buffer, in the order of their
+// first values, and starts its size with its own bytes.
 static void begin_measure(zel_wmessage *writer) {
-  if (writer->packed != nullptr) _zelM_sp_foreach_ud(writer->packed, pack_packed, writer);
+  for (const packed_entry *entry = writer->first_packed; entry != nullptr; entry = entry->next)
+    pack_packed(writer, entry);
   writer->size = static_cast<size_t>(writer->cursor - writer->start);
   writer->visit = 0;
 }

@@ -16,6 +16,10 @@ struct zel_wmessage {
   uint8_t *end;        // one past the buffer
   zel_array children;  // {child writer, field_def} per started sub-message
   map_sp *packed;      // field name -> packed_entry, null until needed
+  // The packed entries in the order of their fields' first values, which is
+  // the order they are written in; null before the first.
+  packed_entry *first_packed;
+  packed_entry *newest_packed;
   // The field of the last packed value and its entry, null before the first.
   const field_def *last_packed_field;
   packed_entry *last_packed;
@@ -31,4 +35,5 @@ struct packed_entry {
   int32_t number;
   int32_t type;
   zel_array values;  // in call order, on the writer's arena
+  packed_entry *next;  // the entry of the next packed field set, or null
 };

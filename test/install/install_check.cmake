@@ -12,5 +12,6 @@ add_test(NAME install_consumer
     -DCXX_COMPILER=${CMAKE_CXX_COMPILER}
     -DZEL_INCLUDEDIR=${CMAKE_INSTALL_INCLUDEDIR}
     -DSANITIZE=${ZEL_SANITIZE}
+    -DNM=${CMAKE_NM}
     -P ${CMAKE_CURRENT_LIST_DIR}/run_install_check.cmake)
 set_tests_properties(install_consumer PROPERTIES TIMEOUT 600)

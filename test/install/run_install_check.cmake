@@ -1,6 +1,6 @@
 # Script mode (cmake -P), run by the install_consumer test. Inputs:
 # ZEL_BINARY_DIR, CONSUMER_SOURCE, WORK_DIR, CONFIG, GENERATOR, C_COMPILER,
-# CXX_COMPILER, ZEL_INCLUDEDIR, SANITIZE.
+# CXX_COMPILER, ZEL_INCLUDEDIR, SANITIZE, NM.
 
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -81,6 +81,26 @@ file(GLOB_RECURSE licence ${prefix}/share/*/LICENSE)
 if(NOT licence OR NOT EXISTS ${prefix}/${ZEL_INCLUDEDIR}/zel.hpp)
   message(FATAL_ERROR "the licence or zel.hpp is not installed")
 endif()
+
+# A static libzel needs no C++ runtime: no member leaves a symbol of it
+# undefined (operator new or delete, the guards of function-local statics,
+# thread-exit hooks, std:: functions, type information, the exception
+# personality), and the C program links with the C compiler and the archive
+# alone, without -lstdc++ or -lm, and runs.
+file(GLOB_RECURSE static_libs ${prefix}/*/libzel.a)
+foreach(archive ${static_libs})
+  run(${NM} -u ${archive})
+  string(REGEX MATCHALL "[^\n]*U (_Zn[wa]|_Zd[la]|__cxa_|__gxx_personality|_ZSt|_ZNSt|_ZNKSt|_ZTI|_ZTS|_ZTV|_Unwind_|__dynamic_cast)[^\n]*"
+         runtime_symbols "${run_output}")
+  if(runtime_symbols)
+    message(FATAL_ERROR "${archive} needs the C++ runtime:\n${runtime_symbols}")
+  endif()
+  set(plain_c_app ${WORK_DIR}/app_plain_c)
+  run(${C_COMPILER} ${CONSUMER_SOURCE}/app.c -I${prefix}/${ZEL_INCLUDEDIR} ${archive} -o ${plain_c_app}
+      ${sanitize_flags})
+  run(${plain_c_app})
+  message(STATUS "C program on the static library alone: ${run_output}")
+endforeach()
 
 # 2. pkg-config --cflags --libs zel
 find_program(pkg_config NAMES pkg-config pkgconf)

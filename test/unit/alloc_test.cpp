@@ -1,12 +1,16 @@
 // Counted allocation and the heap arena: the live-block counter (exact under
 // threads), page sizes, 8-byte rounding and alignment, page filling and
 // oversized requests, and (under AddressSanitizer) the poisoned guard behind
-// each block and the poisoned tail of each page.
+// each block and the poisoned tail of each page; the cache of spare first
+// pages, alone and shared by threads.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -88,7 +92,7 @@ TEST(Heap, PageSizeFromTheHint) {
     int32_t page_size;
   };
   constexpr Row rows[] = {
-      {"zero", 0, 1024},      {"negative", -5, 1024}, {"exact", 1024, 1024},
+      {"zero", 0, 1024},        {"negative", -5, 1024}, {"exact", 1024, 1024},
       {"one past", 1025, 2048}, {"5000", 5000, 8192},
   };
   for (const Row &row : rows) {
@@ -151,7 +155,7 @@ TEST(Heap, OversizedRequestGetsAPageOfItsOwn) {
   std::memset(big, 1, 2000);  // all of it is writable (ASan checks)
   EXPECT_EQ(_g, before + 1);
   EXPECT_GE(heap->used, heap->page_size);  // the oversized page counts as full
-  (void)_zelH_alloc(heap, 4);   // so the next request opens a normal page
+  (void)_zelH_alloc(heap, 4);              // so the next request opens a normal page
   EXPECT_EQ(_g, before + 2);
   EXPECT_EQ(heap->page_size, 2048);  // normal pages double as the arena grows
   EXPECT_EQ(heap->used, 8 + kGuard);
@@ -205,6 +209,103 @@ TEST(Heap, NormalPagesDoubleUpToALimit) {
 
 TEST(Heap, DeleteOfNullIsANoOp) { _zelH_delete(nullptr); }
 
+// ---- spare first pages ----
+
+TEST(PageCache, ADeletedArenasFirstPageServesTheNextArena) {
+  zel_page_cache cache{};
+  const int32_t before = _g;
+  zel_heap *first = _zelH_new_cached(&cache, 0);
+  zel_heap_page *page = first->current;
+  (void)_zelH_alloc(first, 100);
+  _zelH_delete_cached(&cache, first);
+  EXPECT_EQ(_g, before + 1);  // the spare is still held, and counted
+  EXPECT_EQ(_zelH_cache_count(&cache), 1);
+  zel_heap *second = _zelH_new_cached(&cache, 1024);
+  EXPECT_EQ(_g, before + 1);  // no block taken
+  EXPECT_EQ(second->current, page);
+  EXPECT_EQ(second->current->next, nullptr);
+  EXPECT_EQ(second->page_size, 1024);
+  EXPECT_EQ(second->used, 16);  // a fresh arena: only its record is taken
+  EXPECT_EQ(_zelH_cache_count(&cache), 0);
+  _zelH_delete_cached(&cache, second);
+  _zelH_cache_release(&cache);
+  EXPECT_EQ(_zelH_cache_count(&cache), 0);
+  EXPECT_EQ(_g, before);
+}
+
+// Arenas of a larger first page, or that grew their normal page, do not
+// enter the cache, and arenas asking for more than a spare holds do not
+// take one; pages beyond the first are released at deletion either way.
+TEST(PageCache, OnlyFirstPagesOfTheSmallestSizeAreKept) {
+  zel_page_cache cache{};
+  const int32_t before = _g;
+  _zelH_delete_cached(&cache, _zelH_new_cached(&cache, 5000));
+  EXPECT_EQ(_g, before);
+  zel_heap *grown = _zelH_new_cached(&cache, 0);
+  for (int i = 0; i < 10; ++i) (void)_zelH_alloc(grown, 500);
+  ASSERT_GT(grown->page_size, 1024);
+  _zelH_delete_cached(&cache, grown);
+  EXPECT_EQ(_g, before);
+  zel_heap *oversized = _zelH_new_cached(&cache, 0);
+  (void)_zelH_alloc(oversized, 4000);  // a page of its own; the page size stays
+  _zelH_delete_cached(&cache, oversized);
+  EXPECT_EQ(_g, before + 1);
+  zel_heap *large = _zelH_new_cached(&cache, 1025);
+  EXPECT_EQ(_g, before + 2);  // the spare is too small for it
+  EXPECT_EQ(_zelH_cache_count(&cache), 1);
+  _zelH_delete_cached(&cache, large);
+  _zelH_cache_release(&cache);
+  EXPECT_EQ(_g, before);
+}
+
+TEST(PageCache, KeepsAtMostItsSlotsAndReleasesTheRest) {
+  zel_page_cache cache{};
+  const int32_t before = _g;
+  zel_heap *heaps[ZEL_SPARE_PAGES + 3];
+  for (zel_heap *&heap : heaps) heap = _zelH_new_cached(&cache, 0);
+  EXPECT_EQ(_g, before + ZEL_SPARE_PAGES + 3);
+  for (zel_heap *heap : heaps) _zelH_delete_cached(&cache, heap);
+  EXPECT_EQ(_zelH_cache_count(&cache), ZEL_SPARE_PAGES);
+  EXPECT_EQ(_g, before + ZEL_SPARE_PAGES);
+  // Every spare is handed out once, then fresh pages are made.
+  std::set<zel_heap_page *> pages;
+  for (zel_heap *&heap : heaps) {
+    heap = _zelH_new_cached(&cache, 0);
+    pages.insert(heap->current);
+  }
+  EXPECT_EQ(pages.size(), std::size(heaps));
+  EXPECT_EQ(_g, before + ZEL_SPARE_PAGES + 3);
+  for (zel_heap *heap : heaps) _zelH_delete_cached(&cache, heap);
+  _zelH_cache_release(&cache);
+  EXPECT_EQ(_g, before);
+}
+
+// Threads taking and returning pages of one cache at once never share a
+// page: each writes its own mark over its arena and finds it intact.
+TEST(PageCache, ThreadsNeverShareAPage) {
+  zel_page_cache cache{};
+  const int32_t before = _g;
+  std::atomic<int> clashes{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 6; ++t) {
+    threads.emplace_back([&cache, &clashes, t] {
+      for (int i = 0; i < 2000; ++i) {
+        zel_heap *heap = _zelH_new_cached(&cache, 0);
+        auto *mark = static_cast<unsigned char *>(_zelH_alloc(heap, 512));
+        std::memset(mark, t, 512);
+        for (int k = 0; k < 512; k += 64)
+          if (mark[k] != t) ++clashes;
+        _zelH_delete_cached(&cache, heap);
+      }
+    });
+  }
+  for (std::thread &thread : threads) thread.join();
+  EXPECT_EQ(clashes.load(), 0);
+  EXPECT_LE(_zelH_cache_count(&cache), ZEL_SPARE_PAGES);
+  _zelH_cache_release(&cache);
+  EXPECT_EQ(_g, before);
+}
+
 #ifdef ZEL_ASAN
 // An overflow that stays inside a page is reported: the byte behind a block
 // is its guard, even with another block cut right after it, and the unused
@@ -227,6 +328,19 @@ TEST(HeapDeathTest, ReadOfAPagesUnusedTailIsReported) {
         zel_heap *heap = _zelH_new(0);
         auto *block = static_cast<volatile char *>(_zelH_alloc(heap, 8));
         std::printf("%d\n", block[100]);
+      },
+      "use-after-poison");
+}
+
+TEST(PageCacheDeathTest, ReadOfAKeptPageIsReported) {
+  EXPECT_DEATH(
+      {
+        zel_page_cache cache{};
+        zel_heap *heap = _zelH_new_cached(&cache, 0);
+        auto *block = static_cast<volatile char *>(_zelH_alloc(heap, 8));
+        block[0] = 1;
+        _zelH_delete_cached(&cache, heap);
+        std::printf("%d\n", block[0]);
       },
       "use-after-poison");
 }

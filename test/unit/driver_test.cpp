@@ -36,7 +36,11 @@ TEST(Driver, LoopOverShippedSchemaGivesBackEveryBlock) {
     ASSERT_TRUE(has_at(registry));
     const int32_t registered = _g;
     test(registry);
-    EXPECT_EQ(_g, registered);
+    // The writer's and the reader's first pages stay with the registry as
+    // spares until zel_delete; a second run takes no block more.
+    EXPECT_EQ(_g, registered + 2);
+    test(registry);
+    EXPECT_EQ(_g, registered + 2);
     EXPECT_STREQ(zel_error(registry), "");
     zel_delete(registry);
     std::free(slice.buffer);

@@ -3,8 +3,10 @@
 // and iteration.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,65 +24,83 @@ std::string named(const char *prefix, int i) {
 
 // ---- hash ----
 
-TEST(Hash, ReferenceValues) {
-  struct Row {
-    const char *text;
-    uint64_t hash;
-  };
-  constexpr Row rows[] = {
-      {"", 0}, {"a", 128}, {"ab", 5161}, {"name", 7404122}, {"\xFF", 30},
-  };
-  for (const Row &row : rows) {
-    SCOPED_TRACE(row.text);
-    EXPECT_EQ(_zelM_hash(row.text), row.hash);
-  }
-}
-
-TEST(Hash, BytesAboveSeventyFHashAsNegative) {
-  // 0x80 enters as -128: h = 1, h ^ (32 + 0 - 128) = 1 ^ (2^64 - 96).
-  EXPECT_EQ(_zelM_hash("\x80"), 1u ^ (0ull - 96));
-}
-
-TEST(Hash, ThirtyOneBytesHashEveryByte) {
-  const std::string base(31, 'q');
-  const uint64_t h = _zelM_hash(base.c_str());
-  for (size_t i = 0; i < base.size(); ++i) {
-    std::string changed = base;
-    changed[i] = 'r';
-    EXPECT_NE(_zelM_hash(changed.c_str()), h) << i;
-  }
-}
-
-TEST(Hash, ThirtyTwoBytesHashOnlyOddPositions) {
-  const std::string base = "abcdefghijklmnopqrstuvwxyz012345";
-  ASSERT_EQ(base.size(), 32u);
-  const uint64_t h = _zelM_hash(base.c_str());
-  for (size_t i = 0; i < base.size(); ++i) {
-    std::string changed = base;
-    changed[i] = '#';
-    if (i % 2 == 1) {
-      EXPECT_NE(_zelM_hash(changed.c_str()), h) << i;
-    } else {
-      EXPECT_EQ(_zelM_hash(changed.c_str()), h) << i;
+// Every one-byte change of a text, at every position, changes its hash: each
+// byte enters, whatever the text's length.
+TEST(Hash, EveryByteOfAnyLengthEnters) {
+  for (size_t length : {1u, 2u, 31u, 32u, 33u, 64u, 100u, 1000u}) {
+    SCOPED_TRACE(length);
+    const std::string base(length, 'q');
+    const uint64_t h = _zelM_hash(base.c_str());
+    for (size_t i = 0; i < length; ++i) {
+      std::string changed = base;
+      changed[i] = 'r';
+      ASSERT_NE(_zelM_hash(changed.c_str()), h) << i;
     }
   }
-  // The 16 bytes at 31, 29, ..., 1, last to first.
-  uint64_t expected = 32;
-  for (int l = 32; l >= 2; l -= 2)
-    expected ^= (expected << 5) + (expected >> 2) + static_cast<uint64_t>(base[l - 1]);
-  EXPECT_EQ(h, expected);
 }
 
-TEST(Hash, LongTextsUseFewerThanThirtyTwoBytes) {
-  const std::string base(1000, 'x');  // step 32: 31 bytes enter
-  const uint64_t h = _zelM_hash(base.c_str());
-  int entering = 0;
-  for (size_t i = 0; i < base.size(); ++i) {
-    std::string changed = base;
-    changed[i] = 'y';
-    if (_zelM_hash(changed.c_str()) != h) ++entering;
+// Texts of 32 bytes and more hash apart: a few thousand distinct long texts
+// (a number written somewhere into a run of one letter, and every prefix of
+// a long text) give as many hashes.
+TEST(Hash, LongTextsDoNotCollide) {
+  std::set<std::string> texts;
+  for (size_t length : {32u, 40u, 64u, 200u}) {
+    for (int i = 0; i < 1000; ++i) {
+      std::string text(length, 'x');
+      const std::string n = std::to_string(i);
+      text.replace(static_cast<size_t>(i * 7) % (length - n.size()), n.size(), n);
+      texts.insert(text);
+    }
   }
-  EXPECT_EQ(entering, 31);
+  const std::string long_text(300, 'z');
+  for (size_t cut = 32; cut <= long_text.size(); ++cut) texts.insert(long_text.substr(0, cut));
+  ASSERT_GT(texts.size(), 3000u);
+  std::set<uint64_t> hashes;
+  for (const std::string &text : texts) hashes.insert(_zelM_hash(text.c_str()));
+  EXPECT_EQ(hashes.size(), texts.size());
+}
+
+// Bytes 0x80 to 0xFF are bytes like the others: they enter, and apart.
+TEST(Hash, HighBytesEnterAndDiffer) {
+  std::set<uint64_t> seen;
+  for (int c = 1; c < 256; ++c) {
+    const char text[2] = {static_cast<char>(c), '\0'};
+    seen.insert(_zelM_hash(text));
+  }
+  EXPECT_EQ(seen.size(), 255u);
+  EXPECT_NE(_zelM_hash(""), _zelM_hash("\x80"));
+}
+
+// The hash depends on the text, not on where it lies.
+TEST(Hash, CopiesHashAlike) {
+  const std::string copy = "google.protobuf.FieldDescriptorProto";
+  EXPECT_EQ(_zelM_hash(copy.c_str()), _zelM_hash("google.protobuf.FieldDescriptorProto"));
+}
+
+// Names that differ only near their end, like generated field names, spread
+// over the low bits that pick a home slot: a thousand of them leave no home
+// of a 1024-slot table with more than a handful.
+TEST(Hash, SimilarNamesSpreadOverHomes) {
+  std::map<uint64_t, int> per_home;
+  for (int i = 0; i < 1000; ++i) ++per_home[_zelM_hash(named("field_", i).c_str()) & 1023];
+  int longest = 0;
+  for (const auto &[home, n] : per_home) longest = std::max(longest, n);
+  EXPECT_GT(per_home.size(), 550u);  // a uniform hash fills about 63 %
+  EXPECT_LE(longest, 8);
+}
+
+TEST(SameText, ComparesWholeTexts) {
+  struct Row {
+    const char *a, *b;
+    bool same;
+  };
+  constexpr Row rows[] = {{"", "", true},        {"a", "a", true},       {"a", "", false},
+                          {"", "a", false},      {"ab", "a", false},     {"a", "ab", false},
+                          {"abc", "abd", false}, {"\xFF", "\x7F", false}};
+  for (const Row &row : rows) {
+    SCOPED_TRACE(std::string(row.a) + " / " + row.b);
+    EXPECT_EQ(_zelM_same_text(row.a, row.b), row.same);
+  }
 }
 
 // ---- map_si ----
@@ -107,17 +127,30 @@ TEST(MapSi, FindsEveryKeyAndRejectsOthers) {
   EXPECT_EQ(_g, before);
 }
 
+// Keys whose home in a map of `size` slots is `home`, from "k0", "k1", ...
+std::vector<std::string> keys_of_home(uint64_t size, uint64_t home, size_t n) {
+  std::vector<std::string> keys;
+  for (int i = 0; keys.size() < n; ++i) {
+    std::string key = named("k", i);
+    if (_zelM_hash(key.c_str()) % size == home) keys.push_back(key);
+  }
+  return keys;
+}
+
 TEST(MapSi, ChainsThroughOtherHomeSlots) {
-  // Four keys, three of one home: the cursor fills free slots in order.
-  const char *keys[] = {"a", "e", "i", "d"};  // hashes 128, 132, 136, 133: homes 0, 0, 0, 1
+  // Four keys, three of home 0 and one of home 1: the cursor fills free slots
+  // in order.
+  const std::vector<std::string> zero = keys_of_home(4, 0, 3);
+  const std::vector<std::string> one = keys_of_home(4, 1, 1);
+  const char *keys[] = {zero[0].c_str(), zero[1].c_str(), zero[2].c_str(), one[0].c_str()};
   map_item items[4];
   for (int i = 0; i < 4; ++i) items[i] = {i + 1, keys[i]};
   map_si *map = _zelM_si_new(items, 4);
   EXPECT_EQ(map->slots[0].key, keys[0]);
-  EXPECT_EQ(map->slots[1].key, keys[1]);  // "e" took b's home
+  EXPECT_EQ(map->slots[1].key, keys[1]);  // took the home of keys[3]
   EXPECT_EQ(map->slots[2].key, keys[2]);
-  EXPECT_EQ(map->slots[3].key, keys[3]);  // "d" chained behind slot 1
-  EXPECT_EQ(map->slots[0].next, 3);       // a -> i -> e -> d
+  EXPECT_EQ(map->slots[3].key, keys[3]);  // chained behind slot 1
+  EXPECT_EQ(map->slots[0].next, 3);       // 0 -> 2 -> 1 -> 3
   EXPECT_EQ(map->slots[2].next, 2);
   EXPECT_EQ(map->slots[1].next, 4);
   for (int i = 0; i < 4; ++i) {
@@ -126,7 +159,8 @@ TEST(MapSi, ChainsThroughOtherHomeSlots) {
     EXPECT_EQ(out, i + 1);
   }
   int32_t out = 0;
-  EXPECT_EQ(_zelM_si_query(map, "m", &out), 1);  // home 0, not on the chain
+  const std::string absent = keys_of_home(4, 0, 4)[3];
+  EXPECT_EQ(_zelM_si_query(map, absent.c_str(), &out), 1);  // home 0, not on the chain
   _zelM_si_delete(map);
 }
 
@@ -251,7 +285,8 @@ TEST(MapIp, HashedFormWithNegativeKeysAndCollisions) {
   EXPECT_EQ(map->dense_size, 0);
   EXPECT_EQ(map->dense, nullptr);
   EXPECT_EQ(map->count, static_cast<int64_t>(keys.size()));
-  for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(_zelM_ip_query(map, keys[i]), &tag[i]) << keys[i];
+  for (size_t i = 0; i < keys.size(); ++i)
+    EXPECT_EQ(_zelM_ip_query(map, keys[i]), &tag[i]) << keys[i];
   for (int32_t absent : {1, -1, 41, 39, 1000000}) EXPECT_EQ(_zelM_ip_query(map, absent), nullptr);
   _zelM_ip_delete(map);
   EXPECT_EQ(_g, before);
@@ -264,8 +299,8 @@ int64_t longest_walk(const map_ip *map) {
   for (int64_t i = 0; i < map->slot_count; ++i) {
     if (map->slots[i].value == nullptr) continue;
     int64_t steps = 1;
-    for (uint64_t at = _zelM_ip_home(map->slots[i].id, map->shift); map->slots[at].id != map->slots[i].id;
-         at = static_cast<uint64_t>(map->slots[at].next - 1))
+    for (uint64_t at = _zelM_ip_home(map->slots[i].id, map->shift);
+         map->slots[at].id != map->slots[i].id; at = static_cast<uint64_t>(map->slots[at].next - 1))
       ++steps;
     if (steps > longest) longest = steps;
   }
@@ -282,12 +317,9 @@ TEST(MapIp, NoArithmeticKeySetMakesALongChain) {
     int64_t first, step;
   };
   const Row rows[] = {
-      {"(i+3)*N, N = 100", 100, 300, 100},
-      {"(i+3)*N, N = 5000", 5000, 15000, 5000},
-      {"multiples of 1024", 2000, 1 << 20, 1024},
-      {"multiples of 2^16", 8000, 1 << 16, 1 << 16},
-      {"odd and sparse", 3000, 10001, 7919},
-      {"negative", 1000, -1, -4096},
+      {"(i+3)*N, N = 100", 100, 300, 100},        {"(i+3)*N, N = 5000", 5000, 15000, 5000},
+      {"multiples of 1024", 2000, 1 << 20, 1024}, {"multiples of 2^16", 8000, 1 << 16, 1 << 16},
+      {"odd and sparse", 3000, 10001, 7919},      {"negative", 1000, -1, -4096},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.name);
@@ -390,7 +422,10 @@ TEST(MapSp, SizeFromTheExpectedCount) {
     int64_t expected;
     uint64_t size;
   };
-  constexpr Row rows[] = {{-3, 1}, {0, 1}, {1, 1}, {2, 2}, {3, 4}, {4, 4}, {5, 8}, {1000, 1024}};
+  // The smallest power of two whose three quarters (all of 1 and 2) hold
+  // the entries expected.
+  constexpr Row rows[] = {{-3, 1}, {0, 1}, {1, 1},  {2, 2},   {3, 4},
+                          {4, 8},  {6, 8}, {7, 16}, {12, 16}, {1000, 2048}};
   for (const Row &row : rows) {
     SCOPED_TRACE(row.expected);
     const int32_t before = _g;
@@ -404,7 +439,11 @@ TEST(MapSp, SizeFromTheExpectedCount) {
   }
 }
 
-TEST(MapSp, GrowsByDoublingAtFullLoad) {
+// Three quarters of a map's slots, all of a map of 1 or 2 slots: the most
+// entries it holds before the next insertion grows it.
+uint64_t three_quarters(uint64_t size) { return size - size / 4; }
+
+TEST(MapSp, GrowsByDoublingBeforeItIsFull) {
   std::vector<std::string> keys;
   for (int i = 0; i < 300; ++i) keys.push_back(named("field_", i));
   map_sp *map = _zelM_sp_new(0, nullptr);
@@ -412,12 +451,18 @@ TEST(MapSp, GrowsByDoublingAtFullLoad) {
   for (size_t i = 0; i < keys.size(); ++i) {
     _zelM_sp_insert(map, keys[i].c_str(), &keys[i]);
     EXPECT_EQ(map->count, i + 1);
-    EXPECT_EQ(map->size, std::bit_ceil(i + 1)) << i;
+    // The smallest power of two that holds the entries, never more.
+    EXPECT_EQ(std::popcount(map->size), 1) << i;
+    EXPECT_LE(map->count, three_quarters(map->size)) << i;
+    if (map->size > 1) {
+      EXPECT_GT(map->count, three_quarters(map->size / 2)) << i;
+    }
     EXPECT_EQ(_g, blocks);  // the old slot array is released on each rehash
     // Every key stays findable through every rehash.
     for (size_t j = 0; j <= i; j += 1 + i / 16)
       ASSERT_EQ(_zelM_sp_query(map, keys[j].c_str()), &keys[j]) << i << " " << j;
   }
+  EXPECT_EQ(map->size, 512u);
   EXPECT_EQ(_zelM_sp_query(map, "field_300"), nullptr);
   _zelM_sp_delete(map);
 }
@@ -439,16 +484,17 @@ TEST(MapSp, CollidingKeysSurviveRehashes) {
 }
 
 TEST(MapSp, InsertLinksBehindHomeQueryInsertAppendsAtTheEnd) {
-  // Three keys of one home in a 4-slot map.
+  // Three keys of one home in a 4-slot map, which holds three.
   auto homes = keys_by_home(4, 100);
-  const auto it = std::find_if(homes.begin(), homes.end(),
-                               [](const auto &h) { return h.second.size() >= 3; });
+  const auto it =
+      std::find_if(homes.begin(), homes.end(), [](const auto &h) { return h.second.size() >= 3; });
   ASSERT_NE(it, homes.end());
   const uint64_t home = it->first;
   const std::vector<std::string> &k = it->second;
   int v[3];
 
-  map_sp *inserted = _zelM_sp_new(4, nullptr);
+  map_sp *inserted = _zelM_sp_new(3, nullptr);
+  ASSERT_EQ(inserted->size, 4u);
   for (int i = 0; i < 3; ++i) _zelM_sp_insert(inserted, k[i].c_str(), &v[i]);
   // home -> k2 -> k1: each new entry goes directly behind the home slot.
   const map_sp_slot *s = inserted->slots;
@@ -461,7 +507,7 @@ TEST(MapSp, InsertLinksBehindHomeQueryInsertAppendsAtTheEnd) {
   EXPECT_EQ(third, (home + 1) & 3);  // linear probing from home
   EXPECT_EQ(second, (home + 2) & 3);
 
-  map_sp *appended = _zelM_sp_new(4, nullptr);
+  map_sp *appended = _zelM_sp_new(3, nullptr);
   for (int i = 0; i < 3; ++i) *_zelM_sp_query_insert(appended, k[i].c_str()) = &v[i];
   // home -> k1 -> k2: each new entry is appended at the chain's end.
   s = appended->slots;
@@ -503,7 +549,7 @@ TEST(MapSp, QueryInsertCreatesOnceAndGrows) {
       }
     }
     EXPECT_EQ(map->count, 101u);  // the second round adds nothing
-    EXPECT_EQ(map->size, 128u);
+    EXPECT_EQ(map->size, 256u);   // 101 is more than three quarters of 128
   }
   for (std::string &key : keys) EXPECT_EQ(_zelM_sp_query(map, key.c_str()), &key);
   EXPECT_EQ(_zelM_sp_query(map, "alpha"), &value);
@@ -556,6 +602,25 @@ TEST(MapSp, NullMapAnswersNull) {
   EXPECT_EQ(_zelM_sp_next(nullptr, &key), nullptr);
   EXPECT_EQ(key, nullptr);
   _zelM_sp_delete(nullptr);
+}
+
+// An arena map lives as long as one message: it is sized for exactly what
+// it expects and grows only when no slot is left.
+TEST(MapSp, ArenaMapRunsFull) {
+  zel_heap *heap = _zelH_new(0);
+  for (int64_t expected : {1, 2, 4, 8}) {
+    SCOPED_TRACE(expected);
+    map_sp *map = _zelM_sp_new(expected, heap);
+    EXPECT_EQ(map->size, static_cast<uint64_t>(expected));
+    std::vector<std::string> keys;
+    for (int64_t i = 0; i <= expected; ++i) keys.push_back(named("e", static_cast<int>(i)));
+    for (int64_t i = 0; i < expected; ++i) *_zelM_sp_query_insert(map, keys[i].c_str()) = &keys[i];
+    EXPECT_EQ(map->size, static_cast<uint64_t>(expected));  // full, not grown
+    _zelM_sp_insert(map, keys.back().c_str(), &keys.back());
+    EXPECT_EQ(map->size, static_cast<uint64_t>(2 * expected));
+    for (std::string &key : keys) EXPECT_EQ(_zelM_sp_query(map, key.c_str()), &key);
+  }
+  _zelH_delete(heap);
 }
 
 TEST(MapSp, ArenaMapCostsNoCountedBlocks) {

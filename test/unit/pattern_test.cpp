@@ -1649,11 +1649,13 @@ std::vector<uint8_t> type_snapshot(zel_registry *registry, const char *type) {
     const auto *b = static_cast<const uint8_t *>(p);
     bytes.insert(bytes.end(), b, b + n);
   };
-  const message_def *message = _zelP_get_message(registry, type);
-  add(message, sizeof *message);
-  add(message->by_name, sizeof *message->by_name);
+  // The name memo is a cache that lookups fill, so it is left out.
+  message_def message = *_zelP_get_message(registry, type);
+  for (const field_def *&cell : message.name_memo) cell = nullptr;
+  add(&message, sizeof message);
+  add(message.by_name, sizeof *message.by_name);
   for (const FieldSpec &declared : kPackFields) {
-    const void *field = _zelM_sp_query(message->by_name, declared.name);
+    const void *field = _zelM_sp_query(message.by_name, declared.name);
     if (field != nullptr) add(field, sizeof(field_def));
   }
   add(registry->messages, sizeof *registry->messages);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "alloc.h"
 #include "proto.h"
@@ -241,6 +242,81 @@ TEST(Registry, PushedMessageAnswersZelType) {
   EXPECT_STREQ(message->key, "pkg.M");
   EXPECT_EQ(message->registry, r);
   EXPECT_EQ(message->by_number, nullptr);  // until _zelP_init_message
+}
+
+// A name text the caller rewrites in place between lookups (one address,
+// several texts) finds each text's own field: the memo cell its address picks
+// is confirmed by comparing the text, never trusted by address alone.
+TEST(Registry, FieldLookupByOneBufferFollowsItsText) {
+  Registry registry(zel_new());
+  Refs refs;
+  const char *names[] = {"alpha", "beta", "gamma", "alphabet", "alph"};
+  for (int32_t i = 0; i < 4; ++i) {
+    field_def field = make_field(i + 1, names[i], TYPE_INT32);
+    ASSERT_TRUE(_zelP_push_message(registry.get(), "pkg.M", &field, &refs.array));
+  }
+  const message_def *message = _zelP_get_message(registry.get(), "pkg.M");
+  ASSERT_NE(message, nullptr);
+  char buffer[16];
+  for (int round = 0; round < 3; ++round) {
+    for (int32_t i = 0; i < 5; ++i) {
+      SCOPED_TRACE(names[i]);
+      std::strcpy(buffer, names[i]);
+      const field_def *field = _zelP_find_field(message, buffer);
+      if (i == 4) {
+        EXPECT_EQ(field, nullptr);  // a prefix of a known name is not that name
+        continue;
+      }
+      ASSERT_NE(field, nullptr);
+      EXPECT_EQ(field->number, i + 1);
+      EXPECT_EQ(_zelP_find_field(message, names[i]), field);  // another address, one field
+    }
+  }
+}
+
+// Lookups through many different texts, more than the memo has cells, all
+// answer right, whichever cells they share.
+TEST(Registry, FieldLookupsSharingMemoCellsStayRight) {
+  Registry registry(zel_new());
+  Refs refs;
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < 40; ++i) names.push_back("f" + std::to_string(i));
+  for (int32_t i = 0; i < 40; ++i) {
+    field_def field = make_field(i + 1, names[i].c_str(), TYPE_INT32);
+    ASSERT_TRUE(_zelP_push_message(registry.get(), "pkg.M", &field, &refs.array));
+  }
+  const message_def *message = _zelP_get_message(registry.get(), "pkg.M");
+  std::vector<std::string> copies = names;  // texts at other addresses
+  for (int round = 0; round < 3; ++round) {
+    for (int32_t i = 0; i < 40; ++i) {
+      const field_def *field = _zelP_find_field(message, copies[(i * 7) % 40].c_str());
+      ASSERT_NE(field, nullptr);
+      EXPECT_EQ(field->number, (i * 7) % 40 + 1);
+    }
+  }
+}
+
+// The type found last is tried first, and confirmed by its name: a name
+// buffer rewritten in place, and types asked in turn, find the right type.
+TEST(Registry, TypeLookupFollowsTheName) {
+  Registry registry(zel_new());
+  Refs refs;
+  field_def field = make_field(1, "x", TYPE_INT32);
+  ASSERT_TRUE(_zelP_push_message(registry.get(), "pkg.A", &field, &refs.array));
+  ASSERT_TRUE(_zelP_push_message(registry.get(), "pkg.AB", &field, &refs.array));
+  char buffer[16];
+  for (const char *name : {"pkg.A", "pkg.A", "pkg.AB", "pkg.A", "pkg.ABC", "pkg.AB", "pkg."}) {
+    SCOPED_TRACE(name);
+    std::strcpy(buffer, name);
+    const message_def *message = _zelP_get_message(registry.get(), buffer);
+    const bool known = std::strcmp(name, "pkg.A") == 0 || std::strcmp(name, "pkg.AB") == 0;
+    if (!known) {
+      EXPECT_EQ(message, nullptr);
+      continue;
+    }
+    ASSERT_NE(message, nullptr);
+    EXPECT_STREQ(message->key, name);
+  }
 }
 
 TEST(Registry, MessageAndEnumFieldsAreListedForResolution) {

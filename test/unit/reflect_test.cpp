@@ -325,9 +325,18 @@ TEST(Reflect, QueriesWriteNothingAndTakeNoMemory) {
   Both both(bytes);
   const int32_t live = _g;
   // Every query of a registered type, twice, leaves the registry's bytes
-  // (its record and the type tables' sizes) as they were.
-  const zel_registry before = *both.registry;
-  const message_def copy = *_zelP_get_message(both.registry, "text.All");
+  // (its record and the type tables' sizes) as they were, but for the
+  // lookup caches that queries fill.
+  const auto without_caches = [](zel_registry r) {
+    r.last_message = nullptr;
+    return r;
+  };
+  const auto without_memo = [](message_def m) {
+    for (const field_def *&cell : m.name_memo) cell = nullptr;
+    return m;
+  };
+  const zel_registry before = without_caches(*both.registry);
+  const message_def copy = without_memo(*_zelP_get_message(both.registry, "text.All"));
   for (int round = 0; round < 2; ++round) {
     zel_field_info info;
     for (int32_t i = 0; zel_field_at(both.registry, "text.All", i, &info); ++i) {
@@ -338,8 +347,10 @@ TEST(Reflect, QueriesWriteNothingAndTakeNoMemory) {
     EXPECT_EQ(zel_enum_name(both.registry, "text.Level", 5), std::string("HIGH"));
   }
   EXPECT_EQ(_g, live);
-  EXPECT_EQ(std::memcmp(&before, both.registry, sizeof before), 0);
-  EXPECT_EQ(std::memcmp(&copy, _zelP_get_message(both.registry, "text.All"), sizeof copy), 0);
+  const zel_registry after = without_caches(*both.registry);
+  const message_def copy_after = without_memo(*_zelP_get_message(both.registry, "text.All"));
+  EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+  EXPECT_EQ(std::memcmp(&copy, &copy_after, sizeof copy), 0);
 }
 
 TEST(Reflect, DecodedMessagesNameTheirTypeAndRegistry) {

@@ -504,7 +504,7 @@ TEST_F(WriterTest, PackedFieldsGuessTheirLengthAndFixItUp) {
          EXPECT_EQ(zel_wmessage_integer(w, "p_e", 0, 0), 0);  // no default skipping
        },
        "B2 03 07 02 FF FF FF FF 0F 00"},
-      {"two packed fields interleaved keep their own values",
+      {"packed fields interleaved keep their own values, in the order of their first values",
        [](zel_wmessage *w) {
          zel_wmessage_integer(w, "p_i32", 1, 0);
          zel_wmessage_integer(w, "p_fx32", 2, 0);
@@ -512,7 +512,7 @@ TEST_F(WriterTest, PackedFieldsGuessTheirLengthAndFixItUp) {
          zel_wmessage_real(w, "p_d", 1.0);
          zel_wmessage_integer(w, "p_fx32", 4, 0);
        },
-       "CA 02 08 00 00 00 00 00 00 F0 3F EA 02 02 01 03 FA 02 08 02 00 00 00 04 00 00 00"},
+       "EA 02 02 01 03 FA 02 08 02 00 00 00 04 00 00 00 CA 02 08 00 00 00 00 00 00 F0 3F"},
       {"a moved payload behind a direct field",
        [](zel_wmessage *w) {
          zel_wmessage_integer(w, "i32", 1, 0);
@@ -912,7 +912,9 @@ TEST_F(WriterTest, DriverLoopReadsTheStringInPlace) {
     zel_wmessage_buffer(writer.get(), &out);
     Message message(zel_rmessage_new(registry_, "t.All", &out));
     ASSERT_NE(message, nullptr);
-    EXPECT_EQ(_g - before, 2) << "one arena block each";
+    // One arena block each in the first round; later rounds take the pages
+    // the first gave back to the registry.
+    EXPECT_EQ(_g - before, round == 0 ? 2 : 0) << "one arena block each, or spares";
     int32_t length = 0;
     const char *s = zel_rmessage_string(message.get(), "s", 0, &length);
     EXPECT_EQ(length, 13);

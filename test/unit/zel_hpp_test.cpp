@@ -45,6 +45,7 @@ TEST(ZelHpp, HandlesMoveAndFreeWhatTheyHold) {
     zel::registry b(std::move(a));
     EXPECT_FALSE(a);  // NOLINT(bugprone-use-after-move): moved-from is empty
     EXPECT_TRUE(b.has_message("text.All"));
+    zel::registry c;  // outlives the reader and writer made from b below
     zel::writer w(b, "text.All");
     ASSERT_TRUE(w);
     zel::writer w2 = std::move(w);
@@ -56,7 +57,6 @@ TEST(ZelHpp, HandlesMoveAndFreeWhatTheyHold) {
     r2 = std::move(r);
     EXPECT_FALSE(r);
     EXPECT_EQ(r2.int32("f_int32"), -5);
-    zel::registry c;
     c = std::move(b);  // the old registry of c is freed here
     EXPECT_TRUE(c.has_message("text.All"));
   }
