@@ -3,8 +3,8 @@
 // libprotobuf builds messages (seeded random ones and fixed boundary values)
 // and serializes them; zel registers the same descriptor set and reads every
 // field with the message reader and with patterns; every value must be what
-// the reference holds, read by zel's rules (integers as sent, in low/hi
-// halves). Then the same values go the other way, through the message writer
+// the reference holds, read the way zel reports values (integers as sent,
+// in low/hi halves). Then the same values go the other way, through the message writer
 // and through pattern pack, and libprotobuf must parse exactly the values set.
 // One checker walks every schema through the reference's reflection.
 //
@@ -1084,7 +1084,7 @@ void write_message(const pb::Message &m, zel_wmessage *w, pb::Message *e, Rng &r
 // ---- zel -> peer: pattern pack ----
 
 // Does the slot count as the field's default, so that an optional entry is
-// left out? The rules of the packer's default test, per storage kind.
+// left out? What the packer compares with the default, per storage kind.
 bool slot_is_default(const Slot &s, const unsigned char *slot) {
   const FD *f = s.f;
   if (f->cpp_type() == FD::CPPTYPE_MESSAGE || f->cpp_type() == FD::CPPTYPE_STRING) {
@@ -1565,8 +1565,8 @@ void prepare_type(const pb::Descriptor *d) {
   for (int i = 0; i < d->nested_type_count(); ++i) prepare_type(d->nested_type(i));
 }
 
-// Where zel's documented rules part from the reference implementation; the
-// checks above hold zel to these rules, and --differences prints the list.
+// Where zel, as its README says, parts from the reference implementation;
+// the checks above hold zel to each of these, and --differences prints them.
 const char *const kDifferences[] = {
     "groups (wire types 3 and 4): not supported; a message holding one does not decode, "
     "a group field has no type code and cannot be written",
