@@ -1,24 +1,29 @@
 // Struct patterns: a compiled binding of a message type's fields to slots of
-// a caller's record, with unpack into and pack from such records.
+// a caller's record, with unpack into and pack from such records. The unit is
+// three files: pattern_compile.cpp (formats into patterns), pattern_unpack.cpp
+// (the model, defaults and unpack) and pattern_pack.cpp.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "proto.h"
 #include "zel.h"
 
 // Storage kinds of a record slot.
 enum : int32_t {
-  CTYPE_INT32 = 1,   // "%d", 4 bytes
-  CTYPE_INT64 = 2,   // "%D", 8 bytes
-  CTYPE_DOUBLE = 3,  // "%F", 8 bytes
-  CTYPE_FLOAT = 4,   // "%f", 4 bytes
-  CTYPE_BOOL = 6,    // "%b", 1 byte
-  CTYPE_INT8 = 7,    // "%c", 1 byte
-  CTYPE_INT16 = 8,   // "%h", 2 bytes
-  CTYPE_ARRAY = 9,   // "%a", a 64-byte zel_array
-  CTYPE_SLICE = 10,  // "%s", a 16-byte zel_slice
-  CTYPE_PACKED = 11, // "%a" on a packed number, bool or enum field
+  CTYPE_NONE = 0,     // a zero-filled entry: no slot, nothing read or written
+  CTYPE_INT32 = 1,    // "%d", 4 bytes
+  CTYPE_INT64 = 2,    // "%D", 8 bytes
+  CTYPE_DOUBLE = 3,   // "%F", 8 bytes
+  CTYPE_FLOAT = 4,    // "%f", 4 bytes
+  CTYPE_UNUSED = 5,   // no token gives it; like CTYPE_NONE it holds nothing
+  CTYPE_BOOL = 6,     // "%b", 1 byte
+  CTYPE_INT8 = 7,     // "%c", 1 byte
+  CTYPE_INT16 = 8,    // "%h", 2 bytes
+  CTYPE_ARRAY = 9,    // "%a", a 64-byte zel_array
+  CTYPE_SLICE = 10,   // "%s", a 16-byte zel_slice
+  CTYPE_PACKED = 11,  // "%a" on a packed number, bool or enum field
 };
 
 struct pattern_field {
@@ -45,3 +50,38 @@ struct zel_pattern {
 // _zelC_unpack_packed (context.h), with the same arguments and result.
 [[nodiscard]] int32_t _zelP_unpack_packed(const uint8_t *run, int32_t size, int32_t field_type,
                                           zel_array *array);
+
+// ---- shared by the pattern files ----
+
+// Not a storage kind of any entry: an array element, a whole zel_value read
+// in its value form (pack takes its first 8 bytes for a number).
+constexpr int32_t CTYPE_ELEMENT = 12;
+
+// True for the kinds whose entry has no slot at all.
+inline bool _zelP_holds_nothing(int32_t ctype) {
+  return ctype == CTYPE_NONE || ctype == CTYPE_UNUSED;
+}
+inline bool _zelP_is_array_kind(int32_t ctype) {
+  return ctype == CTYPE_ARRAY || ctype == CTYPE_PACKED;
+}
+
+// Slots may sit at any offset of the caller's record (the automatic form packs
+// them without alignment), so every slot is read and written bytewise, and an
+// array handle is worked on in an aligned copy that is stored back
+// (_zelA_load, _zelA_store).
+template <class T>
+inline T _zelP_load_slot(const uint8_t *slot) {
+  T value;
+  std::memcpy(&value, slot, sizeof value);
+  return value;
+}
+template <class T>
+inline void _zelP_store_slot(uint8_t *slot, const T &value) {
+  std::memcpy(slot, &value, sizeof value);
+}
+
+// Stores the static `text` in the registry's error slot together with the
+// detail "text: subject", the subject made from `format`.
+[[gnu::cold, gnu::format(printf, 3, 4)]] void _zelP_error_subject(zel_registry *registry,
+                                                                  const char *text,
+                                                                  const char *format, ...);
