@@ -36,15 +36,22 @@ struct pattern_field {
 };
 
 // One counted block: the header, then `count` entries sorted by number.
+// A compiled pattern also holds a number -> entry table after the entries
+// (`direct_count` numbers from 0; none in a hand-built one).
 struct zel_pattern {
   zel_registry *registry;
   int32_t count;
+  int32_t direct_count;
   pattern_field fields[];
 };
 
 // A pattern with `count` zero-filled entries; the caller fills them in
 // ascending order of number. Free with zel_pattern_delete.
 [[nodiscard]] zel_pattern *_zelP_new(zel_registry *registry, int32_t count);
+// The same, with room for the number -> entry table that _zelP_index fills
+// once the entries are filled and sorted (the compiler's patterns).
+[[nodiscard]] zel_pattern *_zelP_new_indexed(zel_registry *registry, int32_t count);
+void _zelP_index(zel_pattern *pattern);
 
 // The packed-run decoder under the name patterns have always called it by:
 // _zelC_unpack_packed (context.h), with the same arguments and result.
@@ -58,10 +65,10 @@ struct zel_pattern {
 constexpr int32_t CTYPE_ELEMENT = 12;
 
 // True for the kinds whose entry has no slot at all.
-inline bool _zelP_holds_nothing(int32_t ctype) {
+constexpr bool _zelP_holds_nothing(int32_t ctype) {
   return ctype == CTYPE_NONE || ctype == CTYPE_UNUSED;
 }
-inline bool _zelP_is_array_kind(int32_t ctype) {
+constexpr bool _zelP_is_array_kind(int32_t ctype) {
   return ctype == CTYPE_ARRAY || ctype == CTYPE_PACKED;
 }
 

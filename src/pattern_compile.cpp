@@ -137,7 +137,7 @@ static int32_t pattern_label(int32_t field_type, int32_t label) {
                                           int32_t count, va_list *offsets,
                                           const compile_texts &texts) {
   zel_registry *registry = message->registry;
-  zel_pattern *pattern = _zelP_new(registry, count);
+  zel_pattern *pattern = _zelP_new_indexed(registry, count);
   int32_t running = 0;
   const char *token = scratch;
   for (int32_t i = 0; i < count; ++i) {
@@ -182,6 +182,7 @@ static int32_t pattern_label(int32_t field_type, int32_t label) {
   }
   // The unpacker bisects on the numbers.
   std::qsort(pattern->fields, static_cast<size_t>(count), sizeof(pattern_field), _comp_field);
+  _zelP_index(pattern);
   return pattern;
 }
 
