@@ -147,7 +147,7 @@ zel_slice *zel_array_slice(zel_array *array, int32_t index) {
   if (local.count <= 2) {
     // Inside the handle itself: aligned only when the handle is.
     return reinterpret_cast<zel_slice *>(bytes_of(array) + offsetof(zel_array, inline_slots) +
-                                         index * sizeof(zel_value));
+                                         static_cast<size_t>(index) * sizeof(zel_value));
   }
   return &local.items[index].s;
 }

@@ -26,6 +26,16 @@ enum : int32_t {
   CTYPE_PACKED = 11,  // "%a" on a packed number, bool or enum field
 };
 
+// How pack writes an entry (pattern_pack.cpp): the op, the key of one
+// occurrence (or of the packed run) and the form of a number's value, worked
+// out once from the entry's field type, storage kind, label and number.
+struct pack_plan {
+  uint8_t op;
+  uint8_t form;
+  uint8_t key_len;
+  uint8_t key[5];
+};
+
 struct pattern_field {
   int32_t number;
   int32_t offset;  // of the slot from the record's start; any alignment
@@ -33,6 +43,7 @@ struct pattern_field {
   int32_t ctype;
   int32_t label;
   zel_value default_value;  // borrowed texts live in the registry
+  pack_plan pack{};         // the compiler's; zero in a hand-built entry, planned per pack
 };
 
 // One counted block: the header, then `count` entries sorted by number.
@@ -52,6 +63,8 @@ struct zel_pattern {
 // once the entries are filled and sorted (the compiler's patterns).
 [[nodiscard]] zel_pattern *_zelP_new_indexed(zel_registry *registry, int32_t count);
 void _zelP_index(zel_pattern *pattern);
+// Plans how pack writes the entry, once its other members are filled.
+void _zelP_plan_pack(pattern_field *entry);
 
 // The packed-run decoder under the name patterns have always called it by:
 // _zelC_unpack_packed (context.h), with the same arguments and result.

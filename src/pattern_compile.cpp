@@ -178,6 +178,7 @@ static int32_t pattern_label(int32_t field_type, int32_t label) {
                           kind);
       return nullptr;
     }
+    _zelP_plan_pack(&entry);
     running += room;
   }
   // The unpacker bisects on the numbers.

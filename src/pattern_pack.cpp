@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #include "array.h"
 #include "pattern.h"
@@ -53,53 +54,136 @@ static uint64_t slot_number(int32_t ctype, const uint8_t *source) {
   return n < static_cast<size_t>(INT32_MAX) ? static_cast<int32_t>(n) + 1 : -1;
 }
 
-// One occurrence, key and value, of a slot or an array element.
-[[nodiscard]] static int32_t _pack_field(int32_t number, const pattern_field &entry, int32_t ctype,
-                                         wire_sink *out, const uint8_t *source) {
+// ---- the plan of an entry ----
+
+// What pack writes for an entry, by its field type, storage kind and label:
+// nothing (no slot, a group, a repeated label on a scalar slot, an empty
+// array), one number or slice occurrence (optional ones only when the slot
+// differs from the default), every array element as an occurrence, or one
+// packed run.
+enum : uint8_t {
+  PACK_UNPLANNED,  // a hand-built entry: planned by each call
+  PACK_NOTHING,
+  PACK_NUMBER,
+  PACK_OPTIONAL_NUMBER,
+  PACK_SLICE,
+  PACK_OPTIONAL_SLICE,
+  PACK_NUMBERS,
+  PACK_SLICES,
+  PACK_RUN,
+};
+
+// The key the plan writes: a packed run's is length-delimited, one
+// occurrence's has the wire type of one value.
+static uint32_t key_of(int32_t number, uint8_t op, const field_type_info &info) {
+  if (op == PACK_RUN) return _zelV_make_key(number, WIRETYPE_LENGTH_DELIMITED);
+  return _zelV_make_key(number, info.wire_type);
+}
+
+static pack_plan plan_of(const pattern_field &entry) {
   const field_type_info &info = _zelV_type_info(entry.field_type);
-  if (_zelV_is_number(info.view)) {
-    const int32_t key = _zelV_sink_varint32(out, _zelV_make_key(number, info.wire_type));
-    if (key < 0) return -1;
-    const int32_t value = _zelV_sink_value(out, entry.field_type, slot_number(ctype, source));
-    return value < 0 ? -1 : key + value;
+  const bool number = _zelV_is_number(info.view);
+  const bool slice = !number && info.wire_type == WIRETYPE_LENGTH_DELIMITED;
+  pack_plan plan{};
+  plan.op = PACK_NOTHING;
+  if (_zelP_is_array_kind(entry.ctype)) {
+    // Repeated, and arrays of hand-built optional entries: one occurrence per
+    // element; types without a packed encoding go out so under a packed
+    // label too.
+    if (entry.label == FIELD_PACKED && info.packed_width >= 0) {
+      plan.op = PACK_RUN;
+    } else if (number || slice) {
+      plan.op = number ? PACK_NUMBERS : PACK_SLICES;
+    }
+  } else if ((entry.label == FIELD_OPTIONAL || entry.label == FIELD_REQUIRED) &&
+             !_zelP_holds_nothing(entry.ctype) && (number || slice)) {
+    const bool optional = entry.label == FIELD_OPTIONAL;
+    if (number) plan.op = optional ? PACK_OPTIONAL_NUMBER : PACK_NUMBER;
+    if (slice) plan.op = optional ? PACK_OPTIONAL_SLICE : PACK_SLICE;
   }
-  if (info.wire_type != WIRETYPE_LENGTH_DELIMITED) return 0;  // groups and unknown types
-  // A length of 0 and above is the byte count (0 is an empty value, never
-  // strlen: the unpacker leaves empty slices pointing into its input, which
-  // is not zero-terminated there); null is zero bytes.
+  plan.form = info.form;
+  if (plan.op != PACK_NOTHING) {
+    plan.key_len =
+        static_cast<uint8_t>(_zelV_encode32(key_of(entry.number, plan.op, info), plan.key));
+  }
+  return plan;
+}
+
+void _zelP_plan_pack(pattern_field *entry) { entry->pack = plan_of(*entry); }
+
+// ---- occurrences ----
+
+// Writes the entry's key at `at`, which has room for it.
+static uint8_t *put_key(uint8_t *at, const pack_plan &plan) {
+  at[0] = plan.key[0];  // fields 1 to 15 have one-byte keys
+  for (int32_t i = 1; i < plan.key_len; ++i) at[i] = plan.key[i];
+  return at + plan.key_len;
+}
+
+// One number occurrence, key and value: the bytes written or -1. With room
+// for the longest value it goes straight in; near the end of the buffer
+// each piece goes in only when it fits, as the sink writes it.
+[[nodiscard]] static int32_t pack_number(const pack_plan &plan, int32_t field_type, uint64_t v,
+                                         wire_sink *out) {
+  if (out->end - out->at >= plan.key_len + 10) [[likely]] {
+    uint8_t *at = put_key(out->at, plan);
+    at += _zelV_put_form(plan.form, v, at);
+    const auto n = static_cast<int32_t>(at - out->at);
+    out->at = at;
+    return n;
+  }
+  if (_zelV_sink_bytes(out, plan.key, plan.key_len) < 0) return -1;
+  const int32_t value = _zelV_sink_value(out, field_type, v);
+  return value < 0 ? -1 : plan.key_len + value;
+}
+
+// One slice occurrence, key, length and bytes, of a slot or an element: the
+// bytes written, -1, or PACK_BAD_LENGTH. A length of 0 and above is the byte
+// count (0 is an empty value, never strlen: the unpacker leaves empty slices
+// pointing into its input, which is not zero-terminated there); null is zero
+// bytes.
+[[nodiscard]] static int32_t pack_slice(const pack_plan &plan, int32_t field_type,
+                                        const uint8_t *source, wire_sink *out) {
   const zel_slice s = _zelP_load_slot<zel_slice>(source);
   int32_t n = s.buffer != nullptr ? s.len : 0;
   if (s.len < 0) [[unlikely]] {
-    n = negative_slice_length(entry.field_type, s);
+    n = negative_slice_length(field_type, s);
     if (n < 0) return PACK_BAD_LENGTH;
   }
-  const int32_t key = _zelV_sink_varint32(out, _zelV_make_key(number, WIRETYPE_LENGTH_DELIMITED));
-  if (key < 0) return -1;
+  const int32_t pieces = plan.key_len + 5;
+  if (out->end - out->at - pieces >= n) [[likely]] {
+    uint8_t *at = put_key(out->at, plan);
+    at += _zelV_encode32(static_cast<uint32_t>(n), at);
+    if (n > 0) std::memcpy(at, s.buffer, static_cast<size_t>(n));
+    at += n;
+    const auto written = static_cast<int32_t>(at - out->at);
+    out->at = at;
+    return written;
+  }
+  if (_zelV_sink_bytes(out, plan.key, plan.key_len) < 0) return -1;
   const int32_t prefix = _zelV_sink_varint32(out, static_cast<uint32_t>(n));
   if (prefix < 0 || _zelV_sink_bytes(out, s.buffer, n) < 0) return -1;
-  return key + prefix + n;
+  return plan.key_len + prefix + n;
 }
 
 // Every element as its own occurrence, in array order.
-[[nodiscard]] static int32_t pack_elements(const pattern_field &entry, wire_sink *out,
-                                           const zel_array &array) {
+[[nodiscard]] static int32_t pack_elements(const pattern_field &entry, const pack_plan &plan,
+                                           wire_sink *out, const zel_array &array) {
   const zel_value *items = _zelA_slots(&array);
   for (int32_t i = 0; i < array.count; ++i) {
-    const int32_t n = _pack_field(entry.number, entry, CTYPE_ELEMENT, out,
-                                  reinterpret_cast<const uint8_t *>(&items[i]));
+    const auto *item = reinterpret_cast<const uint8_t *>(&items[i]);
+    const int32_t n = plan.op == PACK_NUMBERS ? pack_number(plan, entry.field_type,
+                                                            slot_number(CTYPE_ELEMENT, item), out)
+                                              : pack_slice(plan, entry.field_type, item, out);
     if (n < 0) return n;
   }
   return 0;
 }
 
-// One packed run for a non-empty array. Types without a packed encoding
-// (strings, bytes, messages) go out as one occurrence per element instead.
-[[nodiscard]] static int32_t pack_packed(const pattern_field &entry, wire_sink *out,
-                                         const zel_array &array) {
-  if (_zelV_type_info(entry.field_type).packed_width < 0) return pack_elements(entry, out, array);
-  const int32_t key =
-      _zelV_sink_varint32(out, _zelV_make_key(entry.number, WIRETYPE_LENGTH_DELIMITED));
-  if (key < 0) return -1;
+// One packed run for a non-empty array.
+[[nodiscard]] static int32_t pack_run(const pattern_field &entry, const pack_plan &plan,
+                                      wire_sink *out, const zel_array &array) {
+  if (_zelV_sink_bytes(out, plan.key, plan.key_len) < 0) return -1;
   return _zelV_put_packed(out, entry.field_type, _zelA_slots(&array), array.count);
 }
 
@@ -116,7 +200,8 @@ static uint64_t default_integer(const pattern_field &entry) {
 // set_default and unpack of an absent field leave, though NaN != NaN.
 template <class Real>
 static bool same_real(Real value, Real fallback) {
-  return value == fallback || std::memcmp(&value, &fallback, sizeof value) == 0;
+  using Bits = std::conditional_t<sizeof(Real) == 8, uint64_t, uint32_t>;
+  return value == fallback || std::bit_cast<Bits>(value) == std::bit_cast<Bits>(fallback);
 }
 
 static bool equals_default(const pattern_field &entry, const uint8_t *slot) {
@@ -166,27 +251,35 @@ static bool equals_default(const pattern_field &entry, const uint8_t *slot) {
   return len == static_cast<size_t>(def_len) && std::memcmp(s.buffer, def.buffer, len) == 0;
 }
 
-// Writes one entry's slot: 0 or more on success, -1 when it does not fit,
-// PACK_BAD_LENGTH for a slice length pack refuses.
+// Writes one entry's slot by its plan: 0 or more on success, -1 when it
+// does not fit, PACK_BAD_LENGTH for a slice length pack refuses.
 [[nodiscard]] static int32_t pack_entry(const pattern_field &entry, wire_sink *out,
                                         const uint8_t *record) {
+  pack_plan planned;
+  const pack_plan &plan =
+      entry.pack.op != PACK_UNPLANNED ? entry.pack : (planned = plan_of(entry), planned);
   const uint8_t *slot = record + entry.offset;
-  if (_zelP_is_array_kind(entry.ctype)) {
-    const zel_array array = _zelA_load(slot);
-    if (array.count == 0) return 0;
-    if (entry.label == FIELD_PACKED) return pack_packed(entry, out, array);
-    // Repeated, and arrays of hand-built optional entries: one per element.
-    return pack_elements(entry, out, array);
-  }
-  switch (entry.label) {
-    case FIELD_OPTIONAL:
-      if (_zelP_holds_nothing(entry.ctype) || equals_default(entry, slot)) return 0;
-      return _pack_field(entry.number, entry, entry.ctype, out, slot);
-    case FIELD_REQUIRED:
-      if (_zelP_holds_nothing(entry.ctype)) return 0;
-      return _pack_field(entry.number, entry, entry.ctype, out, slot);
+  switch (plan.op) {
+    case PACK_OPTIONAL_NUMBER:
+      if (equals_default(entry, slot)) return 0;
+      [[fallthrough]];
+    case PACK_NUMBER:
+      return pack_number(plan, entry.field_type, slot_number(entry.ctype, slot), out);
+    case PACK_OPTIONAL_SLICE:
+      if (equals_default(entry, slot)) return 0;
+      [[fallthrough]];
+    case PACK_SLICE:
+      return pack_slice(plan, entry.field_type, slot, out);
+    case PACK_NUMBERS:
+    case PACK_SLICES:
+    case PACK_RUN: {
+      const zel_array array = _zelA_load(slot);
+      if (array.count == 0) return 0;
+      return plan.op == PACK_RUN ? pack_run(entry, plan, out, array)
+                                 : pack_elements(entry, plan, out, array);
+    }
     default:
-      return 0;  // a repeated label on a scalar slot holds nothing to write
+      return 0;
   }
 }
 

@@ -630,7 +630,7 @@ static int32_t decode_atoms(unpack_call *call) {
     const uint8_t *next = next_atom(p, call->end, call->bytes, &atom);
     if (next == nullptr) [[unlikely]]
       return malformed(call, k, p);
-    const int32_t index = index_of(call, _zelC_number(atom));
+    const int32_t index = index_of(call, static_cast<uint32_t>(atom.wire_id) >> 3);
     if (index >= 0) {
       const pattern_field &entry = call->pattern->fields[index];
       uint8_t *slot = call->record + entry.offset;

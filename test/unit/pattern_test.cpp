@@ -1623,7 +1623,16 @@ TEST_F(SchemaTest, PackNeverWritesBeyondTheSlice) {
     }
     auto *pd = reinterpret_cast<zel_array *>(record.data() + 124);
     zel_array_push_real(pd, 1.0);
-    check_every_room(pattern.get(), record.data(), pack_hex(pattern.get(), record.data()));
+    const std::string wire = pack_hex(pattern.get(), record.data());
+    check_every_room(pattern.get(), record.data(), wire);
+    // The same entries built by hand carry no pack plan: each pack works it
+    // out, and must write the same bytes and fail at the same rooms.
+    Pattern hand(_zelP_new(registry_, pattern->count));
+    for (int32_t i = 0; i < pattern->count; ++i) {
+      hand->fields[i] = pattern->fields[i];
+      hand->fields[i].pack = pack_plan{};
+    }
+    check_every_room(hand.get(), record.data(), wire);
     zel_pattern_close_arrays(pattern.get(), record.data());
   }
 }
