@@ -38,7 +38,13 @@ static void move_to_block(zel_array *array, int32_t slots) {
   } else {
     auto *block = static_cast<zel_value *>(array->heap != nullptr ? _zelH_alloc(array->heap, size)
                                                                   : _zelM_malloc(size));
-    std::memcpy(block, _zelA_slots(array), static_cast<size_t>(n) * sizeof(zel_value));
+    if (n <= 2) {
+      // The two inline values, without a call.
+      block[0] = array->inline_slots[0];
+      block[1] = array->inline_slots[1];
+    } else {
+      std::memcpy(block, array->items, static_cast<size_t>(n) * sizeof(zel_value));
+    }
     array->items = block;
   }
   _zelA_set_room(array, slots);

@@ -44,6 +44,7 @@ struct pattern_field {
   int32_t label;
   zel_value default_value;  // borrowed texts live in the registry
   pack_plan pack{};         // the compiler's; zero in a hand-built entry, planned per pack
+  uint8_t store{};          // unpack's store op + 1, the compiler's; 0: worked out per atom
 };
 
 // One counted block: the header, then `count` entries sorted by number.
@@ -63,8 +64,10 @@ struct zel_pattern {
 // once the entries are filled and sorted (the compiler's patterns).
 [[nodiscard]] zel_pattern *_zelP_new_indexed(zel_registry *registry, int32_t count);
 void _zelP_index(zel_pattern *pattern);
-// Plans how pack writes the entry, once its other members are filled.
+// Plan how pack writes the entry and how unpack stores into it, once its
+// other members are filled.
 void _zelP_plan_pack(pattern_field *entry);
+void _zelP_plan_unpack(pattern_field *entry);
 
 // The packed-run decoder under the name patterns have always called it by:
 // _zelC_unpack_packed (context.h), with the same arguments and result.

@@ -179,6 +179,7 @@ static int32_t pattern_label(int32_t field_type, int32_t label) {
       return nullptr;
     }
     _zelP_plan_pack(&entry);
+    _zelP_plan_unpack(&entry);
     running += room;
   }
   // The unpacker bisects on the numbers.

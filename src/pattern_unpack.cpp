@@ -204,6 +204,10 @@ static uint8_t store_op_of(const pattern_field &entry) {
   return STORE_OPS.at[kind][type];
 }
 
+void _zelP_plan_unpack(pattern_field *entry) {
+  entry->store = static_cast<uint8_t>(store_op_of(*entry) + 1);
+}
+
 // The slice of the input a length-delimited atom holds.
 static zel_slice atom_slice(const uint8_t *input, const wire_atom &atom) {
   return zel_slice{const_cast<char *>(reinterpret_cast<const char *>(input)) + _zelC_start(atom),
@@ -244,7 +248,8 @@ static int32_t run_elements(const uint8_t *run, int32_t size, int32_t field_type
   bool stored = true;
   zel_value value{};
   if (_zelV_is_delimited(field_type)) {
-    stored = delimited;
+    // A number's words are no offsets: nothing is taken from them.
+    if (!delimited) return false;
     value.s = atom_slice(input, atom);
   } else if (delimited) {
     const zel_slice run = atom_slice(input, atom);
@@ -360,14 +365,20 @@ void _zelP_index(zel_pattern *pattern) {
 
 // ---- reading the input ----
 
-// _zelV_read, with varints of one and two bytes decoded in place also within
+// _zelV_read, with varints of up to four bytes decoded in place also within
 // the last ten bytes of the input, where small messages lie whole.
 [[gnu::always_inline]] static inline int read_varint(const uint8_t *p, int32_t remain,
                                                      uint32_t *low, uint32_t *hi) {
-  if (remain >= 2 && remain < 10 && p[1] < 0x80 && p[0] >= 0x80) {
-    *low = (p[0] & 0x7Fu) | uint32_t{p[1]} << 7;
-    *hi = 0;
-    return 2;
+  if (remain < 10) {
+    uint32_t v = 0;
+    for (int32_t i = 0; i < remain && i < 4; ++i) {
+      v |= uint32_t{p[i] & 0x7Fu} << (7 * i);
+      if (p[i] < 0x80) {
+        *low = v;
+        *hi = 0;
+        return i + 1;
+      }
+    }
   }
   return _zelV_read(p, remain, low, hi);
 }
@@ -496,31 +507,15 @@ static int32_t slot_room(const pattern_field &entry) {
   log->end = block + size;
 }
 
-// Copies the `room` bytes (a slot's, see slot_room) with a copy of fixed
-// size for each.
+// Copies the `room` bytes of a slot (see slot_room: 0 or a power of two up
+// to 64) with a copy of fixed size.
 static void copy_slot(uint8_t *to, const uint8_t *from, int32_t room) {
-  switch (room) {
-    case 1:
-      *to = *from;
-      break;
-    case 2:
-      std::memcpy(to, from, 2);
-      break;
-    case 4:
-      std::memcpy(to, from, 4);
-      break;
-    case 8:
-      std::memcpy(to, from, 8);
-      break;
-    case 16:
-      std::memcpy(to, from, 16);
-      break;
-    case 64:
-      std::memcpy(to, from, 64);
-      break;
-    default:
-      break;
-  }
+  if ((room & 64) != 0) std::memcpy(to, from, 64);
+  if ((room & 16) != 0) std::memcpy(to, from, 16);
+  if ((room & 8) != 0) std::memcpy(to, from, 8);
+  if ((room & 4) != 0) std::memcpy(to, from, 4);
+  if ((room & 2) != 0) std::memcpy(to, from, 2);
+  if ((room & 1) != 0) *to = *from;
 }
 
 static void log_slot(undo_log *log, uint32_t index, const uint8_t *slot, int32_t room) {
@@ -635,7 +630,7 @@ static int32_t decode_atoms(unpack_call *call) {
       const pattern_field &entry = call->pattern->fields[index];
       uint8_t *slot = call->record + entry.offset;
       if (call->seen[index] == 0) first_seen(call, index, slot);
-      const uint8_t op = store_op_of(entry);
+      const uint8_t op = entry.store != 0 ? entry.store - 1 : store_op_of(entry);
       // The first of a run of single elements (not a packed run) sizes the
       // array for the whole run.
       int32_t more = 0;

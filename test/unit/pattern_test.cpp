@@ -626,6 +626,10 @@ TEST_F(PatternTest, RefusedAtomsAreFieldErrors) {
       {"message as fixed64", TYPE_MESSAGE, CTYPE_SLICE, FIELD_OPTIONAL, Wire().fixed64(1, 1).str()},
       {"repeated string as varint", TYPE_STRING, CTYPE_ARRAY, FIELD_REPEATED,
        Wire().varint(1, 1).str()},
+      // Words that would overflow as offsets (a fuzz finding: no slice is
+      // made of them).
+      {"repeated string as a wide varint", TYPE_STRING, CTYPE_ARRAY, FIELD_REPEATED,
+       Wire().varint(1, 0x8080808064000000).str()},
       {"group", TYPE_GROUP, CTYPE_INT32, FIELD_OPTIONAL, Wire().varint(1, 1).str()},
       {"group into array", TYPE_GROUP, CTYPE_ARRAY, FIELD_REPEATED, Wire().bytes(1, "\x01").str()},
       {"unknown type 19", 19, CTYPE_INT32, FIELD_OPTIONAL, Wire().varint(1, 1).str()},
