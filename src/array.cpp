@@ -2,22 +2,19 @@
 // arena or the counted allocator that doubles as the array grows.
 #include "array.h"
 
-#include <bit>
+#include <climits>
 #include <cstddef>
 #include <cstring>
 
 #include "alloc.h"
 
-void _zelA_open(zel_array *array) {
-  array->count = 0;
-  array->heap = nullptr;
-  array->items = array->inline_slots;
-}
+void _zelA_open(zel_array *array) { _zelA_open_heap(array, nullptr); }
 
 void _zelA_open_heap(zel_array *array, zel_heap *heap) {
   array->count = 0;
   array->heap = heap;
   array->items = array->inline_slots;
+  _zelA_set_room(array, 0);
 }
 
 void _zelA_close(zel_array *array) {
@@ -30,10 +27,27 @@ void _zelA_close(zel_array *array) {
   }
 }
 
-static zel_value *take_slots(zel_heap *heap, size_t slots) {
-  const size_t size = slots * sizeof(zel_value);
-  if (heap != nullptr) return static_cast<zel_value *>(_zelH_alloc(heap, size));
-  return static_cast<zel_value *>(_zelM_malloc(size));
+// Moves the array's values into a block of `slots` (more than it holds): a
+// fresh block in the arena, where the old one stays abandoned, or the counted
+// block resized.
+static void move_to_block(zel_array *array, int32_t slots) {
+  const int32_t n = array->count;
+  const size_t size = static_cast<size_t>(slots) * sizeof(zel_value);
+  if (n > 2 && array->heap == nullptr) {
+    array->items = static_cast<zel_value *>(_zelM_realloc(array->items, size));
+  } else {
+    auto *block = static_cast<zel_value *>(array->heap != nullptr ? _zelH_alloc(array->heap, size)
+                                                                  : _zelM_malloc(size));
+    if (n <= 2) {
+      // The two inline values, without a call.
+      block[0] = array->inline_slots[0];
+      block[1] = array->inline_slots[1];
+    } else {
+      std::memcpy(block, array->items, static_cast<size_t>(n) * sizeof(zel_value));
+    }
+    array->items = block;
+  }
+  _zelA_set_room(array, slots);
 }
 
 void _zelA_push_slow(zel_array *array, const zel_value *value) {
@@ -42,25 +56,14 @@ void _zelA_push_slow(zel_array *array, const zel_value *value) {
   if (n < 2) {
     if (n == 0) array->items = array->inline_slots;
     array->inline_slots[n] = copy;
-  } else if (n == 2) {
-    zel_value *block = take_slots(array->heap, 4);
-    block[0] = array->inline_slots[0];
-    block[1] = array->inline_slots[1];
-    block[2] = copy;
-    array->items = block;
   } else {
-    // Grow when n + 1 is a power of two: 8 slots at the 4th value, 16 at the
-    // 8th, 2^(k+1) at the 2^k-th.
-    if ((n ^ (n + 1)) > n) {
-      const size_t slots = 2 * (static_cast<size_t>(n) + 1);
-      if (array->heap != nullptr) {
-        zel_value *block = take_slots(array->heap, slots);
-        std::memcpy(block, array->items, static_cast<size_t>(n) * sizeof(zel_value));
-        array->items = block;  // the old block stays abandoned in the arena
-      } else {
-        array->items =
-            static_cast<zel_value *>(_zelM_realloc(array->items, slots * sizeof(zel_value)));
-      }
+    // The third value takes a block of 4, or of the room reserved; a full
+    // block doubles.
+    if (n == 2) {
+      const int32_t noted = _zelA_room(array);
+      move_to_block(array, noted > 4 ? noted : 4);
+    } else if (n == _zelA_room(array)) {
+      move_to_block(array, n > INT32_MAX / 2 ? INT32_MAX : 2 * n);
     }
     ZEL_ASSERT(array->items != nullptr && array->items != array->inline_slots);
     array->items[n] = copy;
@@ -68,13 +71,16 @@ void _zelA_push_slow(zel_array *array, const zel_value *value) {
   array->count = n + 1;
 }
 
-int32_t _zelA_capacity(const zel_array *array) {
-  const int32_t n = array->count;
-  if (n <= 2) return 2;
-  // The 3rd value brings 4 slots; the 2^k-th (k >= 2) brings 2^(k+1), which
-  // last until the 2^(k+1)-th: twice the largest power of two not above n.
-  return 2 * static_cast<int32_t>(std::bit_floor(static_cast<uint32_t>(n)));
+void _zelA_reserve(zel_array *array, int32_t total) {
+  if (total <= 2) return;
+  if (array->count <= 2) {
+    if (total > _zelA_room(array)) _zelA_set_room(array, total);
+  } else if (total > _zelA_room(array)) {
+    move_to_block(array, total);
+  }
 }
+
+int32_t _zelA_capacity(const zel_array *array) { return array->count <= 2 ? 2 : _zelA_room(array); }
 
 // ---- public accessors ----
 //

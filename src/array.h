@@ -22,14 +22,30 @@ void _zelA_open_heap(zel_array *array, zel_heap *heap);
 void _zelA_close(zel_array *array);
 // The general case of _zelA_push: the first three values and every growth.
 void _zelA_push_slow(zel_array *array, const zel_value *value);
+// Makes room for `total` values in all, so that pushes up to that count take
+// no further growth. While the array is inline the room is only noted, and
+// taken when the third value arrives; the inline handle owns no block then,
+// so copying it stays harmless.
+void _zelA_reserve(zel_array *array, int32_t total);
+
+// The slots of the array's block (its capacity) past two values, and while
+// inline the room noted by _zelA_reserve; kept in the handle's reserved bytes.
+inline int32_t _zelA_room(const zel_array *array) {
+  int32_t room;
+  std::memcpy(&room, array->reserved, sizeof room);
+  return room;
+}
+inline void _zelA_set_room(zel_array *array, int32_t room) {
+  std::memcpy(array->reserved, &room, sizeof room);
+}
 
 // Appends a copy of *value. Pointers into the array die with the push.
-// Inline for the common case, a value that fits the current block: beyond
-// three values the block grows only when count + 1 is a power of two.
+// Inline for the common case, a value that fits the current block; a full
+// block doubles.
 inline void _zelA_push(zel_array *array, const zel_value *value) {
   const int32_t n = array->count;
   ZEL_ASSERT(n >= 0);
-  if (n > 2 && (n ^ (n + 1)) <= n) [[likely]] {
+  if (n > 2 && n < _zelA_room(array)) [[likely]] {
     array->items[n] = *value;
     array->count = n + 1;
     return;

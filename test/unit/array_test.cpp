@@ -22,8 +22,10 @@ struct Growth {
   int32_t pushes;
   int32_t capacity;
 };
-constexpr Growth kGrowth[] = {{1, 2}, {2, 2}, {3, 4}, {4, 8}, {5, 8}, {7, 8},
-                              {8, 16}, {15, 16}, {16, 32}, {17, 32}, {32, 64}, {100, 128}};
+// Two values inline, then a block of 4 that doubles whenever it is full.
+constexpr Growth kGrowth[] = {{1, 2},   {2, 2},   {3, 4},   {4, 4},    {5, 8},
+                              {7, 8},   {8, 8},   {9, 16},  {15, 16},  {16, 16},
+                              {17, 32}, {32, 32}, {33, 64}, {100, 128}};
 
 TEST(Array, CapacityAcrossGrowthWithoutArena) {
   for (const Growth &row : kGrowth) {
@@ -33,7 +35,8 @@ TEST(Array, CapacityAcrossGrowthWithoutArena) {
     _zelA_open(&array);
     EXPECT_EQ(_zelA_capacity(&array), 2);
     for (int32_t i = 0; i < row.pushes; ++i) {
-      const zel_value v = integer(static_cast<uint32_t>(i) * 7u, 0xFFFF0000u | static_cast<uint32_t>(i));
+      const zel_value v =
+          integer(static_cast<uint32_t>(i) * 7u, 0xFFFF0000u | static_cast<uint32_t>(i));
       _zelA_push(&array, &v);
     }
     EXPECT_EQ(array.count, row.pushes);
@@ -86,11 +89,83 @@ TEST(Array, ArenaGrowthAbandonsOldBlocksInTheArena) {
     _zelA_push(&array, &v);
   }
   const int32_t guard = static_cast<int32_t>(ZEL_HEAP_GUARD);  // under AddressSanitizer
-  EXPECT_EQ(heap->used, start + 64 + guard);  // 4 slots
+  EXPECT_EQ(heap->used, start + 64 + guard);                   // 4 slots
   const zel_value v = integer(3);
+  _zelA_push(&array, &v);
+  EXPECT_EQ(heap->used, start + 64 + guard);  // the 4th value fills them
   _zelA_push(&array, &v);
   EXPECT_EQ(heap->used, start + 64 + 128 + 2 * guard);  // 8 more slots; the 4-slot block stays
   _zelH_delete(heap);
+}
+
+// Room reserved before the pushes, inline or grown, is taken in one block
+// that the pushes up to that count never move.
+TEST(Array, ReservedRoomTakesOneBlockForEveryPush) {
+  struct Case {
+    const char *name;
+    int32_t before;  // values pushed before the reserve
+    int32_t total;
+  };
+  constexpr Case kCases[] = {{"inline, then 3", 0, 3},
+                             {"inline, then 1000", 0, 1000},
+                             {"two inline, then 5", 2, 5},
+                             {"grown to 4, then 700", 4, 700}};
+  for (const Case &c : kCases) {
+    SCOPED_TRACE(c.name);
+    for (const bool arena : {false, true}) {
+      SCOPED_TRACE(arena ? "arena" : "counted");
+      zel_heap *heap = arena ? _zelH_new(0) : nullptr;
+      zel_array array;
+      _zelA_open_heap(&array, heap);
+      int32_t i = 0;
+      for (; i < c.before; ++i) {
+        const zel_value v = integer(static_cast<uint32_t>(i));
+        _zelA_push(&array, &v);
+      }
+      _zelA_reserve(&array, c.total);
+      const int32_t blocks = _g;
+      const zel_value *block = nullptr;
+      for (; i < c.total; ++i) {
+        const zel_value v = integer(static_cast<uint32_t>(i));
+        _zelA_push(&array, &v);
+        if (i == 2 || (i == c.before && i > 2)) block = array.items;
+        if (i > 2) {
+          ASSERT_EQ(array.items, block) << i;
+        }
+      }
+      EXPECT_EQ(_zelA_capacity(&array), c.total > 4 ? c.total : 4);  // a block holds 4 at least
+      if (!arena) {
+        EXPECT_EQ(_g, blocks + (c.before <= 2 ? 1 : 0));
+      }
+      for (int32_t j = 0; j < c.total; ++j)
+        ASSERT_EQ(_zelA_index_p(&array, j)->i.low, static_cast<uint32_t>(j));
+      _zelA_close(&array);
+      if (heap != nullptr) _zelH_delete(heap);
+    }
+  }
+}
+
+// A reserve on an inline array only notes the room: a copy of the handle
+// owns nothing and closing either frees nothing.
+TEST(Array, RoomNotedInlineOwnsNoBlock) {
+  zel_array original;
+  _zelA_open(&original);
+  const zel_value a = integer(1);
+  _zelA_push(&original, &a);
+  const int32_t before = _g;
+  _zelA_reserve(&original, 50);
+  EXPECT_EQ(_g, before);
+  zel_array copy = original;
+  _zelA_close(&copy);
+  _zelA_close(&original);
+  EXPECT_EQ(_g, before);
+  // Smaller or inline totals change nothing.
+  _zelA_reserve(&original, 2);
+  _zelA_reserve(&original, 10);
+  for (uint32_t i = 0; i < 60; ++i) _zelA_push(&original, &a);
+  EXPECT_EQ(_zelA_capacity(&original), 100);  // the noted 50, then doubled once
+  _zelA_close(&original);
+  EXPECT_EQ(_g, before);
 }
 
 TEST(Array, CloseReleasesNothingForAnInlineArray) {
@@ -126,8 +201,8 @@ TEST(Array, PushOfAnOwnSlotCopiesItFirst) {
     const zel_value v = integer(i + 10);
     _zelA_push(&array, &v);
   }
-  // Value 4 arrives at capacity 8 but value 8 moves the storage; push slot 0
-  // of the array itself across that move.
+  // Four values fill the block of 4, so the next push moves the storage;
+  // push slot 0 of the array itself across that move.
   for (int i = 0; i < 4; ++i) _zelA_push(&array, _zelA_index_p(&array, 0));
   EXPECT_EQ(array.count, 8);
   for (int32_t i = 4; i < 8; ++i) EXPECT_EQ(_zelA_index_p(&array, i)->i.low, 10u);
@@ -257,8 +332,10 @@ TEST(Array, PublicPushesReadBackAcrossGrowth) {
   zel_array array;
   _zelA_open(&array);
   for (uint32_t i = 0; i < 40; ++i) {
-    if (i % 2) zel_array_push_integer(&array, i, ~i);
-    else zel_array_push_real(&array, i / 4.0);
+    if (i % 2)
+      zel_array_push_integer(&array, i, ~i);
+    else
+      zel_array_push_real(&array, i / 4.0);
   }
   for (int32_t i = 0; i < 40; ++i) {
     if (i % 2) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,8 +17,8 @@
 #include "array.h"
 #include "pattern.h"
 #include "proto.h"
-#include "wire_builder.h"
 #include "support/handles.h"
+#include "wire_builder.h"
 
 using namespace std::literals;
 
@@ -64,50 +65,152 @@ struct PackedCase {
 
 constexpr PackedCase kPackedCases[] = {
     {"int32 three varints", TYPE_INT32, "\x01\x96\x01\x02"sv, 3, 3, false, {1, 150, 2}, {}},
-    {"int32 ten-byte negative", TYPE_INT32, "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x01"sv, 1, 1,
-     false, {~uint64_t{0}}, {}},
-    {"int64 dropped bits of byte 9", TYPE_INT64, "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x7F"sv, 1,
-     1, false, {~uint64_t{0}}, {}},
-    {"uint64 two to the 32", TYPE_UINT64, "\x80\x80\x80\x80\x10"sv, 1, 1, false,
-     {uint64_t{1} << 32}, {}},
-    {"uint32 all ones in five bytes", TYPE_UINT32, "\xFF\xFF\xFF\xFF\x0F"sv, 1, 1, false,
-     {0xFFFFFFFFu}, {}},
+    {"int32 ten-byte negative",
+     TYPE_INT32,
+     "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x01"sv,
+     1,
+     1,
+     false,
+     {~uint64_t{0}},
+     {}},
+    {"int64 dropped bits of byte 9",
+     TYPE_INT64,
+     "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x7F"sv,
+     1,
+     1,
+     false,
+     {~uint64_t{0}},
+     {}},
+    {"uint64 two to the 32",
+     TYPE_UINT64,
+     "\x80\x80\x80\x80\x10"sv,
+     1,
+     1,
+     false,
+     {uint64_t{1} << 32},
+     {}},
+    {"uint32 all ones in five bytes",
+     TYPE_UINT32,
+     "\xFF\xFF\xFF\xFF\x0F"sv,
+     1,
+     1,
+     false,
+     {0xFFFFFFFFu},
+     {}},
     {"bool", TYPE_BOOL, "\x01\x00\x02"sv, 3, 3, false, {1, 0, 2}, {}},
     {"enum", TYPE_ENUM, "\x05\xAC\x02"sv, 2, 2, false, {5, 300}, {}},
-    {"sint32 zigzag sign-extends", TYPE_SINT32, "\x03\x01\x02\xFE\xFF\xFF\xFF\x0F"sv, 4, 4,
-     false, {~uint64_t{1}, ~uint64_t{0}, 1, 0x7FFFFFFF}, {}},
-    {"sint64 zigzag", TYPE_SINT64, "\x03\xFE\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x01\x04"sv, 3, 3,
-     false, {~uint64_t{1}, 0x7FFFFFFFFFFFFFFF, 2}, {}},
+    {"sint32 zigzag sign-extends",
+     TYPE_SINT32,
+     "\x03\x01\x02\xFE\xFF\xFF\xFF\x0F"sv,
+     4,
+     4,
+     false,
+     {~uint64_t{1}, ~uint64_t{0}, 1, 0x7FFFFFFF},
+     {}},
+    {"sint64 zigzag",
+     TYPE_SINT64,
+     "\x03\xFE\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x01\x04"sv,
+     3,
+     3,
+     false,
+     {~uint64_t{1}, 0x7FFFFFFFFFFFFFFF, 2},
+     {}},
     // Eight one-byte varints and a five-byte one: the last nine bytes are
     // decoded from the scratch copy.
-    {"varint tail from scratch", TYPE_UINT32, "\x01\x02\x03\x04\x05\x06\x07\x08\xFF\xFF\xFF\xFF\x0F"sv,
-     9, 9, false, {1, 2, 3, 4, 5, 6, 7, 8, 0xFFFFFFFFu}, {}},
-    {"fixed32", TYPE_FIXED32, "\xFF\xFF\xFF\xFF\x01\x00\x00\x00"sv, 2, 2, false,
-     {0xFFFFFFFFu, 1}, {}},
-    {"sfixed32 negative keeps hi 0", TYPE_SFIXED32, "\xFF\xFF\xFF\xFF"sv, 1, 1, false,
-     {0xFFFFFFFFu}, {}},
+    {"varint tail from scratch",
+     TYPE_UINT32,
+     "\x01\x02\x03\x04\x05\x06\x07\x08\xFF\xFF\xFF\xFF\x0F"sv,
+     9,
+     9,
+     false,
+     {1, 2, 3, 4, 5, 6, 7, 8, 0xFFFFFFFFu},
+     {}},
+    {"fixed32",
+     TYPE_FIXED32,
+     "\xFF\xFF\xFF\xFF\x01\x00\x00\x00"sv,
+     2,
+     2,
+     false,
+     {0xFFFFFFFFu, 1},
+     {}},
+    {"sfixed32 negative keeps hi 0",
+     TYPE_SFIXED32,
+     "\xFF\xFF\xFF\xFF"sv,
+     1,
+     1,
+     false,
+     {0xFFFFFFFFu},
+     {}},
     {"fixed32 six bytes", TYPE_FIXED32, "\x01\x00\x00\x00\x02\x00"sv, -1, 0, false, {}, {}},
     {"sfixed32 five bytes", TYPE_SFIXED32, "\x01\x00\x00\x00\x02"sv, -1, 0, false, {}, {}},
-    {"fixed64", TYPE_FIXED64, "\x01\x02\x03\x04\x05\x06\x07\x08"sv, 1, 1, false,
-     {0x0807060504030201}, {}},
-    {"sfixed64 minus one", TYPE_SFIXED64, "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"sv, 1, 1, false,
-     {~uint64_t{0}}, {}},
-    {"fixed64 twelve bytes", TYPE_FIXED64, "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C"sv,
-     -1, 0, false, {}, {}},
-    {"double", TYPE_DOUBLE, "\x00\x00\x00\x00\x00\x00\xF8\x3F\x00\x00\x00\x00\x00\x00\x00\x80"sv,
-     2, 2, true, {}, {1.5, -0.0}},
+    {"fixed64",
+     TYPE_FIXED64,
+     "\x01\x02\x03\x04\x05\x06\x07\x08"sv,
+     1,
+     1,
+     false,
+     {0x0807060504030201},
+     {}},
+    {"sfixed64 minus one",
+     TYPE_SFIXED64,
+     "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"sv,
+     1,
+     1,
+     false,
+     {~uint64_t{0}},
+     {}},
+    {"fixed64 twelve bytes",
+     TYPE_FIXED64,
+     "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C"sv,
+     -1,
+     0,
+     false,
+     {},
+     {}},
+    {"double",
+     TYPE_DOUBLE,
+     "\x00\x00\x00\x00\x00\x00\xF8\x3F\x00\x00\x00\x00\x00\x00\x00\x80"sv,
+     2,
+     2,
+     true,
+     {},
+     {1.5, -0.0}},
     {"double seven bytes", TYPE_DOUBLE, "\x00\x00\x00\x00\x00\x00\xF8"sv, -1, 0, true, {}, {}},
-    {"float widened", TYPE_FLOAT, "\xCD\xCC\xCC\x3D\x00\x00\xC0\xBF"sv, 2, 2, true, {},
+    {"float widened",
+     TYPE_FLOAT,
+     "\xCD\xCC\xCC\x3D\x00\x00\xC0\xBF"sv,
+     2,
+     2,
+     true,
+     {},
      {double{0.1f}, -1.5}},
     {"float three bytes", TYPE_FLOAT, "\x00\x00\x80"sv, -1, 0, true, {}, {}},
     // Failures part-way keep what was appended before them.
     {"cut varint", TYPE_INT32, "\x07\x96"sv, -1, 1, false, {7}, {}},
-    {"cut varint in the last nine bytes", TYPE_INT64, "\x07\x80\x80\x80\x80\x80\x80\x80\x80\x80"sv,
-     -1, 1, false, {7}, {}},
-    {"over-long varint", TYPE_INT64,
-     "\x07\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x00"sv, -1, 1, false, {7}, {}},
-    {"over-long varint at the end", TYPE_UINT64, "\x07\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80"sv,
-     -1, 1, false, {7}, {}},
+    {"cut varint in the last nine bytes",
+     TYPE_INT64,
+     "\x07\x80\x80\x80\x80\x80\x80\x80\x80\x80"sv,
+     -1,
+     1,
+     false,
+     {7},
+     {}},
+    {"over-long varint",
+     TYPE_INT64,
+     "\x07\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x00"sv,
+     -1,
+     1,
+     false,
+     {7},
+     {}},
+    {"over-long varint at the end",
+     TYPE_UINT64,
+     "\x07\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80"sv,
+     -1,
+     1,
+     false,
+     {7},
+     {}},
     {"string", TYPE_STRING, "\x01\x02"sv, -1, 0, false, {}, {}},
     {"bytes", TYPE_BYTES, "\x01"sv, -1, 0, false, {}, {}},
     {"message", TYPE_MESSAGE, "\x08\x01"sv, -1, 0, false, {}, {}},
@@ -285,12 +388,13 @@ TEST_F(PatternTest, DefaultsFillTheirSlotInEachKindAndNothingAround) {
 
 TEST_F(PatternTest, DefaultSliceAndArraySlots) {
   static const char empty[] = "";
-  auto pattern = hand_pattern(&registry_, {
-      {1, 1, TYPE_STRING, CTYPE_SLICE, FIELD_OPTIONAL, slice_value(empty)},
-      {2, 17, TYPE_BYTES, CTYPE_SLICE, FIELD_OPTIONAL, slice_value("abc")},
-      {3, 35, TYPE_INT32, CTYPE_ARRAY, FIELD_REPEATED, int_value(9)},
-      {4, 99, TYPE_INT32, CTYPE_PACKED, FIELD_PACKED, int_value(9)},
-  });
+  auto pattern = hand_pattern(
+      &registry_, {
+                      {1, 1, TYPE_STRING, CTYPE_SLICE, FIELD_OPTIONAL, slice_value(empty)},
+                      {2, 17, TYPE_BYTES, CTYPE_SLICE, FIELD_OPTIONAL, slice_value("abc")},
+                      {3, 35, TYPE_INT32, CTYPE_ARRAY, FIELD_REPEATED, int_value(9)},
+                      {4, 99, TYPE_INT32, CTYPE_PACKED, FIELD_PACKED, int_value(9)},
+                  });
   Record record;
   zel_pattern_set_default(pattern.get(), record.data());
   const zel_slice s1 = load<zel_slice>(record.at(1));
@@ -368,20 +472,27 @@ const ScalarCase kIntegerCases[] = {
 // low bytes little-endian to the slot's width, a boolean as 00 or 01.
 std::string integer_slot_hex(int32_t ctype, uint64_t v) {
   switch (ctype) {
-    case CTYPE_INT32: return bytes_hex(v, 4);
-    case CTYPE_INT64: return bytes_hex(v, 8);
-    case CTYPE_BOOL: return static_cast<uint32_t>(v) != 0 ? "01" : "00";
-    case CTYPE_INT8: return bytes_hex(v, 1);
-    case CTYPE_INT16: return bytes_hex(v, 2);
-    case CTYPE_SLICE: return bytes_hex(v, 8);
-    default: return "?";
+    case CTYPE_INT32:
+      return bytes_hex(v, 4);
+    case CTYPE_INT64:
+      return bytes_hex(v, 8);
+    case CTYPE_BOOL:
+      return static_cast<uint32_t>(v) != 0 ? "01" : "00";
+    case CTYPE_INT8:
+      return bytes_hex(v, 1);
+    case CTYPE_INT16:
+      return bytes_hex(v, 2);
+    case CTYPE_SLICE:
+      return bytes_hex(v, 8);
+    default:
+      return "?";
   }
 }
 
 TEST_F(PatternTest, UnpacksIntegerTypesIntoEveryKind) {
   for (const ScalarCase &c : kIntegerCases) {
-    for (int32_t ctype : {CTYPE_INT32, CTYPE_INT64, CTYPE_BOOL, CTYPE_INT8, CTYPE_INT16,
-                          CTYPE_SLICE}) {
+    for (int32_t ctype :
+         {CTYPE_INT32, CTYPE_INT64, CTYPE_BOOL, CTYPE_INT8, CTYPE_INT16, CTYPE_SLICE}) {
       SCOPED_TRACE(std::string(c.name) + " into kind " + std::to_string(ctype));
       auto pattern = hand_pattern(&registry_, {{1, 5, c.field_type, ctype, FIELD_OPTIONAL, {}}});
       Record record(32);
@@ -429,9 +540,11 @@ TEST_F(PatternTest, UnpacksRealTypes) {
     int32_t ctype;
     std::string slot;  // hex; "" when the store fails
   } cases[] = {
-      {"double into double", TYPE_DOUBLE, d, CTYPE_DOUBLE, bytes_hex(std::bit_cast<uint64_t>(0.1), 8)},
+      {"double into double", TYPE_DOUBLE, d, CTYPE_DOUBLE,
+       bytes_hex(std::bit_cast<uint64_t>(0.1), 8)},
       {"double into float", TYPE_DOUBLE, d, CTYPE_FLOAT, "CD CC CC 3D"},
-      {"double into slice", TYPE_DOUBLE, d, CTYPE_SLICE, bytes_hex(std::bit_cast<uint64_t>(0.1), 8)},
+      {"double into slice", TYPE_DOUBLE, d, CTYPE_SLICE,
+       bytes_hex(std::bit_cast<uint64_t>(0.1), 8)},
       {"float into float", TYPE_FLOAT, f, CTYPE_FLOAT, "CD CC CC 3D"},
       {"float into double", TYPE_FLOAT, f, CTYPE_DOUBLE,
        bytes_hex(std::bit_cast<uint64_t>(double{0.1f}), 8)},
@@ -472,15 +585,19 @@ TEST_F(PatternTest, UnpacksRealTypes) {
 
 TEST_F(PatternTest, UnpacksSlicesIntoTheInput) {
   const std::string inner = Wire().varint(1, 150).str();
-  const std::string wire =
-      Wire().bytes(1, "text").bytes(2, std::string("\x00\x01", 2)).message(3, Wire().varint(1, 150))
-          .bytes(4, "").str();
-  auto pattern = hand_pattern(&registry_, {
-      {1, 1, TYPE_STRING, CTYPE_SLICE, FIELD_OPTIONAL, {}},
-      {2, 17, TYPE_BYTES, CTYPE_SLICE, FIELD_OPTIONAL, {}},
-      {3, 33, TYPE_MESSAGE, CTYPE_SLICE, FIELD_OPTIONAL, {}},
-      {4, 49, TYPE_STRING, CTYPE_SLICE, FIELD_OPTIONAL, {}},
-  });
+  const std::string wire = Wire()
+                               .bytes(1, "text")
+                               .bytes(2, std::string("\x00\x01", 2))
+                               .message(3, Wire().varint(1, 150))
+                               .bytes(4, "")
+                               .str();
+  auto pattern =
+      hand_pattern(&registry_, {
+                                   {1, 1, TYPE_STRING, CTYPE_SLICE, FIELD_OPTIONAL, {}},
+                                   {2, 17, TYPE_BYTES, CTYPE_SLICE, FIELD_OPTIONAL, {}},
+                                   {3, 33, TYPE_MESSAGE, CTYPE_SLICE, FIELD_OPTIONAL, {}},
+                                   {4, 49, TYPE_STRING, CTYPE_SLICE, FIELD_OPTIONAL, {}},
+                               });
   Record record(80);
   const zel_slice input = slice_of(wire);
   ASSERT_EQ(zel_pattern_unpack(pattern.get(), &input, record.data()), 0);
@@ -509,6 +626,10 @@ TEST_F(PatternTest, RefusedAtomsAreFieldErrors) {
       {"message as fixed64", TYPE_MESSAGE, CTYPE_SLICE, FIELD_OPTIONAL, Wire().fixed64(1, 1).str()},
       {"repeated string as varint", TYPE_STRING, CTYPE_ARRAY, FIELD_REPEATED,
        Wire().varint(1, 1).str()},
+      // Words that would overflow as offsets (a fuzz finding: no slice is
+      // made of them).
+      {"repeated string as a wide varint", TYPE_STRING, CTYPE_ARRAY, FIELD_REPEATED,
+       Wire().varint(1, 0x8080808064000000).str()},
       {"group", TYPE_GROUP, CTYPE_INT32, FIELD_OPTIONAL, Wire().varint(1, 1).str()},
       {"group into array", TYPE_GROUP, CTYPE_ARRAY, FIELD_REPEATED, Wire().bytes(1, "\x01").str()},
       {"unknown type 19", 19, CTYPE_INT32, FIELD_OPTIONAL, Wire().varint(1, 1).str()},
@@ -542,11 +663,12 @@ TEST_F(PatternTest, RefusedAtomsAreFieldErrors) {
 // ---- unpack: arrays, occurrences, failures ----
 
 TEST_F(PatternTest, RepeatedAndPackedArraysGrowBeyondTwo) {
-  auto pattern = hand_pattern(&registry_, {
-      {1, 1, TYPE_STRING, CTYPE_ARRAY, FIELD_REPEATED, {}},
-      {2, 65, TYPE_SINT32, CTYPE_PACKED, FIELD_PACKED, {}},
-      {3, 129, TYPE_UINT32, CTYPE_ARRAY, FIELD_REPEATED, {}},
-  });
+  auto pattern =
+      hand_pattern(&registry_, {
+                                   {1, 1, TYPE_STRING, CTYPE_ARRAY, FIELD_REPEATED, {}},
+                                   {2, 65, TYPE_SINT32, CTYPE_PACKED, FIELD_PACKED, {}},
+                                   {3, 129, TYPE_UINT32, CTYPE_ARRAY, FIELD_REPEATED, {}},
+                               });
   // Field 2 comes as two packed runs and one single varint; field 3 as
   // single values and a packed run, interleaved with the others.
   const std::string wire = Wire()
@@ -597,11 +719,12 @@ TEST_F(PatternTest, RepeatedAndPackedArraysGrowBeyondTwo) {
 // packed form) takes each length-delimited atom as one element, as a plain
 // repeated slot does, and packs them back one occurrence each.
 TEST_F(PatternTest, PackedSlotsOfSliceTypesHoldOneElementPerAtom) {
-  auto pattern = hand_pattern(&registry_, {
-      {1, 0, TYPE_STRING, CTYPE_PACKED, FIELD_PACKED, {}},
-      {2, 64, TYPE_BYTES, CTYPE_PACKED, FIELD_PACKED, {}},
-      {3, 128, TYPE_MESSAGE, CTYPE_PACKED, FIELD_PACKED, {}},
-  });
+  auto pattern =
+      hand_pattern(&registry_, {
+                                   {1, 0, TYPE_STRING, CTYPE_PACKED, FIELD_PACKED, {}},
+                                   {2, 64, TYPE_BYTES, CTYPE_PACKED, FIELD_PACKED, {}},
+                                   {3, 128, TYPE_MESSAGE, CTYPE_PACKED, FIELD_PACKED, {}},
+                               });
   const std::string wire =
       Wire().bytes(1, "ab").bytes(1, "").bytes(1, "c").bytes(2, "\x01").bytes(3, "\x08\x01").str();
   const zel_slice input = slice_of(wire);
@@ -635,11 +758,12 @@ TEST_F(PatternTest, EmptyPackedRunOpensAnEmptyArray) {
 }
 
 TEST_F(PatternTest, LastOccurrenceWinsAndUnknownFieldsAreSkipped) {
-  auto pattern = hand_pattern(&registry_, {
-      {2, 0, TYPE_INT32, CTYPE_INT32, FIELD_OPTIONAL, int_value(9)},
-      {5, 4, TYPE_MESSAGE, CTYPE_SLICE, FIELD_OPTIONAL, {}},
-      {7, 20, TYPE_INT64, CTYPE_INT64, FIELD_OPTIONAL, int_value(42)},
-  });
+  auto pattern =
+      hand_pattern(&registry_, {
+                                   {2, 0, TYPE_INT32, CTYPE_INT32, FIELD_OPTIONAL, int_value(9)},
+                                   {5, 4, TYPE_MESSAGE, CTYPE_SLICE, FIELD_OPTIONAL, {}},
+                                   {7, 20, TYPE_INT64, CTYPE_INT64, FIELD_OPTIONAL, int_value(42)},
+                               });
   const std::string wire = Wire()
                                .varint(2, 1)
                                .message(5, Wire().varint(1, 1))
@@ -662,10 +786,11 @@ TEST_F(PatternTest, LastOccurrenceWinsAndUnknownFieldsAreSkipped) {
 }
 
 TEST_F(PatternTest, EmptyInputWritesEveryDefault) {
-  auto pattern = hand_pattern(&registry_, {
-      {1, 0, TYPE_INT32, CTYPE_INT32, FIELD_OPTIONAL, int_value(7)},
-      {2, 4, TYPE_INT32, CTYPE_ARRAY, FIELD_REPEATED, {}},
-  });
+  auto pattern =
+      hand_pattern(&registry_, {
+                                   {1, 0, TYPE_INT32, CTYPE_INT32, FIELD_OPTIONAL, int_value(7)},
+                                   {2, 4, TYPE_INT32, CTYPE_ARRAY, FIELD_REPEATED, {}},
+                               });
   Record record(80);
   zel_slice input{nullptr, 0};
   ASSERT_EQ(zel_pattern_unpack(pattern.get(), &input, record.data()), 0);
@@ -674,10 +799,11 @@ TEST_F(PatternTest, EmptyInputWritesEveryDefault) {
 }
 
 TEST_F(PatternTest, UntokenizableInputLeavesTheRecordUntouched) {
-  auto pattern = hand_pattern(&registry_, {
-      {1, 0, TYPE_INT32, CTYPE_INT32, FIELD_OPTIONAL, int_value(7)},
-      {2, 4, TYPE_INT32, CTYPE_ARRAY, FIELD_REPEATED, {}},
-  });
+  auto pattern =
+      hand_pattern(&registry_, {
+                                   {1, 0, TYPE_INT32, CTYPE_INT32, FIELD_OPTIONAL, int_value(7)},
+                                   {2, 4, TYPE_INT32, CTYPE_ARRAY, FIELD_REPEATED, {}},
+                               });
   const std::string good = Wire().varint(1, 1).varint(2, 2).varint(2, 3).str();
   struct Case {
     const char *name;
@@ -691,6 +817,9 @@ TEST_F(PatternTest, UntokenizableInputLeavesTheRecordUntouched) {
       {"length past the end", good + Wire().key(9, 2).raw_varint(5).str() + "ab", -1, -4},
       {"negative length", good, -3, -1},
       {"null buffer", "", 5, -1},
+      {"malformed after the array grew", good + Wire().varint(2, 4).varint(2, 5).str() + "\x0D\x01",
+       -1, -6},
+      {"malformed after a field error", Wire().bytes(1, "x").str() + "\x0D\x01", -1, -2},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -698,19 +827,22 @@ TEST_F(PatternTest, UntokenizableInputLeavesTheRecordUntouched) {
     zel_slice input = slice_of(c.wire);
     if (c.len != -1) input.len = c.len;
     if (c.wire.empty()) input.buffer = nullptr;
+    const int32_t before = _g;
     EXPECT_EQ(zel_pattern_unpack(pattern.get(), &input, record.data()), c.result);
     EXPECT_EQ(take_error(), std::string("Pattern unpack open context error"));
     EXPECT_TRUE(record.untouched(0, 80));
+    EXPECT_EQ(_g, before);  // what the array grew into is released
   }
 }
 
 TEST_F(PatternTest, FieldErrorAtTheFailingAtomReleasesArrays) {
-  auto pattern = hand_pattern(&registry_, {
-      {1, 0, TYPE_INT32, CTYPE_ARRAY, FIELD_REPEATED, {}},
-      {2, 64, TYPE_STRING, CTYPE_SLICE, FIELD_OPTIONAL, {}},
-      {3, 80, TYPE_INT32, CTYPE_ARRAY, FIELD_REPEATED, {}},
-      {4, 144, TYPE_INT32, CTYPE_INT32, FIELD_OPTIONAL, int_value(5)},
-  });
+  auto pattern =
+      hand_pattern(&registry_, {
+                                   {1, 0, TYPE_INT32, CTYPE_ARRAY, FIELD_REPEATED, {}},
+                                   {2, 64, TYPE_STRING, CTYPE_SLICE, FIELD_OPTIONAL, {}},
+                                   {3, 80, TYPE_INT32, CTYPE_ARRAY, FIELD_REPEATED, {}},
+                                   {4, 144, TYPE_INT32, CTYPE_INT32, FIELD_OPTIONAL, int_value(5)},
+                               });
   // Field 1 grows past two values before the string field arrives as a
   // varint at atom position 3; fields 3 and 4 come later and stay untouched.
   const std::string wire =
@@ -729,10 +861,11 @@ TEST_F(PatternTest, FieldErrorAtTheFailingAtomReleasesArrays) {
 }
 
 TEST_F(PatternTest, SameFieldTwiceFillsOneEntryAndDefaultsTheOther) {
-  auto pattern = hand_pattern(&registry_, {
-      {1, 0, TYPE_INT32, CTYPE_INT32, FIELD_OPTIONAL, int_value(7)},
-      {1, 4, TYPE_INT32, CTYPE_INT32, FIELD_OPTIONAL, int_value(7)},
-  });
+  auto pattern =
+      hand_pattern(&registry_, {
+                                   {1, 0, TYPE_INT32, CTYPE_INT32, FIELD_OPTIONAL, int_value(7)},
+                                   {1, 4, TYPE_INT32, CTYPE_INT32, FIELD_OPTIONAL, int_value(7)},
+                               });
   const std::string wire = Wire().varint(1, 3).str();
   int32_t record[2] = {0, 0};
   const zel_slice input = slice_of(wire);
@@ -741,17 +874,99 @@ TEST_F(PatternTest, SameFieldTwiceFillsOneEntryAndDefaultsTheOther) {
       << record[0] << " " << record[1];
 }
 
+// A compiled pattern finds most numbers in its number -> entry table and the
+// rest by bisection: for numbers at and past the table's end, sparse ones,
+// the largest a key can carry, a number named twice and numbers in no
+// entry, the record comes out as with bisection alone.
+TEST_F(PatternTest, NumberTableAndBisectionFillTheSameSlots) {
+  const int32_t numbers[] = {1, 2, 15, 16, 16, 17, 63, 64, 100, 2047, 2048, 100000, 536870911};
+  constexpr int32_t kCount = static_cast<int32_t>(std::size(numbers));
+  Pattern bisected(_zelP_new(&registry_, kCount));
+  Pattern indexed(_zelP_new_indexed(&registry_, kCount));
+  for (int32_t i = 0; i < kCount; ++i) {
+    const pattern_field entry{numbers[i],  4 * i,          TYPE_UINT32,
+                              CTYPE_INT32, FIELD_OPTIONAL, int_value(static_cast<uint64_t>(i))};
+    bisected->fields[i] = entry;
+    indexed->fields[i] = entry;
+  }
+  _zelP_index(indexed.get());
+  EXPECT_GT(indexed->direct_count, 100);   // 1 .. 100 through the table
+  EXPECT_LE(indexed->direct_count, 2047);  // the large ones bisected
+  Wire wire;
+  for (const int32_t n : {0, 3, 18, 65, 99, 2049, 536870910})
+    wire.varint(static_cast<uint32_t>(n), 1);
+  for (const int32_t n : numbers)
+    wire.varint(static_cast<uint32_t>(n), static_cast<uint64_t>(n) + 7);
+  const std::string bytes = wire.str();
+  const zel_slice input = slice_of(bytes);
+  Record by_bisection(4 * static_cast<size_t>(kCount)), by_table(4 * static_cast<size_t>(kCount));
+  ASSERT_EQ(zel_pattern_unpack(bisected.get(), &input, by_bisection.data()), 0);
+  ASSERT_EQ(zel_pattern_unpack(indexed.get(), &input, by_table.data()), 0);
+  EXPECT_EQ(by_table.bytes, by_bisection.bytes);
+  for (int32_t i = 0; i < kCount; ++i) {
+    SCOPED_TRACE(numbers[i]);
+    const auto got = load<uint32_t>(by_table.at(4 * i));
+    if (numbers[i] == 16) {
+      EXPECT_TRUE(got == 23 || got == static_cast<uint32_t>(i)) << got;  // one of the two
+    } else {
+      EXPECT_EQ(got, static_cast<uint32_t>(numbers[i]) + 7);
+    }
+  }
+}
+
+// An array takes its room once for a packed run and once for a run of
+// single elements, however many elements they hold; a field that comes back
+// later in the input grows its array for that run.
+TEST_F(PatternTest, ArraysTakeTheirRoomOnceForEachRun) {
+  auto pattern =
+      hand_pattern(&registry_, {
+                                   {1, 0, TYPE_STRING, CTYPE_ARRAY, FIELD_REPEATED, {}},
+                                   {2, 64, TYPE_INT32, CTYPE_PACKED, FIELD_PACKED, {}},
+                                   {3, 128, TYPE_SINT32, CTYPE_ARRAY, FIELD_REPEATED, {}},
+                               });
+  Wire wire;
+  for (int i = 0; i < 1000; ++i) wire.bytes(1, "s" + std::to_string(i));
+  Wire run;
+  for (int i = 0; i < 1000; ++i) run.raw_varint(static_cast<uint64_t>(i) * 37);  // 1 and 2 bytes
+  wire.bytes(2, run.str());
+  for (int i = 0; i < 5; ++i) wire.varint(3, static_cast<uint64_t>(2 * i));
+  wire.varint(4, 1);
+  for (int i = 5; i < 10; ++i) wire.varint(3, static_cast<uint64_t>(2 * i));
+  const std::string bytes = wire.str();
+  const zel_slice input = slice_of(bytes);
+  Record record(192);
+  ASSERT_EQ(zel_pattern_unpack(pattern.get(), &input, record.data()), 0);
+  const zel_array strings = record.array_at(0);
+  const zel_array packed = record.array_at(64);
+  const zel_array sints = record.array_at(128);
+  ASSERT_EQ(strings.count, 1000);
+  ASSERT_EQ(packed.count, 1000);
+  ASSERT_EQ(sints.count, 10);
+  EXPECT_EQ(_zelA_capacity(&strings), 1000);
+  EXPECT_EQ(_zelA_capacity(&packed), 1000);
+  EXPECT_EQ(_zelA_capacity(&sints), 10);  // 5, then room for the second five
+  for (int32_t i = 0; i < 1000; ++i) {
+    const zel_slice &s = _zelA_slots(&strings)[i].s;
+    ASSERT_EQ(std::string(s.buffer, static_cast<size_t>(s.len)), "s" + std::to_string(i));
+    ASSERT_EQ(_zelA_slots(&packed)[i].i.low, static_cast<uint32_t>(i) * 37);
+  }
+  for (int32_t i = 0; i < 10; ++i)
+    EXPECT_EQ(_zelA_slots(&sints)[i].i.low, static_cast<uint32_t>(i));
+  zel_pattern_close_arrays(pattern.get(), record.data());
+}
+
 TEST_F(PatternTest, UnalignedSlotsAndCopiedRecords) {
   // The layout of "@a %c b %d c %a d %h e %a f %s g %D": no alignment anywhere.
-  auto pattern = hand_pattern(&registry_, {
-      {1, 0, TYPE_INT32, CTYPE_INT8, FIELD_OPTIONAL, {}},
-      {2, 1, TYPE_INT32, CTYPE_INT32, FIELD_OPTIONAL, {}},
-      {3, 5, TYPE_INT32, CTYPE_ARRAY, FIELD_REPEATED, {}},
-      {4, 69, TYPE_INT32, CTYPE_INT16, FIELD_OPTIONAL, {}},
-      {5, 71, TYPE_INT64, CTYPE_PACKED, FIELD_PACKED, {}},
-      {6, 135, TYPE_STRING, CTYPE_SLICE, FIELD_OPTIONAL, {}},
-      {7, 151, TYPE_SINT64, CTYPE_INT64, FIELD_OPTIONAL, {}},
-  });
+  auto pattern =
+      hand_pattern(&registry_, {
+                                   {1, 0, TYPE_INT32, CTYPE_INT8, FIELD_OPTIONAL, {}},
+                                   {2, 1, TYPE_INT32, CTYPE_INT32, FIELD_OPTIONAL, {}},
+                                   {3, 5, TYPE_INT32, CTYPE_ARRAY, FIELD_REPEATED, {}},
+                                   {4, 69, TYPE_INT32, CTYPE_INT16, FIELD_OPTIONAL, {}},
+                                   {5, 71, TYPE_INT64, CTYPE_PACKED, FIELD_PACKED, {}},
+                                   {6, 135, TYPE_STRING, CTYPE_SLICE, FIELD_OPTIONAL, {}},
+                                   {7, 151, TYPE_SINT64, CTYPE_INT64, FIELD_OPTIONAL, {}},
+                               });
   Wire wire;
   wire.varint(1, 1).varint(2, 0x12345678).varint(4, 0xBEEF).bytes(6, "six").varint(7, 3);
   for (int i = 0; i < 5; ++i) wire.varint(3, static_cast<uint64_t>(i));
@@ -882,7 +1097,8 @@ class SchemaTest : public testing::Test {
       field.default_value = declared.def;
       // Resolved by hand: what type resolution leaves in a registered set.
       if (declared.type == TYPE_MESSAGE) field.message_type = self;
-      if (declared.type == TYPE_ENUM) field.enum_type = std::strcmp(declared.name, "orphan") ? e : nullptr;
+      if (declared.type == TYPE_ENUM)
+        field.enum_type = std::strcmp(declared.name, "orphan") ? e : nullptr;
       _zelP_push_message(registry_, "test.Pack", &field, &refs);
     }
     _zelP_init_message(registry_, "test.Pack");
@@ -924,21 +1140,44 @@ struct CompileCase {
 
 // Plain-form rows are called with the offsets 100, 200, 300, 400.
 const CompileCase kCompileCases[] = {
-    {"three pairs", "test.at", "aa %d bb %d cc %s", {{1, 100, 1}, {2, 200, 1}, {3, 300, 10}}, nullptr},
-    {"sorted by number", "test.at", "cc %s aa %d bb %d", {{1, 200, 1}, {2, 300, 1}, {3, 100, 10}},
+    {"three pairs",
+     "test.at",
+     "aa %d bb %d cc %s",
+     {{1, 100, 1}, {2, 200, 1}, {3, 300, 10}},
      nullptr},
-    {"automatic offsets", "test.at", "@aa %d bb %d cc %s", {{1, 0, 1}, {2, 4, 1}, {3, 8, 10}}, nullptr},
-    {"separator runs", "test.at", "aa\t \r\n%d\n\n\tbb  %d\r\rcc\t%s", {{1, 100, 1}, {2, 200, 1}, {3, 300, 10}},
+    {"sorted by number",
+     "test.at",
+     "cc %s aa %d bb %d",
+     {{1, 200, 1}, {2, 300, 1}, {3, 100, 10}},
+     nullptr},
+    {"automatic offsets",
+     "test.at",
+     "@aa %d bb %d cc %s",
+     {{1, 0, 1}, {2, 4, 1}, {3, 8, 10}},
+     nullptr},
+    {"separator runs",
+     "test.at",
+     "aa\t \r\n%d\n\n\tbb  %d\r\rcc\t%s",
+     {{1, 100, 1}, {2, 200, 1}, {3, 300, 10}},
      nullptr},
     {"leading separators", "test.at", " \t\n\raa %d", {{1, 100, 1}}, nullptr},
     {"automatic leading separators", "test.at", "@ \taa %h bb %D", {{1, 0, 8}, {2, 2, 2}}, nullptr},
     {"trailing separator", "test.at", "aa %d ", {{1, 100, 1}}, nullptr},
-    {"one pair per line", "test.at", "aa %d\nbb %h\r\n\tcc %s\n\n", {{1, 100, 1}, {2, 200, 8}, {3, 300, 10}},
+    {"one pair per line",
+     "test.at",
+     "aa %d\nbb %h\r\n\tcc %s\n\n",
+     {{1, 100, 1}, {2, 200, 8}, {3, 300, 10}},
      nullptr},
-    {"automatic, one pair per line", "test.Pack", "@i32 %d\nu32 %d\n",
-     {{5, 0, CTYPE_INT32}, {13, 4, CTYPE_INT32}}, nullptr},
+    {"automatic, one pair per line",
+     "test.Pack",
+     "@i32 %d\nu32 %d\n",
+     {{5, 0, CTYPE_INT32}, {13, 4, CTYPE_INT32}},
+     nullptr},
     {"name without token", "test.at", "aa %d bb", {}, "Pattern new use an invalid ctype"},
-    {"name without token before trailing separators", "test.at", "aa %d bb \n", {},
+    {"name without token before trailing separators",
+     "test.at",
+     "aa %d bb \n",
+     {},
      "Pattern new use an invalid ctype"},
     {"lone name", "test.at", "aa", {}, "Pattern new use an invalid ctype"},
     {"unknown lone name", "test.at", "zz", {}, "Pattern new query none exist field"},
@@ -947,9 +1186,16 @@ const CompileCase kCompileCases[] = {
     {"automatic empty", "test.at", "@", {}, nullptr},
     {"automatic separators only", "test.at", "@ \n", {}, "Pattern @new format has no pair"},
     {"automatic trailing separator", "test.at", "@aa %d   ", {{1, 0, 1}}, nullptr},
-    {"automatic name without token", "test.at", "@aa %d bb\n", {}, "Pattern @new use an invalid ctype"},
+    {"automatic name without token",
+     "test.at",
+     "@aa %d bb\n",
+     {},
+     "Pattern @new use an invalid ctype"},
     {"token letter only counts", "test.at", "aa %dd bb %Dxyz", {{1, 100, 1}, {2, 200, 2}}, nullptr},
-    {"unknown name before a trailing separator", "test.at", "zz %d ", {},
+    {"unknown name before a trailing separator",
+     "test.at",
+     "zz %d ",
+     {},
      "Pattern new query none exist field"},
     {"empty storage token", "test.at", "aa ", {}, "Pattern new use an invalid ctype"},
     {"no percent", "test.at", "aa d", {}, "Pattern new use an invalid ctype"},
@@ -960,28 +1206,61 @@ const CompileCase kCompileCases[] = {
     {"hole inside the table", "test.at", "aa %A", {}, "Pattern new use an invalid ctype"},
     {"byte above 127", "test.at", "aa %\xC3\xA4", {}, "Pattern new use an invalid ctype"},
     {"unknown field", "test.at", "aa %d zz %d", {}, "Pattern new query none exist field"},
-    {"unknown field before a bad token", "test.at", "zz %x", {}, "Pattern new query none exist field"},
-    {"bad token before a later unknown field", "test.at", "aa %x zz %d", {},
+    {"unknown field before a bad token",
+     "test.at",
+     "zz %x",
+     {},
+     "Pattern new query none exist field"},
+    {"bad token before a later unknown field",
+     "test.at",
+     "aa %x zz %d",
+     {},
      "Pattern new use an invalid ctype"},
-    {"mismatch before a later unknown field", "test.at", "cc %d zz %d", {},
+    {"mismatch before a later unknown field",
+     "test.at",
+     "cc %d zz %d",
+     {},
      "Pattern new ctype check error"},
     {"names are case-sensitive", "test.at", "AA %d", {}, "Pattern new query none exist field"},
-    {"@ after a separator is a name", "test.at", " @aa %d", {}, "Pattern new query none exist field"},
-    {"automatic unknown field", "test.at", "@aa %d zz %d", {}, "Pattern @new query none exist field"},
+    {"@ after a separator is a name",
+     "test.at",
+     " @aa %d",
+     {},
+     "Pattern new query none exist field"},
+    {"automatic unknown field",
+     "test.at",
+     "@aa %d zz %d",
+     {},
+     "Pattern @new query none exist field"},
     {"automatic bad token", "test.at", "@aa %q", {}, "Pattern @new use an invalid ctype"},
     {"automatic empty token", "test.at", "@aa ", {}, "Pattern @new use an invalid ctype"},
     {"automatic mismatch", "test.at", "@aa %s", {}, "Pattern @new ctype check error"},
     {"unknown type", "test.nope", "aa %d", {}, "Pattern new can't find proto"},
     {"unknown type, automatic", "test.nope", "@aa %d", {}, "Pattern new can't find proto"},
     {"same field twice", "test.at", "@aa %d aa %c", {{1, 0, 1}, {1, 4, 7}}, nullptr},
-    {"packed field takes a packed array", "test.Pack", "@packed %a pfx32 %a rep %a",
-     {{4, 0, CTYPE_PACKED}, {21, 128, CTYPE_ARRAY}, {22, 64, CTYPE_PACKED}}, nullptr},
-    {"packed label on strings, bytes, messages: plain arrays", "test.Pack", "@ps %a pby %a pm %a",
-     {{25, 0, CTYPE_ARRAY}, {35, 64, CTYPE_ARRAY}, {36, 128, CTYPE_ARRAY}}, nullptr},
-    {"no alignment", "test.Pack", "@b %c i32 %d", {{5, 1, CTYPE_INT32}, {8, 0, CTYPE_INT8}}, nullptr},
-    {"array after an int", "test.Pack", "@i32 %d rep %a s %s",
-     {{5, 0, CTYPE_INT32}, {9, 68, CTYPE_SLICE}, {21, 4, CTYPE_ARRAY}}, nullptr},
-    {"every room", "test.Pack", "@i32 %d i64 %D d %F f %f b %b u32 %c s32 %h rep %a s %s sf32 %d",
+    {"packed field takes a packed array",
+     "test.Pack",
+     "@packed %a pfx32 %a rep %a",
+     {{4, 0, CTYPE_PACKED}, {21, 128, CTYPE_ARRAY}, {22, 64, CTYPE_PACKED}},
+     nullptr},
+    {"packed label on strings, bytes, messages: plain arrays",
+     "test.Pack",
+     "@ps %a pby %a pm %a",
+     {{25, 0, CTYPE_ARRAY}, {35, 64, CTYPE_ARRAY}, {36, 128, CTYPE_ARRAY}},
+     nullptr},
+    {"no alignment",
+     "test.Pack",
+     "@b %c i32 %d",
+     {{5, 1, CTYPE_INT32}, {8, 0, CTYPE_INT8}},
+     nullptr},
+    {"array after an int",
+     "test.Pack",
+     "@i32 %d rep %a s %s",
+     {{5, 0, CTYPE_INT32}, {9, 68, CTYPE_SLICE}, {21, 4, CTYPE_ARRAY}},
+     nullptr},
+    {"every room",
+     "test.Pack",
+     "@i32 %d i64 %D d %F f %f b %b u32 %c s32 %h rep %a s %s sf32 %d",
      {{1, 12, CTYPE_DOUBLE},
       {2, 20, CTYPE_FLOAT},
       {3, 4, CTYPE_INT64},
@@ -1044,10 +1323,10 @@ TEST_F(SchemaTest, EachFieldTypeAcceptsExactlyItsTokens) {
     const char *field;
     const char *accepted;  // letters of "dDFfbchas"
   } rows[] = {
-      {"d", "Ff"},      {"f", "Ff"},       {"i64", "dDbch"}, {"i32", "dDbch"}, {"u32", "dDbch"},
-      {"fx64", "dDbch"}, {"sf32", "dDbch"}, {"s64", "dDbch"}, {"b", "dDbch"},   {"req", "dDbch"},
-      {"group", "dDbch"}, {"e", "dDch"},   {"s", "s"},       {"m", "s"},       {"by", "s"},
-      {"rep", "a"},     {"rs", "a"},       {"packed", "a"},  {"pfx32", "a"},   {"ps", "a"},
+      {"d", "Ff"},        {"f", "Ff"},       {"i64", "dDbch"}, {"i32", "dDbch"}, {"u32", "dDbch"},
+      {"fx64", "dDbch"},  {"sf32", "dDbch"}, {"s64", "dDbch"}, {"b", "dDbch"},   {"req", "dDbch"},
+      {"group", "dDbch"}, {"e", "dDch"},     {"s", "s"},       {"m", "s"},       {"by", "s"},
+      {"rep", "a"},       {"rs", "a"},       {"packed", "a"},  {"pfx32", "a"},   {"ps", "a"},
   };
   for (const Row &row : rows) {
     for (const char letter : std::string_view("dDFfbchas")) {
@@ -1100,7 +1379,9 @@ struct PackCase {
   const char *wire;
 };
 
-std::string le(uint64_t v, int n) { return std::string(reinterpret_cast<const char *>(&v), static_cast<size_t>(n)); }
+std::string le(uint64_t v, int n) {
+  return std::string(reinterpret_cast<const char *>(&v), static_cast<size_t>(n));
+}
 std::string f32(float f) { return le(std::bit_cast<uint32_t>(f), 4); }
 std::string f64(double d) { return le(std::bit_cast<uint64_t>(d), 8); }
 const char kHi[] = "hi";
@@ -1217,26 +1498,48 @@ TEST_F(SchemaTest, PacksArraysByteExact) {
   } cases[] = {
       {"packed, guess exact", "packed", {1, 2, 3}, {}, {}, "22 03 01 02 03"},
       {"packed, prefix rewritten in place", "packed", {300, 300}, {}, {}, "22 04 AC 02 AC 02"},
-      {"packed ten-byte element", "packed", {~uint64_t{0}}, {}, {},
+      {"packed ten-byte element",
+       "packed",
+       {~uint64_t{0}},
+       {},
+       {},
        "22 0A FF FF FF FF FF FF FF FF FF 01"},
       {"empty packed array", "packed", {}, {}, {}, ""},
-      {"packed fixed32", "pfx32", {1, 0xFFFFFFFF, 0x01020304}, {}, {},
+      {"packed fixed32",
+       "pfx32",
+       {1, 0xFFFFFFFF, 0x01020304},
+       {},
+       {},
        "B2 01 0C 01 00 00 00 FF FF FF FF 04 03 02 01"},
-      {"packed double", "pd", {}, {1.5, -2.0}, {},
+      {"packed double",
+       "pd",
+       {},
+       {1.5, -2.0},
+       {},
        "BA 01 10 00 00 00 00 00 00 F8 3F 00 00 00 00 00 00 00 C0"},
       {"packed enum", "pe", {1, 3}, {}, {}, "F2 01 02 01 03"},
-      {"packed sint64", "psint", {~uint64_t{0}, 1, ~uint64_t{63}, ~uint64_t{64}}, {}, {},
+      {"packed sint64",
+       "psint",
+       {~uint64_t{0}, 1, ~uint64_t{63}, ~uint64_t{64}},
+       {},
+       {},
        "FA 01 05 01 02 7F 81 01"},
       {"repeated ints", "rep", {1, 2, 3}, {}, {}, "A8 01 01 A8 01 02 A8 01 03"},
       {"repeated strings", "rs", {}, {}, {"a", "", "bc"}, "C2 01 01 61 C2 01 00 C2 01 02 62 63"},
-      {"packed strings go one per element", "ps", {}, {}, {"a", "bc"}, "CA 01 01 61 CA 01 02 62 63"},
+      {"packed strings go one per element",
+       "ps",
+       {},
+       {},
+       {"a", "bc"},
+       "CA 01 01 61 CA 01 02 62 63"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     ArrayRecord record(registry_, c.field);
     ASSERT_NE(record.pattern, nullptr) << error();
     for (uint64_t v : c.ints) {
-      zel_array_push_integer(record.array(), static_cast<uint32_t>(v), static_cast<uint32_t>(v >> 32));
+      zel_array_push_integer(record.array(), static_cast<uint32_t>(v),
+                             static_cast<uint32_t>(v >> 32));
     }
     for (double v : c.reals) zel_array_push_real(record.array(), v);
     for (const std::string &t : c.texts) {
@@ -1324,7 +1627,16 @@ TEST_F(SchemaTest, PackNeverWritesBeyondTheSlice) {
     }
     auto *pd = reinterpret_cast<zel_array *>(record.data() + 124);
     zel_array_push_real(pd, 1.0);
-    check_every_room(pattern.get(), record.data(), pack_hex(pattern.get(), record.data()));
+    const std::string wire = pack_hex(pattern.get(), record.data());
+    check_every_room(pattern.get(), record.data(), wire);
+    // The same entries built by hand carry no pack plan: each pack works it
+    // out, and must write the same bytes and fail at the same rooms.
+    Pattern hand(_zelP_new(registry_, pattern->count));
+    for (int32_t i = 0; i < pattern->count; ++i) {
+      hand->fields[i] = pattern->fields[i];
+      hand->fields[i].pack = pack_plan{};
+    }
+    check_every_room(hand.get(), record.data(), wire);
     zel_pattern_close_arrays(pattern.get(), record.data());
   }
 }
@@ -1384,25 +1696,50 @@ TEST_F(SchemaTest, NullArgumentsFailWithATextAndTouchNothing) {
     int32_t result;
     const char *error;
   } cases[] = {
-      {"new, null registry", [&] { return zel_pattern_new(nullptr, "test.at", "aa %d", 0) ? 1 : 0; }, 0, ""},
-      {"new, null type name", [&] { return zel_pattern_new(registry_, nullptr, "aa %d", 0) ? 1 : 0; }, 0,
+      {"new, null registry",
+       [&] { return zel_pattern_new(nullptr, "test.at", "aa %d", 0) ? 1 : 0; }, 0, ""},
+      {"new, null type name",
+       [&] { return zel_pattern_new(registry_, nullptr, "aa %d", 0) ? 1 : 0; }, 0,
        "Pattern new can't find proto"},
-      {"new, null format", [&] { return zel_pattern_new(registry_, "test.at", nullptr) ? 1 : 0; }, 0,
-       "Pattern new null format"},
-      {"delete, null", [&] { zel_pattern_delete(nullptr); return 0; }, 0, ""},
-      {"set_default, null pattern", [&] { zel_pattern_set_default(nullptr, record); return 0; }, 0, ""},
-      {"set_default, null record", [&] { zel_pattern_set_default(p, nullptr); return 0; }, 0,
-       "Pattern set_default null record"},
-      {"close_arrays, null pattern", [&] { zel_pattern_close_arrays(nullptr, record); return 0; }, 0, ""},
-      {"close_arrays, null record", [&] { zel_pattern_close_arrays(p, nullptr); return 0; }, 0,
-       "Pattern close_arrays null record"},
+      {"new, null format", [&] { return zel_pattern_new(registry_, "test.at", nullptr) ? 1 : 0; },
+       0, "Pattern new null format"},
+      {"delete, null",
+       [&] {
+         zel_pattern_delete(nullptr);
+         return 0;
+       },
+       0, ""},
+      {"set_default, null pattern",
+       [&] {
+         zel_pattern_set_default(nullptr, record);
+         return 0;
+       },
+       0, ""},
+      {"set_default, null record",
+       [&] {
+         zel_pattern_set_default(p, nullptr);
+         return 0;
+       },
+       0, "Pattern set_default null record"},
+      {"close_arrays, null pattern",
+       [&] {
+         zel_pattern_close_arrays(nullptr, record);
+         return 0;
+       },
+       0, ""},
+      {"close_arrays, null record",
+       [&] {
+         zel_pattern_close_arrays(p, nullptr);
+         return 0;
+       },
+       0, "Pattern close_arrays null record"},
       {"unpack, null pattern", [&] { return zel_pattern_unpack(nullptr, &input, record); }, -1, ""},
       {"unpack, null input", [&] { return zel_pattern_unpack(p, nullptr, record); }, -1,
        "Pattern unpack null input"},
       {"unpack, null record", [&] { return zel_pattern_unpack(p, &input, nullptr); }, -1,
        "Pattern unpack null record"},
-      {"unpack, null record, empty input", [&] { return zel_pattern_unpack(p, &empty, nullptr); }, -1,
-       "Pattern unpack null record"},
+      {"unpack, null record, empty input", [&] { return zel_pattern_unpack(p, &empty, nullptr); },
+       -1, "Pattern unpack null record"},
       {"unpack, null bytes with a length",
        [&] {
          const zel_slice null_bytes{nullptr, 4};
@@ -1423,8 +1760,10 @@ TEST_F(SchemaTest, NullArgumentsFailWithATextAndTouchNothing) {
        -1, "Pattern pack null record"},
       {"pack, null output", [&] { return zel_pattern_pack(p, record, nullptr); }, -1,
        "Pattern pack invalid output"},
-      {"pack, null buffer with room", [&] { return pack_into(nullptr, 16); }, -1, "Pattern pack invalid output"},
-      {"pack, negative room", [&] { return pack_into(buffer, -1); }, -1, "Pattern pack invalid output"},
+      {"pack, null buffer with room", [&] { return pack_into(nullptr, 16); }, -1,
+       "Pattern pack invalid output"},
+      {"pack, negative room", [&] { return pack_into(buffer, -1); }, -1,
+       "Pattern pack invalid output"},
       {"pack, null buffer without room", [&] { return pack_into(nullptr, 0); }, -1,
        "Pattern pack invalid output"},
   };
@@ -1448,19 +1787,25 @@ TEST_F(SchemaTest, ErrorDetailsNameTheSubject) {
     std::function<void()> call;
     const char *detail;
   } cases[] = {
-      {"unknown type", [&] { EXPECT_EQ(zel_pattern_new(registry_, "test.nope", "aa %d", 0), nullptr); },
+      {"unknown type",
+       [&] { EXPECT_EQ(zel_pattern_new(registry_, "test.nope", "aa %d", 0), nullptr); },
        "Pattern new can't find proto: no message type test.nope"},
-      {"null type name", [&] { EXPECT_EQ(zel_pattern_new(registry_, nullptr, "aa %d", 0), nullptr); },
+      {"null type name",
+       [&] { EXPECT_EQ(zel_pattern_new(registry_, nullptr, "aa %d", 0), nullptr); },
        "Pattern new can't find proto: no type name given"},
-      {"unknown field", [&] { EXPECT_EQ(zel_pattern_new(registry_, "test.at", "aa %d zz %d", 0, 4), nullptr); },
+      {"unknown field",
+       [&] { EXPECT_EQ(zel_pattern_new(registry_, "test.at", "aa %d zz %d", 0, 4), nullptr); },
        "Pattern new query none exist field: test.at has no field \"zz\""},
-      {"unknown field, automatic", [&] { EXPECT_EQ(zel_pattern_new(registry_, "test.at", "@zz %d"), nullptr); },
+      {"unknown field, automatic",
+       [&] { EXPECT_EQ(zel_pattern_new(registry_, "test.at", "@zz %d"), nullptr); },
        "Pattern @new query none exist field: test.at has no field \"zz\""},
-      {"name without its token", [&] { EXPECT_EQ(zel_pattern_new(registry_, "test.at", "aa %d\nbb\n", 0, 4), nullptr); },
+      {"name without its token",
+       [&] { EXPECT_EQ(zel_pattern_new(registry_, "test.at", "aa %d\nbb\n", 0, 4), nullptr); },
        "Pattern new use an invalid ctype: field \"bb\" lacks its storage token"},
       {"bad token", [&] { EXPECT_EQ(zel_pattern_new(registry_, "test.at", "@aa %q"), nullptr); },
        "Pattern @new use an invalid ctype: field \"aa\": \"%q\" is not a storage token"},
-      {"mismatch", [&] { EXPECT_EQ(zel_pattern_new(registry_, "test.at", "cc %dxyz", 0), nullptr); },
+      {"mismatch",
+       [&] { EXPECT_EQ(zel_pattern_new(registry_, "test.at", "cc %dxyz", 0), nullptr); },
        "Pattern new ctype check error: field \"cc\" cannot be held by \"%d\""},
       {"no pair", [&] { EXPECT_EQ(zel_pattern_new(registry_, "test.at", " \n"), nullptr); },
        "Pattern new format has no pair: the format for test.at holds only separators"},
@@ -1514,7 +1859,7 @@ TEST_F(SchemaTest, SliceLengthsFollowTheWriter) {
     const char *name;
     const char *format;  // one automatic pair
     zel_slice slot;
-    const char *wire;    // null: refused
+    const char *wire;  // null: refused
   } cases[] = {
       {"byte count", "@s %s", {const_cast<char *>(kHi), 2}, "4A 02 68 69"},
       {"zero is empty", "@sdef %s", {const_cast<char *>(kHi), 0}, "D2 01 00"},
@@ -1543,7 +1888,8 @@ TEST_F(SchemaTest, SliceLengthsFollowTheWriter) {
     EXPECT_EQ(out.len, 64);
     EXPECT_EQ(zel_error_detail(registry_), "Pattern pack slice length error: field " +
                                                std::to_string(pattern->fields[0].number) +
-                                               " holds a slice of length " + std::to_string(c.slot.len));
+                                               " holds a slice of length " +
+                                               std::to_string(c.slot.len));
   }
   SCOPED_TRACE("an array element");
   ArrayRecord record(registry_, "rs");
@@ -1567,7 +1913,8 @@ TEST_F(SchemaTest, MultiLineFormatsPackEveryPair) {
 // set_default leaves an empty, non-null text in a bytes slot and a null
 // slice in a message slot; a record at its defaults packs to nothing.
 TEST_F(SchemaTest, RecordAtItsDefaultsPacksToNothing) {
-  Pattern pattern(zel_pattern_new(registry_, "test.Pack", "@by %s m %s s %s sdef %s bdef %s i32 %d e %d"));
+  Pattern pattern(
+      zel_pattern_new(registry_, "test.Pack", "@by %s m %s s %s sdef %s bdef %s i32 %d e %d"));
   ASSERT_NE(pattern, nullptr);
   uint8_t record[5 * 16 + 8];
   zel_pattern_set_default(pattern.get(), record);
@@ -1606,7 +1953,8 @@ TEST_F(SchemaTest, UnpackThenPackKeepsSubMessagePresence) {
 // take an empty b for the member that is set.
 TEST(PatternOneof, UnsetBytesMemberIsNotWritten) {
   auto field = [](const char *name, int number, int type) {
-    return Wire().bytes(1, name).varint(3, number).varint(4, 1).varint(5, type).varint(9, 0).bytes(10, name);
+    return Wire().bytes(1, name).varint(3, number).varint(4, 1).varint(5, type).varint(9, 0).bytes(
+        10, name);
   };
   const Wire message = Wire()
                            .bytes(1, "O")
@@ -1668,7 +2016,8 @@ std::vector<uint8_t> type_snapshot(zel_registry *registry, const char *type) {
 // the registry or its types but the error slot.
 TEST_F(SchemaTest, PatternsWriteNothingIntoTheRegistry) {
   const std::vector<uint8_t> before = type_snapshot(registry_, "test.Pack");
-  const char *format = "@d %F i32 %d s %s sdef %s by %s bdef %s m %s e %d rep %a packed %a ps %a pm %a";
+  const char *format =
+      "@d %F i32 %d s %s sdef %s by %s bdef %s m %s e %d rep %a packed %a ps %a pm %a";
   Pattern pattern(zel_pattern_new(registry_, "test.Pack", format));
   ASSERT_NE(pattern, nullptr) << error();
   EXPECT_EQ(zel_pattern_new(registry_, "test.Pack", "i32 %d nope %d", 0, 4), nullptr);
@@ -1710,10 +2059,9 @@ TEST_F(SchemaTest, FieldsComeOutInNumberOrder) {
   } rec{3, 1, 2};
   Pattern pattern(zel_pattern_new(registry_, "test.at", "cc %d", 0));
   EXPECT_EQ(pattern, nullptr);  // cc is a string
-  pattern.reset(zel_pattern_new(registry_, "test.Pack", "sf32 %d i32 %d u32 %d",
-                                static_cast<int>(offsetof(Rec, late)),
-                                static_cast<int>(offsetof(Rec, early)),
-                                static_cast<int>(offsetof(Rec, middle))));
+  pattern.reset(zel_pattern_new(
+      registry_, "test.Pack", "sf32 %d i32 %d u32 %d", static_cast<int>(offsetof(Rec, late)),
+      static_cast<int>(offsetof(Rec, early)), static_cast<int>(offsetof(Rec, middle))));
   ASSERT_NE(pattern, nullptr);
   EXPECT_EQ(pack_hex(pattern.get(), &rec), "28 01 68 02 7D 03 00 00 00");
 }
@@ -1754,9 +2102,9 @@ Pattern full_pattern(zel_registry *registry) {
       registry, "test.Pack",
       "d %F f %f i64 %D packed %a i32 %d fx64 %D fx32 %d b %b s %s m %s by %s u32 %d e %h "
       "sf32 %d sf64 %D s32 %d s64 %D req %d rep %a pfx32 %a pd %a rs %a psint %a i32d %c",
-      OFF(d), OFF(f), OFF(i64), OFF(packed), OFF(i32), OFF(fx64), OFF(fx32), OFF(b), OFF(s),
-      OFF(m), OFF(by), OFF(u32), OFF(e), OFF(sf32), OFF(sf64), OFF(s32), OFF(s64), OFF(req),
-      OFF(rep), OFF(pfx32), OFF(pd), OFF(rs), OFF(psint), OFF(i32d)));
+      OFF(d), OFF(f), OFF(i64), OFF(packed), OFF(i32), OFF(fx64), OFF(fx32), OFF(b), OFF(s), OFF(m),
+      OFF(by), OFF(u32), OFF(e), OFF(sf32), OFF(sf64), OFF(s32), OFF(s64), OFF(req), OFF(rep),
+      OFF(pfx32), OFF(pd), OFF(rs), OFF(psint), OFF(i32d)));
 }
 
 #undef OFF
@@ -1766,7 +2114,8 @@ void fill(const zel_pattern *pattern, Full *full) {
   full->d = -1.25;
   full->f = 0.5f;
   full->i64 = -1234567890123;
-  for (int i = 0; i < 5; ++i) zel_array_push_integer(&full->packed, static_cast<uint32_t>(i * 1000), 0);
+  for (int i = 0; i < 5; ++i)
+    zel_array_push_integer(&full->packed, static_cast<uint32_t>(i * 1000), 0);
   full->i32 = -7;
   full->fx64 = 0xFEDCBA9876543210;
   full->fx32 = 0x80000001;
@@ -1812,7 +2161,9 @@ std::vector<std::string> texts_of(zel_array &array) {
   }
   return out;
 }
-std::string text_of(const zel_slice &s) { return std::string(s.buffer, static_cast<size_t>(s.len)); }
+std::string text_of(const zel_slice &s) {
+  return std::string(s.buffer, static_cast<size_t>(s.len));
+}
 
 void expect_same(Full &a, Full &b) {
   EXPECT_EQ(a.d, b.d);
@@ -1860,13 +2211,15 @@ TEST_F(SchemaTest, PackThenUnpackGivesTheRecordBack) {
   std::vector<char> again(1024);
   zel_slice out2{again.data(), 1024};
   ASSERT_GE(zel_pattern_pack(pattern.get(), &target, &out2), 0);
-  EXPECT_EQ(hex(again.data(), static_cast<size_t>(out2.len)), hex(buffer.data(), static_cast<size_t>(out.len)));
+  EXPECT_EQ(hex(again.data(), static_cast<size_t>(out2.len)),
+            hex(buffer.data(), static_cast<size_t>(out.len)));
   zel_pattern_close_arrays(pattern.get(), &source);
   zel_pattern_close_arrays(pattern.get(), &target);
 }
 
 TEST_F(SchemaTest, UnalignedRecordsRoundTrip) {
-  Pattern pattern(zel_pattern_new(registry_, "test.Pack", "@b %b i32 %d rep %a s %s i64 %D packed %a"));
+  Pattern pattern(
+      zel_pattern_new(registry_, "test.Pack", "@b %b i32 %d rep %a s %s i64 %D packed %a"));
   ASSERT_NE(pattern, nullptr);
   EXPECT_EQ(pattern->fields[0].number, 3);  // i64, at the running offset 85
   EXPECT_EQ(pattern->fields[0].offset, 85);
@@ -1876,7 +2229,8 @@ TEST_F(SchemaTest, UnalignedRecordsRoundTrip) {
   rec[0] = 1;
   const int32_t i32 = -9;
   std::memcpy(rec + 1, &i32, 4);
-  for (uint32_t v : {5u, 6u, 7u, 8u}) zel_array_push_integer(reinterpret_cast<zel_array *>(rec + 5), v, 0);
+  for (uint32_t v : {5u, 6u, 7u, 8u})
+    zel_array_push_integer(reinterpret_cast<zel_array *>(rec + 5), v, 0);
   const zel_slice s{const_cast<char *>("odd"), 3};
   std::memcpy(rec + 69, &s, sizeof s);
   const int64_t i64 = 1LL << 40;
@@ -1953,7 +2307,8 @@ TEST_F(SchemaTest, UnpackReadsWhatTheMessageWriterWrote) {
   EXPECT_EQ(zel_wmessage_integer(writer, "e", 3, 0), 0);
   EXPECT_EQ(zel_wmessage_integer(writer, "s32", 0xFFFFFFBF, 0xFFFFFFFF), 0);
   EXPECT_EQ(zel_wmessage_integer(writer, "sf64", 0, 0x80000000), 0);
-  for (const char *t : {"one", "two", "three"}) EXPECT_EQ(zel_wmessage_string(writer, "rs", t, 0), 0);
+  for (const char *t : {"one", "two", "three"})
+    EXPECT_EQ(zel_wmessage_string(writer, "rs", t, 0), 0);
   for (double v : {0.25, -8.0}) EXPECT_EQ(zel_wmessage_real(writer, "pd", v), 0);
   zel_wmessage *sub = zel_wmessage_message(writer, "m");
   ASSERT_NE(sub, nullptr);
@@ -1998,7 +2353,8 @@ TEST_F(SchemaTest, PackedLabelWithoutAPackedFormRoundTrips) {
   alignas(zel_array) uint8_t source[3 * sizeof(zel_array)];
   zel_pattern_set_default(pattern.get(), source);
   auto *arrays = reinterpret_cast<zel_array *>(source);
-  const std::vector<std::vector<std::string>> values = {{"a", "", "bc"}, {"\x00\xFF"s}, {"\x08\x01", ""}};
+  const std::vector<std::vector<std::string>> values = {
+      {"a", "", "bc"}, {"\x00\xFF"s}, {"\x08\x01", ""}};
   for (size_t f = 0; f < values.size(); ++f) {
     for (const std::string &v : values[f]) {
       const zel_slice s = slice_of(v);
