@@ -52,6 +52,9 @@ struct message_def {
   // without writing to the registry. Owned.
   map_item *sorted_fields;
   int32_t field_count;
+  // Fields get slots 0 .. slot_count - 1 in the order they are pushed, one
+  // per name; a decoded message holds a table of this many entries.
+  int32_t slot_count;
 };
 
 struct field_def {
@@ -71,6 +74,9 @@ struct field_def {
   // True for fields whose presence is tracked (oneof members and proto3
   // `optional`): a value set on them is written even when it is the default.
   bool explicit_presence = false;
+  // The field's entry in a decoded message's table: its ordinal by name in
+  // its message type, given by _zelP_push_message.
+  int32_t slot = 0;
 };
 
 struct enum_def {

@@ -6,23 +6,49 @@
 
 #include "proto.h"
 
-// The first two words are also the element form of a repeated sub-message.
-struct zel_rmessage {
-  message_def *type;  // null only in a failed decode
-  map_sp *index;      // field name -> field_value; null in a default instance
-  zel_heap *heap;     // the root's arena
+// A repeated field's values in wire order, in the root's arena: `count` of
+// the `capacity` slots at `items` are in use. Sub-message elements hold
+// their record in p.first.
+struct reader_list {
+  zel_value *items;
+  int32_t count;
+  int32_t capacity;
 };
 
-// One per field present, in the arena. Which member is used follows from the
-// field's label and type.
-struct field_value {
-  const field_def *field;
+// One entry of a decoded message's table, at its field's slot. A string
+// whose content lacks a final zero byte is copied on first read: until then
+// its slice points into the input and its length is stored as ~length (below
+// 0), and the first read replaces it with a zero-terminated copy in the
+// arena, which every later read returns. Reading may thus write to the
+// message, which zel.h's threads contract allows: a reader belongs to one
+// thread at a time.
+struct reader_slot {
+  const field_def *field;  // the field whose value this holds; null: absent
   union {
-    zel_value value;
-    zel_rmessage message;
-    zel_array array;
+    zel_value value;        // singular scalar, enum (its number), string, bytes
+    zel_rmessage *message;  // singular sub-message
+    reader_list list;       // repeated field
   };
 };
+static_assert(sizeof(reader_list) == sizeof(zel_value) && sizeof(reader_slot) == 24);
+
+// A decoded message: this record, then `slot_count` reader_slot entries, one
+// per slot its type had when it was decoded (a field registered later has a
+// slot beyond them and reads as absent).
+struct zel_rmessage {
+  message_def *type;   // never null
+  zel_heap *heap;      // the root's arena; null in a default instance
+  int32_t slot_count;  // 0 in a default instance
+  int32_t reserved;    // 0
+};
+static_assert(sizeof(zel_rmessage) % alignof(reader_slot) == 0);
+
+inline reader_slot *_zelR_slots(zel_rmessage *message) {
+  return reinterpret_cast<reader_slot *>(message + 1);
+}
+inline const reader_slot *_zelR_slots(const zel_rmessage *message) {
+  return reinterpret_cast<const reader_slot *>(message + 1);
+}
 
 // Marks the failure paths of the accessors and setters. GCC would otherwise
 // hand them fields of the reader or writer instead of its address, loading

@@ -252,7 +252,7 @@ TEST_F(Reader, AbsentSubMessageIsTheCachedDefaultInstance) {
   EXPECT_EQ(zel_rmessage_message(message.get(), "m", 0), instance);
   EXPECT_EQ(instance->type, _zelP_get_message(registry_, "t.Node"));
   EXPECT_EQ(instance->type->default_instance, instance);
-  EXPECT_EQ(instance->index, nullptr);
+  EXPECT_EQ(instance->slot_count, 0) << "no table";
   EXPECT_TRUE(fields_of(instance).empty());
   EXPECT_EQ(integer(instance, "x"), 0u);
   EXPECT_EQ(text(instance, "name"), "");
@@ -418,7 +418,7 @@ TEST_F(Reader, RepeatedSubMessagesAreHandlesIntoTheArray) {
   // An element outside the field reads as the default instance.
   zel_rmessage *instance = zel_rmessage_message(m, "m", 0);  // absent: the default
   ASSERT_NE(instance, nullptr);
-  EXPECT_EQ(instance->index, nullptr);
+  EXPECT_EQ(instance->slot_count, 0) << "no table";
   EXPECT_EQ(zel_rmessage_message(m, "r_m", 3), instance);
   EXPECT_EQ(zel_rmessage_message(m, "r_m", -1), instance);
   EXPECT_EQ(integer(zel_rmessage_message(m, "r_m", 3), "x"), 0u);
@@ -451,12 +451,12 @@ TEST_F(Reader, LastOccurrenceOfASingularFieldWins) {
 
 // Fields of one type that share a name: registration and the type tables
 // keep only the first field of a name, but the reader must not depend on
-// that. Before it did not, the register fuzz target found a heap overflow
+// that: such fields share a slot, and the field that stored last owns it. Before it did not, the register fuzz target found a heap overflow
 // there (input fuzz/corpus/register/regress-duplicate-field-name): the
 // reader recorded an atom of one field into the record another field of that
 // name had left, whose shape differs. Here t.All's repeated fields r_s and
-// r_m are renamed in place to the names of the singular fields i32 and d;
-// the field an atom belongs to owns the name's record from then on.
+// r_m are renamed in place to the names (and slots) of the singular fields
+// i32 and d; the field an atom belongs to owns the name's entry from then on.
 TEST_F(Reader, FieldsSharingANameEachKeepTheirOwnRecord) {
   message_def *all = _zelP_get_message(registry_, "t.All");
   ASSERT_NE(all, nullptr);
@@ -470,6 +470,7 @@ TEST_F(Reader, FieldsSharingANameEachKeepTheirOwnRecord) {
     ASSERT_NE(owner, nullptr);
     renamed->name = owner->name;
     renamed->name_hash = owner->name_hash;
+    renamed->slot = owner->slot;  // one slot per name, as registration gives them
   }
   struct Case {
     const char *name;
@@ -513,6 +514,70 @@ TEST_F(Reader, FieldsSharingANameEachKeepTheirOwnRecord) {
   }
 }
 
+// A reader keeps the table its type had when it was decoded. Fields pushed
+// into the type later (as registration does for extensions) get slots beyond
+// it: the old reader reads them as absent, with their defaults and no text,
+// while a reader made afterwards has them, after the fields declared before.
+TEST_F(Reader, ReadersMadeBeforeAnExtensionReadItsFieldsAsAbsent) {
+  const std::string bytes = Wire().varint(5, 7).varint(1500, 9).bytes(1501, "late").str();
+  Message before = read(bytes);
+  ASSERT_NE(before, nullptr);
+  message_def *all = _zelP_get_message(registry_, "t.All");
+  const int32_t slots = all->slot_count;
+  EXPECT_EQ(before->slot_count, slots);
+  EXPECT_EQ(fields_of(before.get()).size(), 1u) << "1500 and 1501 are not declared yet";
+
+  zel_array refs;
+  _zelA_open(&refs);
+  field_def number{};
+  number.number = 1500;
+  number.name = "t.late_i32";
+  number.type = TYPE_INT32;
+  number.label = FIELD_OPTIONAL;
+  number.default_value.i.low = 42;
+  field_def text_field = number;
+  text_field.number = 1501;
+  text_field.name = "t.late_s";
+  text_field.type = TYPE_STRING;
+  text_field.default_value.s = zel_slice{const_cast<char *>("dflt"), 4};
+  field_def list = number;
+  list.number = 1502;
+  list.name = "t.late_r";
+  list.label = FIELD_REPEATED;
+  ASSERT_TRUE(_zelP_push_message(registry_, "t.All", &number, &refs));
+  ASSERT_TRUE(_zelP_push_message(registry_, "t.All", &text_field, &refs));
+  ASSERT_TRUE(_zelP_push_message(registry_, "t.All", &list, &refs));
+  ASSERT_EQ(_zelP_init_message(registry_, "t.All"), all);
+  _zelA_close(&refs);
+  ASSERT_EQ(all->slot_count, slots + 3);
+
+  zel_rmessage *old = before.get();
+  EXPECT_EQ(integer(old, "i32"), 7u);
+  EXPECT_EQ(integer(old, "t.late_i32"), 42u);
+  EXPECT_EQ(text(old, "t.late_s"), "dflt");
+  EXPECT_EQ(zel_rmessage_size(old, "t.late_i32"), 0);
+  EXPECT_EQ(zel_rmessage_size(old, "t.late_r"), 0);
+  EXPECT_EQ(integer(old, "t.late_r", 0), 42u);
+  const std::vector<std::pair<std::string, int32_t>> old_fields = {{"i32", ZEL_TYPE_INT}};
+  EXPECT_EQ(fields_of(old), old_fields);
+  EXPECT_EQ(error(), "");
+
+  Message after = read(bytes + Wire().varint(1502, 3).varint(1502, 4).str());
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(after->slot_count, slots + 3);
+  EXPECT_EQ(integer(after.get(), "t.late_i32"), 9u);
+  EXPECT_EQ(text(after.get(), "t.late_s"), "late");
+  EXPECT_EQ(zel_rmessage_size(after.get(), "t.late_r"), 2);
+  EXPECT_EQ(integer(after.get(), "t.late_r", 1), 4u);
+  const std::vector<std::pair<std::string, int32_t>> new_fields = {
+      {"i32", ZEL_TYPE_INT},
+      {"t.late_i32", ZEL_TYPE_INT},
+      {"t.late_s", ZEL_TYPE_STRING},
+      {"t.late_r", ZEL_TYPE_INT | ZEL_TYPE_REPEATED}};
+  EXPECT_EQ(fields_of(after.get()), new_fields) << "declaration order";
+  EXPECT_EQ(error(), "");
+}
+
 TEST_F(Reader, IterationVisitsEachFieldPresentOnce) {
   Message message = read(Wire()
                              .varint(5, 1)
@@ -525,17 +590,15 @@ TEST_F(Reader, IterationVisitsEachFieldPresentOnce) {
                              .bytes(1000, "zz")
                              .str());
   ASSERT_NE(message, nullptr);
-  const auto fields = fields_of(message.get());
-  const std::set<std::pair<std::string, int32_t>> got(fields.begin(), fields.end());
-  const std::set<std::pair<std::string, int32_t>> want = {
+  // In declaration order (the order of t.All's fields), not wire order.
+  const std::vector<std::pair<std::string, int32_t>> want = {
       {"i32", ZEL_TYPE_INT},
-      {"r_i32", ZEL_TYPE_INT | ZEL_TYPE_REPEATED},
       {"s", ZEL_TYPE_STRING},
       {"m", ZEL_TYPE_MESSAGE},
+      {"r_i32", ZEL_TYPE_INT | ZEL_TYPE_REPEATED},
       {"p_i32", ZEL_TYPE_INT | ZEL_TYPE_REPEATED},
   };
-  EXPECT_EQ(fields.size(), want.size());
-  EXPECT_EQ(got, want);
+  EXPECT_EQ(fields_of(message.get()), want);
   EXPECT_EQ(error(), "");
 }
 
@@ -919,7 +982,7 @@ TEST_F(Reader, NestedLevelsUpToTheBoundAreDecoded) {
     ASSERT_EQ(integer(node, "x"), uint64_t(depth));
     node = zel_rmessage_message(node, "child", 0);
   }
-  EXPECT_EQ(node->index, nullptr) << "below the last level: the default instance";
+  EXPECT_EQ(node->slot_count, 0) << "below the last level: the default instance";
 }
 
 TEST_F(Reader, LevelBeyondTheBoundIsDroppedAndDecodingGoesOn) {
