@@ -89,7 +89,8 @@ static int32_t varint_elements(const uint8_t *run, int32_t count, Emit emit,
       ++p;
     } else {
       const int n = _zelV_decode(p, &low, &hi);
-      if (n == 10 && _zelV_overlong(p)) [[unlikely]] break;
+      if (n == 10 && _zelV_overlong(p)) [[unlikely]]
+        break;
       p += n;
     }
     emit(i, low, hi);
@@ -106,7 +107,7 @@ static int32_t varints_in(const uint8_t *run, int32_t size) {
 }
 
 int32_t _zelC_packed_count(const uint8_t *run, int32_t size, int32_t field_type) {
-  const int32_t width = _zelV_type_info(field_type).packed_width;
+  const int8_t width = _zelV_type_info(field_type).packed_width;
   if (width < 0 || size < 0) return -1;  // strings, bytes, messages and groups
   if (width == 0) return varints_in(run, size);
   return size % width == 0 ? size / width : -1;
@@ -169,8 +170,9 @@ int32_t _zelC_unpack_packed(const uint8_t *run, int32_t size, int32_t field_type
   const int32_t count = _zelC_packed_count(run, size, field_type);
   if (count < 0) return -1;
   // Pushed one by one, so that the array keeps its own growth rule.
-  const int32_t result = elements_of(run, size, field_type, count,
-                                     [array](int32_t, const zel_value &v) { _zelA_push(array, &v); });
+  const int32_t result =
+      elements_of(run, size, field_type, count,
+                  [array](int32_t, const zel_value &v) { _zelA_push(array, &v); });
   return result < 0 ? -1 : result;
 }
 
@@ -189,7 +191,7 @@ int32_t _zelC_open_packed(decode_context *context, int32_t field_type, const voi
   context->number = 0;
   context->atoms = nullptr;
   if (buffer == nullptr || size <= 0) return 0;
-  const int32_t width = _zelV_type_info(field_type).packed_width;
+  const int8_t width = _zelV_type_info(field_type).packed_width;
   if (width < 0) return 0;  // strings, bytes, groups and messages are not packable
   const uint8_t *run = context->buffer;
   // A remainder shorter than one element, and a varint cut short, are

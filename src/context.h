@@ -34,8 +34,8 @@ constexpr int32_t ZEL_ATOM_BLOCK = 64;
 struct decode_context {
   const uint8_t *buffer;
   int32_t size;
-  int32_t number;     // atoms produced (valid after a successful open)
-  wire_atom *atoms;   // inline_atoms, a counted block, or null
+  int32_t number;    // atoms produced (valid after a successful open)
+  wire_atom *atoms;  // inline_atoms, a counted block, or null
   wire_atom inline_atoms[ZEL_INLINE_ATOMS];
 };
 

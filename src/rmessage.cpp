@@ -29,7 +29,7 @@ static constexpr auto KINDS = [] {
   } t{};
   for (int32_t type = 0; type <= TYPE_SINT64; ++type) {
     const uint8_t view = ZEL_FIELD_TYPES[type].view;
-    t.at[type] = _zelV_is_number(view)   ? KIND_SCALAR
+    t.at[type] = _zelV_is_number(view)  ? KIND_SCALAR
                  : view == VIEW_STRING  ? KIND_STRING
                  : view == VIEW_BYTES   ? KIND_BYTES
                  : view == VIEW_MESSAGE ? KIND_MESSAGE
@@ -69,7 +69,7 @@ static inline zel_slice bytes_value(const uint8_t *content, int32_t n) {
 
 // ---- what a key sends to a typed store ----
 
-// What a single-byte key sends straight to a typed store. Singular numbers
+// What a key sends straight to a typed store. Singular numbers
 // by their form, then strings, bytes and sub-messages, repeated
 // sub-messages and strings, and packed runs.
 enum : uint8_t {
@@ -132,7 +132,7 @@ constexpr uint8_t op_for(int32_t type, bool repeated, int32_t wire_type) {
 }
 
 // op_for as one table indexed by descriptor type, label class and wire type,
-// so that a single-byte key costs its field's lookup by number and one load.
+// so that a key costs its field's lookup by number and one load.
 static constexpr auto OPS = [] {
   struct table {
     uint8_t at[TYPE_SINT64 + 1][2][8];
@@ -170,8 +170,8 @@ struct decoder {
   int32_t depth;
 };
 
-static zel_rmessage *decode(message_def *type, const uint8_t *bytes, int32_t size,
-                            zel_heap *heap, int32_t depth);
+static zel_rmessage *decode(message_def *type, const uint8_t *bytes, int32_t size, zel_heap *heap,
+                            int32_t depth);
 
 // Records a field that cannot be decoded, with the field and its message type
 // as the detail.
@@ -229,6 +229,7 @@ static zel_value *list_room(zel_heap *heap, reader_list *list, int32_t more) {
 // that a field whose values all failed reads as absent.
 static inline reader_list *list_of(const decoder &d, const field_def *field, reader_list *fresh) {
   reader_slot &slot = slot_of(d, field);
+  ZEL_ASSERT(_zelP_is_repeated(field->label));
   if (slot.field == field) return &slot.list;
   *fresh = reader_list{nullptr, 0, 0};
   return fresh;
@@ -268,10 +269,10 @@ static void read_packed(const decoder &d, const field_def *field, const uint8_t 
     list->count += result < 0 ? -1 - result : result;
   }
   if (result < 0) [[unlikely]] {
-    field_error(d, field,
-                list->count == 0 ? "rmessage decode packed data error"
-                                 : "Unpack packed field error",
-                "malformed packed run");
+    field_error(
+        d, field,
+        list->count == 0 ? "rmessage decode packed data error" : "Unpack packed field error",
+        "malformed packed run");
   }
   commit_list(d, field, list);
 }
@@ -279,8 +280,7 @@ static void read_packed(const decoder &d, const field_def *field, const uint8_t 
 // One sub-message element of a repeated field.
 static void read_message_element(const decoder &d, const field_def *field, const uint8_t *content,
                                  int32_t n) {
-  zel_rmessage *sub =
-      sub_message(d, field, content, n, "rmessage decode repeated data error");
+  zel_rmessage *sub = sub_message(d, field, content, n, "rmessage decode repeated data error");
   if (sub != nullptr) {
     zel_value value;
     value.p.first = sub;
@@ -378,7 +378,7 @@ static inline const uint8_t *fast_number(const decoder &d, const field_def *fiel
   return q + n;
 }
 
-// The value after a single-byte key whose op is not OP_GENERAL: stored at
+// The value after a key whose op is not OP_GENERAL: stored at
 // once; the position after it, or null for malformed input.
 static const uint8_t *fast_field(const decoder &d, uint8_t op, const field_def *field,
                                  const uint8_t *q) {
@@ -432,11 +432,11 @@ static const uint8_t *fast_field(const decoder &d, uint8_t op, const field_def *
 // or null for malformed input.
 static const uint8_t *general_field(const decoder &d, const uint8_t *p) {
   wire_atom atom;
-  const uint8_t *next = _zelC_read_atom(p, static_cast<int32_t>(d.end - p), &atom,
-                                        static_cast<int32_t>(p - d.bytes));
+  const uint8_t *next =
+      _zelC_read_atom(p, static_cast<int32_t>(d.end - p), &atom, static_cast<int32_t>(p - d.bytes));
   if (next == nullptr) return nullptr;
-  const auto *field =
-      static_cast<const field_def *>(_zelM_ip_query(d.message->type->by_number, _zelC_number(atom)));
+  const auto *field = static_cast<const field_def *>(
+      _zelM_ip_query(d.message->type->by_number, _zelC_number(atom)));
   if (field != nullptr) read_atom(d, field, atom);
   return next;
 }
@@ -451,27 +451,37 @@ ZEL_COLD static void context_error(const message_def *type, int32_t offset, int3
 // The decoded message of `size` bytes in `heap`, or null (with the error
 // text set) when the bytes cannot be split into fields. Fields are stored as
 // they are read; a fault anywhere fails the whole message.
-static zel_rmessage *decode(message_def *type, const uint8_t *bytes, int32_t size,
-                            zel_heap *heap, int32_t depth) {
+static zel_rmessage *decode(message_def *type, const uint8_t *bytes, int32_t size, zel_heap *heap,
+                            int32_t depth) {
   const int32_t slots = type->slot_count;
   const size_t table_size = sizeof(reader_slot) * static_cast<size_t>(slots);
   auto *message = static_cast<zel_rmessage *>(_zelH_alloc(heap, sizeof(zel_rmessage) + table_size));
+  ZEL_ASSERT(slots >= 0 && size >= 0);
   *message = zel_rmessage{type, heap, slots, 0};
   std::memset(static_cast<void *>(_zelR_slots(message)), 0, table_size);
   const decoder d{message, _zelR_slots(message), bytes, bytes + size, heap, depth};
   const map_ip *by_number = type->by_number;
   const uint8_t *p = bytes;
   while (p < d.end) {
-    // A single-byte key (numbers 1 to 15) with its field's usual wire type
-    // goes straight to a typed store; anything else takes the general path.
-    const uint32_t key = *p;
+    // A key of one or two bytes (numbers up to 2047) whose field takes its
+    // usual wire type goes straight to a typed store; anything else (longer
+    // keys, unknown fields) takes the general path.
+    uint32_t key = p[0];
+    int32_t key_len = 1;
+    if (key >= 0x80) {
+      const bool two = d.end - p >= 2 && p[1] < 0x80;
+      key = (key & 0x7F) | (two ? uint32_t{p[1]} << 7 : 0);
+      key_len = two ? 2 : 0;
+    }
     const field_def *field = nullptr;
     uint8_t op = OP_GENERAL;
-    if (key < 0x80) {
-      field = static_cast<const field_def *>(_zelM_ip_query(by_number, static_cast<int32_t>(key >> 3)));
+    if (key_len != 0) [[likely]] {
+      field =
+          static_cast<const field_def *>(_zelM_ip_query(by_number, static_cast<int32_t>(key >> 3)));
       if (field != nullptr) op = op_of(field, key & 7);
     }
-    const uint8_t *next = op != OP_GENERAL ? fast_field(d, op, field, p + 1) : general_field(d, p);
+    const uint8_t *next =
+        op != OP_GENERAL ? fast_field(d, op, field, p + key_len) : general_field(d, p);
     if (next == nullptr) [[unlikely]] {
       context_error(type, static_cast<int32_t>(p - bytes), size);
       return nullptr;
@@ -503,7 +513,8 @@ ZEL_COLD static zel_rmessage *new_failed(zel_registry *registry, const char *typ
 zel_rmessage *zel_rmessage_new(zel_registry *registry, const char *type_name,
                                const zel_slice *slice) {
   if (registry == nullptr) return nullptr;
-  if (type_name == nullptr) [[unlikely]] return new_failed(registry, type_name, slice);
+  if (type_name == nullptr) [[unlikely]]
+    return new_failed(registry, type_name, slice);
   message_def *type = _zelP_get_message(registry, type_name);
   if (type == nullptr || slice == nullptr || slice->len < 0 ||
       (slice->buffer == nullptr && slice->len != 0)) [[unlikely]] {
@@ -556,6 +567,8 @@ static found_value lookup(zel_rmessage *message, const char *key, int32_t elemen
   if (reader_slot *slot = present(message, field)) {
     field = slot->field;  // fields sharing a name share the slot; the last one stored wins
     if (!_zelP_is_repeated(field->label)) return found_value{&slot->value, field, true};
+    // A list enters its slot with its first value and only grows.
+    ZEL_ASSERT(slot->list.count > 0 && slot->list.count <= slot->list.capacity);
     if (static_cast<uint32_t>(element) < static_cast<uint32_t>(slot->list.count)) {
       return found_value{&slot->list.items[element], field, true};
     }
@@ -620,9 +633,9 @@ double zel_rmessage_real(zel_rmessage *message, const char *key, int32_t element
   const int32_t type = type_of(found);
   if (!_zelR_fits(type, FITS_REAL)) [[unlikely]] {
     // The bits of another type's value are no double.
-    accessor_error(message, key, type,
-                   type < 0 ? "rmessage_real query key error"
-                            : "rmessage_real field type mismatch");
+    accessor_error(
+        message, key, type,
+        type < 0 ? "rmessage_real query key error" : "rmessage_real field type mismatch");
     return 0.0;
   }
   return found.value->real;
@@ -631,7 +644,8 @@ double zel_rmessage_real(zel_rmessage *message, const char *key, int32_t element
 // A decoded string that still points at input without a final zero byte
 // gets its zero-terminated copy in the message's arena, once.
 static inline void own_string(const zel_rmessage *message, zel_value *value) {
-  if (value->s.len >= 0) [[likely]] return;
+  if (value->s.len >= 0) [[likely]]
+    return;
   const int32_t n = ~value->s.len;
   auto *copy = static_cast<char *>(_zelH_alloc(message->heap, static_cast<size_t>(n) + 1));
   std::memcpy(copy, value->s.buffer, static_cast<size_t>(n));
@@ -651,16 +665,16 @@ const char *zel_rmessage_string(zel_rmessage *message, const char *key, int32_t 
   const int32_t type = type_of(found);
   if (type == TYPE_ENUM) {
     // Null for a number without a name in the enum.
-    const char *name = found.stored ? enum_name(found.field, found.value->e.id)
-                                    : found.value->e.name;
+    const char *name =
+        found.stored ? enum_name(found.field, found.value->e.id) : found.value->e.name;
     if (name != nullptr && length != nullptr) *length = static_cast<int32_t>(std::strlen(name));
     return name;
   }
   if (!_zelR_fits(type, FITS_TEXT)) [[unlikely]] {
     // Other types hold no text: their value bits are not a pointer.
-    accessor_error(message, key, type,
-                   type < 0 ? "rmessage_string query key error"
-                            : "rmessage_string field type mismatch");
+    accessor_error(
+        message, key, type,
+        type < 0 ? "rmessage_string query key error" : "rmessage_string field type mismatch");
     return nullptr;
   }
   if (found.stored) own_string(message, found.value);
@@ -676,7 +690,8 @@ static zel_rmessage *default_instance(message_def *type) {
   static_assert(std::atomic_ref<zel_rmessage *>::required_alignment <= alignof(zel_rmessage *));
   std::atomic_ref<zel_rmessage *> cell(type->default_instance);
   zel_rmessage *instance = cell.load(std::memory_order_acquire);
-  if (instance != nullptr) [[likely]] return instance;
+  if (instance != nullptr) [[likely]]
+    return instance;
   auto *made = static_cast<zel_rmessage *>(_zelM_malloc(sizeof(zel_rmessage)));
   *made = zel_rmessage{type, nullptr, 0, 0};
   if (cell.compare_exchange_strong(instance, made, std::memory_order_acq_rel,

@@ -99,9 +99,9 @@ inline bool _zelR_fits(int32_t type, uint8_t fits) {
 // The descriptor type's name as a .proto file spells it, for error details.
 inline const char *_zelR_type_name(int32_t type) {
   static constexpr const char *NAMES[TYPE_SINT64 + 1] = {
-      "type 0", "double", "float",  "int64",  "uint64", "int32",    "fixed64",
-      "fixed32", "bool",  "string", "group",  "message", "bytes",   "uint32",
-      "enum",   "sfixed32", "sfixed64", "sint32", "sint64"};
+      "type 0",  "double",   "float",    "int64",  "uint64",  "int32", "fixed64",
+      "fixed32", "bool",     "string",   "group",  "message", "bytes", "uint32",
+      "enum",    "sfixed32", "sfixed64", "sint32", "sint64"};
   return static_cast<uint32_t>(type) <= TYPE_SINT64 ? NAMES[type] : "unknown type";
 }
 

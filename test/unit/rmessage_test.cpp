@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <random>
-#include <atomic>
-#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -167,6 +167,46 @@ TEST_F(Reader, StringsPointIntoTheInputOnlyWhenZeroEnded) {
   EXPECT_EQ(std::string(s, static_cast<size_t>(length)), std::string("a\0b", 3));
 }
 
+// A string without a final zero byte is copied when it is first read, not
+// when it is decoded: every read returns that one copy, the input stays as
+// it was, and a field or element never read is never copied.
+TEST_F(Reader, CopiesOfStringsAreMadeOnFirstReadAndKept) {
+  const std::string bytes =
+      Wire().bytes(9, "singular").bytes(29, "first").bytes(29, "second").bytes(29, "third").str();
+  Message message = read(bytes);
+  ASSERT_NE(message, nullptr);
+  zel_rmessage *m = message.get();
+  const char *input = inputs_.back().get();
+  const auto inside = [&](const char *p) { return p >= input && p < input + bytes.size(); };
+  struct Case {
+    const char *key;
+    int32_t element;
+    const char *want;
+  };
+  const Case cases[] = {{"s", 0, "singular"}, {"r_s", 2, "third"}, {"r_s", 0, "first"}};
+  std::vector<const char *> first;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.want);
+    int32_t length = 0;
+    const char *p = zel_rmessage_string(m, c.key, c.element, &length);
+    ASSERT_NE(p, nullptr);
+    EXPECT_FALSE(inside(p));
+    EXPECT_EQ(length, static_cast<int32_t>(std::strlen(c.want)));
+    EXPECT_STREQ(p, c.want);
+    first.push_back(p);
+  }
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].want);
+    int32_t length = 0;
+    EXPECT_EQ(zel_rmessage_string(m, cases[i].key, cases[i].element, &length), first[i])
+        << "the same copy on every later read";
+    EXPECT_EQ(length, static_cast<int32_t>(std::strlen(cases[i].want)));
+  }
+  EXPECT_EQ(std::memcmp(input, bytes.data(), bytes.size()), 0) << "the input is not written";
+  EXPECT_EQ(text(m, "r_s", 1), "second");
+  EXPECT_EQ(error(), "");
+}
+
 TEST_F(Reader, SmallMessageCostsTheArenaAlone) {
   const std::string bytes = Wire().varint(5, 123).varint(3, 456).bytes(9, "test string!").str();
   const int32_t before = _g;
@@ -226,13 +266,15 @@ TEST_F(Reader, UndeclaredKeyReadsAsNothingWithAText) {
   EXPECT_EQ(zel_rmessage_real(m, "nope", 0), 0.0);
   EXPECT_EQ(error(), "rmessage_real query key error");
   EXPECT_EQ(text(m, "nope"), "<null>");
-  EXPECT_EQ(zel_error_detail(registry_), std::string("rmessage_string query key error: no field 'nope' in t.All"));
+  EXPECT_EQ(zel_error_detail(registry_),
+            std::string("rmessage_string query key error: no field 'nope' in t.All"));
   EXPECT_EQ(zel_rmessage_size(m, "nope"), 0);
   EXPECT_EQ(error(), "rmessage_size query key error");
   EXPECT_EQ(zel_rmessage_size(m, "d"), 0);
   EXPECT_EQ(error(), "") << "a declared field that is absent is no mistake";
   EXPECT_EQ(zel_rmessage_message(m, "nope", 0), nullptr);
-  EXPECT_EQ(zel_error_detail(registry_), std::string("Invalid key for sub-message: no field 'nope' in t.All"));
+  EXPECT_EQ(zel_error_detail(registry_),
+            std::string("Invalid key for sub-message: no field 'nope' in t.All"));
   // A field that is not a message field, present or absent, is refused too.
   EXPECT_EQ(zel_rmessage_message(m, "i32", 0), nullptr);
   EXPECT_EQ(error(), "Invalid key for sub-message");
@@ -278,16 +320,17 @@ bool every_thread_gets_one_instance() {
     zel_registry *registry = make_registry();
     const zel_slice empty{nullptr, 0};
     std::vector<Message> messages;
-    for (int t = 0; t < THREADS; ++t) messages.emplace_back(zel_rmessage_new(registry, "t.All", &empty));
+    for (int t = 0; t < THREADS; ++t)
+      messages.emplace_back(zel_rmessage_new(registry, "t.All", &empty));
     std::atomic<int> ready{0};
     std::vector<zel_rmessage *> got(THREADS, nullptr);
     std::vector<std::thread> threads;
     for (int t = 0; t < THREADS; ++t) {
       threads.emplace_back([&, t] {
         ready.fetch_add(1);
-        while (ready.load() < THREADS) {
-        }
-        got[static_cast<size_t>(t)] = zel_rmessage_message(messages[static_cast<size_t>(t)].get(), "m", 0);
+        while (ready.load() < THREADS) {}
+        got[static_cast<size_t>(t)] =
+            zel_rmessage_message(messages[static_cast<size_t>(t)].get(), "m", 0);
       });
     }
     for (std::thread &thread : threads) thread.join();
@@ -309,8 +352,8 @@ TEST_F(Reader, DefaultInstanceIsPublishedOnceUnderConcurrentFirstRequests) {
 // ---- repeated and packed ----
 
 TEST_F(Reader, RepeatedAtomsKeepWireOrderAcrossOtherFields) {
-  Message message = read(
-      Wire().varint(25, 1).varint(5, 9).varint(25, 2).bytes(9, "x").varint(25, 3).str());
+  Message message =
+      read(Wire().varint(25, 1).varint(5, 9).varint(25, 2).bytes(9, "x").varint(25, 3).str());
   ASSERT_NE(message, nullptr);
   zel_rmessage *m = message.get();
   ASSERT_EQ(zel_rmessage_size(m, "r_i32"), 3);
@@ -451,12 +494,12 @@ TEST_F(Reader, LastOccurrenceOfASingularFieldWins) {
 
 // Fields of one type that share a name: registration and the type tables
 // keep only the first field of a name, but the reader must not depend on
-// that: such fields share a slot, and the field that stored last owns it. Before it did not, the register fuzz target found a heap overflow
-// there (input fuzz/corpus/register/regress-duplicate-field-name): the
-// reader recorded an atom of one field into the record another field of that
-// name had left, whose shape differs. Here t.All's repeated fields r_s and
-// r_m are renamed in place to the names (and slots) of the singular fields
-// i32 and d; the field an atom belongs to owns the name's entry from then on.
+// that: such fields share a slot, and the field that stored last owns it. Before it did not, the
+// register fuzz target found a heap overflow there (input
+// fuzz/corpus/register/regress-duplicate-field-name): the reader recorded an atom of one field into
+// the record another field of that name had left, whose shape differs. Here t.All's repeated fields
+// r_s and r_m are renamed in place to the names (and slots) of the singular fields i32 and d; the
+// field an atom belongs to owns the name's entry from then on.
 TEST_F(Reader, FieldsSharingANameEachKeepTheirOwnRecord) {
   message_def *all = _zelP_get_message(registry_, "t.All");
   ASSERT_NE(all, nullptr);
@@ -478,20 +521,26 @@ TEST_F(Reader, FieldsSharingANameEachKeepTheirOwnRecord) {
     std::function<void(zel_rmessage *)> check;
   };
   const Case cases[] = {
-      {"singular int then repeated strings", Wire().varint(5, 7).bytes(29, "abc").bytes(29, "de").str(),
+      {"singular int then repeated strings",
+       Wire().varint(5, 7).bytes(29, "abc").bytes(29, "de").str(),
        [](zel_rmessage *m) {
          EXPECT_EQ(zel_rmessage_size(m, "i32"), 2);
          EXPECT_EQ(text(m, "i32", 0), "abc");
          EXPECT_EQ(text(m, "i32", 1), "de");
        }},
-      {"repeated strings then singular int", Wire().bytes(29, "abc").bytes(29, "de").varint(5, 7).str(),
+      {"repeated strings then singular int",
+       Wire().bytes(29, "abc").bytes(29, "de").varint(5, 7).str(),
        [](zel_rmessage *m) {
          EXPECT_EQ(zel_rmessage_size(m, "i32"), 1);
          EXPECT_EQ(integer(m, "i32"), 7u);
        }},
       {"double then repeated messages",
-       Wire().dbl(1, 2.5).message(31, Wire().varint(1, 1)).message(31, Wire().varint(1, 2))
-           .message(31, Wire()).str(),
+       Wire()
+           .dbl(1, 2.5)
+           .message(31, Wire().varint(1, 1))
+           .message(31, Wire().varint(1, 2))
+           .message(31, Wire())
+           .str(),
        [](zel_rmessage *m) {
          EXPECT_EQ(zel_rmessage_size(m, "d"), 3);
          zel_rmessage *second = zel_rmessage_message(m, "d", 1);
@@ -499,7 +548,12 @@ TEST_F(Reader, FieldsSharingANameEachKeepTheirOwnRecord) {
          EXPECT_EQ(integer(second, "x"), 2u);
        }},
       {"repeated messages then double",
-       Wire().message(31, Wire().varint(1, 1)).message(31, Wire()).message(31, Wire()).dbl(1, 2.5).str(),
+       Wire()
+           .message(31, Wire().varint(1, 1))
+           .message(31, Wire())
+           .message(31, Wire())
+           .dbl(1, 2.5)
+           .str(),
        [](zel_rmessage *m) {
          EXPECT_EQ(zel_rmessage_size(m, "d"), 1);
          EXPECT_EQ(zel_rmessage_real(m, "d", 0), 2.5);
@@ -690,7 +744,8 @@ TEST_F(Reader, SubMessageThatDoesNotTokenizeReadsAsDefault) {
   EXPECT_EQ(error(), "rmessage decode context error");
   zel_rmessage *m = message.get();
   EXPECT_EQ(zel_rmessage_size(m, "m"), 0);
-  EXPECT_EQ(zel_rmessage_message(m, "m", 0), _zelP_get_message(registry_, "t.Node")->default_instance);
+  EXPECT_EQ(zel_rmessage_message(m, "m", 0),
+            _zelP_get_message(registry_, "t.Node")->default_instance);
   EXPECT_EQ(integer(m, "i32"), 3u);
 }
 
@@ -856,7 +911,7 @@ TEST_F(Reader, MismatchDetailNamesTheFieldAndItsType) {
 struct NullCase {
   const char *name;
   std::function<bool(zel_rmessage *)> call;  // true when the failure value came back
-  const char *error;  // the text with a message at hand, "" without one
+  const char *error;                         // the text with a message at hand, "" without one
 };
 
 TEST_F(Reader, NullHandlesAndKeysFailWithoutADereference) {
@@ -1056,10 +1111,18 @@ TEST_F(Reader, MutatedInputNeverReadsOutside) {
     for (int e = 0; e < edits; ++e) {
       const size_t at = random() % bytes.size();
       switch (random() % 4) {
-        case 0: bytes[at] = static_cast<char>(random()); break;
-        case 1: bytes[at] = static_cast<char>(bytes[at] ^ (1 << (random() % 8))); break;
-        case 2: bytes.resize(at); break;
-        default: bytes.insert(at, 1, static_cast<char>(random())); break;
+        case 0:
+          bytes[at] = static_cast<char>(random());
+          break;
+        case 1:
+          bytes[at] = static_cast<char>(bytes[at] ^ (1 << (random() % 8)));
+          break;
+        case 2:
+          bytes.resize(at);
+          break;
+        default:
+          bytes.insert(at, 1, static_cast<char>(random()));
+          break;
       }
       if (bytes.empty()) break;
     }
