@@ -212,6 +212,8 @@ static zel_value *list_room(zel_heap *heap, reader_list *list, int32_t more) {
     const int64_t want = int64_t{list->count} + more;
     int64_t capacity = list->capacity < 2 ? 4 : int64_t{list->capacity} * 2;
     if (capacity < want) capacity = want;
+    // A list holds fewer values than its input has bytes, so want fits.
+    if (capacity > INT32_MAX) capacity = INT32_MAX;
     auto *items = _zelH_new_array<zel_value>(heap, static_cast<size_t>(capacity));
     if (list->count > 0) {
       std::memcpy(static_cast<void *>(items), list->items,
@@ -453,7 +455,9 @@ ZEL_COLD static void context_error(const message_def *type, int32_t offset, int3
 // they are read; a fault anywhere fails the whole message.
 static zel_rmessage *decode(message_def *type, const uint8_t *bytes, int32_t size, zel_heap *heap,
                             int32_t depth) {
-  const int32_t slots = type->slot_count;
+  // An empty message needs no table: every field reads as absent. So an
+  // input of empty sub-messages costs a record per two bytes, not a table.
+  const int32_t slots = size == 0 ? 0 : type->slot_count;
   const size_t table_size = sizeof(reader_slot) * static_cast<size_t>(slots);
   auto *message = static_cast<zel_rmessage *>(_zelH_alloc(heap, sizeof(zel_rmessage) + table_size));
   ZEL_ASSERT(slots >= 0 && size >= 0);
@@ -522,8 +526,9 @@ zel_rmessage *zel_rmessage_new(zel_registry *registry, const char *type_name,
   }
   // The first page holds the input's size and the root's table, so that a
   // message of small fields costs one block even when its type is wide.
-  const int64_t hint = int64_t{slice->len} + static_cast<int64_t>(sizeof(zel_rmessage)) +
-                       int64_t{type->slot_count} * static_cast<int64_t>(sizeof(reader_slot));
+  const int64_t table =
+      slice->len == 0 ? 0 : int64_t{type->slot_count} * static_cast<int64_t>(sizeof(reader_slot));
+  const int64_t hint = int64_t{slice->len} + static_cast<int64_t>(sizeof(zel_rmessage)) + table;
   zel_heap *heap = _zelH_new(hint < INT32_MAX ? static_cast<int32_t>(hint) : INT32_MAX);
   zel_rmessage *message =
       decode(type, reinterpret_cast<const uint8_t *>(slice->buffer), slice->len, heap, 0);

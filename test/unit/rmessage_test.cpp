@@ -257,6 +257,28 @@ TEST_F(Reader, EmptyBufferReadsDefaultsEverywhere) {
   EXPECT_EQ(error(), "");
 }
 
+// An empty message, root or nested, holds no table: a field present with
+// no content costs its record alone, and still counts as present.
+TEST_F(Reader, EmptyMessagesHoldNoTable) {
+  Message root = read("");
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->slot_count, 0);
+  Message message = read(Wire().message(11, Wire()).message(31, Wire()).str());
+  ASSERT_NE(message, nullptr);
+  EXPECT_GT(message->slot_count, 0);
+  for (const char *key : {"m", "r_m"}) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(zel_rmessage_size(message.get(), key), 1);
+    zel_rmessage *sub = zel_rmessage_message(message.get(), key, 0);
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->slot_count, 0);
+    EXPECT_NE(sub->heap, nullptr) << "decoded, not the default instance";
+    EXPECT_EQ(integer(sub, "x"), 0u);
+    EXPECT_TRUE(fields_of(sub).empty());
+  }
+  EXPECT_EQ(error(), "");
+}
+
 TEST_F(Reader, UndeclaredKeyReadsAsNothingWithAText) {
   Message message = read(Wire().varint(5, 1).str());
   ASSERT_NE(message, nullptr);
