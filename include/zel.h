@@ -195,7 +195,10 @@ ZEL_API zel_rmessage *zel_rmessage_message(zel_rmessage *message,
 ** (0 with "rmessage_size query key error" for a key the type does not
 ** declare). */
 ZEL_API int32_t zel_rmessage_size(zel_rmessage *message, const char *key);
-/* Iterates over the fields present. Start with *key = NULL; each call sets
+/* Iterates over the fields present, in declaration order: the order in
+** which the type's fields were registered (the order of the descriptor's
+** fields, then its extensions in the order they were registered), whatever
+** order they came in on the wire. Start with *key = NULL; each call sets
 ** *key to the next field's name and returns its ZEL_TYPE_* code; at the end
 ** *key becomes NULL and the result is 0. */
 ZEL_API int32_t zel_rmessage_next(zel_rmessage *message, const char **key);

@@ -7,49 +7,6 @@
 #include "alloc.h"
 #include "varint.h"
 
-// Decodes the key and value at p (`remain` bytes to the end of the buffer,
-// at least 1; p lies `offset` bytes into the buffer) into *atom. Returns the
-// position after the value, or null on malformed input.
-[[nodiscard]] static inline const uint8_t *wiretype_decode(const uint8_t *p, int32_t remain,
-                                                           wire_atom *atom, int32_t offset) {
-  uint32_t key, key_hi;
-  const int key_len = _zelV_read(p, remain, &key, &key_hi);
-  if (key_len == 0 || key_hi != 0) return nullptr;
-  atom->wire_id = static_cast<int32_t>(key);
-  p += key_len;
-  remain -= key_len;
-  switch (key & 7) {
-    case WIRETYPE_VARINT: {
-      const int n = _zelV_read(p, remain, &atom->low, &atom->hi);
-      return n == 0 ? nullptr : p + n;
-    }
-    case WIRETYPE_FIXED64:
-      if (remain < 8) return nullptr;
-      atom->low = _zelV_load32(p);
-      atom->hi = _zelV_load32(p + 4);
-      return p + 8;
-    case WIRETYPE_LENGTH_DELIMITED: {
-      uint32_t len, len_hi;
-      const int n = _zelV_read(p, remain, &len, &len_hi);
-      // remain - n cannot go below 0, so the comparison does not wrap. As
-      // the content then ends inside the buffer, whose size is a signed
-      // 32-bit number, `end` never exceeds INT32_MAX either.
-      if (n == 0 || len_hi != 0 || len > static_cast<uint32_t>(remain - n)) return nullptr;
-      const int32_t start = offset + key_len + n;
-      atom->low = static_cast<uint32_t>(start);
-      atom->hi = static_cast<uint32_t>(start) + len;
-      return p + n + len;
-    }
-    case WIRETYPE_FIXED32:
-      if (remain < 4) return nullptr;
-      atom->low = _zelV_load32(p);
-      atom->hi = 0;
-      return p + 4;
-    default:  // groups (3, 4) are not supported; 6 and 7 do not exist
-      return nullptr;
-  }
-}
-
 // Makes room for atom `count` when the current storage is full: the first
 // block holds 64 atoms and each growth doubles it, so tokenizing stays linear
 // in the input whatever the allocator does on a resize. Atoms from the 20th
@@ -94,7 +51,7 @@ int32_t _zelC_open(decode_context *context, const void *buffer, int32_t size) {
   int32_t capacity = ZEL_INLINE_ATOMS;
   while (p < end) {
     wire_atom *atom = reserve_atom(context, count, &capacity);
-    p = wiretype_decode(p, static_cast<int32_t>(end - p), atom, static_cast<int32_t>(p - base));
+    p = _zelC_read_atom(p, static_cast<int32_t>(end - p), atom, static_cast<int32_t>(p - base));
     if (p == nullptr) return -count;
     ++count;
   }
@@ -102,53 +59,129 @@ int32_t _zelC_open(decode_context *context, const void *buffer, int32_t size) {
   return count;
 }
 
-// Fixed-width elements: one block of exactly the needed size when they do not
-// fit inline; a remainder shorter than one element is ignored.
-static int32_t open_fixed(decode_context *context, int32_t width) {
-  const int32_t count = context->size / width;
-  if (count == 0) return 0;
+// ---- packed runs: the one home of their element loops ----
+
+// Calls emit(i, low, hi) with the raw words of the `count` fixed-width
+// elements (`Width` bytes each) at `run`; the caller has tested the room
+// once, so the loop has no per-element test.
+template <int32_t Width, class Emit>
+static void fixed_elements(const uint8_t *run, int32_t count, Emit emit) {
+  for (int32_t i = 0; i < count; ++i, run += Width) {
+    emit(i, _zelV_load32(run), Width == 8 ? _zelV_load32(run + 4) : 0);
+  }
+}
+
+// Calls emit(i, low, hi) for the first `count` varints at `run`, where
+// `count` is the number of bytes that end a varint in the run (see
+// varints_in): each varint then ends inside the run and is decoded in place,
+// with no per-element bounds test. Stops early at an over-long varint.
+// Returns the number decoded; *after gets the position past the last one.
+template <class Emit>
+static int32_t varint_elements(const uint8_t *run, int32_t count, Emit emit,
+                               const uint8_t **after) {
+  const uint8_t *p = run;
+  int32_t i = 0;
+#pragma GCC unroll 4
+  for (; i < count; ++i) {
+    uint32_t low = p[0];
+    uint32_t hi = 0;
+    if (low < 0x80) [[likely]] {
+      ++p;
+    } else {
+      const int n = _zelV_decode(p, &low, &hi);
+      if (n == 10 && _zelV_overlong(p)) [[unlikely]]
+        break;
+      p += n;
+    }
+    emit(i, low, hi);
+  }
+  *after = p;
+  return i;
+}
+
+// The number of bytes of the run that end a varint (bit 7 clear).
+static int32_t varints_in(const uint8_t *run, int32_t size) {
+  int32_t ends = 0;
+  for (int32_t i = 0; i < size; ++i) ends += run[i] < 0x80 ? 1 : 0;
+  return ends;
+}
+
+int32_t _zelC_packed_count(const uint8_t *run, int32_t size, int32_t field_type) {
+  const int32_t width = _zelV_type_info(field_type).packed_width;
+  if (width < 0 || size < 0) return -1;  // strings, bytes, messages and groups
+  if (width == 0) return varints_in(run, size);
+  return size % width == 0 ? size / width : -1;
+}
+
+// Calls emit(i, value) with each element of a packed run of `count`
+// elements (from _zelC_packed_count) in form `Form`. Returns `count` for a
+// well-formed run, else -1 - k after k elements.
+template <uint8_t Form, class Emit>
+static int32_t elements_of(const uint8_t *run, int32_t size, int32_t count, Emit emit) {
+  const auto value = [&emit](int32_t i, uint32_t low, uint32_t hi) {
+    zel_value v;
+    _zelV_number_value(Form, low, hi, &v);
+    emit(i, v);
+  };
+  if constexpr (Form == FORM_FIXED64 || Form == FORM_DOUBLE) {
+    fixed_elements<8>(run, count, value);
+    return count;
+  } else if constexpr (Form == FORM_FIXED32 || Form == FORM_FLOAT) {
+    fixed_elements<4>(run, count, value);
+    return count;
+  } else {
+    const uint8_t *after = run;
+    const int32_t stored = varint_elements(run, count, value, &after);
+    return stored == count && after == run + size ? count : -1 - stored;
+  }
+}
+
+// elements_of for the form of descriptor type `field_type`, which has a
+// packed form: one loop per form, so no element loop has a switch.
+template <class Emit>
+static int32_t elements_of(const uint8_t *run, int32_t size, int32_t field_type, int32_t count,
+                           Emit emit) {
+  switch (_zelV_type_info(field_type).form) {
+    case FORM_DOUBLE:
+      return elements_of<FORM_DOUBLE>(run, size, count, emit);
+    case FORM_FLOAT:
+      return elements_of<FORM_FLOAT>(run, size, count, emit);
+    case FORM_FIXED64:
+      return elements_of<FORM_FIXED64>(run, size, count, emit);
+    case FORM_FIXED32:
+      return elements_of<FORM_FIXED32>(run, size, count, emit);
+    case FORM_ZIGZAG32:
+      return elements_of<FORM_ZIGZAG32>(run, size, count, emit);
+    case FORM_ZIGZAG64:
+      return elements_of<FORM_ZIGZAG64>(run, size, count, emit);
+    default:
+      return elements_of<FORM_VARINT64>(run, size, count, emit);  // the raw pair
+  }
+}
+
+int32_t _zelC_packed_values(const uint8_t *run, int32_t size, int32_t field_type, int32_t count,
+                            zel_value *out) {
+  return elements_of(run, size, field_type, count,
+                     [out](int32_t i, const zel_value &v) { out[i] = v; });
+}
+
+int32_t _zelC_unpack_packed(const uint8_t *run, int32_t size, int32_t field_type,
+                            zel_array *array) {
+  const int32_t count = _zelC_packed_count(run, size, field_type);
+  if (count < 0) return -1;
+  // Pushed one by one, so that the array keeps its own growth rule.
+  const int32_t result =
+      elements_of(run, size, field_type, count,
+                  [array](int32_t, const zel_value &v) { _zelA_push(array, &v); });
+  return result < 0 ? -1 : result;
+}
+
+// Room for `count` atoms: inline up to 19, else one block of exactly that.
+static void reserve_atoms(decode_context *context, int32_t count) {
   context->atoms =
       count <= ZEL_INLINE_ATOMS
           ? context->inline_atoms
           : static_cast<wire_atom *>(_zelM_malloc(sizeof(wire_atom) * static_cast<size_t>(count)));
-  const uint8_t *p = context->buffer;
-  wire_atom *atom = context->atoms;
-  if (width == 8) {
-    for (int32_t i = 0; i < count; ++i, p += 8, ++atom) {
-      *atom = wire_atom{WIRETYPE_FIXED64, _zelV_load32(p), _zelV_load32(p + 4)};
-    }
-  } else {
-    for (int32_t i = 0; i < count; ++i, p += 4, ++atom) {
-      *atom = wire_atom{WIRETYPE_FIXED32, _zelV_load32(p), 0};
-    }
-  }
-  context->number = count;
-  return count;
-}
-
-// Varint elements. A varint cut short by the end of the run, or over-long,
-// is dropped and the run ends there: the elements before it are kept.
-static int32_t open_varints(decode_context *context) {
-  context->atoms = context->inline_atoms;
-  const uint8_t *p = context->buffer;
-  const uint8_t *const end = p + context->size;
-  int32_t count = 0;
-  int32_t capacity = ZEL_INLINE_ATOMS;
-  while (p < end) {
-    wire_atom *atom = reserve_atom(context, count, &capacity);
-    const int n = _zelV_read(p, static_cast<int32_t>(end - p), &atom->low, &atom->hi);
-    if (n == 0) break;
-    atom->wire_id = WIRETYPE_VARINT;
-    p += n;
-    ++count;
-  }
-  if (count == 0) {
-    // Nothing tokenized; a block cannot exist yet with no atom in it.
-    context->atoms = nullptr;
-    return 0;
-  }
-  finish_atoms(context, count);
-  return count;
 }
 
 int32_t _zelC_open_packed(decode_context *context, int32_t field_type, const void *buffer,
@@ -160,65 +193,35 @@ int32_t _zelC_open_packed(decode_context *context, int32_t field_type, const voi
   if (buffer == nullptr || size <= 0) return 0;
   const int32_t width = _zelV_type_info(field_type).packed_width;
   if (width < 0) return 0;  // strings, bytes, groups and messages are not packable
-  return width == 0 ? open_varints(context) : open_fixed(context, width);
-}
-
-// The fixed-width elements of a packed run, each in form `Form`, which is
-// fixed per loop; the width is tested once, so the loop needs no per-element
-// bounds test.
-template <uint8_t Form>
-[[nodiscard]] static int32_t unpack_fixed(const uint8_t *run, int32_t size, zel_array *array) {
-  constexpr int32_t width = Form == FORM_FIXED64 || Form == FORM_DOUBLE ? 8 : 4;
-  if (size % width != 0) return -1;
-  for (int32_t at = 0; at < size; at += width) {
-    zel_value v{};
-    const uint32_t hi = width == 8 ? _zelV_load32(run + at + 4) : 0;
-    _zelV_number_value(Form, _zelV_load32(run + at), hi, &v);
-    _zelA_push(array, &v);
+  const uint8_t *run = context->buffer;
+  // A remainder shorter than one element, and a varint cut short, are
+  // dropped; an over-long varint ends the run. The elements go through the
+  // same loops as decoded values, in their raw words.
+  int32_t count = width == 0 ? varints_in(run, size) : size / width;
+  if (count == 0) return 0;
+  reserve_atoms(context, count);
+  wire_atom *atoms = context->atoms;
+  const int32_t wire_id = width == 8   ? WIRETYPE_FIXED64
+                          : width == 4 ? WIRETYPE_FIXED32
+                                       : WIRETYPE_VARINT;
+  const auto store = [atoms, wire_id](int32_t i, uint32_t low, uint32_t hi) {
+    atoms[i] = wire_atom{wire_id, low, hi};
+  };
+  if (width == 8) {
+    fixed_elements<8>(run, count, store);
+  } else if (width == 4) {
+    fixed_elements<4>(run, count, store);
+  } else {
+    const uint8_t *after = run;
+    count = varint_elements(run, count, store, &after);
+    if (count == 0) {
+      _zelC_close(context);  // an over-long first varint: nothing tokenized
+      context->atoms = nullptr;
+      return 0;
+    }
   }
-  return size / width;
-}
-
-// The varint elements of a packed run, in form `Form`: -1 at a varint cut
-// short by the end of the run, or over-long.
-template <uint8_t Form>
-[[nodiscard]] static int32_t unpack_varints(const uint8_t *run, int32_t size, zel_array *array) {
-  int32_t count = 0;
-  int32_t remaining = size;
-  while (remaining > 0) {
-    zel_value v{};
-    const int n = _zelV_read(run, remaining, &v.i.low, &v.i.hi);
-    if (n == 0) return -1;
-    _zelV_number_value(Form, v.i.low, v.i.hi, &v);
-    _zelA_push(array, &v);
-    remaining -= n;
-    run += n;
-    ++count;
-  }
+  context->number = count;
   return count;
-}
-
-int32_t _zelC_unpack_packed(const uint8_t *run, int32_t size, int32_t field_type,
-                            zel_array *array) {
-  if (size < 0) return -1;
-  const field_type_info &info = _zelV_type_info(field_type);
-  if (info.packed_width < 0) return -1;  // strings, bytes, messages and groups
-  switch (info.form) {
-    case FORM_DOUBLE:
-      return unpack_fixed<FORM_DOUBLE>(run, size, array);
-    case FORM_FLOAT:
-      return unpack_fixed<FORM_FLOAT>(run, size, array);
-    case FORM_FIXED64:
-      return unpack_fixed<FORM_FIXED64>(run, size, array);
-    case FORM_FIXED32:
-      return unpack_fixed<FORM_FIXED32>(run, size, array);
-    case FORM_ZIGZAG32:
-      return unpack_varints<FORM_ZIGZAG32>(run, size, array);
-    case FORM_ZIGZAG64:
-      return unpack_varints<FORM_ZIGZAG64>(run, size, array);
-    default:
-      return unpack_varints<FORM_VARINT64>(run, size, array);  // the raw pair
-  }
 }
 
 void _zelC_close(decode_context *context) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "array.h"
+#include "varint.h"
 #include "wire.h"
 
 // One key and its value. For length-delimited atoms `low` and `hi` hold the
@@ -33,10 +34,55 @@ constexpr int32_t ZEL_ATOM_BLOCK = 64;
 struct decode_context {
   const uint8_t *buffer;
   int32_t size;
-  int32_t number;     // atoms produced (valid after a successful open)
-  wire_atom *atoms;   // inline_atoms, a counted block, or null
+  int32_t number;    // atoms produced (valid after a successful open)
+  wire_atom *atoms;  // inline_atoms, a counted block, or null
   wire_atom inline_atoms[ZEL_INLINE_ATOMS];
 };
+
+// Decodes the key and value at p (`remain` bytes to the end of the buffer,
+// at least 1; p lies `offset` bytes into the buffer) into *atom. Returns the
+// position after the value, or null on malformed input: a varint, length or
+// fixed value running past the end, an over-long varint, a key or length
+// beyond 32 bits, wire types 3, 4, 6, 7. Never reads past p + remain.
+[[nodiscard]] inline const uint8_t *_zelC_read_atom(const uint8_t *p, int32_t remain,
+                                                    wire_atom *atom, int32_t offset) {
+  uint32_t key, key_hi;
+  const int key_len = _zelV_read(p, remain, &key, &key_hi);
+  if (key_len == 0 || key_hi != 0) return nullptr;
+  atom->wire_id = static_cast<int32_t>(key);
+  p += key_len;
+  remain -= key_len;
+  switch (key & 7) {
+    case WIRETYPE_VARINT: {
+      const int n = _zelV_read(p, remain, &atom->low, &atom->hi);
+      return n == 0 ? nullptr : p + n;
+    }
+    case WIRETYPE_FIXED64:
+      if (remain < 8) return nullptr;
+      atom->low = _zelV_load32(p);
+      atom->hi = _zelV_load32(p + 4);
+      return p + 8;
+    case WIRETYPE_LENGTH_DELIMITED: {
+      uint32_t len, len_hi;
+      const int n = _zelV_read(p, remain, &len, &len_hi);
+      // remain - n cannot go below 0, so the comparison does not wrap. As
+      // the content then ends inside the buffer, whose size is a signed
+      // 32-bit number, `end` never exceeds INT32_MAX either.
+      if (n == 0 || len_hi != 0 || len > static_cast<uint32_t>(remain - n)) return nullptr;
+      const int32_t start = offset + key_len + n;
+      atom->low = static_cast<uint32_t>(start);
+      atom->hi = static_cast<uint32_t>(start) + len;
+      return p + n + len;
+    }
+    case WIRETYPE_FIXED32:
+      if (remain < 4) return nullptr;
+      atom->low = _zelV_load32(p);
+      atom->hi = 0;
+      return p + 4;
+    default:  // groups (3, 4) are not supported; 6 and 7 do not exist
+      return nullptr;
+  }
+}
 
 // Tokenizes `size` bytes. The atom count (> 0) on success; 0 for a null
 // buffer or a size of 0 or below (then `number` is 0 and `atoms` null) or a
@@ -61,3 +107,16 @@ void _zelC_close(decode_context *context);
 // type (elements appended before the failure stay).
 [[nodiscard]] int32_t _zelC_unpack_packed(const uint8_t *run, int32_t size, int32_t field_type,
                                           zel_array *array);
+// The number of elements a packed run of descriptor type `field_type` holds,
+// so that a consumer makes room once: `size` / width for fixed widths (-1
+// when that leaves a remainder), for varints the number of bytes that end
+// one (a varint cut short by the end of the run counts none); -1 for an
+// unpackable type. Reads only the `size` bytes at `run`.
+[[nodiscard]] int32_t _zelC_packed_count(const uint8_t *run, int32_t size, int32_t field_type);
+// Decodes the elements of a packed run into out[0 .. count - 1] in the view
+// of their type (as _zelC_unpack_packed), where `count` is what
+// _zelC_packed_count gave (at least 0). Returns `count` when the run is well
+// formed; otherwise -1 - k, where k elements (the ones before the fault: an
+// over-long varint, or a tail cut short) were stored.
+[[nodiscard]] int32_t _zelC_packed_values(const uint8_t *run, int32_t size, int32_t field_type,
+                                          int32_t count, zel_value *out);

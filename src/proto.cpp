@@ -211,6 +211,7 @@ static message_def *new_message(zel_registry *registry, const char *name, uint64
   def->sorted_fields = nullptr;
   def->field_count = 0;
   for (const field_def *&cell : def->name_memo) cell = nullptr;
+  def->slot_count = 0;
   _zelM_sp_insert_hash(registry->messages, name, hash, def);
   return def;
 }
@@ -309,6 +310,7 @@ bool _zelP_push_message(zel_registry *registry, const char *name, const field_de
   auto *copy = static_cast<field_def *>(_zelM_malloc(sizeof(field_def)));
   *copy = *field;
   copy->name_hash = name_hash;
+  copy->slot = message->slot_count++;  // names are unique: each field opens a slot
   *cell = copy;
   pending_add(message, copy);
   if (copy->type == TYPE_MESSAGE || copy->type == TYPE_ENUM) {

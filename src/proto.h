@@ -85,6 +85,9 @@ struct message_def {
   // another text (or another thread) has replaced costs the full lookup and
   // nothing else. Each cell is read and written as one atomic word.
   mutable const struct field_def *name_memo[ZEL_NAME_MEMO];
+  // Fields get slots 0 .. slot_count - 1 in the order they are pushed, one
+  // per name; a decoded message holds a table of this many entries.
+  int32_t slot_count;
 };
 
 struct field_def {
@@ -110,6 +113,9 @@ struct field_def {
   // True for fields whose presence is tracked (oneof members and proto3
   // `optional`): a value set on them is written even when it is the default.
   bool explicit_presence = false;
+  // The field's entry in a decoded message's table: its ordinal by name in
+  // its message type, given by _zelP_push_message.
+  int32_t slot = 0;
 };
 
 struct enum_def {

@@ -1,6 +1,7 @@
-// The message reader. One pass of the tokenizer, one pass over the atoms; the
-// object, its index, its arrays, copied strings and nested messages all come
-// from one arena sized from the input, freed in one sweep.
+// The message reader. One pass over the input: each field's key and value
+// are read and stored at once into the message's table, one entry per slot
+// of its type. The records, lists, copied strings and nested messages all
+// come from one arena sized from the input, freed in one sweep.
 #include "rmessage.h"
 
 #include <atomic>
@@ -13,12 +14,12 @@
 #include "map.h"
 #include "varint.h"
 
-// What the reader does with an atom of each descriptor type, derived from
-// the type's view so that the decode loop tests one byte.
+// What the reader does with a value of each descriptor type, derived from
+// the type's view so that the general path tests one byte.
 enum : uint8_t {
   KIND_NONE,     // 0, group, above 18: nothing can be stored
   KIND_SCALAR,   // numbers, booleans, enums: one atom or a packed run
-  KIND_STRING,   // copied when it lacks a final zero byte
+  KIND_STRING,   // copied on first read when it lacks a final zero byte
   KIND_BYTES,    // always points into the input
   KIND_MESSAGE,  // decoded into the same arena
 };
@@ -29,9 +30,9 @@ static constexpr auto KINDS = [] {
   } t{};
   for (int32_t type = 0; type <= TYPE_SINT64; ++type) {
     const uint8_t view = ZEL_FIELD_TYPES[type].view;
-    t.at[type] = _zelV_is_number(view) ? KIND_SCALAR
-                 : view == VIEW_STRING ? KIND_STRING
-                 : view == VIEW_BYTES  ? KIND_BYTES
+    t.at[type] = _zelV_is_number(view)  ? KIND_SCALAR
+                 : view == VIEW_STRING  ? KIND_STRING
+                 : view == VIEW_BYTES   ? KIND_BYTES
                  : view == VIEW_MESSAGE ? KIND_MESSAGE
                                         : KIND_NONE;
   }
@@ -41,14 +42,9 @@ static_assert(KINDS.at[TYPE_STRING] == KIND_STRING && KINDS.at[TYPE_MESSAGE] == 
               KINDS.at[TYPE_BYTES] == KIND_BYTES && KINDS.at[TYPE_GROUP] == KIND_NONE &&
               KINDS.at[TYPE_SINT64] == KIND_SCALAR);
 
-static inline uint8_t kind_of(int32_t type) {
+constexpr uint8_t kind_of(int32_t type) {
   return static_cast<uint32_t>(type) <= TYPE_SINT64 ? KINDS.at[type] : uint8_t{KIND_NONE};
 }
-
-// A repeated sub-message element {type, index} doubles as the head of a
-// message record, which zel_rmessage_message hands out.
-static_assert(offsetof(zel_rmessage, type) == offsetof(zel_value, p.first) &&
-              offsetof(zel_rmessage, index) == offsetof(zel_value, p.second));
 
 // The text of an empty string value. Never written through.
 static char empty_text[] = "";
@@ -61,291 +57,455 @@ static inline const char *enum_name(const field_def *field, int32_t number) {
   return _zelP_enum_value_name(def, number);
 }
 
-// A number's atom (varint or fixed width, never length-delimited) in the
-// stored form of its type; an enum gets its value name as well.
-static inline zel_value scalar_value(const field_def *field, const wire_atom &atom) {
-  zel_value value;
-  // The type is in range: its kind is KIND_SCALAR.
-  const uint8_t form = ZEL_FIELD_TYPES[field->type].form;
-  _zelV_number_value(form, atom.low, atom.hi, &value);
-  if (form == FORM_ENUM) value.e.name = enum_name(field, value.e.id);
-  return value;
-}
-
 // A string value: in place when the content ends in a zero byte (the length
-// then counts it), else a zero-terminated copy at `copy` (room for n + 1).
-static inline zel_slice string_in_place(const char *content, int32_t n) {
+// then counts it), otherwise marked for a copy on first read (length ~n).
+static inline zel_slice string_value(const uint8_t *content, int32_t n) {
+  char *text = const_cast<char *>(reinterpret_cast<const char *>(content));
   if (n == 0) return zel_slice{empty_text, 0};
-  return zel_slice{const_cast<char *>(content), n};
+  return zel_slice{text, content[n - 1] == 0 ? n : ~n};
 }
-static inline bool string_needs_copy(const char *content, int32_t n) {
-  return n > 0 && content[n - 1] != 0;
-}
-static inline zel_slice string_copy(char *copy, const char *content, int32_t n) {
-  std::memcpy(copy, content, static_cast<size_t>(n));
-  copy[n] = 0;
-  return zel_slice{copy, n};
+static inline zel_slice bytes_value(const uint8_t *content, int32_t n) {
+  return zel_slice{const_cast<char *>(reinterpret_cast<const char *>(content)), n};
 }
 
-static void decode(zel_rmessage *out, message_def *type, const uint8_t *bytes, int32_t size,
-                   zel_heap *heap, int32_t depth);
+// ---- what a key sends to a typed store ----
 
-// Decodes the content of a sub-message atom into *out (all null on failure,
-// with the error text set).
-static bool decode_sub(zel_rmessage *out, const field_def *field, const uint8_t *bytes,
-                       const wire_atom &atom, zel_heap *heap, int32_t depth) {
-  message_def *sub = field->message_type;
-  const int32_t start = _zelC_start(atom);
-  decode(out, sub, bytes + start, _zelC_end(atom) - start, heap, depth + 1);
-  return out->type != nullptr;
+// What a key sends straight to a typed store. Singular numbers
+// by their form, then strings, bytes and sub-messages, repeated
+// sub-messages and strings, and packed runs.
+enum : uint8_t {
+  OP_GENERAL,
+  OP_VARINT,
+  OP_ZIGZAG32,
+  OP_ZIGZAG64,
+  OP_FIXED64,
+  OP_FIXED32,
+  OP_DOUBLE,
+  OP_FLOAT,
+  OP_STRING,
+  OP_BYTES,
+  OP_MESSAGE,
+  OP_MESSAGES,
+  OP_STRINGS,
+  OP_PACKED,
+};
+
+// The op of a singular number of form `form`.
+constexpr uint8_t number_op(uint8_t form) {
+  switch (form) {
+    case FORM_ZIGZAG32:
+      return OP_ZIGZAG32;
+    case FORM_ZIGZAG64:
+      return OP_ZIGZAG64;
+    case FORM_FIXED64:
+      return OP_FIXED64;
+    case FORM_FIXED32:
+      return OP_FIXED32;
+    case FORM_DOUBLE:
+      return OP_DOUBLE;
+    case FORM_FLOAT:
+      return OP_FLOAT;
+    default:
+      return OP_VARINT;  // the raw pair; an enum keeps its number
+  }
 }
+
+// The op of a field of descriptor type `type` (singular or `repeated`) whose
+// value came with `wire_type`: a typed store for the type's usual wire type
+// (length-delimited for packed runs), OP_GENERAL for anything else.
+constexpr uint8_t op_for(int32_t type, bool repeated, int32_t wire_type) {
+  const field_type_info &info = _zelV_type_info(type);
+  const uint8_t kind = kind_of(type);
+  if (kind == KIND_NONE) return OP_GENERAL;
+  if (kind == KIND_SCALAR) {
+    if (repeated) return wire_type == WIRETYPE_LENGTH_DELIMITED ? OP_PACKED : OP_GENERAL;
+    return wire_type == info.wire_type ? number_op(info.form) : uint8_t{OP_GENERAL};
+  }
+  if (wire_type != WIRETYPE_LENGTH_DELIMITED) return OP_GENERAL;
+  switch (kind) {
+    case KIND_STRING:
+      return repeated ? OP_STRINGS : OP_STRING;
+    case KIND_BYTES:
+      return repeated ? OP_GENERAL : OP_BYTES;
+    default:
+      return repeated ? OP_MESSAGES : OP_MESSAGE;
+  }
+}
+
+// op_for as one table indexed by descriptor type, label class and wire type,
+// so that a key costs its field's lookup by number and one load.
+static constexpr auto OPS = [] {
+  struct table {
+    uint8_t at[TYPE_SINT64 + 1][2][8];
+  } t{};
+  for (int32_t type = 0; type <= TYPE_SINT64; ++type) {
+    for (int32_t wire_type = 0; wire_type < 8; ++wire_type) {
+      t.at[type][0][wire_type] = op_for(type, false, wire_type);
+      t.at[type][1][wire_type] = op_for(type, true, wire_type);
+    }
+  }
+  return t;
+}();
+static_assert(OPS.at[TYPE_SINT32][0][WIRETYPE_VARINT] == OP_ZIGZAG32 &&
+              OPS.at[TYPE_SINT32][0][WIRETYPE_FIXED32] == OP_GENERAL &&
+              OPS.at[TYPE_INT32][1][WIRETYPE_LENGTH_DELIMITED] == OP_PACKED &&
+              OPS.at[TYPE_MESSAGE][1][WIRETYPE_LENGTH_DELIMITED] == OP_MESSAGES &&
+              OPS.at[TYPE_BYTES][1][WIRETYPE_LENGTH_DELIMITED] == OP_GENERAL &&
+              OPS.at[TYPE_GROUP][0][WIRETYPE_START_GROUP] == OP_GENERAL);
+
+static inline uint8_t op_of(const field_def *field, uint32_t wire_type) {
+  const auto type = static_cast<uint32_t>(field->type);
+  return type <= TYPE_SINT64 ? OPS.at[type][_zelP_is_repeated(field->label) ? 1 : 0][wire_type]
+                             : uint8_t{OP_GENERAL};
+}
+
+// ---- decoding ----
+
+// One message being decoded: its record and table, its bytes, its depth.
+struct decoder {
+  zel_rmessage *message;
+  const uint8_t *bytes;
+  const uint8_t *end;
+  zel_heap *heap;
+  int32_t depth;
+};
+
+static zel_rmessage *decode(message_def *type, const uint8_t *bytes, int32_t size, zel_heap *heap,
+                            int32_t depth);
 
 // Records a field that cannot be decoded, with the field and its message type
 // as the detail.
-ZEL_COLD static void field_error(const zel_rmessage *message, const field_def *field,
-                                 const char *text, const char *why) {
-  _zelP_set_error_detail(message->type->registry, text, "%s: field '%s' (%d) of %s: %s", text,
-                         field->name, field->number, message->type->key, why);
+ZEL_COLD static void field_error(const decoder &d, const field_def *field, const char *text,
+                                 const char *why) {
+  const message_def *type = d.message->type;
+  _zelP_set_error_detail(type->registry, text, "%s: field '%s' (%d) of %s: %s", text, field->name,
+                         field->number, type->key, why);
 }
 
-// A sub-message field that must not be followed: its type is unresolved
-// (`unresolved` is the text to set then), or it lies beyond ZEL_MAX_DEPTH, so
-// hostile input cannot exhaust the stack.
-static inline bool refused_sub(const zel_rmessage *message, const field_def *field, int32_t depth,
-                               const char *unresolved) {
+// The slot of a field of the type being decoded.
+static inline reader_slot &slot_of(const decoder &d, const field_def *field) {
+  ZEL_ASSERT(field->slot >= 0 && field->slot < d.message->slot_count);
+  return *_zelR_entry(d.message, field->slot);
+}
+
+// Decodes the sub-message of `field` at content .. content + n; null (with
+// the error text set) when it is refused or does not decode. `unresolved` is
+// the text for a type that is not registered.
+static zel_rmessage *sub_message(const decoder &d, const field_def *field, const uint8_t *content,
+                                 int32_t n, const char *unresolved) {
   if (field->message_type == nullptr) [[unlikely]] {
-    field_error(message, field, unresolved, "its message type is not registered");
-    return true;
+    field_error(d, field, unresolved, "its message type is not registered");
+    return nullptr;
   }
-  if (depth >= ZEL_MAX_DEPTH) [[unlikely]] {
-    field_error(message, field, "rmessage nesting too deep", "nested too deep");
-    return true;
+  if (d.depth >= ZEL_MAX_DEPTH) [[unlikely]] {
+    field_error(d, field, "rmessage nesting too deep", "nested too deep");
+    return nullptr;
   }
-  return false;
+  message_def *sub = field->message_type;
+  return decode(sub, content, n, d.heap, d.depth + 1);
 }
 
-// A singular field's record holds only the member it uses: a value or an
-// embedded message, never the 64-byte array handle.
-constexpr size_t VALUE_RECORD = offsetof(field_value, value) + sizeof(zel_value);
-constexpr size_t MESSAGE_RECORD = offsetof(field_value, message) + sizeof(zel_rmessage);
-static_assert(VALUE_RECORD % ZEL_HEAP_ALIGN == 0 && MESSAGE_RECORD % ZEL_HEAP_ALIGN == 0);
-
-static inline field_value *new_record(zel_heap *heap, size_t size) {
-  return static_cast<field_value *>(_zelH_alloc(heap, size));
+// Room for `more` values at the end of `list`, growing it in the arena to
+// at least twice its size.
+static zel_value *list_room(zel_heap *heap, reader_list *list, int32_t more) {
+  if (more > list->capacity - list->count) {
+    const int64_t want = int64_t{list->count} + more;
+    int64_t capacity = list->capacity < 2 ? 4 : int64_t{list->capacity} * 2;
+    if (capacity < want) capacity = want;
+    // A list holds fewer values than its input has bytes, so want fits.
+    if (capacity > INT32_MAX) capacity = INT32_MAX;
+    auto *items = _zelH_new_array<zel_value>(heap, static_cast<size_t>(capacity));
+    if (list->count > 0) {
+      std::memcpy(static_cast<void *>(items), list->items,
+                  sizeof(zel_value) * static_cast<size_t>(list->count));
+    }
+    list->items = items;
+    list->capacity = static_cast<int32_t>(capacity);
+  }
+  ZEL_ASSERT(list->count + more <= list->capacity);
+  return list->items + list->count;
 }
 
-// A field of label FIELD_OPTIONAL or FIELD_REQUIRED. A later occurrence
-// replaces an earlier one; one that cannot be decoded leaves the earlier one.
-static void read_singular(zel_rmessage *message, const field_def *field, const uint8_t *bytes,
-                          const wire_atom &atom, int32_t depth) {
-  const bool delimited = _zelC_wiretype(atom) == WIRETYPE_LENGTH_DELIMITED;
-  const uint8_t kind = kind_of(field->type);
-  if (kind == KIND_NONE || (kind == KIND_SCALAR) == delimited) [[unlikely]] {
-    return field_error(message, field, "rmessage decode data error",
-                       kind == KIND_NONE ? "its type cannot be decoded" : "wrong wire type");
-  }
-  zel_heap *heap = message->heap;
-  // One probe finds or makes the index entry; an entry left without a value
-  // (a field that then fails) reads as absent and iteration skips it.
-  void **cell = _zelM_sp_query_insert_hash(message->index, field->name, field->name_hash);
-  auto *slot = static_cast<field_value *>(*cell);
-  // A hand-made schema may give one name to several fields: an entry is
-  // reused only by its own field, whose record has the right shape; another
-  // field of that name replaces it.
-  const bool fresh = slot == nullptr || slot->field != field;
-  if (kind == KIND_MESSAGE) {
-    zel_rmessage sub;
-    if (refused_sub(message, field, depth, "rmessage decode data error") ||
-        !decode_sub(&sub, field, bytes, atom, heap, depth)) {
-      return;
-    }
-    if (fresh) slot = new_record(heap, MESSAGE_RECORD);
-    slot->message = sub;
-  } else if (kind == KIND_SCALAR) {
-    if (fresh) slot = new_record(heap, VALUE_RECORD);
-    slot->value = scalar_value(field, atom);
-  } else {
-    const int32_t start = _zelC_start(atom);
-    const int32_t n = _zelC_end(atom) - start;
-    const char *content = reinterpret_cast<const char *>(bytes) + start;
-    if (kind == KIND_STRING && string_needs_copy(content, n)) {
-      // The copy shares the record's block, or has its own when the record
-      // is reused.
-      char *copy;
-      if (fresh) {
-        slot = new_record(heap, VALUE_RECORD + static_cast<size_t>(n) + 1);
-        copy = reinterpret_cast<char *>(slot) + VALUE_RECORD;
-      } else {
-        copy = static_cast<char *>(_zelH_alloc(heap, static_cast<size_t>(n) + 1));
-      }
-      slot->value.s = string_copy(copy, content, n);
-    } else {
-      if (fresh) slot = new_record(heap, VALUE_RECORD);
-      slot->value.s = kind == KIND_STRING ? string_in_place(content, n)
-                                          : zel_slice{const_cast<char *>(content), n};
-    }
-  }
-  if (fresh) {
-    slot->field = field;
-    *cell = slot;
+// The list a repeated field appends to: its own when the slot holds it,
+// else `fresh`, which enters the slot once it holds a value (commit_list), so
+// that a field whose values all failed reads as absent.
+static inline reader_list *list_of(const decoder &d, const field_def *field, reader_list *fresh) {
+  reader_slot &slot = slot_of(d, field);
+  ZEL_ASSERT(_zelP_is_repeated(field->label));
+  if (slot.field == field) return &slot.list;
+  *fresh = reader_list{nullptr, 0, 0};
+  return fresh;
+}
+static inline void commit_list(const decoder &d, const field_def *field, reader_list *list) {
+  reader_slot &slot = slot_of(d, field);
+  if (list != &slot.list && list->count > 0) {
+    slot.list = *list;
+    slot.field = field;
   }
 }
 
-// A packed run of a scalar field appended to `array`. An empty run is valid
-// and adds nothing.
-static void read_packed(const zel_rmessage *message, const field_def *field, const uint8_t *bytes,
-                        const wire_atom &atom, zel_array *array) {
-  const int32_t start = _zelC_start(atom);
-  const int32_t before = array->count;
-  const int32_t result = _zelC_unpack_packed(bytes + start, _zelC_end(atom) - start,
-                                             field->type, array);
-  if (field->type == TYPE_ENUM) {
-    for (int32_t i = before; i < array->count; ++i) {
-      zel_value *element = _zelA_index_p(array, i);
-      element->e.name = enum_name(field, element->e.id);
-    }
+static inline void push(const decoder &d, const field_def *field, const zel_value &value) {
+  reader_list fresh;
+  reader_list *list = list_of(d, field, &fresh);
+  *list_room(d.heap, list, 1) = value;
+  ++list->count;
+  commit_list(d, field, list);
+}
+
+static inline void store(const decoder &d, const field_def *field, const zel_value &value) {
+  reader_slot &slot = slot_of(d, field);
+  slot.field = field;
+  slot.value = value;
+}
+
+// A packed run of a scalar field: its elements counted, room made once,
+// then decoded in one loop. An empty run is valid and adds nothing.
+static void read_packed(const decoder &d, const field_def *field, const uint8_t *run, int32_t n) {
+  if (n == 0) return;
+  reader_list fresh;
+  reader_list *list = list_of(d, field, &fresh);
+  const int32_t count = _zelC_packed_count(run, n, field->type);
+  int32_t result = -1;
+  if (count >= 0) {
+    result = _zelC_packed_values(run, n, field->type, count, list_room(d.heap, list, count));
+    list->count += result < 0 ? -1 - result : result;
   }
   if (result < 0) [[unlikely]] {
-    field_error(message, field,
-                array->count == 0 ? "rmessage decode packed data error"
-                                  : "Unpack packed field error",
-                "malformed packed run");
+    field_error(
+        d, field,
+        list->count == 0 ? "rmessage decode packed data error" : "Unpack packed field error",
+        "malformed packed run");
+  }
+  commit_list(d, field, list);
+}
+
+// One sub-message element of a repeated field.
+static void read_message_element(const decoder &d, const field_def *field, const uint8_t *content,
+                                 int32_t n) {
+  zel_rmessage *sub = sub_message(d, field, content, n, "rmessage decode repeated data error");
+  if (sub != nullptr) {
+    zel_value value;
+    value.p.first = sub;
+    value.p.second = nullptr;
+    return push(d, field, value);
+  }
+  const reader_slot &slot = slot_of(d, field);
+  if (slot.field != field && field->message_type != nullptr && d.depth < ZEL_MAX_DEPTH) {
+    field_error(d, field, "rmessage decode repeated data error", "element cannot be decoded");
   }
 }
 
-// One element of a repeated field from a single atom; false when the atom
-// cannot be stored.
-static bool read_element(zel_rmessage *message, const field_def *field, const uint8_t *bytes,
-                         const wire_atom &atom, int32_t depth, zel_array *array) {
-  const uint8_t kind = kind_of(field->type);
+// A length-delimited value of `field` at content .. content + n, which its
+// kind takes: a string, bytes or a sub-message, singular or an element, or a
+// packed run.
+static void read_delimited(const decoder &d, const field_def *field, uint8_t kind,
+                           const uint8_t *content, int32_t n) {
+  const bool repeated = _zelP_is_repeated(field->label);
   zel_value value;
-  if (kind == KIND_SCALAR) {
-    value = scalar_value(field, atom);
-  } else if (kind == KIND_NONE || _zelC_wiretype(atom) != WIRETYPE_LENGTH_DELIMITED) {
-    return false;
-  } else if (kind == KIND_MESSAGE) {
-    zel_rmessage sub;
-    if (!decode_sub(&sub, field, bytes, atom, message->heap, depth)) return false;
-    value.p.first = sub.type;
-    value.p.second = sub.index;
-  } else {
-    const int32_t start = _zelC_start(atom);
-    const int32_t n = _zelC_end(atom) - start;
-    const char *content = reinterpret_cast<const char *>(bytes) + start;
-    if (kind == KIND_STRING && string_needs_copy(content, n)) {
-      char *copy = static_cast<char *>(_zelH_alloc(message->heap, static_cast<size_t>(n) + 1));
-      value.s = string_copy(copy, content, n);
-    } else {
-      value.s = kind == KIND_STRING ? string_in_place(content, n)
-                                    : zel_slice{const_cast<char *>(content), n};
-    }
-  }
-  _zelA_push(array, &value);
-  return true;
-}
-
-// A field of label FIELD_REPEATED or FIELD_PACKED. A length-delimited atom of
-// a scalar field is a packed run whatever the label says; any other atom is
-// one element. The field enters the index only once it holds an element, so
-// a field whose atoms all failed reads as absent.
-static void read_repeated(zel_rmessage *message, const field_def *field, const uint8_t *bytes,
-                          const wire_atom &atom, int32_t depth) {
-  const uint8_t kind = kind_of(field->type);
-  const bool delimited = _zelC_wiretype(atom) == WIRETYPE_LENGTH_DELIMITED;
-  const bool run = kind == KIND_SCALAR && delimited;
-  if (run && _zelC_start(atom) == _zelC_end(atom)) return;
-  // An unresolved element type fails like any other element that cannot be
-  // stored.
-  if (kind == KIND_MESSAGE && delimited &&
-      refused_sub(message, field, depth, "rmessage decode repeated data error")) {
+  if (kind == KIND_MESSAGE) {
+    if (repeated) return read_message_element(d, field, content, n);
+    zel_rmessage *sub = sub_message(d, field, content, n, "rmessage decode data error");
+    if (sub == nullptr) return;  // the earlier value, if any, stays
+    reader_slot &slot = slot_of(d, field);
+    slot.field = field;
+    slot.message = sub;
     return;
   }
-  void **cell = _zelM_sp_query_insert_hash(message->index, field->name, field->name_hash);
-  auto *slot = static_cast<field_value *>(*cell);
-  if (slot != nullptr && slot->field != field) slot = nullptr;  // another field of that name
-  zel_array fresh;
-  zel_array *array;
-  if (slot != nullptr) {
-    array = &slot->array;
-  } else {
-    _zelA_open_heap(&fresh, message->heap);
-    array = &fresh;
+  if (kind == KIND_SCALAR) {
+    if (repeated) return read_packed(d, field, content, n);
+    return field_error(d, field, "rmessage decode data error", "wrong wire type");
   }
-  if (run) {
-    read_packed(message, field, bytes, atom, array);
-  } else if (!read_element(message, field, bytes, atom, depth, array) && array->count == 0) {
-    field_error(message, field, "rmessage decode repeated data error", "element cannot be decoded");
-  }
-  if (slot == nullptr && fresh.count > 0) {
-    // The handle moves into the record: its inline slots travel with it and
-    // any out-of-line block is the arena's.
-    slot = _zelH_new_array<field_value>(message->heap);
-    slot->field = field;
-    _zelA_move(&slot->array, fresh);
-    *cell = slot;
-  }
+  value.s = kind == KIND_STRING ? string_value(content, n) : bytes_value(content, n);
+  return repeated ? push(d, field, value) : store(d, field, value);
 }
 
-// The byte offset at which tokenizing `size` bytes stops, given that it
-// stopped after `atoms` whole atoms: the shortest prefix holding that many
-// whole atoms. A prefix cut inside an atom never counts it, so the count
-// grows with the prefix and a binary search finds the offset, on this cold
-// path only.
-static int32_t stop_offset(const uint8_t *bytes, int32_t size, int32_t atoms) {
-  int32_t low = 0;  // holds fewer than `atoms` whole atoms, or is the answer
-  int32_t high = size;
-  while (low < high) {
-    const int32_t mid = low + (high - low) / 2;
-    decode_context context;
-    const int32_t count = _zelC_open(&context, bytes, mid);
-    _zelC_close(&context);
-    if ((count < 0 ? -count : count) >= atoms) {
-      high = mid;
-    } else {
-      low = mid + 1;
+// A field from the general path: one decoded atom. A scalar takes a
+// non-delimited atom of any wire type as its words come.
+static void read_atom(const decoder &d, const field_def *field, const wire_atom &atom) {
+  const uint8_t kind = kind_of(field->type);
+  const bool repeated = _zelP_is_repeated(field->label);
+  if (_zelC_wiretype(atom) == WIRETYPE_LENGTH_DELIMITED && kind != KIND_NONE) {
+    const int32_t start = _zelC_start(atom);
+    return read_delimited(d, field, kind, d.bytes + start, _zelC_end(atom) - start);
+  }
+  if (kind == KIND_SCALAR) {
+    zel_value value;
+    _zelV_number_value(ZEL_FIELD_TYPES[field->type].form, atom.low, atom.hi, &value);
+    return repeated ? push(d, field, value) : store(d, field, value);
+  }
+  if (repeated) {
+    // Nothing could be stored; an error only while the field has no value.
+    if (slot_of(d, field).field != field) {
+      field_error(d, field, "rmessage decode repeated data error", "element cannot be decoded");
     }
+    return;
   }
-  return low;
+  field_error(d, field, "rmessage decode data error",
+              kind == KIND_NONE ? "its type cannot be decoded" : "wrong wire type");
 }
 
-ZEL_COLD static void context_error(const message_def *type, const uint8_t *bytes, int32_t size,
-                                   int32_t atoms) {
+// Reads a length prefix at q (`remain` bytes left): the content's start, or
+// null when the length runs past the end or beyond 32 bits.
+static inline const uint8_t *content_of(const uint8_t *q, const uint8_t *end, int32_t *n) {
+  uint32_t len, len_hi;
+  const int k = _zelV_read(q, static_cast<int32_t>(end - q), &len, &len_hi);
+  if (k == 0 || len_hi != 0 || len > static_cast<uint64_t>(end - q - k)) return nullptr;
+  *n = static_cast<int32_t>(len);
+  return q + k;
+}
+
+// A number of form `Form` at q for `field`: the position after it, or null.
+template <uint8_t Form>
+static inline const uint8_t *fast_number(const decoder &d, const field_def *field,
+                                         const uint8_t *q) {
+  uint32_t low, hi = 0;
+  const auto remain = static_cast<int32_t>(d.end - q);
+  int n;
+  if constexpr (Form == FORM_FIXED64 || Form == FORM_DOUBLE) {
+    if (remain < 8) return nullptr;
+    low = _zelV_load32(q);
+    hi = _zelV_load32(q + 4);
+    n = 8;
+  } else if constexpr (Form == FORM_FIXED32 || Form == FORM_FLOAT) {
+    if (remain < 4) return nullptr;
+    low = _zelV_load32(q);
+    n = 4;
+  } else {
+    n = _zelV_read(q, remain, &low, &hi);
+    if (n == 0) return nullptr;
+  }
+  zel_value value;
+  _zelV_number_value(Form, low, hi, &value);
+  store(d, field, value);
+  return q + n;
+}
+
+// The value after a key whose op is not OP_GENERAL: stored at
+// once; the position after it, or null for malformed input.
+static const uint8_t *fast_field(const decoder &d, uint8_t op, const field_def *field,
+                                 const uint8_t *q) {
+  switch (op) {
+    case OP_VARINT:
+      return fast_number<FORM_VARINT64>(d, field, q);
+    case OP_ZIGZAG32:
+      return fast_number<FORM_ZIGZAG32>(d, field, q);
+    case OP_ZIGZAG64:
+      return fast_number<FORM_ZIGZAG64>(d, field, q);
+    case OP_FIXED64:
+      return fast_number<FORM_FIXED64>(d, field, q);
+    case OP_FIXED32:
+      return fast_number<FORM_FIXED32>(d, field, q);
+    case OP_DOUBLE:
+      return fast_number<FORM_DOUBLE>(d, field, q);
+    case OP_FLOAT:
+      return fast_number<FORM_FLOAT>(d, field, q);
+    default:
+      break;
+  }
+  int32_t n;
+  const uint8_t *content = content_of(q, d.end, &n);
+  if (content == nullptr) return nullptr;
+  zel_value value;
+  switch (op) {
+    case OP_STRING:
+      value.s = string_value(content, n);
+      store(d, field, value);
+      break;
+    case OP_BYTES:
+      value.s = bytes_value(content, n);
+      store(d, field, value);
+      break;
+    case OP_STRINGS:
+      value.s = string_value(content, n);
+      push(d, field, value);
+      break;
+    case OP_PACKED:
+      read_packed(d, field, content, n);
+      break;
+    default:  // OP_MESSAGE, OP_MESSAGES
+      read_delimited(d, field, KIND_MESSAGE, content, n);
+      break;
+  }
+  return content + n;
+}
+
+// The field at p through the general path: its atom decoded and its field
+// found by number (skipped when the type has none). The position after it,
+// or null for malformed input.
+static const uint8_t *general_field(const decoder &d, const uint8_t *p) {
+  wire_atom atom;
+  const uint8_t *next =
+      _zelC_read_atom(p, static_cast<int32_t>(d.end - p), &atom, static_cast<int32_t>(p - d.bytes));
+  if (next == nullptr) return nullptr;
+  const field_def *field = _zelP_field_by_number(d.message->type, _zelC_number(atom));
+  if (field != nullptr) read_atom(d, field, atom);
+  return next;
+}
+
+ZEL_COLD static void context_error(const message_def *type, int32_t offset, int32_t size) {
   _zelP_set_error_detail(type->registry, "rmessage decode context error",
                          "rmessage decode context error: %s: bytes cannot be split into fields "
                          "at byte offset %d of %d",
-                         type->key, bytes == nullptr ? 0 : stop_offset(bytes, size, atoms), size);
+                         type->key, offset, size);
 }
 
-// Fills *out = {type, index, heap}; all null when the bytes cannot be
-// tokenized. The index has a slot per atom, so it never grows.
-static void decode(zel_rmessage *out, message_def *type, const uint8_t *bytes, int32_t size,
-                   zel_heap *heap, int32_t depth) {
-  if (size == 0) {
-    *out = zel_rmessage{type, _zelM_sp_new(1, heap), heap};
-    return;
-  }
-  decode_context context;
-  const int32_t count = _zelC_open(&context, bytes, size);
-  if (count <= 0) [[unlikely]] {
-    _zelC_close(&context);
-    context_error(type, bytes, size, -count);
-    *out = zel_rmessage{nullptr, nullptr, nullptr};
-    return;
-  }
-  *out = zel_rmessage{type, _zelM_sp_new(count, heap), heap};
+// The number of entries in the table of a message of `size` bytes whose
+// type has `slots` slots, and in *shift its hashed_shift (see zel_rmessage):
+// one per slot, unless a power of two more than the atoms the input can
+// hold (one byte each at least) is smaller.
+static uint32_t table_entries(int32_t slots, int32_t size, int32_t *shift) {
+  *shift = 0;
+  if (int64_t{slots} <= int64_t{size} + 2) return static_cast<uint32_t>(slots);
+  const uint32_t room = std::bit_ceil(static_cast<uint32_t>(size) + 2);
+  if (room >= static_cast<uint32_t>(slots)) return static_cast<uint32_t>(slots);
+  *shift = 32 - std::countr_zero(room);
+  return room;
+}
+
+// The decoded message of `size` bytes in `heap`, or null (with the error
+// text set) when the bytes cannot be split into fields. Fields are stored as
+// they are read; a fault anywhere fails the whole message.
+static zel_rmessage *decode(message_def *type, const uint8_t *bytes, int32_t size, zel_heap *heap,
+                            int32_t depth) {
+  // An empty message needs no table: every field reads as absent. So an
+  // input of empty sub-messages costs a record per two bytes, not a table.
+  const int32_t slots = size == 0 ? 0 : type->slot_count;
+  ZEL_ASSERT(slots >= 0 && size >= 0);
+  int32_t shift = 0;
+  const size_t table_size = sizeof(reader_slot) * table_entries(slots, size, &shift);
+  auto *message = static_cast<zel_rmessage *>(_zelH_alloc(heap, sizeof(zel_rmessage) + table_size));
+  *message = zel_rmessage{type, heap, slots, shift};
+  std::memset(static_cast<void *>(_zelR_slots(message)), 0, table_size);
+  const decoder d{message, bytes, bytes + size, heap, depth};
   const map_ip *by_number = type->by_number;
-  for (int32_t i = 0; i < count; ++i) {
-    const wire_atom &atom = context.atoms[i];
-    const auto *field =
-        static_cast<const field_def *>(_zelM_ip_query(by_number, _zelC_number(atom)));
-    if (field == nullptr) continue;
-    if (_zelP_is_repeated(field->label)) {
-      read_repeated(out, field, bytes, atom, depth);
-    } else {
-      read_singular(out, field, bytes, atom, depth);
+  const uint8_t *p = bytes;
+  while (p < d.end) {
+    // A key of one or two bytes (numbers up to 2047) whose field takes its
+    // usual wire type goes straight to a typed store; anything else (longer
+    // keys, unknown fields) takes the general path.
+    uint32_t key = p[0];
+    int32_t key_len = 1;
+    if (key >= 0x80) {
+      const bool two = d.end - p >= 2 && p[1] < 0x80;
+      key = (key & 0x7F) | (two ? uint32_t{p[1]} << 7 : 0);
+      key_len = two ? 2 : 0;
     }
+    const field_def *field = nullptr;
+    uint8_t op = OP_GENERAL;
+    if (key_len != 0) [[likely]] {
+      field =
+          static_cast<const field_def *>(_zelM_ip_query(by_number, static_cast<int32_t>(key >> 3)));
+      if (field != nullptr) op = op_of(field, key & 7);
+    }
+    const uint8_t *next =
+        op != OP_GENERAL ? fast_field(d, op, field, p + key_len) : general_field(d, p);
+    if (next == nullptr) [[unlikely]] {
+      context_error(type, static_cast<int32_t>(p - bytes), size);
+      return nullptr;
+    }
+    p = next;
   }
-  _zelC_close(&context);
+  return message;
 }
 
 // Why zel_rmessage_new makes nothing: the type is unknown, or the slice
@@ -370,21 +530,26 @@ ZEL_COLD static zel_rmessage *new_failed(zel_registry *registry, const char *typ
 zel_rmessage *zel_rmessage_new(zel_registry *registry, const char *type_name,
                                const zel_slice *slice) {
   if (registry == nullptr) return nullptr;
-  if (type_name == nullptr) [[unlikely]] return new_failed(registry, type_name, slice);
+  if (type_name == nullptr) [[unlikely]]
+    return new_failed(registry, type_name, slice);
   message_def *type = _zelP_get_message(registry, type_name);
   if (type == nullptr || slice == nullptr || slice->len < 0 ||
       (slice->buffer == nullptr && slice->len != 0)) [[unlikely]] {
     return new_failed(registry, type_name, slice);
   }
-  zel_heap *heap = _zelH_new_cached(&registry->spare_pages, slice->len);
-  zel_rmessage record;
-  decode(&record, type, reinterpret_cast<const uint8_t *>(slice->buffer), slice->len, heap, 0);
-  if (record.type == nullptr) {
-    _zelH_delete_cached(&registry->spare_pages, heap);
-    return nullptr;
-  }
-  auto *message = _zelH_new_array<zel_rmessage>(heap);
-  *message = record;
+  // The first page holds the input's size and the root's table, so that a
+  // message of small fields costs one block even when its type is wide.
+  int32_t shift = 0;
+  const int64_t table =
+      slice->len == 0 ? 0
+                      : static_cast<int64_t>(table_entries(type->slot_count, slice->len, &shift) *
+                                             sizeof(reader_slot));
+  const int64_t hint = int64_t{slice->len} + static_cast<int64_t>(sizeof(zel_rmessage)) + table;
+  zel_heap *heap = _zelH_new_cached(&registry->spare_pages,
+                                    hint < INT32_MAX ? static_cast<int32_t>(hint) : INT32_MAX);
+  zel_rmessage *message =
+      decode(type, reinterpret_cast<const uint8_t *>(slice->buffer), slice->len, heap, 0);
+  if (message == nullptr) _zelH_delete_cached(&registry->spare_pages, heap);
   return message;
 }
 
@@ -395,47 +560,50 @@ void zel_rmessage_delete(zel_rmessage *message) {
 
 // ---- accessors ----
 
-// The record of a field present, or null. `hash` is the key's hash, reused
-// for the type's field map when the field is absent.
-static inline field_value *present(const zel_rmessage *message, const char *key, uint64_t hash) {
-  if (message->index == nullptr) return nullptr;
-  return static_cast<field_value *>(_zelM_sp_query_hash(message->index, key, hash));
+// The entry of `field` in the message's table when the field is present,
+// else null: a default instance has no table, and a field registered after
+// the message was decoded has a slot beyond it.
+static inline reader_slot *present(zel_rmessage *message, const field_def *field) {
+  if (static_cast<uint32_t>(field->slot) >= static_cast<uint32_t>(message->slot_count)) {
+    return nullptr;
+  }
+  reader_slot *slot = _zelR_entry(message, field->slot);
+  return slot->field != nullptr ? slot : nullptr;
 }
 
-// All 16 bytes zero. `zel_value{}` makes the first member zero; the enum
-// view's name pointer lies beyond it, and a compiler need not clear it.
-static inline void clear_value(zel_value *value) { std::memset(value, 0, sizeof *value); }
+// All 16 bytes zero. Never written through.
+static zel_value zero_value;
 
-// The value that `key`/`element` reads as and the field's descriptor type;
-// -1 with a zeroed value for a key the type does not declare.
-static int32_t lookup(const zel_rmessage *message, const char *key, int32_t element,
-                      zel_value *out) {
-  const uint64_t hash = _zelM_hash(key);
+// What `key`/`element` reads as: the value and the field it belongs to (null
+// for a key the type does not declare, with a zero value), and whether the
+// value was decoded (else it is the field's default).
+struct found_value {
+  zel_value *value;
   const field_def *field;
-  if (const field_value *slot = present(message, key, hash)) {
-    field = slot->field;
-    if (!_zelP_is_repeated(field->label)) {
-      *out = slot->value;
-      return field->type;
-    }
-    if (static_cast<uint32_t>(element) < static_cast<uint32_t>(slot->array.count)) {
-      _zelA_index(&slot->array, element, out);
-      return field->type;
-    }
-  } else {
-    field = static_cast<const field_def *>(_zelM_sp_query_hash(message->type->by_name, key, hash));
-    if (field == nullptr) {
-      clear_value(out);
-      return -1;
+  bool stored;
+};
+
+static found_value lookup(zel_rmessage *message, const char *key, int32_t element) {
+  const field_def *field = _zelP_find_field(message->type, key);
+  if (field == nullptr) return found_value{&zero_value, nullptr, false};
+  if (reader_slot *slot = present(message, field)) {
+    field = slot->field;  // fields sharing a name share the slot; the last one stored wins
+    if (!_zelP_is_repeated(field->label)) return found_value{&slot->value, field, true};
+    // A list enters its slot with its first value and only grows.
+    ZEL_ASSERT(slot->list.count > 0 && slot->list.count <= slot->list.capacity);
+    if (static_cast<uint32_t>(element) < static_cast<uint32_t>(slot->list.count)) {
+      return found_value{&slot->list.items[element], field, true};
     }
   }
   // An unresolved enum has no default pair to read.
   if (field->type == TYPE_ENUM && field->enum_type == nullptr) {
-    clear_value(out);
-  } else {
-    *out = field->default_value;
+    return found_value{&zero_value, field, false};
   }
-  return field->type;
+  return found_value{const_cast<zel_value *>(&field->default_value), field, false};
+}
+
+static inline int32_t type_of(const found_value &found) {
+  return found.field != nullptr ? found.field->type : -1;
 }
 
 // Records why an accessor read nothing: a null key (`text` then names the
@@ -455,17 +623,17 @@ ZEL_COLD static void accessor_error(const zel_rmessage *message, const char *key
 
 uint32_t zel_rmessage_integer(zel_rmessage *message, const char *key, int32_t element,
                               uint32_t *hi) {
-  zel_value value;
   int32_t type = -1;
   if (message != nullptr && key != nullptr) [[likely]] {
-    type = lookup(message, key, element, &value);
+    const found_value found = lookup(message, key, element);
+    type = type_of(found);
     if (_zelR_fits(type, FITS_INTEGER)) [[likely]] {
       if (type == TYPE_ENUM) {
         if (hi != nullptr) *hi = 0;
-        return static_cast<uint32_t>(value.e.id);
+        return static_cast<uint32_t>(found.value->e.id);
       }
-      if (hi != nullptr) *hi = value.i.hi;
-      return value.i.low;
+      if (hi != nullptr) *hi = found.value->i.hi;
+      return found.value->i.low;
     }
   }
   if (hi != nullptr) *hi = 0;
@@ -483,16 +651,28 @@ double zel_rmessage_real(zel_rmessage *message, const char *key, int32_t element
     accessor_error(message, key, 0, "rmessage_real null key");
     return 0.0;
   }
-  zel_value value;
-  const int32_t type = lookup(message, key, element, &value);
+  const found_value found = lookup(message, key, element);
+  const int32_t type = type_of(found);
   if (!_zelR_fits(type, FITS_REAL)) [[unlikely]] {
     // The bits of another type's value are no double.
-    accessor_error(message, key, type,
-                   type < 0 ? "rmessage_real query key error"
-                            : "rmessage_real field type mismatch");
+    accessor_error(
+        message, key, type,
+        type < 0 ? "rmessage_real query key error" : "rmessage_real field type mismatch");
     return 0.0;
   }
-  return value.real;
+  return found.value->real;
+}
+
+// A decoded string that still points at input without a final zero byte
+// gets its zero-terminated copy in the message's arena, once.
+static inline void own_string(const zel_rmessage *message, zel_value *value) {
+  if (value->s.len >= 0) [[likely]]
+    return;
+  const int32_t n = ~value->s.len;
+  auto *copy = static_cast<char *>(_zelH_alloc(message->heap, static_cast<size_t>(n) + 1));
+  std::memcpy(copy, value->s.buffer, static_cast<size_t>(n));
+  copy[n] = 0;
+  value->s = zel_slice{copy, n};
 }
 
 const char *zel_rmessage_string(zel_rmessage *message, const char *key, int32_t element,
@@ -503,23 +683,25 @@ const char *zel_rmessage_string(zel_rmessage *message, const char *key, int32_t 
     accessor_error(message, key, 0, "rmessage_string null key");
     return nullptr;
   }
-  zel_value value;
-  const int32_t type = lookup(message, key, element, &value);
+  const found_value found = lookup(message, key, element);
+  const int32_t type = type_of(found);
   if (type == TYPE_ENUM) {
     // Null for a number without a name in the enum.
-    const char *name = value.e.name;
+    const char *name =
+        found.stored ? enum_name(found.field, found.value->e.id) : found.value->e.name;
     if (name != nullptr && length != nullptr) *length = static_cast<int32_t>(std::strlen(name));
     return name;
   }
   if (!_zelR_fits(type, FITS_TEXT)) [[unlikely]] {
     // Other types hold no text: their value bits are not a pointer.
-    accessor_error(message, key, type,
-                   type < 0 ? "rmessage_string query key error"
-                            : "rmessage_string field type mismatch");
+    accessor_error(
+        message, key, type,
+        type < 0 ? "rmessage_string query key error" : "rmessage_string field type mismatch");
     return nullptr;
   }
-  if (length != nullptr) *length = value.s.len;
-  return value.s.buffer;
+  if (found.stored) own_string(message, found.value);
+  if (length != nullptr) *length = found.value->s.len;
+  return found.value->s.buffer;
 }
 
 // The default instance of a message type: made on first request and
@@ -530,9 +712,10 @@ static zel_rmessage *default_instance(message_def *type) {
   static_assert(std::atomic_ref<zel_rmessage *>::required_alignment <= alignof(zel_rmessage *));
   std::atomic_ref<zel_rmessage *> cell(type->default_instance);
   zel_rmessage *instance = cell.load(std::memory_order_acquire);
-  if (instance != nullptr) [[likely]] return instance;
+  if (instance != nullptr) [[likely]]
+    return instance;
   auto *made = static_cast<zel_rmessage *>(_zelM_malloc(sizeof(zel_rmessage)));
-  *made = zel_rmessage{type, nullptr, nullptr};
+  *made = zel_rmessage{type, nullptr, 0, 0};
   if (cell.compare_exchange_strong(instance, made, std::memory_order_acq_rel,
                                    std::memory_order_acquire)) {
     return made;
@@ -541,39 +724,44 @@ static zel_rmessage *default_instance(message_def *type) {
   return instance;
 }
 
+// Records why zel_rmessage_message found no message field under `key`.
+ZEL_COLD static void message_error(const zel_rmessage *message, const char *key,
+                                   const field_def *field) {
+  zel_registry *registry = message->type->registry;
+  const char *text = "Invalid key for sub-message";
+  if (field == nullptr) {
+    return _zelP_set_error_detail(registry, text, "%s: no field '%s' in %s", text, key,
+                                  message->type->key);
+  }
+  _zelP_set_error_detail(registry, text, "%s: field '%s' of %s is %s", text, key,
+                         message->type->key,
+                         field->type == TYPE_MESSAGE ? "of an unregistered message type"
+                                                     : _zelR_type_name(field->type));
+}
+
 zel_rmessage *zel_rmessage_message(zel_rmessage *message, const char *key, int32_t element) {
   if (message == nullptr) return nullptr;
   if (key == nullptr) [[unlikely]] {
     accessor_error(message, key, 0, "rmessage_message null key");
     return nullptr;
   }
-  const uint64_t hash = _zelM_hash(key);
-  const field_def *field;
-  if (field_value *slot = present(message, key, hash)) {
+  const field_def *field = _zelP_find_field(message->type, key);
+  if (field == nullptr) [[unlikely]] {
+    message_error(message, key, field);
+    return nullptr;
+  }
+  if (const reader_slot *slot = present(message, field)) {
     field = slot->field;
     if (field->type == TYPE_MESSAGE) {
-      if (!_zelP_is_repeated(field->label)) return &slot->message;
-      if (static_cast<uint32_t>(element) < static_cast<uint32_t>(slot->array.count)) {
-        // The element's pair {type, index} is the head of a message record.
-        return reinterpret_cast<zel_rmessage *>(_zelA_index_p(&slot->array, element));
+      if (!_zelP_is_repeated(field->label)) return slot->message;
+      if (static_cast<uint32_t>(element) < static_cast<uint32_t>(slot->list.count)) {
+        return static_cast<zel_rmessage *>(slot->list.items[element].p.first);
       }
       // An element outside the field reads as the default, like an absent field.
     }
-  } else {
-    field = static_cast<const field_def *>(_zelM_sp_query_hash(message->type->by_name, key, hash));
   }
-  if (field == nullptr || field->message_type == nullptr) [[unlikely]] {
-    zel_registry *registry = message->type->registry;
-    const char *text = "Invalid key for sub-message";
-    if (field == nullptr) {
-      _zelP_set_error_detail(registry, text, "%s: no field '%s' in %s", text, key,
-                             message->type->key);
-    } else {
-      _zelP_set_error_detail(registry, text, "%s: field '%s' of %s is %s", text, key,
-                             message->type->key,
-                             field->type == TYPE_MESSAGE ? "of an unregistered message type"
-                                                         : _zelR_type_name(field->type));
-    }
+  if (field->message_type == nullptr) [[unlikely]] {
+    message_error(message, key, field);
     return nullptr;
   }
   return default_instance(field->message_type);
@@ -585,16 +773,15 @@ int32_t zel_rmessage_size(zel_rmessage *message, const char *key) {
     accessor_error(message, key, 0, "rmessage_size null key");
     return 0;
   }
-  const uint64_t hash = _zelM_hash(key);
-  const field_value *slot = present(message, key, hash);
-  if (slot == nullptr) {
+  const field_def *field = _zelP_find_field(message->type, key);
+  if (field == nullptr) [[unlikely]] {
     // Absent reads as 0 silently; a key the type does not declare is a mistake.
-    if (_zelM_sp_query_hash(message->type->by_name, key, hash) == nullptr) [[unlikely]] {
-      accessor_error(message, key, -1, "rmessage_size query key error");
-    }
+    accessor_error(message, key, -1, "rmessage_size query key error");
     return 0;
   }
-  return _zelP_is_repeated(slot->field->label) ? slot->array.count : 1;
+  const reader_slot *slot = present(message, field);
+  if (slot == nullptr) return 0;
+  return _zelP_is_repeated(slot->field->label) ? slot->list.count : 1;
 }
 
 int32_t zel_rmessage_next(zel_rmessage *message, const char **key) {
@@ -602,10 +789,23 @@ int32_t zel_rmessage_next(zel_rmessage *message, const char **key) {
     if (message != nullptr) accessor_error(message, nullptr, 0, "rmessage_next null key");
     return 0;
   }
-  if (message == nullptr || message->index == nullptr) {
+  if (message == nullptr) {
     *key = nullptr;
     return 0;
   }
-  const auto *slot = static_cast<const field_value *>(_zelM_sp_next(message->index, key));
-  return slot != nullptr ? _zelP_type(slot->field, nullptr) : 0;
+  // Declaration order is slot order: the entry after the named field's.
+  int32_t from = 0;
+  if (*key != nullptr) {
+    const field_def *field = _zelP_find_field(message->type, *key);
+    from = field != nullptr ? field->slot + 1 : message->slot_count;
+  }
+  for (int32_t i = from < 0 ? 0 : from; i < message->slot_count; ++i) {
+    const reader_slot *entry = _zelR_entry(message, i);
+    if (entry->field != nullptr) {
+      *key = entry->field->name;
+      return _zelP_type(entry->field, nullptr);
+    }
+  }
+  *key = nullptr;
+  return 0;
 }

@@ -6,23 +6,69 @@
 
 #include "proto.h"
 
-// The first two words are also the element form of a repeated sub-message.
-struct zel_rmessage {
-  message_def *type;  // null only in a failed decode
-  map_sp *index;      // field name -> field_value; null in a default instance
-  zel_heap *heap;     // the root's arena
+// A repeated field's values in wire order, in the root's arena: `count` of
+// the `capacity` slots at `items` are in use. Sub-message elements hold
+// their record in p.first.
+struct reader_list {
+  zel_value *items;
+  int32_t count;
+  int32_t capacity;
 };
 
-// One per field present, in the arena. Which member is used follows from the
-// field's label and type.
-struct field_value {
-  const field_def *field;
+// One entry of a decoded message's table, at its field's slot. A string
+// whose content lacks a final zero byte is copied on first read: until then
+// its slice points into the input and its length is stored as ~length (below
+// 0), and the first read replaces it with a zero-terminated copy in the
+// arena, which every later read returns. Reading may thus write to the
+// message, which zel.h's threads contract allows: a reader belongs to one
+// thread at a time.
+struct reader_slot {
+  const field_def *field;  // the field whose value this holds; null: absent
   union {
-    zel_value value;
-    zel_rmessage message;
-    zel_array array;
+    zel_value value;        // singular scalar, enum (its number), string, bytes
+    zel_rmessage *message;  // singular sub-message
+    reader_list list;       // repeated field
   };
 };
+static_assert(sizeof(reader_list) == sizeof(zel_value) && sizeof(reader_slot) == 24);
+
+// A decoded message: this record, then its table of reader_slot entries.
+// The table has an entry per slot its type had when it was decoded, indexed
+// by slot (a field registered later has a slot beyond them and reads as
+// absent). A message whose type has more slots than its input has bytes
+// (every field it holds took one at least) has a hashed table instead, of
+// 2^(32 - hashed_shift) entries, more than its input could fill, in which a
+// slot's entry is found by hashing the slot: so a message of a wide type
+// holds a bounded multiple of its input.
+struct zel_rmessage {
+  message_def *type;     // never null
+  zel_heap *heap;        // the root's arena; null in a default instance
+  int32_t slot_count;    // 0 in a default instance and for an empty input
+  int32_t hashed_shift;  // 0: the table is indexed by slot
+};
+static_assert(sizeof(zel_rmessage) % alignof(reader_slot) == 0);
+
+inline reader_slot *_zelR_slots(zel_rmessage *message) {
+  return reinterpret_cast<reader_slot *>(message + 1);
+}
+inline const reader_slot *_zelR_slots(const zel_rmessage *message) {
+  return reinterpret_cast<const reader_slot *>(message + 1);
+}
+
+// The entry of `slot` (below slot_count) in the message's table: the one
+// that holds it, or, in a hashed table where it is absent, the free entry a
+// store would take (a hashed table always has free entries).
+inline reader_slot *_zelR_entry(zel_rmessage *message, int32_t slot) {
+  reader_slot *table = _zelR_slots(message);
+  const int32_t shift = message->hashed_shift;
+  if (shift == 0) [[likely]]
+    return &table[slot];
+  const uint32_t mask = 0xFFFFFFFFu >> shift;
+  for (uint32_t at = (static_cast<uint32_t>(slot) * 0x9E3779B1u) >> shift;; at = (at + 1) & mask) {
+    reader_slot *entry = &table[at];
+    if (entry->field == nullptr || entry->field->slot == slot) return entry;
+  }
+}
 
 // Marks the failure paths of the accessors and setters. GCC would otherwise
 // hand them fields of the reader or writer instead of its address, loading
@@ -73,9 +119,9 @@ inline bool _zelR_fits(int32_t type, uint8_t fits) {
 // The descriptor type's name as a .proto file spells it, for error details.
 inline const char *_zelR_type_name(int32_t type) {
   static constexpr const char *NAMES[TYPE_SINT64 + 1] = {
-      "type 0", "double", "float",  "int64",  "uint64", "int32",    "fixed64",
-      "fixed32", "bool",  "string", "group",  "message", "bytes",   "uint32",
-      "enum",   "sfixed32", "sfixed64", "sint32", "sint64"};
+      "type 0",  "double",   "float",    "int64",  "uint64",  "int32", "fixed64",
+      "fixed32", "bool",     "string",   "group",  "message", "bytes", "uint32",
+      "enum",    "sfixed32", "sfixed64", "sint32", "sint64"};
   return static_cast<uint32_t>(type) <= TYPE_SINT64 ? NAMES[type] : "unknown type";
 }
 

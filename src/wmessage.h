@@ -34,6 +34,6 @@ struct zel_wmessage {
 struct packed_entry {
   int32_t number;
   int32_t type;
-  zel_array values;  // in call order, on the writer's arena
+  zel_array values;    // in call order, on the writer's arena
   packed_entry *next;  // the entry of the next packed field set, or null
 };

@@ -199,7 +199,8 @@ TEST(Context, KeyLimits) {
       {"key of 2^32", Wire().raw_varint(uint64_t{1} << 32).raw("\x01").str(), 0, 0},
       {"key of 2^32 + 8", Wire().raw_varint((uint64_t{1} << 32) | 8).raw("\x01").str(), 0, 0},
       {"over-long key", std::string(10, '\x88') + "\x01\x01", 0, 0},
-      {"over-long key after an atom", std::string("\x08\x01") + std::string(10, '\x88') + "\x01\x01", 0, -1},
+      {"over-long key after an atom",
+       std::string("\x08\x01") + std::string(10, '\x88') + "\x01\x01", 0, -1},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -236,7 +237,8 @@ TEST(Context, Malformed) {
       {"varint value cut short at 9 bytes", std::string("\x08") + std::string(9, '\xFF'), 0},
       {"over-long varint value", std::string("\x08") + std::string(10, '\x80') + "\x08\x01", 0},
       {"over-long varint value at the very end", std::string("\x08") + std::string(10, '\xFF'), 0},
-      {"over-long varint value after an atom", std::string("\x08\x01\x08") + std::string(10, '\x80'), -1},
+      {"over-long varint value after an atom",
+       std::string("\x08\x01\x08") + std::string(10, '\x80'), -1},
       {"length cut short", "\x0A\x80", 0},
       {"length one past the end", "\x0A\x03xy", 0},
       {"length one past the end after atoms", two + "\x1A\x03xy", -2},
@@ -502,6 +504,105 @@ TEST(ContextPacked, NotPackable) {
     EXPECT_EQ(ctx.c.number, 0);
     EXPECT_EQ(ctx.c.atoms, nullptr);
     EXPECT_EQ(_g, before);
+  }
+}
+
+// Counting a run first and decoding it into room made once gives the
+// elements the pushing decoder gives, and says where a bad run stops.
+TEST(ContextPackedValues, CountThenDecode) {
+  struct Case {
+    const char *name;
+    int32_t type;
+    std::string bytes;
+    int32_t count;   // _zelC_packed_count
+    int32_t result;  // _zelC_packed_values
+    std::vector<std::pair<uint32_t, uint32_t>> values;
+  };
+  const Case cases[] = {
+      {"int32 1 150 2", TYPE_INT32, "\x01\x96\x01\x02", 3, 3, {{1, 0}, {150, 0}, {2, 0}}},
+      {"sint32 -2", TYPE_SINT32, "\x03", 1, 1, {{0xFFFFFFFE, 0xFFFFFFFF}}},
+      {"sint64 -1 1", TYPE_SINT64, "\x01\x02", 2, 2, {{0xFFFFFFFF, 0xFFFFFFFF}, {1, 0}}},
+      {"uint64 of ten bytes",
+       TYPE_UINT64,
+       std::string(9, '\xFF') + "\x01",
+       1,
+       1,
+       {{0xFFFFFFFF, 0xFFFFFFFF}}},
+      {"empty", TYPE_INT64, "", 0, 0, {}},
+      {"cut after one", TYPE_INT64, "\x05\x80", 1, -2, {{5, 0}}},
+      {"only a cut varint", TYPE_ENUM, "\x80\x80", 0, -1, {}},
+      {"over-long in the middle",
+       TYPE_UINT64,
+       "\x05"s + std::string(10, '\x80') + "\x06",
+       2,
+       -2,
+       {{5, 0}}},
+      {"fixed32 -1", TYPE_SFIXED32, "\xFF\xFF\xFF\xFF", 1, 1, {{0xFFFFFFFF, 0}}},
+      {"fixed64",
+       TYPE_FIXED64,
+       "\x01\x02\x03\x04\x05\x06\x07\x08",
+       1,
+       1,
+       {{0x04030201, 0x08070605}}},
+      {"fixed32 of 6 bytes", TYPE_FIXED32, "\x01\x02\x03\x04\x05\x06", -1, 0, {}},
+      {"string", TYPE_STRING, "\x01\x02", -1, 0, {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes input(c.bytes);
+    ASSERT_EQ(_zelC_packed_count(input.data(), input.size(), c.type), c.count);
+    if (c.count < 0) continue;
+    std::vector<zel_value> out(static_cast<size_t>(c.count) + 1);
+    std::memset(out.data(), 0xCD, sizeof(zel_value) * out.size());
+    ASSERT_EQ(_zelC_packed_values(input.data(), input.size(), c.type, c.count, out.data()),
+              c.result);
+    for (size_t i = 0; i < c.values.size(); ++i) {
+      EXPECT_EQ(out[i].i.low, c.values[i].first) << i;
+      EXPECT_EQ(out[i].i.hi, c.values[i].second) << i;
+    }
+    EXPECT_EQ(out[static_cast<size_t>(c.count)].i.low, 0xCDCDCDCDu) << "nothing past the room";
+  }
+  // Reals are widened or taken as they are.
+  const Bytes floats("\x00\x00\xC0\x3F"s + "\x00\x00\x00\x00\x00\x00\x04\x40"s);
+  zel_value real;
+  ASSERT_EQ(_zelC_packed_values(floats.data(), 4, TYPE_FLOAT, 1, &real), 1);
+  EXPECT_EQ(real.real, 1.5);
+  ASSERT_EQ(_zelC_packed_values(floats.data() + 4, 8, TYPE_DOUBLE, 1, &real), 1);
+  EXPECT_EQ(real.real, 2.5);
+}
+
+// On damaged runs of every packable type the two decoders agree: the same
+// elements, and failure exactly where _zelC_unpack_packed fails.
+TEST(ContextPackedValues, AgreeWithThePushingDecoder) {
+  std::mt19937 rng(777);
+  const int32_t types[] = {TYPE_INT64,   TYPE_SINT32, TYPE_SINT64, TYPE_ENUM,
+                           TYPE_FIXED32, TYPE_DOUBLE, TYPE_FLOAT,  TYPE_SFIXED64};
+  for (int round = 0; round < 2000; ++round) {
+    std::string bytes(rng() % 40, '\0');
+    for (char &b : bytes) b = static_cast<char>(rng() % 4 == 0 ? 0x80 | rng() : rng() & 0x7F);
+    const Bytes input(bytes);
+    const int32_t type = types[rng() % std::size(types)];
+    SCOPED_TRACE(testing::Message() << "type " << type << ", " << bytes.size() << " bytes");
+    zel_array array;
+    _zelA_open(&array);
+    const int32_t pushed = _zelC_unpack_packed(input.data(), input.size(), type, &array);
+    const int32_t count = _zelC_packed_count(input.data(), input.size(), type);
+    if (count < 0) {
+      EXPECT_EQ(pushed, -1);
+    } else {
+      std::vector<zel_value> out(static_cast<size_t>(count));
+      const int32_t result =
+          _zelC_packed_values(input.data(), input.size(), type, count, out.data());
+      const int32_t stored = result < 0 ? -1 - result : result;
+      EXPECT_EQ(pushed, result < 0 ? -1 : result);
+      ASSERT_EQ(zel_array_size(&array), stored);
+      for (int32_t i = 0; i < stored; ++i) {
+        zel_value v;
+        _zelA_index(&array, i, &v);
+        EXPECT_EQ(std::memcmp(&v, &out[static_cast<size_t>(i)], 8), 0) << i;
+      }
+    }
+    _zelA_close(&array);
   }
 }
 

@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <random>
-#include <atomic>
-#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -23,6 +23,7 @@
 #include "context.h"
 #include "map.h"
 #include "message_schema.h"
+#include "support/read.h"
 #include "wire_builder.h"
 
 namespace {
@@ -64,20 +65,6 @@ std::vector<std::pair<std::string, int32_t>> fields_of(zel_rmessage *message) {
   }
   EXPECT_EQ(key, nullptr);
   return out;
-}
-
-uint64_t integer(zel_rmessage *message, const char *key, int32_t element = 0) {
-  uint32_t hi = 0xDEADBEEF;
-  const uint32_t low = zel_rmessage_integer(message, key, element, &hi);
-  return uint64_t{hi} << 32 | low;
-}
-
-std::string text(zel_rmessage *message, const char *key, int32_t element = 0) {
-  int32_t length = -99;
-  const char *p = zel_rmessage_string(message, key, element, &length);
-  if (p == nullptr) return length == 0 ? "<null>" : "<null, bad length>";
-  EXPECT_EQ(p[length > 0 && p[length - 1] == 0 ? length - 1 : length], 0) << "not zero-terminated";
-  return std::string(p, static_cast<size_t>(length));
 }
 
 // ---- stored forms ----
@@ -167,6 +154,46 @@ TEST_F(Reader, StringsPointIntoTheInputOnlyWhenZeroEnded) {
   EXPECT_EQ(std::string(s, static_cast<size_t>(length)), std::string("a\0b", 3));
 }
 
+// A string without a final zero byte is copied when it is first read, not
+// when it is decoded: every read returns that one copy, the input stays as
+// it was, and a field or element never read is never copied.
+TEST_F(Reader, CopiesOfStringsAreMadeOnFirstReadAndKept) {
+  const std::string bytes =
+      Wire().bytes(9, "singular").bytes(29, "first").bytes(29, "second").bytes(29, "third").str();
+  Message message = read(bytes);
+  ASSERT_NE(message, nullptr);
+  zel_rmessage *m = message.get();
+  const char *input = inputs_.back().get();
+  const auto inside = [&](const char *p) { return p >= input && p < input + bytes.size(); };
+  struct Case {
+    const char *key;
+    int32_t element;
+    const char *want;
+  };
+  const Case cases[] = {{"s", 0, "singular"}, {"r_s", 2, "third"}, {"r_s", 0, "first"}};
+  std::vector<const char *> first;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.want);
+    int32_t length = 0;
+    const char *p = zel_rmessage_string(m, c.key, c.element, &length);
+    ASSERT_NE(p, nullptr);
+    EXPECT_FALSE(inside(p));
+    EXPECT_EQ(length, static_cast<int32_t>(std::strlen(c.want)));
+    EXPECT_STREQ(p, c.want);
+    first.push_back(p);
+  }
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].want);
+    int32_t length = 0;
+    EXPECT_EQ(zel_rmessage_string(m, cases[i].key, cases[i].element, &length), first[i])
+        << "the same copy on every later read";
+    EXPECT_EQ(length, static_cast<int32_t>(std::strlen(cases[i].want)));
+  }
+  EXPECT_EQ(std::memcmp(input, bytes.data(), bytes.size()), 0) << "the input is not written";
+  EXPECT_EQ(text(m, "r_s", 1), "second");
+  EXPECT_EQ(error(), "");
+}
+
 TEST_F(Reader, SmallMessageCostsTheArenaAlone) {
   const std::string bytes = Wire().varint(5, 123).varint(3, 456).bytes(9, "test string!").str();
   const int32_t before = _g;
@@ -217,6 +244,79 @@ TEST_F(Reader, EmptyBufferReadsDefaultsEverywhere) {
   EXPECT_EQ(error(), "");
 }
 
+// An empty message, root or nested, holds no table: a field present with
+// no content costs its record alone, and still counts as present.
+TEST_F(Reader, EmptyMessagesHoldNoTable) {
+  Message root = read("");
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->slot_count, 0);
+  Message message = read(Wire().message(11, Wire()).message(31, Wire()).str());
+  ASSERT_NE(message, nullptr);
+  EXPECT_GT(message->slot_count, 0);
+  for (const char *key : {"m", "r_m"}) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(zel_rmessage_size(message.get(), key), 1);
+    zel_rmessage *sub = zel_rmessage_message(message.get(), key, 0);
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->slot_count, 0);
+    EXPECT_NE(sub->heap, nullptr) << "decoded, not the default instance";
+    EXPECT_EQ(integer(sub, "x"), 0u);
+    EXPECT_TRUE(fields_of(sub).empty());
+  }
+  EXPECT_EQ(error(), "");
+}
+
+// A type of 1,000 int32 fields w1 .. w1000 (numbers 1 .. 1000), declared by
+// hand; the names live as long as the process.
+message_def *wide_type(zel_registry *registry) {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> out;
+    for (int i = 1; i <= 1000; ++i) out.push_back("w" + std::to_string(i));
+    return out;
+  }();
+  zel_array refs;
+  _zelA_open(&refs);
+  for (int i = 1; i <= 1000; ++i) {
+    field_def field{};
+    field.number = i;
+    field.name = names[static_cast<size_t>(i - 1)].c_str();
+    field.type = TYPE_INT32;
+    field.label = FIELD_OPTIONAL;
+    EXPECT_TRUE(_zelP_push_message(registry, "t.Wide", &field, &refs));
+  }
+  _zelA_close(&refs);
+  return _zelP_init_message(registry, "t.Wide");
+}
+
+TEST_F(Reader, WideTypesGetATableSizedByTheirInput) {
+  ASSERT_EQ(wide_type(registry_)->slot_count, 1000);
+  // A few fields of a wide type: a hashed table of fewer entries than the
+  // input has bytes (rounded up), which still finds every slot.
+  const std::string sparse = Wire().varint(1000, 4).varint(17, 3).varint(1, 1).varint(513, 2).str();
+  Message few = read(sparse, "t.Wide");
+  ASSERT_NE(few, nullptr);
+  ASSERT_NE(few->hashed_shift, 0);
+  EXPECT_LE(uint64_t{1} << (32 - few->hashed_shift), 2 * (sparse.size() + 2));
+  const std::vector<std::pair<std::string, int32_t>> order = {
+      {"w1", ZEL_TYPE_INT}, {"w17", ZEL_TYPE_INT}, {"w513", ZEL_TYPE_INT}, {"w1000", ZEL_TYPE_INT}};
+  EXPECT_EQ(fields_of(few.get()), order) << "declaration order, not wire order";
+  for (int i = 1; i <= 1000; ++i) {
+    const std::string key = "w" + std::to_string(i);
+    const uint64_t want = i == 1 ? 1 : i == 17 ? 3 : i == 513 ? 2 : i == 1000 ? 4 : 0;
+    ASSERT_EQ(integer(few.get(), key.c_str()), want) << key;
+    ASSERT_EQ(zel_rmessage_size(few.get(), key.c_str()), want != 0 ? 1 : 0) << key;
+  }
+  // Every field set: the table is indexed by slot.
+  Wire all;
+  for (uint32_t i = 1; i <= 1000; ++i) all.varint(i, i % 100);
+  Message dense = read(all.str(), "t.Wide");
+  ASSERT_NE(dense, nullptr);
+  EXPECT_EQ(dense->hashed_shift, 0);
+  EXPECT_EQ(fields_of(dense.get()).size(), 1000u);
+  EXPECT_EQ(integer(dense.get(), "w999"), 99u);
+  EXPECT_EQ(error(), "");
+}
+
 TEST_F(Reader, UndeclaredKeyReadsAsNothingWithAText) {
   Message message = read(Wire().varint(5, 1).str());
   ASSERT_NE(message, nullptr);
@@ -226,13 +326,15 @@ TEST_F(Reader, UndeclaredKeyReadsAsNothingWithAText) {
   EXPECT_EQ(zel_rmessage_real(m, "nope", 0), 0.0);
   EXPECT_EQ(error(), "rmessage_real query key error");
   EXPECT_EQ(text(m, "nope"), "<null>");
-  EXPECT_EQ(zel_error_detail(registry_), std::string("rmessage_string query key error: no field 'nope' in t.All"));
+  EXPECT_EQ(zel_error_detail(registry_),
+            std::string("rmessage_string query key error: no field 'nope' in t.All"));
   EXPECT_EQ(zel_rmessage_size(m, "nope"), 0);
   EXPECT_EQ(error(), "rmessage_size query key error");
   EXPECT_EQ(zel_rmessage_size(m, "d"), 0);
   EXPECT_EQ(error(), "") << "a declared field that is absent is no mistake";
   EXPECT_EQ(zel_rmessage_message(m, "nope", 0), nullptr);
-  EXPECT_EQ(zel_error_detail(registry_), std::string("Invalid key for sub-message: no field 'nope' in t.All"));
+  EXPECT_EQ(zel_error_detail(registry_),
+            std::string("Invalid key for sub-message: no field 'nope' in t.All"));
   // A field that is not a message field, present or absent, is refused too.
   EXPECT_EQ(zel_rmessage_message(m, "i32", 0), nullptr);
   EXPECT_EQ(error(), "Invalid key for sub-message");
@@ -252,7 +354,7 @@ TEST_F(Reader, AbsentSubMessageIsTheCachedDefaultInstance) {
   EXPECT_EQ(zel_rmessage_message(message.get(), "m", 0), instance);
   EXPECT_EQ(instance->type, _zelP_get_message(registry_, "t.Node"));
   EXPECT_EQ(instance->type->default_instance, instance);
-  EXPECT_EQ(instance->index, nullptr);
+  EXPECT_EQ(instance->slot_count, 0) << "no table";
   EXPECT_TRUE(fields_of(instance).empty());
   EXPECT_EQ(integer(instance, "x"), 0u);
   EXPECT_EQ(text(instance, "name"), "");
@@ -278,16 +380,17 @@ bool every_thread_gets_one_instance() {
     zel_registry *registry = make_registry();
     const zel_slice empty{nullptr, 0};
     std::vector<Message> messages;
-    for (int t = 0; t < THREADS; ++t) messages.emplace_back(zel_rmessage_new(registry, "t.All", &empty));
+    for (int t = 0; t < THREADS; ++t)
+      messages.emplace_back(zel_rmessage_new(registry, "t.All", &empty));
     std::atomic<int> ready{0};
     std::vector<zel_rmessage *> got(THREADS, nullptr);
     std::vector<std::thread> threads;
     for (int t = 0; t < THREADS; ++t) {
       threads.emplace_back([&, t] {
         ready.fetch_add(1);
-        while (ready.load() < THREADS) {
-        }
-        got[static_cast<size_t>(t)] = zel_rmessage_message(messages[static_cast<size_t>(t)].get(), "m", 0);
+        while (ready.load() < THREADS) {}
+        got[static_cast<size_t>(t)] =
+            zel_rmessage_message(messages[static_cast<size_t>(t)].get(), "m", 0);
       });
     }
     for (std::thread &thread : threads) thread.join();
@@ -309,8 +412,8 @@ TEST_F(Reader, DefaultInstanceIsPublishedOnceUnderConcurrentFirstRequests) {
 // ---- repeated and packed ----
 
 TEST_F(Reader, RepeatedAtomsKeepWireOrderAcrossOtherFields) {
-  Message message = read(
-      Wire().varint(25, 1).varint(5, 9).varint(25, 2).bytes(9, "x").varint(25, 3).str());
+  Message message =
+      read(Wire().varint(25, 1).varint(5, 9).varint(25, 2).bytes(9, "x").varint(25, 3).str());
   ASSERT_NE(message, nullptr);
   zel_rmessage *m = message.get();
   ASSERT_EQ(zel_rmessage_size(m, "r_i32"), 3);
@@ -418,7 +521,7 @@ TEST_F(Reader, RepeatedSubMessagesAreHandlesIntoTheArray) {
   // An element outside the field reads as the default instance.
   zel_rmessage *instance = zel_rmessage_message(m, "m", 0);  // absent: the default
   ASSERT_NE(instance, nullptr);
-  EXPECT_EQ(instance->index, nullptr);
+  EXPECT_EQ(instance->slot_count, 0) << "no table";
   EXPECT_EQ(zel_rmessage_message(m, "r_m", 3), instance);
   EXPECT_EQ(zel_rmessage_message(m, "r_m", -1), instance);
   EXPECT_EQ(integer(zel_rmessage_message(m, "r_m", 3), "x"), 0u);
@@ -451,12 +554,12 @@ TEST_F(Reader, LastOccurrenceOfASingularFieldWins) {
 
 // Fields of one type that share a name: registration and the type tables
 // keep only the first field of a name, but the reader must not depend on
-// that. Before it did not, the register fuzz target found a heap overflow
-// there (input fuzz/corpus/register/regress-duplicate-field-name): the
-// reader recorded an atom of one field into the record another field of that
-// name had left, whose shape differs. Here t.All's repeated fields r_s and
-// r_m are renamed in place to the names of the singular fields i32 and d;
-// the field an atom belongs to owns the name's record from then on.
+// that: such fields share a slot, and the field that stored last owns it. Before it did not, the
+// register fuzz target found a heap overflow there (input
+// fuzz/corpus/register/regress-duplicate-field-name): the reader recorded an atom of one field into
+// the record another field of that name had left, whose shape differs. Here t.All's repeated fields
+// r_s and r_m are renamed in place to the names (and slots) of the singular fields i32 and d; the
+// field an atom belongs to owns the name's entry from then on.
 TEST_F(Reader, FieldsSharingANameEachKeepTheirOwnRecord) {
   message_def *all = _zelP_get_message(registry_, "t.All");
   ASSERT_NE(all, nullptr);
@@ -470,6 +573,7 @@ TEST_F(Reader, FieldsSharingANameEachKeepTheirOwnRecord) {
     ASSERT_NE(owner, nullptr);
     renamed->name = owner->name;
     renamed->name_hash = owner->name_hash;
+    renamed->slot = owner->slot;  // one slot per name, as registration gives them
   }
   struct Case {
     const char *name;
@@ -477,20 +581,26 @@ TEST_F(Reader, FieldsSharingANameEachKeepTheirOwnRecord) {
     std::function<void(zel_rmessage *)> check;
   };
   const Case cases[] = {
-      {"singular int then repeated strings", Wire().varint(5, 7).bytes(29, "abc").bytes(29, "de").str(),
+      {"singular int then repeated strings",
+       Wire().varint(5, 7).bytes(29, "abc").bytes(29, "de").str(),
        [](zel_rmessage *m) {
          EXPECT_EQ(zel_rmessage_size(m, "i32"), 2);
          EXPECT_EQ(text(m, "i32", 0), "abc");
          EXPECT_EQ(text(m, "i32", 1), "de");
        }},
-      {"repeated strings then singular int", Wire().bytes(29, "abc").bytes(29, "de").varint(5, 7).str(),
+      {"repeated strings then singular int",
+       Wire().bytes(29, "abc").bytes(29, "de").varint(5, 7).str(),
        [](zel_rmessage *m) {
          EXPECT_EQ(zel_rmessage_size(m, "i32"), 1);
          EXPECT_EQ(integer(m, "i32"), 7u);
        }},
       {"double then repeated messages",
-       Wire().dbl(1, 2.5).message(31, Wire().varint(1, 1)).message(31, Wire().varint(1, 2))
-           .message(31, Wire()).str(),
+       Wire()
+           .dbl(1, 2.5)
+           .message(31, Wire().varint(1, 1))
+           .message(31, Wire().varint(1, 2))
+           .message(31, Wire())
+           .str(),
        [](zel_rmessage *m) {
          EXPECT_EQ(zel_rmessage_size(m, "d"), 3);
          zel_rmessage *second = zel_rmessage_message(m, "d", 1);
@@ -498,7 +608,12 @@ TEST_F(Reader, FieldsSharingANameEachKeepTheirOwnRecord) {
          EXPECT_EQ(integer(second, "x"), 2u);
        }},
       {"repeated messages then double",
-       Wire().message(31, Wire().varint(1, 1)).message(31, Wire()).message(31, Wire()).dbl(1, 2.5).str(),
+       Wire()
+           .message(31, Wire().varint(1, 1))
+           .message(31, Wire())
+           .message(31, Wire())
+           .dbl(1, 2.5)
+           .str(),
        [](zel_rmessage *m) {
          EXPECT_EQ(zel_rmessage_size(m, "d"), 1);
          EXPECT_EQ(zel_rmessage_real(m, "d", 0), 2.5);
@@ -513,6 +628,70 @@ TEST_F(Reader, FieldsSharingANameEachKeepTheirOwnRecord) {
   }
 }
 
+// A reader keeps the table its type had when it was decoded. Fields pushed
+// into the type later (as registration does for extensions) get slots beyond
+// it: the old reader reads them as absent, with their defaults and no text,
+// while a reader made afterwards has them, after the fields declared before.
+TEST_F(Reader, ReadersMadeBeforeAnExtensionReadItsFieldsAsAbsent) {
+  const std::string bytes = Wire().varint(5, 7).varint(1500, 9).bytes(1501, "late").str();
+  Message before = read(bytes);
+  ASSERT_NE(before, nullptr);
+  message_def *all = _zelP_get_message(registry_, "t.All");
+  const int32_t slots = all->slot_count;
+  EXPECT_EQ(before->slot_count, slots);
+  EXPECT_EQ(fields_of(before.get()).size(), 1u) << "1500 and 1501 are not declared yet";
+
+  zel_array refs;
+  _zelA_open(&refs);
+  field_def number{};
+  number.number = 1500;
+  number.name = "t.late_i32";
+  number.type = TYPE_INT32;
+  number.label = FIELD_OPTIONAL;
+  number.default_value.i.low = 42;
+  field_def text_field = number;
+  text_field.number = 1501;
+  text_field.name = "t.late_s";
+  text_field.type = TYPE_STRING;
+  text_field.default_value.s = zel_slice{const_cast<char *>("dflt"), 4};
+  field_def list = number;
+  list.number = 1502;
+  list.name = "t.late_r";
+  list.label = FIELD_REPEATED;
+  ASSERT_TRUE(_zelP_push_message(registry_, "t.All", &number, &refs));
+  ASSERT_TRUE(_zelP_push_message(registry_, "t.All", &text_field, &refs));
+  ASSERT_TRUE(_zelP_push_message(registry_, "t.All", &list, &refs));
+  ASSERT_EQ(_zelP_init_message(registry_, "t.All"), all);
+  _zelA_close(&refs);
+  ASSERT_EQ(all->slot_count, slots + 3);
+
+  zel_rmessage *old = before.get();
+  EXPECT_EQ(integer(old, "i32"), 7u);
+  EXPECT_EQ(integer(old, "t.late_i32"), 42u);
+  EXPECT_EQ(text(old, "t.late_s"), "dflt");
+  EXPECT_EQ(zel_rmessage_size(old, "t.late_i32"), 0);
+  EXPECT_EQ(zel_rmessage_size(old, "t.late_r"), 0);
+  EXPECT_EQ(integer(old, "t.late_r", 0), 42u);
+  const std::vector<std::pair<std::string, int32_t>> old_fields = {{"i32", ZEL_TYPE_INT}};
+  EXPECT_EQ(fields_of(old), old_fields);
+  EXPECT_EQ(error(), "");
+
+  Message after = read(bytes + Wire().varint(1502, 3).varint(1502, 4).str());
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(after->slot_count, slots + 3);
+  EXPECT_EQ(integer(after.get(), "t.late_i32"), 9u);
+  EXPECT_EQ(text(after.get(), "t.late_s"), "late");
+  EXPECT_EQ(zel_rmessage_size(after.get(), "t.late_r"), 2);
+  EXPECT_EQ(integer(after.get(), "t.late_r", 1), 4u);
+  const std::vector<std::pair<std::string, int32_t>> new_fields = {
+      {"i32", ZEL_TYPE_INT},
+      {"t.late_i32", ZEL_TYPE_INT},
+      {"t.late_s", ZEL_TYPE_STRING},
+      {"t.late_r", ZEL_TYPE_INT | ZEL_TYPE_REPEATED}};
+  EXPECT_EQ(fields_of(after.get()), new_fields) << "declaration order";
+  EXPECT_EQ(error(), "");
+}
+
 TEST_F(Reader, IterationVisitsEachFieldPresentOnce) {
   Message message = read(Wire()
                              .varint(5, 1)
@@ -525,17 +704,15 @@ TEST_F(Reader, IterationVisitsEachFieldPresentOnce) {
                              .bytes(1000, "zz")
                              .str());
   ASSERT_NE(message, nullptr);
-  const auto fields = fields_of(message.get());
-  const std::set<std::pair<std::string, int32_t>> got(fields.begin(), fields.end());
-  const std::set<std::pair<std::string, int32_t>> want = {
+  // In declaration order (the order of t.All's fields), not wire order.
+  const std::vector<std::pair<std::string, int32_t>> want = {
       {"i32", ZEL_TYPE_INT},
-      {"r_i32", ZEL_TYPE_INT | ZEL_TYPE_REPEATED},
       {"s", ZEL_TYPE_STRING},
       {"m", ZEL_TYPE_MESSAGE},
+      {"r_i32", ZEL_TYPE_INT | ZEL_TYPE_REPEATED},
       {"p_i32", ZEL_TYPE_INT | ZEL_TYPE_REPEATED},
   };
-  EXPECT_EQ(fields.size(), want.size());
-  EXPECT_EQ(got, want);
+  EXPECT_EQ(fields_of(message.get()), want);
   EXPECT_EQ(error(), "");
 }
 
@@ -627,7 +804,8 @@ TEST_F(Reader, SubMessageThatDoesNotTokenizeReadsAsDefault) {
   EXPECT_EQ(error(), "rmessage decode context error");
   zel_rmessage *m = message.get();
   EXPECT_EQ(zel_rmessage_size(m, "m"), 0);
-  EXPECT_EQ(zel_rmessage_message(m, "m", 0), _zelP_get_message(registry_, "t.Node")->default_instance);
+  EXPECT_EQ(zel_rmessage_message(m, "m", 0),
+            _zelP_get_message(registry_, "t.Node")->default_instance);
   EXPECT_EQ(integer(m, "i32"), 3u);
 }
 
@@ -793,7 +971,7 @@ TEST_F(Reader, MismatchDetailNamesTheFieldAndItsType) {
 struct NullCase {
   const char *name;
   std::function<bool(zel_rmessage *)> call;  // true when the failure value came back
-  const char *error;  // the text with a message at hand, "" without one
+  const char *error;                         // the text with a message at hand, "" without one
 };
 
 TEST_F(Reader, NullHandlesAndKeysFailWithoutADereference) {
@@ -919,7 +1097,7 @@ TEST_F(Reader, NestedLevelsUpToTheBoundAreDecoded) {
     ASSERT_EQ(integer(node, "x"), uint64_t(depth));
     node = zel_rmessage_message(node, "child", 0);
   }
-  EXPECT_EQ(node->index, nullptr) << "below the last level: the default instance";
+  EXPECT_EQ(node->slot_count, 0) << "below the last level: the default instance";
 }
 
 TEST_F(Reader, LevelBeyondTheBoundIsDroppedAndDecodingGoesOn) {
@@ -993,10 +1171,18 @@ TEST_F(Reader, MutatedInputNeverReadsOutside) {
     for (int e = 0; e < edits; ++e) {
       const size_t at = random() % bytes.size();
       switch (random() % 4) {
-        case 0: bytes[at] = static_cast<char>(random()); break;
-        case 1: bytes[at] = static_cast<char>(bytes[at] ^ (1 << (random() % 8))); break;
-        case 2: bytes.resize(at); break;
-        default: bytes.insert(at, 1, static_cast<char>(random())); break;
+        case 0:
+          bytes[at] = static_cast<char>(random());
+          break;
+        case 1:
+          bytes[at] = static_cast<char>(bytes[at] ^ (1 << (random() % 8)));
+          break;
+        case 2:
+          bytes.resize(at);
+          break;
+        default:
+          bytes.insert(at, 1, static_cast<char>(random()));
+          break;
       }
       if (bytes.empty()) break;
     }
