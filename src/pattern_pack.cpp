@@ -251,6 +251,23 @@ static bool equals_default(const pattern_field &entry, const uint8_t *slot) {
   return len == static_cast<size_t>(def_len) && std::memcmp(s.buffer, def.buffer, len) == 0;
 }
 
+// The bits of an integer slot's value, as slot_number reads it: an integer
+// slot equals its default when the two agree in them. 0 for the other kinds.
+static uint64_t integer_mask(int32_t ctype) {
+  switch (ctype) {
+    case CTYPE_INT32:
+      return 0xFFFFFFFFu;
+    case CTYPE_INT64:
+      return ~uint64_t{0};
+    case CTYPE_INT8:
+      return 0xFFu;
+    case CTYPE_INT16:
+      return 0xFFFFu;
+    default:
+      return 0;
+  }
+}
+
 // Writes one entry's slot by its plan: 0 or more on success, -1 when it
 // does not fit, PACK_BAD_LENGTH for a slice length pack refuses.
 [[nodiscard]] static int32_t pack_entry(const pattern_field &entry, wire_sink *out,
@@ -260,9 +277,12 @@ static bool equals_default(const pattern_field &entry, const uint8_t *slot) {
       entry.pack.op != PACK_UNPLANNED ? entry.pack : (planned = plan_of(entry), planned);
   const uint8_t *slot = record + entry.offset;
   switch (plan.op) {
-    case PACK_OPTIONAL_NUMBER:
-      if (equals_default(entry, slot)) return 0;
-      [[fallthrough]];
+    case PACK_OPTIONAL_NUMBER: {
+      const uint64_t v = slot_number(entry.ctype, slot);
+      const uint64_t mask = integer_mask(entry.ctype);
+      if (mask != 0 ? v == (default_integer(entry) & mask) : equals_default(entry, slot)) return 0;
+      return pack_number(plan, entry.field_type, v, out);
+    }
     case PACK_NUMBER:
       return pack_number(plan, entry.field_type, slot_number(entry.ctype, slot), out);
     case PACK_OPTIONAL_SLICE:
