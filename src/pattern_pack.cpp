@@ -137,6 +137,23 @@ static uint8_t *put_key(uint8_t *at, const pack_plan &plan) {
   return value < 0 ? -1 : plan.key_len + value;
 }
 
+// Copies n bytes (0 or more); the short texts of most records without a
+// call, in two copies of a fixed width that may overlap.
+[[gnu::always_inline]] static inline void copy_bytes(uint8_t *to, const uint8_t *from, int32_t n) {
+  const auto size = static_cast<size_t>(n);
+  if (n > 16) {
+    std::memcpy(to, from, size);
+  } else if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + size - 8, from + size - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + size - 4, from + size - 4, 4);
+  } else {
+    for (size_t i = 0; i < size; ++i) to[i] = from[i];
+  }
+}
+
 // One slice occurrence, key, length and bytes, of a slot or an element: the
 // bytes written, -1, or PACK_BAD_LENGTH. A length of 0 and above is the byte
 // count (0 is an empty value, never strlen: the unpacker leaves empty slices
@@ -154,7 +171,7 @@ static uint8_t *put_key(uint8_t *at, const pack_plan &plan) {
   if (out->end - out->at - pieces >= n) [[likely]] {
     uint8_t *at = put_key(out->at, plan);
     at += _zelV_encode32(static_cast<uint32_t>(n), at);
-    if (n > 0) std::memcpy(at, s.buffer, static_cast<size_t>(n));
+    copy_bytes(at, reinterpret_cast<const uint8_t *>(s.buffer), n);
     at += n;
     const auto written = static_cast<int32_t>(at - out->at);
     out->at = at;
