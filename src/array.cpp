@@ -80,6 +80,37 @@ void _zelA_reserve(zel_array *array, int32_t total) {
   }
 }
 
+zel_value *_zelA_extend(zel_array *array, int32_t n) {
+  const int32_t old = array->count;
+  ZEL_ASSERT(n >= 0 && old <= INT32_MAX - n);
+  const int32_t total = old + n;
+  if (total <= 2) {
+    array->count = total;
+    return array->inline_slots + old;
+  }
+  const int32_t room = _zelA_room(array);
+  if (old <= 2) {
+    // Into a first block: the room noted, or what the values need.
+    move_to_block(array, room > total ? room : total);
+  } else if (total > room) {
+    move_to_block(array, total);
+  }
+  array->count = total;
+  return array->items + old;
+}
+
+void _zelA_truncate(zel_array *array, int32_t count) {
+  ZEL_ASSERT(count >= 0 && count <= array->count);
+  if (array->count > 2 && count <= 2) {
+    zel_value *block = array->items;
+    for (int32_t i = 0; i < count; ++i) array->inline_slots[i] = block[i];
+    if (array->heap == nullptr) _zelM_free(block);
+    array->items = array->inline_slots;
+    _zelA_set_room(array, 0);
+  }
+  array->count = count;
+}
+
 int32_t _zelA_capacity(const zel_array *array) { return array->count <= 2 ? 2 : _zelA_room(array); }
 
 // ---- public accessors ----

@@ -28,6 +28,15 @@ void _zelA_push_slow(zel_array *array, const zel_value *value);
 // so copying it stays harmless.
 void _zelA_reserve(zel_array *array, int32_t total);
 
+// Puts `n` more values in use at the array's end and returns the first of
+// them, which the caller fills, all `n`, before any other use of the array:
+// one growth at most, to exactly the room needed when it must grow.
+[[nodiscard]] zel_value *_zelA_extend(zel_array *array, int32_t n);
+// Drops the values past the first `count` (at most the array's count). An
+// array cut back to two values or fewer takes them into its handle again and
+// releases a counted block.
+void _zelA_truncate(zel_array *array, int32_t count);
+
 // The slots of the array's block (its capacity) past two values, and while
 // inline the room noted by _zelA_reserve; kept in the handle's reserved bytes.
 inline int32_t _zelA_room(const zel_array *array) {

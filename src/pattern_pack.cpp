@@ -137,6 +137,23 @@ static uint8_t *put_key(uint8_t *at, const pack_plan &plan) {
   return value < 0 ? -1 : plan.key_len + value;
 }
 
+// Copies n bytes (0 or more); the short texts of most records without a
+// call, in two copies of a fixed width that may overlap.
+[[gnu::always_inline]] static inline void copy_bytes(uint8_t *to, const uint8_t *from, int32_t n) {
+  const auto size = static_cast<size_t>(n);
+  if (n > 16) {
+    std::memcpy(to, from, size);
+  } else if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + size - 8, from + size - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + size - 4, from + size - 4, 4);
+  } else {
+    for (size_t i = 0; i < size; ++i) to[i] = from[i];
+  }
+}
+
 // One slice occurrence, key, length and bytes, of a slot or an element: the
 // bytes written, -1, or PACK_BAD_LENGTH. A length of 0 and above is the byte
 // count (0 is an empty value, never strlen: the unpacker leaves empty slices
@@ -154,7 +171,7 @@ static uint8_t *put_key(uint8_t *at, const pack_plan &plan) {
   if (out->end - out->at - pieces >= n) [[likely]] {
     uint8_t *at = put_key(out->at, plan);
     at += _zelV_encode32(static_cast<uint32_t>(n), at);
-    if (n > 0) std::memcpy(at, s.buffer, static_cast<size_t>(n));
+    copy_bytes(at, reinterpret_cast<const uint8_t *>(s.buffer), n);
     at += n;
     const auto written = static_cast<int32_t>(at - out->at);
     out->at = at;
@@ -251,6 +268,23 @@ static bool equals_default(const pattern_field &entry, const uint8_t *slot) {
   return len == static_cast<size_t>(def_len) && std::memcmp(s.buffer, def.buffer, len) == 0;
 }
 
+// The bits of an integer slot's value, as slot_number reads it: an integer
+// slot equals its default when the two agree in them. 0 for the other kinds.
+static uint64_t integer_mask(int32_t ctype) {
+  switch (ctype) {
+    case CTYPE_INT32:
+      return 0xFFFFFFFFu;
+    case CTYPE_INT64:
+      return ~uint64_t{0};
+    case CTYPE_INT8:
+      return 0xFFu;
+    case CTYPE_INT16:
+      return 0xFFFFu;
+    default:
+      return 0;
+  }
+}
+
 // Writes one entry's slot by its plan: 0 or more on success, -1 when it
 // does not fit, PACK_BAD_LENGTH for a slice length pack refuses.
 [[nodiscard]] static int32_t pack_entry(const pattern_field &entry, wire_sink *out,
@@ -260,9 +294,12 @@ static bool equals_default(const pattern_field &entry, const uint8_t *slot) {
       entry.pack.op != PACK_UNPLANNED ? entry.pack : (planned = plan_of(entry), planned);
   const uint8_t *slot = record + entry.offset;
   switch (plan.op) {
-    case PACK_OPTIONAL_NUMBER:
-      if (equals_default(entry, slot)) return 0;
-      [[fallthrough]];
+    case PACK_OPTIONAL_NUMBER: {
+      const uint64_t v = slot_number(entry.ctype, slot);
+      const uint64_t mask = integer_mask(entry.ctype);
+      if (mask != 0 ? v == (default_integer(entry) & mask) : equals_default(entry, slot)) return 0;
+      return pack_number(plan, entry.field_type, v, out);
+    }
     case PACK_NUMBER:
       return pack_number(plan, entry.field_type, slot_number(entry.ctype, slot), out);
     case PACK_OPTIONAL_SLICE:

@@ -234,6 +234,79 @@ static int32_t run_elements(const uint8_t *run, int32_t size, int32_t field_type
   return n;
 }
 
+// ---- packed runs ----
+
+[[gnu::always_inline]] static inline int read_varint(const uint8_t *p, int32_t remain,
+                                                     uint32_t *low, uint32_t *hi);
+
+// The fixed-width elements of a packed run in form `Form`, all put in use
+// at once: false, with none added, when the size is no multiple of the width.
+template <uint8_t Form>
+[[nodiscard]] static bool unpack_fixed(const uint8_t *run, int32_t size, zel_array *array) {
+  constexpr int32_t width = Form == FORM_FIXED64 || Form == FORM_DOUBLE ? 8 : 4;
+  if (size % width != 0) return false;
+  const int32_t n = size / width;
+  zel_value *items = _zelA_extend(array, n);
+  for (int32_t i = 0; i < n; ++i, run += width) {
+    zel_value v{};
+    const uint32_t hi = width == 8 ? _zelV_load32(run + 4) : 0;
+    _zelV_number_value(Form, _zelV_load32(run), hi, &v);
+    items[i] = v;
+  }
+  return true;
+}
+
+// The `n` varint elements of a packed run of `size` bytes (n counted by
+// run_elements) in form `Form`, all put in use at once: false at a varint
+// cut short by the end of the run, or over-long, with the elements before
+// it kept.
+template <uint8_t Form>
+[[nodiscard]] static bool unpack_varints(const uint8_t *run, int32_t size, int32_t n,
+                                         zel_array *array) {
+  const int32_t before = array->count;
+  zel_value *items = _zelA_extend(array, n);
+  const uint8_t *p = run;
+  const uint8_t *const end = run + size;
+  for (int32_t i = 0; i < n; ++i) {
+    zel_value v{};
+    const int k = read_varint(p, static_cast<int32_t>(end - p), &v.i.low, &v.i.hi);
+    if (k == 0) [[unlikely]] {
+      _zelA_truncate(array, before + i);
+      return false;
+    }
+    _zelV_number_value(Form, v.i.low, v.i.hi, &v);
+    items[i] = v;
+    p += k;
+  }
+  // Every varint ends at a byte counted, so only an unfinished one is left.
+  return p == end;
+}
+
+// The elements of a packed run of a number field appended to the array,
+// decoded as the field's type says: false when the run is malformed.
+[[nodiscard]] static bool unpack_run(const uint8_t *run, int32_t size, int32_t field_type,
+                                     zel_array *array) {
+  const field_type_info &info = _zelV_type_info(field_type);
+  if (info.packed_width < 0) return false;  // strings, bytes, messages and groups
+  const int32_t n = info.packed_width == 0 ? run_elements(run, size, field_type) : 0;
+  switch (info.form) {
+    case FORM_DOUBLE:
+      return unpack_fixed<FORM_DOUBLE>(run, size, array);
+    case FORM_FLOAT:
+      return unpack_fixed<FORM_FLOAT>(run, size, array);
+    case FORM_FIXED64:
+      return unpack_fixed<FORM_FIXED64>(run, size, array);
+    case FORM_FIXED32:
+      return unpack_fixed<FORM_FIXED32>(run, size, array);
+    case FORM_ZIGZAG32:
+      return unpack_varints<FORM_ZIGZAG32>(run, size, n, array);
+    case FORM_ZIGZAG64:
+      return unpack_varints<FORM_ZIGZAG64>(run, size, n, array);
+    default:
+      return unpack_varints<FORM_VARINT64>(run, size, n, array);  // the raw pair
+  }
+}
+
 // An atom into an array slot, the handle worked on in an aligned copy.
 // Either form comes in: a number field sent as a packed run (as proto3
 // writers do) gives the run's elements, sized for all of them first, and a
@@ -254,8 +327,7 @@ static int32_t run_elements(const uint8_t *run, int32_t size, int32_t field_type
   } else if (delimited) {
     const zel_slice run = atom_slice(input, atom);
     const auto *bytes = reinterpret_cast<const uint8_t *>(run.buffer);
-    _zelA_reserve(&array, array.count + run_elements(bytes, run.len, field_type));
-    stored = _zelC_unpack_packed(bytes, run.len, field_type, &array) >= 0;
+    stored = unpack_run(bytes, run.len, field_type, &array);
     more = -1;
   } else {
     _zelV_number_value(_zelV_type_info(field_type).form, atom.low, atom.hi, &value);
@@ -365,22 +437,42 @@ void _zelP_index(zel_pattern *pattern) {
 
 // ---- reading the input ----
 
-// _zelV_read, with varints of up to four bytes decoded in place also within
-// the last ten bytes of the input, where small messages lie whole.
+// _zelV_read, with varints of up to four bytes decoded in place wherever
+// four bytes remain, and within the last four bytes of the input too.
 [[gnu::always_inline]] static inline int read_varint(const uint8_t *p, int32_t remain,
                                                      uint32_t *low, uint32_t *hi) {
-  if (remain < 10) {
-    uint32_t v = 0;
-    for (int32_t i = 0; i < remain && i < 4; ++i) {
-      v |= uint32_t{p[i] & 0x7Fu} << (7 * i);
-      if (p[i] < 0x80) {
-        *low = v;
-        *hi = 0;
-        return i + 1;
+  if (remain >= 4) [[likely]] {
+    // Each byte's top bit lands on the next byte's lowest, which the mask
+    // clears once that next byte is taken.
+    uint32_t v = p[0];
+    int n = 1;
+    if (v >= 0x80) {
+      v = (v & 0x7Fu) | uint32_t{p[1]} << 7;
+      n = 2;
+      if (p[1] >= 0x80) {
+        v = (v & 0x3FFFu) | uint32_t{p[2]} << 14;
+        n = 3;
+        if (p[2] >= 0x80) {
+          v = (v & 0x1FFFFFu) | uint32_t{p[3]} << 21;
+          n = 4;
+          if (p[3] >= 0x80) return _zelV_read(p, remain, low, hi);
+        }
       }
     }
+    *low = v;
+    *hi = 0;
+    return n;
   }
-  return _zelV_read(p, remain, low, hi);
+  uint32_t v = 0;
+  for (int32_t i = 0; i < remain; ++i) {
+    v |= uint32_t{p[i] & 0x7Fu} << (7 * i);
+    if (p[i] < 0x80) {
+      *low = v;
+      *hi = 0;
+      return i + 1;
+    }
+  }
+  return 0;  // cut short by the end
 }
 
 // Reads the atom at p (p < end) into *atom, offsets counted from `base`: its

@@ -62,19 +62,24 @@ bool _zelV_overlong(const uint8_t *p) {
 }
 
 // The elements of a packed run, each written in form `Form`, which is fixed
-// per loop so the element loop has no switch. Fixed widths come with their
-// room reserved for the whole run (the constant test skips the reserve);
-// varints test it per element.
-template <uint8_t Form>
+// per loop so the element loop has no switch. With `Blind` the room for the
+// whole run has been tested once (fixed widths, or the longest varints);
+// otherwise each varint tests it and near the end of a bounded sink goes in
+// only when it fits.
+template <uint8_t Form, bool Blind>
 [[nodiscard]] static bool put_elements(wire_sink *sink, const zel_value *values, int32_t count) {
+  uint8_t *at = sink->at;
   for (int32_t i = 0; i < count; ++i) {
     const uint64_t v = Form == FORM_DOUBLE || Form == FORM_FLOAT
                            ? std::bit_cast<uint64_t>(values[i].real)
                            : uint64_t{values[i].i.hi} << 32 | values[i].i.low;
-    if (Form >= FORM_FIXED64 || _zelV_reserve(sink, 10)) [[likely]] {
+    if (Blind) {
+      at += _zelV_put_form(Form, v, at);
+      continue;
+    }
+    if (_zelV_reserve(sink, 10)) [[likely]] {
       sink->at += _zelV_put_form(Form, v, sink->at);
     } else {
-      // Near the end of a bounded sink: a copy goes in only when it fits.
       uint8_t temp[10];
       const int n = _zelV_put_form(Form, v, temp);
       if (n > sink->end - sink->at) return false;
@@ -82,30 +87,41 @@ template <uint8_t Form>
       sink->at += n;
     }
   }
+  if (Blind) sink->at = at;
   return true;
 }
 
+template <bool Blind>
 [[nodiscard]] static bool put_elements(wire_sink *sink, uint8_t form, const zel_value *values,
                                        int32_t count) {
   switch (form) {
     case FORM_VARINT32:
     case FORM_ENUM:
-      return put_elements<FORM_VARINT32>(sink, values, count);
+      return put_elements<FORM_VARINT32, Blind>(sink, values, count);
     case FORM_ZIGZAG32:
-      return put_elements<FORM_ZIGZAG32>(sink, values, count);
+      return put_elements<FORM_ZIGZAG32, Blind>(sink, values, count);
     case FORM_ZIGZAG64:
-      return put_elements<FORM_ZIGZAG64>(sink, values, count);
+      return put_elements<FORM_ZIGZAG64, Blind>(sink, values, count);
     case FORM_FIXED64:
-      return put_elements<FORM_FIXED64>(sink, values, count);
+      return put_elements<FORM_FIXED64, true>(sink, values, count);
     case FORM_FIXED32:
-      return put_elements<FORM_FIXED32>(sink, values, count);
+      return put_elements<FORM_FIXED32, true>(sink, values, count);
     case FORM_DOUBLE:
-      return put_elements<FORM_DOUBLE>(sink, values, count);
+      return put_elements<FORM_DOUBLE, true>(sink, values, count);
     case FORM_FLOAT:
-      return put_elements<FORM_FLOAT>(sink, values, count);
+      return put_elements<FORM_FLOAT, true>(sink, values, count);
     default:
-      return put_elements<FORM_VARINT64>(sink, values, count);
+      return put_elements<FORM_VARINT64, Blind>(sink, values, count);
   }
+}
+
+// Whether the longest encoding of `count` varint elements in `form` fits
+// the room left, so that they may go in without a test each.
+static bool room_for_longest(const wire_sink *sink, uint8_t form, int32_t count) {
+  const int64_t longest = form == FORM_VARINT32 || form == FORM_ENUM || form == FORM_ZIGZAG32
+                              ? int64_t{5} * count
+                              : int64_t{10} * count;
+  return sink->end - sink->at >= longest;
 }
 
 int32_t _zelV_put_packed(wire_sink *sink, int32_t type, const zel_value *values, int32_t count) {
@@ -117,7 +133,7 @@ int32_t _zelV_put_packed(wire_sink *sink, int32_t type, const zel_value *values,
     const int32_t prefix = _zelV_sink_value(sink, TYPE_UINT32, static_cast<uint64_t>(payload));
     if (prefix < 0 || !_zelV_reserve(sink, static_cast<size_t>(payload))) return -1;
     // Room for the whole payload was tested once, so the loop writes blind.
-    static_cast<void>(put_elements(sink, info.form, values, count));
+    static_cast<void>(put_elements<true>(sink, info.form, values, count));
     return prefix + static_cast<int32_t>(payload);
   }
   // Offsets, not pointers: a growing sink may move while the elements go in.
@@ -125,7 +141,10 @@ int32_t _zelV_put_packed(wire_sink *sink, int32_t type, const zel_value *values,
   const int32_t guess = count;
   const int32_t c = _zelV_sink_value(sink, TYPE_UINT32, static_cast<uint32_t>(guess));
   if (c < 0) return -1;
-  if (!put_elements(sink, info.form, values, count)) return -1;
+  const bool stored = room_for_longest(sink, info.form, count)
+                          ? put_elements<true>(sink, info.form, values, count)
+                          : put_elements<false>(sink, info.form, values, count);
+  if (!stored) return -1;
   const auto written = static_cast<int32_t>(sink->at - sink->start - prefix_at - c);
   if (written == guess) return c + written;
   uint8_t length[5];

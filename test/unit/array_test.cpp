@@ -388,3 +388,47 @@ TEST(Array, IndexOutsideTheArrayReadsZero) {
 }
 
 }  // namespace
+
+namespace {
+
+// Extending by `add` values after `first` pushes, then cutting back to `keep`.
+struct ExtendCase {
+  int32_t first;
+  int32_t add;
+  int32_t keep;
+  int32_t capacity;  // after the extension
+};
+constexpr ExtendCase kExtends[] = {
+    {0, 2, 1, 2}, {0, 3, 3, 3}, {1, 5, 2, 6}, {2, 1, 0, 3}, {4, 1, 5, 5}, {5, 20, 2, 25},
+};
+
+TEST(Array, ExtendMakesExactRoomAndTruncateReturnsInline) {
+  for (const ExtendCase &row : kExtends) {
+    SCOPED_TRACE(row.first * 100 + row.add);
+    const int32_t before = _g;
+    zel_array array;
+    _zelA_open(&array);
+    for (int32_t i = 0; i < row.first; ++i) {
+      const zel_value v = integer(static_cast<uint32_t>(i));
+      _zelA_push(&array, &v);
+    }
+    zel_value *slots = _zelA_extend(&array, row.add);
+    for (int32_t i = 0; i < row.add; ++i) slots[i] = integer(static_cast<uint32_t>(row.first + i));
+    EXPECT_EQ(array.count, row.first + row.add);
+    EXPECT_EQ(_zelA_capacity(&array), row.capacity);
+    _zelA_truncate(&array, row.keep);
+    EXPECT_EQ(array.count, row.keep);
+    // Two values or fewer live in the handle again and hold no block.
+    EXPECT_EQ(_g, before + (row.keep > 2 ? 1 : 0));
+    for (int32_t i = 0; i < row.keep; ++i) {
+      ASSERT_EQ(_zelA_index_p(&array, i)->i.low, static_cast<uint32_t>(i)) << i;
+    }
+    const zel_value next = integer(77);
+    _zelA_push(&array, &next);
+    EXPECT_EQ(_zelA_index_p(&array, row.keep)->i.low, 77u);
+    _zelA_close(&array);
+    EXPECT_EQ(_g, before);
+  }
+}
+
+}  // namespace

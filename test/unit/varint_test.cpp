@@ -414,7 +414,8 @@ void grow_string(wire_sink *sink, size_t n) {
 
 // A packed run comes out the same into a growing sink and into a bounded one
 // of exactly its size, and a bounded sink one byte short fails; the varint
-// runs cover a guessed length that was right and one rewritten wider.
+// runs cover a guessed length that was right and one rewritten wider, each
+// written with a room test per element and, into a roomy sink, without.
 TEST(ScalarCodec, PackedRunIntoBoundedAndGrowingSinks) {
   std::string hundred = "C8 01";
   for (int i = 0; i < 100; ++i) hundred += " AC 02";
@@ -459,6 +460,12 @@ TEST(ScalarCodec, PackedRunIntoBoundedAndGrowingSinks) {
     EXPECT_EQ(hex(exact.data(), exact.size()), c.bytes);
     wire_sink short_sink{exact.data(), exact.data(), exact.data() + n - 1, nullptr, nullptr};
     EXPECT_EQ(_zelV_put_packed(&short_sink, c.type, values.data(), count), -1);
+    // With room for the longest elements they go in without a test each.
+    std::vector<uint8_t> roomy(static_cast<size_t>(n) + 10 * values.size() + 5);
+    wire_sink wide{roomy.data(), roomy.data(), roomy.data() + roomy.size(), nullptr, nullptr};
+    ASSERT_EQ(_zelV_put_packed(&wide, c.type, values.data(), count), n);
+    EXPECT_EQ(wide.at - wide.start, n);
+    EXPECT_EQ(hex(roomy.data(), static_cast<size_t>(n)), c.bytes);
   }
 }
 
