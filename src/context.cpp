@@ -99,10 +99,19 @@ static int32_t varint_elements(const uint8_t *run, int32_t count, Emit emit,
   return i;
 }
 
-// The number of bytes of the run that end a varint (bit 7 clear).
+// The number of bytes of the run that end a varint (bit 7 clear), counted
+// eight at a time.
 static int32_t varints_in(const uint8_t *run, int32_t size) {
   int32_t ends = 0;
-  for (int32_t i = 0; i < size; ++i) ends += run[i] < 0x80 ? 1 : 0;
+  int32_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, run + i, sizeof word);
+    // One bit per byte that ends a varint, summed by the multiply into the
+    // top byte (at most 8, so no byte carries).
+    ends += static_cast<int32_t>(((~word & 0x8080808080808080u) >> 7) * 0x0101010101010101u >> 56);
+  }
+  for (; i < size; ++i) ends += run[i] < 0x80 ? 1 : 0;
   return ends;
 }
 

@@ -214,97 +214,21 @@ static zel_slice atom_slice(const uint8_t *input, const wire_atom &atom) {
                    _zelC_end(atom) - _zelC_start(atom)};
 }
 
-// The number of elements of a well-formed packed run of `size` bytes: its
-// size over the width, or for varints the bytes that end one (eight at a
-// time).
-static int32_t run_elements(const uint8_t *run, int32_t size, int32_t field_type) {
-  const field_type_info &info = _zelV_type_info(field_type);
-  if (info.packed_width == 8) return size / 8;
-  if (info.packed_width == 4) return size / 4;
-  int32_t n = 0;
-  int32_t i = 0;
-  for (; i + 8 <= size; i += 8) {
-    uint64_t word;
-    std::memcpy(&word, run + i, sizeof word);
-    // One bit per byte that ends a varint, summed by the multiply into the
-    // top byte (at most 8, so no byte carries).
-    n += static_cast<int32_t>(((~word & 0x8080808080808080u) >> 7) * 0x0101010101010101u >> 56);
-  }
-  for (; i < size; ++i) n += run[i] < 0x80 ? 1 : 0;
-  return n;
-}
-
 // ---- packed runs ----
 
-[[gnu::always_inline]] static inline int read_varint(const uint8_t *p, int32_t remain,
-                                                     uint32_t *low, uint32_t *hi);
-
-// The fixed-width elements of a packed run in form `Form`, all put in use
-// at once: false, with none added, when the size is no multiple of the width.
-template <uint8_t Form>
-[[nodiscard]] static bool unpack_fixed(const uint8_t *run, int32_t size, zel_array *array) {
-  constexpr int32_t width = Form == FORM_FIXED64 || Form == FORM_DOUBLE ? 8 : 4;
-  if (size % width != 0) return false;
-  const int32_t n = size / width;
-  zel_value *items = _zelA_extend(array, n);
-  for (int32_t i = 0; i < n; ++i, run += width) {
-    zel_value v{};
-    const uint32_t hi = width == 8 ? _zelV_load32(run + 4) : 0;
-    _zelV_number_value(Form, _zelV_load32(run), hi, &v);
-    items[i] = v;
-  }
-  return true;
-}
-
-// The `n` varint elements of a packed run of `size` bytes (n counted by
-// run_elements) in form `Form`, all put in use at once: false at a varint
-// cut short by the end of the run, or over-long, with the elements before
-// it kept.
-template <uint8_t Form>
-[[nodiscard]] static bool unpack_varints(const uint8_t *run, int32_t size, int32_t n,
-                                         zel_array *array) {
-  const int32_t before = array->count;
-  zel_value *items = _zelA_extend(array, n);
-  const uint8_t *p = run;
-  const uint8_t *const end = run + size;
-  for (int32_t i = 0; i < n; ++i) {
-    zel_value v{};
-    const int k = read_varint(p, static_cast<int32_t>(end - p), &v.i.low, &v.i.hi);
-    if (k == 0) [[unlikely]] {
-      _zelA_truncate(array, before + i);
-      return false;
-    }
-    _zelV_number_value(Form, v.i.low, v.i.hi, &v);
-    items[i] = v;
-    p += k;
-  }
-  // Every varint ends at a byte counted, so only an unfinished one is left.
-  return p == end;
-}
-
 // The elements of a packed run of a number field appended to the array,
-// decoded as the field's type says: false when the run is malformed.
+// all put in use at once, decoded as the field's type says: false when the
+// run is malformed (the elements before the fault stay).
 [[nodiscard]] static bool unpack_run(const uint8_t *run, int32_t size, int32_t field_type,
                                      zel_array *array) {
-  const field_type_info &info = _zelV_type_info(field_type);
-  if (info.packed_width < 0) return false;  // strings, bytes, messages and groups
-  const int32_t n = info.packed_width == 0 ? run_elements(run, size, field_type) : 0;
-  switch (info.form) {
-    case FORM_DOUBLE:
-      return unpack_fixed<FORM_DOUBLE>(run, size, array);
-    case FORM_FLOAT:
-      return unpack_fixed<FORM_FLOAT>(run, size, array);
-    case FORM_FIXED64:
-      return unpack_fixed<FORM_FIXED64>(run, size, array);
-    case FORM_FIXED32:
-      return unpack_fixed<FORM_FIXED32>(run, size, array);
-    case FORM_ZIGZAG32:
-      return unpack_varints<FORM_ZIGZAG32>(run, size, n, array);
-    case FORM_ZIGZAG64:
-      return unpack_varints<FORM_ZIGZAG64>(run, size, n, array);
-    default:
-      return unpack_varints<FORM_VARINT64>(run, size, n, array);  // the raw pair
-  }
+  const int32_t count = _zelC_packed_count(run, size, field_type);
+  if (count < 0) return false;
+  const int32_t before = array->count;
+  const int32_t stored =
+      _zelC_packed_values(run, size, field_type, count, _zelA_extend(array, count));
+  if (stored == count) return true;
+  _zelA_truncate(array, before - 1 - stored);
+  return false;
 }
 
 // An atom into an array slot, the handle worked on in an aligned copy.

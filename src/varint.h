@@ -81,6 +81,18 @@ inline int _zelV_decode(const uint8_t *p, uint32_t *low, uint32_t *hi) {
     *hi = 0;
     return 2;
   }
+  const uint32_t b2 = p[2];
+  if (b2 < 0x80) {
+    *low = (b0 & 0x7F) | (b1 & 0x7F) << 7 | b2 << 14;
+    *hi = 0;
+    return 3;
+  }
+  const uint32_t b3 = p[3];
+  if (b3 < 0x80) {
+    *low = (b0 & 0x7F) | (b1 & 0x7F) << 7 | (b2 & 0x7F) << 14 | b3 << 21;
+    *hi = 0;
+    return 4;
+  }
   return _zelV_decode_long(p, low, hi);
 }
 
