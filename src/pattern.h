@@ -47,8 +47,9 @@ struct pattern_field {
   uint8_t store{};          // unpack's store op + 1, the compiler's; 0: worked out per atom
 };
 
-// One counted block: the header, then `count` entries sorted by number.
-// A compiled pattern also holds a number -> entry table after the entries
+// One counted block: the header, then `count` entries sorted by number, then
+// unpack's table of one-byte keys (all on the general path in a hand-built
+// pattern). A compiled pattern also holds a number -> entry table after it
 // (`direct_count` numbers from 0; none in a hand-built one).
 struct zel_pattern {
   zel_registry *registry;

@@ -47,11 +47,19 @@ static void close_array_slot(uint8_t *slot) {
 
 // ---- pattern model and defaults ----
 
-// One zero-filled block: the header, `count` entries, room for a number ->
-// entry table of `direct` numbers.
+// Where an atom whose key is one byte goes (see index_keys): its fused store
+// op and its entry, one per first byte of a key.
+struct key_path {
+  uint8_t op;     // FAST_*, 0 for the general path
+  uint8_t index;  // of the entry
+};
+constexpr size_t KEY_PATHS = 256;
+
+// One zero-filled block: the header, `count` entries, the key paths, room for
+// a number -> entry table of `direct` numbers.
 static zel_pattern *new_block(zel_registry *registry, int32_t count, int32_t direct) {
   const size_t size = sizeof(zel_pattern) + sizeof(pattern_field) * static_cast<size_t>(count) +
-                      sizeof(uint16_t) * static_cast<size_t>(direct);
+                      sizeof(key_path) * KEY_PATHS + sizeof(uint16_t) * static_cast<size_t>(direct);
   auto *pattern = static_cast<zel_pattern *>(_zelM_malloc(size));
   std::memset(static_cast<void *>(pattern), 0, size);  // every member is plain bytes
   pattern->registry = registry;
@@ -317,25 +325,116 @@ static const pattern_field *find_entry(const zel_pattern *pattern, uint32_t numb
   return nullptr;
 }
 
-// ---- the number -> entry table ----
+// ---- the entry tables ----
 //
-// A compiled pattern holds, after its entries, a table of `direct_count`
-// numbers from 0, each the index + 1 of the entry with that number, or 0 for
-// none: most fields are found with one load. Numbers past the table, and
-// every number of a hand-built pattern (direct_count 0), are bisected.
+// Every pattern holds, after its entries, a table indexed by an atom's first
+// byte: for the keys of one byte (numbers up to 15) whose wire type is the
+// one their entry usually takes, a fused store op and the entry's index, so
+// that most atoms are stored with one load and one switch (FAST_NONE sends
+// the rest down the general path; a hand-built pattern's table is all
+// FAST_NONE). A compiled pattern also holds a table of `direct_count` numbers
+// from 0, each the index + 1 of the entry with that number, or 0 for none:
+// most other fields are found with one load. Numbers past it, and every
+// number of a hand-built pattern (direct_count 0), are bisected.
+
+// What storing the value of a one-byte key's atom does, when it is one of the
+// common cases of STORE_OPS: the varint's low 32 bits, its 64 bits, its low
+// 32 bits as a bool, its zigzag-decoded 32 or 64 bits; the 8 or 4 bytes of a
+// fixed value; the slice of a length-delimited content.
+enum : uint8_t {
+  FAST_NONE = 0,
+  FAST_INT32,
+  FAST_INT64,
+  FAST_BOOL,
+  FAST_ZIGZAG32,
+  FAST_ZIGZAG64,
+  FAST_FIXED64,
+  FAST_FIXED32,
+  FAST_SLICE,
+};
+
+// The fused op for a varint atom stored by `op` for a number in `form`.
+static uint8_t varint_fast_op(uint8_t op, uint8_t form) {
+  switch (form) {
+    case FORM_ZIGZAG32:
+      return op == STORE_INT32 ? FAST_ZIGZAG32 : FAST_NONE;
+    case FORM_ZIGZAG64:
+      return op == STORE_INT64 ? FAST_ZIGZAG64 : FAST_NONE;
+    case FORM_VARINT64:
+    case FORM_VARINT32:
+    case FORM_ENUM:
+      break;
+    default:
+      return FAST_NONE;
+  }
+  switch (op) {
+    case STORE_INT32:
+      return FAST_INT32;
+    case STORE_INT64:
+      return FAST_INT64;
+    case STORE_BOOL:
+      return FAST_BOOL;
+    default:
+      return FAST_NONE;
+  }
+}
+
+// The fused op that stores an atom of `wire_type` into the entry exactly as
+// store_atom would, or FAST_NONE.
+static uint8_t fast_op(const pattern_field &entry, uint32_t wire_type) {
+  const uint8_t op = store_op_of(entry);
+  const uint8_t form = _zelV_type_info(entry.field_type).form;
+  switch (wire_type) {
+    case WIRETYPE_VARINT:
+      return varint_fast_op(op, form);
+    case WIRETYPE_FIXED64: {
+      const bool raw = (op == STORE_INT64 && form == FORM_FIXED64) ||
+                       (op == STORE_DOUBLE && form == FORM_DOUBLE);
+      return raw ? FAST_FIXED64 : FAST_NONE;
+    }
+    case WIRETYPE_FIXED32: {
+      const bool raw = (op == STORE_INT32 && form == FORM_FIXED32) ||
+                       (op == STORE_FLOAT && entry.field_type == TYPE_FLOAT);
+      return raw ? FAST_FIXED32 : FAST_NONE;
+    }
+    case WIRETYPE_LENGTH_DELIMITED:
+      return op == STORE_SLICE ? FAST_SLICE : FAST_NONE;
+    default:
+      return FAST_NONE;
+  }
+}
 
 // The numbers a pattern of `count` entries may index directly: a few per
 // entry, so that the table stays small next to the entries whatever the
 // numbers are; none when an index would not fit the table's 16 bits.
 static int32_t direct_room(int32_t count) { return count < 0xFFFF ? 4 * count + 64 : 0; }
 
-static uint16_t *direct_table(const zel_pattern *pattern) {
-  return reinterpret_cast<uint16_t *>(
+static key_path *key_paths(const zel_pattern *pattern) {
+  return reinterpret_cast<key_path *>(
       const_cast<pattern_field *>(pattern->fields + pattern->count));
+}
+
+static uint16_t *direct_table(const zel_pattern *pattern) {
+  return reinterpret_cast<uint16_t *>(key_paths(pattern) + KEY_PATHS);
 }
 
 zel_pattern *_zelP_new_indexed(zel_registry *registry, int32_t count) {
   return new_block(registry, count, direct_room(count));
+}
+
+// Fills the key paths from the number -> entry table, so that a number
+// named twice goes where the general path sends it.
+static void index_keys(zel_pattern *pattern) {
+  key_path *paths = key_paths(pattern);
+  const uint16_t *table = direct_table(pattern);
+  for (uint32_t key = 0; key < 0x80; ++key) {
+    const uint32_t number = key >> 3;
+    paths[key] = key_path{};
+    if (number >= static_cast<uint32_t>(pattern->direct_count) || table[number] == 0) continue;
+    const int32_t index = table[number] - 1;
+    if (index > UINT8_MAX) continue;
+    paths[key] = key_path{fast_op(pattern->fields[index], key & 7), static_cast<uint8_t>(index)};
+  }
 }
 
 void _zelP_index(zel_pattern *pattern) {
@@ -357,6 +456,7 @@ void _zelP_index(zel_pattern *pattern) {
                                      : find_entry(pattern, static_cast<uint32_t>(number));
     table[number] = static_cast<uint16_t>(entry - pattern->fields + 1);
   }
+  index_keys(pattern);
 }
 
 // ---- reading the input ----
@@ -399,14 +499,12 @@ void _zelP_index(zel_pattern *pattern) {
   return 0;  // cut short by the end
 }
 
-// Reads the atom at p (p < end) into *atom, offsets counted from `base`: its
-// key, then a varint or fixed value, or the start and end of a
-// length-delimited content. The position after it, or null when it is
-// malformed: a key or length beyond 32 bits or running past the end, a value
-// cut short, a group or a wire type that does not exist.
-[[gnu::always_inline]] static inline const uint8_t *next_atom(const uint8_t *p, const uint8_t *end,
-                                                              const uint8_t *base,
-                                                              wire_atom *atom) {
+// The end of the atom at p (p < end), or null when it is malformed: a key or
+// length beyond 32 bits or running past the end, a varint cut short or
+// over-long, a fixed value cut short, a group or a wire type that does not
+// exist. Nothing of it is decoded but the key and a length.
+[[gnu::always_inline]] static inline const uint8_t *skip_atom(const uint8_t *p,
+                                                              const uint8_t *end) {
   uint32_t key = *p;
   uint32_t high = 0;
   int n = 1;
@@ -415,32 +513,66 @@ void _zelP_index(zel_pattern *pattern) {
     if (n == 0 || high != 0) return nullptr;
   }
   p += n;
-  atom->wire_id = static_cast<int32_t>(key);
   const auto remain = static_cast<int32_t>(end - p);
   switch (key & 7) {
-    case WIRETYPE_VARINT:
-      n = read_varint(p, remain, &atom->low, &atom->hi);
-      return n != 0 ? p + n : nullptr;
+    case WIRETYPE_VARINT: {
+      // Its last byte lies among the first ten and before the end.
+      const int32_t limit = remain < 10 ? remain : 10;
+      for (int32_t i = 0; i < limit; ++i) {
+        if (p[i] < 0x80) return p + i + 1;
+      }
+      return nullptr;
+    }
     case WIRETYPE_FIXED64:
-      if (remain < 8) return nullptr;
-      atom->low = _zelV_load32(p);
-      atom->hi = _zelV_load32(p + 4);
-      return p + 8;
+      return remain >= 8 ? p + 8 : nullptr;
     case WIRETYPE_FIXED32:
-      if (remain < 4) return nullptr;
-      atom->low = _zelV_load32(p);
-      atom->hi = 0;
-      return p + 4;
+      return remain >= 4 ? p + 4 : nullptr;
     case WIRETYPE_LENGTH_DELIMITED: {
       uint32_t len = 0;
       n = read_varint(p, remain, &len, &high);
       if (n == 0 || high != 0 || len > static_cast<uint32_t>(remain - n)) return nullptr;
-      atom->low = static_cast<uint32_t>(p + n - base);
-      atom->hi = atom->low + len;
       return p + n + len;
     }
     default:
       return nullptr;
+  }
+}
+
+// The varint at p of input skip_atom has passed (it ends before the input
+// does, so no bound is tested); the position after it.
+[[gnu::always_inline]] static inline const uint8_t *valid_varint(const uint8_t *p, uint32_t *low,
+                                                                 uint32_t *hi) {
+  return p + _zelV_decode(p, low, hi);
+}
+
+// Reads the atom at p of input skip_atom has passed into *atom, offsets
+// counted from `base`: its key, then a varint or fixed value, or the start
+// and end of a length-delimited content. The position after it.
+[[gnu::always_inline]] static inline const uint8_t *valid_atom(const uint8_t *p,
+                                                               const uint8_t *base,
+                                                               wire_atom *atom) {
+  uint32_t key = 0;
+  uint32_t high = 0;
+  p = valid_varint(p, &key, &high);
+  atom->wire_id = static_cast<int32_t>(key);
+  switch (key & 7) {
+    case WIRETYPE_VARINT:
+      return valid_varint(p, &atom->low, &atom->hi);
+    case WIRETYPE_FIXED64:
+      atom->low = _zelV_load32(p);
+      atom->hi = _zelV_load32(p + 4);
+      return p + 8;
+    case WIRETYPE_LENGTH_DELIMITED: {
+      uint32_t len = 0;
+      p = valid_varint(p, &len, &high);
+      atom->low = static_cast<uint32_t>(p - base);
+      atom->hi = atom->low + len;
+      return p + len;
+    }
+    default:  // WIRETYPE_FIXED32, the one wire type left
+      atom->low = _zelV_load32(p);
+      atom->hi = 0;
+      return p + 4;
   }
 }
 
@@ -451,8 +583,8 @@ static int32_t same_key_run(const uint8_t *p, const uint8_t *end, const uint8_t 
   int32_t n = 0;
   wire_atom atom;
   while (p < end) {
-    p = next_atom(p, end, base, &atom);
-    if (p == nullptr || atom.wire_id != key) break;
+    p = valid_atom(p, base, &atom);
+    if (atom.wire_id != key) break;
     ++n;
   }
   return n;
@@ -463,17 +595,14 @@ static int32_t same_key_run(const uint8_t *p, const uint8_t *end, const uint8_t 
 // Seen flags up to this many entries live on the stack; larger patterns take
 // one counted block for the call.
 constexpr int32_t SEEN_INLINE = 256;
-// Bytes of slot copies kept on the stack before the log moves to a block.
-constexpr size_t UNDO_INLINE = 1024;
-
-// The bytes of every slot as they were before the call first wrote it, each
-// copy followed by its entry's index, so that input found malformed part way
-// through leaves the record as it was.
-struct undo_log {
-  uint8_t *start;
-  uint8_t *at;
-  uint8_t *end;
-  uint8_t inline_room[UNDO_INLINE];
+// Eight seen flags all set, read as one word.
+constexpr uint64_t ALL_SEEN = 0x0101010101010101u;
+// The last eight flags of a call whose entry count leaves `r` of them to
+// entries (none: all eight are entries'): r clear, the rest set.
+constexpr uint8_t LAST_FLAGS[8][8] = {
+    {0, 0, 0, 0, 0, 0, 0, 0}, {0, 1, 1, 1, 1, 1, 1, 1}, {0, 0, 1, 1, 1, 1, 1, 1},
+    {0, 0, 0, 1, 1, 1, 1, 1}, {0, 0, 0, 0, 1, 1, 1, 1}, {0, 0, 0, 0, 0, 1, 1, 1},
+    {0, 0, 0, 0, 0, 0, 1, 1}, {0, 0, 0, 0, 0, 0, 0, 1},
 };
 
 struct unpack_call {
@@ -483,82 +612,9 @@ struct unpack_call {
   const uint8_t *bytes;  // the input, `end` just past it
   const uint8_t *end;
   uint8_t *record;
-  uint8_t *seen;  // one flag per entry, rounded up to 8
+  uint8_t *seen;  // one flag per entry, then set ones up to a multiple of 8
   alignas(8) uint8_t seen_inline[SEEN_INLINE];
-  undo_log log;
 };
-
-// The bytes unpack may write into an entry's slot.
-static int32_t slot_room(const pattern_field &entry) {
-  switch (entry.ctype) {
-    case CTYPE_BOOL:
-    case CTYPE_INT8:
-      return 1;
-    case CTYPE_INT16:
-      return 2;
-    case CTYPE_INT32:
-    case CTYPE_FLOAT:
-      return 4;
-    case CTYPE_INT64:
-    case CTYPE_DOUBLE:
-      return 8;
-    case CTYPE_ARRAY:
-    case CTYPE_PACKED:
-      return static_cast<int32_t>(sizeof(zel_array));
-    default:  // a slice, also in a slot of a kind that holds no number
-      return _zelV_is_delimited(entry.field_type) || entry.ctype == CTYPE_SLICE
-                 ? static_cast<int32_t>(sizeof(zel_slice))
-                 : 0;
-  }
-}
-
-[[gnu::noinline]] static void grow_log(undo_log *log, size_t need) {
-  const auto used = static_cast<size_t>(log->at - log->start);
-  const size_t size = 2 * static_cast<size_t>(log->end - log->start) + need;
-  auto *block = static_cast<uint8_t *>(_zelM_malloc(size));
-  std::memcpy(block, log->start, used);
-  if (log->start != log->inline_room) _zelM_free(log->start);
-  log->start = block;
-  log->at = block + used;
-  log->end = block + size;
-}
-
-// Copies the `room` bytes of a slot (see slot_room: 0 or a power of two up
-// to 64) with a copy of fixed size.
-static void copy_slot(uint8_t *to, const uint8_t *from, int32_t room) {
-  if ((room & 64) != 0) std::memcpy(to, from, 64);
-  if ((room & 16) != 0) std::memcpy(to, from, 16);
-  if ((room & 8) != 0) std::memcpy(to, from, 8);
-  if ((room & 4) != 0) std::memcpy(to, from, 4);
-  if ((room & 2) != 0) std::memcpy(to, from, 2);
-  if ((room & 1) != 0) *to = *from;
-}
-
-static void log_slot(undo_log *log, uint32_t index, const uint8_t *slot, int32_t room) {
-  const size_t need = static_cast<size_t>(room) + sizeof index;
-  if (static_cast<size_t>(log->end - log->at) < need) [[unlikely]]
-    grow_log(log, need);
-  copy_slot(log->at, slot, room);
-  std::memcpy(log->at + room, &index, sizeof index);
-  log->at += need;
-}
-
-// Puts every slot the call wrote back as it was, latest first (so slots that
-// overlap come back right too), closing the arrays it opened on the way.
-[[gnu::cold]] static void undo(unpack_call *call) {
-  undo_log &log = call->log;
-  while (log.at != log.start) {
-    uint32_t index = 0;
-    log.at -= sizeof index;
-    std::memcpy(&index, log.at, sizeof index);
-    const pattern_field &entry = call->pattern->fields[index];
-    const int32_t room = slot_room(entry);
-    log.at -= room;
-    uint8_t *slot = call->record + entry.offset;
-    if (_zelP_is_array_kind(entry.ctype)) close_array_slot(slot);
-    copy_slot(slot, log.at, room);
-  }
-}
 
 static void open_call(unpack_call *call, const zel_pattern *pattern, const zel_slice &input,
                       uint8_t *record) {
@@ -568,17 +624,18 @@ static void open_call(unpack_call *call, const zel_pattern *pattern, const zel_s
   call->bytes = reinterpret_cast<const uint8_t *>(input.buffer);
   call->end = call->bytes + input.len;
   call->record = record;
-  const auto flags = (static_cast<size_t>(pattern->count) + 7) / 8 * 8;
+  const auto count = static_cast<size_t>(pattern->count);
+  const size_t flags = (count + 7) / 8 * 8;
   call->seen =
       flags <= SEEN_INLINE ? call->seen_inline : static_cast<uint8_t *>(_zelM_malloc(flags));
-  for (size_t i = 0; i < flags; i += 8) std::memset(call->seen + i, 0, 8);
-  call->log.start = call->log.at = call->log.inline_room;
-  call->log.end = call->log.inline_room + UNDO_INLINE;
+  for (size_t i = 0; i + 8 < flags; i += 8) std::memset(call->seen + i, 0, 8);
+  // The flags past the entries read as seen, so that a word of flags tells
+  // at once that no default is due (default_unseen).
+  if (flags != 0) std::memcpy(call->seen + flags - 8, LAST_FLAGS[count % 8], 8);
 }
 
 static void close_call(unpack_call *call) {
   if (call->seen != call->seen_inline) _zelM_free(call->seen);
-  if (call->log.start != call->log.inline_room) _zelM_free(call->log.start);
 }
 
 // The index of the entry with `number`, or -1.
@@ -588,37 +645,37 @@ static void close_call(unpack_call *call) {
   return entry != nullptr ? static_cast<int32_t>(entry - call->pattern->fields) : -1;
 }
 
-// ---- the decode loop ----
+// ---- checking the input ----
 
-// The first atom of entry `index`: the slot's bytes are logged, an array is
-// opened.
-static void first_seen(unpack_call *call, int32_t index, uint8_t *slot) {
-  const pattern_field &entry = call->pattern->fields[index];
-  call->seen[index] = 1;
-  log_slot(&call->log, static_cast<uint32_t>(index), slot, slot_room(entry));
-  if (_zelP_is_array_kind(entry.ctype)) open_array_slot(slot);
+// Every atom of the input is checked before anything is stored, so that
+// malformed input leaves the record untouched without any record of what was
+// written. The index of the first atom that cannot be decoded, with its
+// position in *at, or -1 when there is none.
+static int32_t first_malformed(const uint8_t *p, const uint8_t *end, const uint8_t **at) {
+  for (int32_t k = 0; p < end; ++k) {
+    const uint8_t *next = skip_atom(p, end);
+    if (next == nullptr) [[unlikely]] {
+      *at = p;
+      return k;
+    }
+    p = next;
+  }
+  return -1;
 }
 
-[[gnu::cold]] static int32_t malformed(unpack_call *call, int32_t k, const uint8_t *at) {
-  undo(call);
-  _zelP_error_subject(call->pattern->registry, "Pattern unpack open context error",
-                      "atom %d at byte %d cannot be decoded", k,
-                      static_cast<int32_t>(at - call->bytes));
+[[gnu::cold]] static int32_t malformed(const zel_pattern *pattern, const uint8_t *bytes, int32_t k,
+                                       const uint8_t *at) {
+  _zelP_error_subject(pattern->registry, "Pattern unpack open context error",
+                      "atom %d at byte %d cannot be decoded", k, static_cast<int32_t>(at - bytes));
   return -(k + 1);
 }
 
-// Atom k, at `at`, could not be stored. The input after it is still read
-// through: malformed input fails as such wherever the malformed atom lies.
-[[gnu::cold]] static int32_t field_failure(unpack_call *call, const pattern_field &entry, int32_t k,
-                                           const uint8_t *at, const uint8_t *next) {
-  const auto wire_type = static_cast<int32_t>(*at & 7);
-  int32_t j = k + 1;
-  for (const uint8_t *p = next; p < call->end; ++j) {
-    wire_atom skipped;
-    const uint8_t *after = next_atom(p, call->end, call->bytes, &skipped);
-    if (after == nullptr) return malformed(call, j, p);
-    p = after;
-  }
+// ---- the decode loop ----
+
+// Atom k, at `at`, of entry `index` could not be stored; the input is known
+// to be well formed.
+[[gnu::cold]] static int32_t field_failure(const unpack_call *call, int32_t index, int32_t k,
+                                           const uint8_t *at) {
   // Release what this call opened, so a failed record needs no closing.
   const zel_pattern *pattern = call->pattern;
   for (int32_t i = 0; i < pattern->count; ++i) {
@@ -627,39 +684,117 @@ static void first_seen(unpack_call *call, int32_t index, uint8_t *slot) {
     }
   }
   _zelP_error_subject(pattern->registry, "Pattern unpack field error",
-                      "field %d (wire type %d) at byte %d cannot be stored", entry.number,
-                      wire_type, static_cast<int32_t>(at - call->bytes));
+                      "field %d (wire type %d) at byte %d cannot be stored",
+                      pattern->fields[index].number, static_cast<int32_t>(*at & 7),
+                      static_cast<int32_t>(at - call->bytes));
   return -(k + 1);
 }
 
-// Decodes every atom into its entry's slot: 0, or the failure's result.
+// Stores the value at p (just past its one-byte key) by the fused op; the
+// position after it.
+[[gnu::always_inline]] static inline const uint8_t *store_fast(uint8_t op, const uint8_t *p,
+                                                               uint8_t *slot) {
+  uint32_t low = 0;
+  uint32_t hi = 0;
+  switch (op) {
+    case FAST_INT32:
+      p = valid_varint(p, &low, &hi);
+      _zelP_store_slot(slot, low);
+      return p;
+    case FAST_INT64:
+      p = valid_varint(p, &low, &hi);
+      _zelP_store_slot(slot, uint64_t{hi} << 32 | low);
+      return p;
+    case FAST_BOOL:
+      p = valid_varint(p, &low, &hi);
+      *slot = low != 0 ? 1 : 0;
+      return p;
+    case FAST_ZIGZAG32:
+      p = valid_varint(p, &low, &hi);
+      _zelV_dezigzag32(&low, &hi);
+      _zelP_store_slot(slot, low);
+      return p;
+    case FAST_ZIGZAG64:
+      p = valid_varint(p, &low, &hi);
+      _zelV_dezigzag64(&low, &hi);
+      _zelP_store_slot(slot, uint64_t{hi} << 32 | low);
+      return p;
+    case FAST_FIXED64:
+      _zelP_store_slot(slot, uint64_t{_zelV_load32(p + 4)} << 32 | _zelV_load32(p));
+      return p + 8;
+    case FAST_FIXED32:
+      _zelP_store_slot(slot, _zelV_load32(p));
+      return p + 4;
+    default: {  // FAST_SLICE
+      p = valid_varint(p, &low, &hi);
+      const zel_slice slice{const_cast<char *>(reinterpret_cast<const char *>(p)),
+                            static_cast<int32_t>(low)};
+      _zelP_store_slot(slot, slice);
+      return p + low;
+    }
+  }
+}
+
+// Stores the atom at p (of well-formed input) by the general path, the key
+// of the atom before it being `previous_key` (-1 for none): the position
+// after it, or null when it cannot be stored, with its key in *key and its
+// entry's index in *index (-1 for none).
+static const uint8_t *store_general(unpack_call *call, const uint8_t *p, int32_t previous_key,
+                                    int32_t *key, int32_t *index) {
+  wire_atom atom;
+  const uint8_t *next = valid_atom(p, call->bytes, &atom);
+  *key = atom.wire_id;
+  const int32_t i = index_of(call, static_cast<uint32_t>(atom.wire_id) >> 3);
+  *index = i;
+  if (i < 0) return next;
+  const pattern_field &entry = call->pattern->fields[i];
+  uint8_t *slot = call->record + entry.offset;
+  if (call->seen[i] == 0) {
+    call->seen[i] = 1;
+    if (_zelP_is_array_kind(entry.ctype)) open_array_slot(slot);
+  }
+  const uint8_t op = entry.store != 0 ? entry.store - 1 : store_op_of(entry);
+  // The first of a run of single elements (not a packed run) sizes the
+  // array for the whole run.
+  int32_t more = 0;
+  if (op == STORE_ARRAY && atom.wire_id != previous_key &&
+      (_zelC_wiretype(atom) != WIRETYPE_LENGTH_DELIMITED || _zelV_is_delimited(entry.field_type))) {
+    more = same_key_run(next, call->end, call->bytes, atom.wire_id);
+  }
+  if (!store_atom(op, entry.field_type, call->bytes, atom, slot, more)) [[unlikely]]
+    return nullptr;
+  return next;
+}
+
+// Decodes every atom of well-formed input into its entry's slot: 0, or the
+// failure's result. An atom whose key path has a fused op takes it (its
+// entry is never an array, so it only needs its flag set); every other goes
+// down the general path.
 static int32_t decode_atoms(unpack_call *call) {
+  // Locals, not members: the stores into slots may alias any byte.
+  const key_path *const keys = key_paths(call->pattern);
+  const pattern_field *const fields = call->pattern->fields;
+  uint8_t *const record = call->record;
+  uint8_t *const seen = call->seen;
+  const uint8_t *const end = call->end;
   const uint8_t *p = call->bytes;
   int32_t previous_key = -1;
-  for (int32_t k = 0; p < call->end; ++k) {
-    wire_atom atom;
-    const uint8_t *next = next_atom(p, call->end, call->bytes, &atom);
-    if (next == nullptr) [[unlikely]]
-      return malformed(call, k, p);
-    const int32_t index = index_of(call, static_cast<uint32_t>(atom.wire_id) >> 3);
-    if (index >= 0) {
-      const pattern_field &entry = call->pattern->fields[index];
-      uint8_t *slot = call->record + entry.offset;
-      if (call->seen[index] == 0) first_seen(call, index, slot);
-      const uint8_t op = entry.store != 0 ? entry.store - 1 : store_op_of(entry);
-      // The first of a run of single elements (not a packed run) sizes the
-      // array for the whole run.
-      int32_t more = 0;
-      if (op == STORE_ARRAY && atom.wire_id != previous_key &&
-          (_zelC_wiretype(atom) != WIRETYPE_LENGTH_DELIMITED ||
-           _zelV_is_delimited(entry.field_type))) {
-        more = same_key_run(next, call->end, call->bytes, atom.wire_id);
-      }
-      if (!store_atom(op, entry.field_type, call->bytes, atom, slot, more)) [[unlikely]] {
-        return field_failure(call, entry, k, p, next);
-      }
+  for (int32_t k = 0; p < end; ++k) {
+    const uint8_t first = *p;
+    const key_path path = keys[first];
+    if (path.op != FAST_NONE) {
+      uint8_t *slot = record + fields[path.index].offset;
+      seen[path.index] = 1;
+      previous_key = first;
+      p = store_fast(path.op, p + 1, slot);
+      continue;
     }
-    previous_key = atom.wire_id;
+    int32_t key = 0;
+    int32_t index = 0;
+    const uint8_t *next = store_general(call, p, previous_key, &key, &index);
+    if (next == nullptr) [[unlikely]]
+      return field_failure(call, index, k, p);
+    previous_key = key;
     p = next;
   }
   return 0;
@@ -668,8 +803,14 @@ static int32_t decode_atoms(unpack_call *call) {
 // Defaults go in after decoding, and only where no atom arrived.
 static void default_unseen(const unpack_call *call) {
   const zel_pattern *pattern = call->pattern;
-  for (int32_t i = 0; i < pattern->count; ++i) {
-    if (call->seen[i] == 0) _pattern_set_default(&pattern->fields[i], call->record);
+  for (int32_t i = 0; i < pattern->count; i += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, call->seen + i, sizeof word);
+    if (word == ALL_SEEN) continue;
+    const int32_t stop = pattern->count - i < 8 ? pattern->count : i + 8;
+    for (int32_t j = i; j < stop; ++j) {
+      if (call->seen[j] == 0) _pattern_set_default(&pattern->fields[j], call->record);
+    }
   }
 }
 
@@ -692,6 +833,11 @@ int32_t zel_pattern_unpack(const zel_pattern *pattern, const zel_slice *input, v
   if (input->len < 0 || input->buffer == nullptr) [[unlikely]] {
     return _zelP_error(pattern->registry, "Pattern unpack open context error", -1);
   }
+  const auto *bytes = reinterpret_cast<const uint8_t *>(input->buffer);
+  const uint8_t *at = nullptr;
+  const int32_t k = first_malformed(bytes, bytes + input->len, &at);
+  if (k >= 0) [[unlikely]]
+    return malformed(pattern, bytes, k, at);
   unpack_call call;
   open_call(&call, pattern, *input, static_cast<uint8_t *>(record));
   const int32_t result = decode_atoms(&call);

@@ -2376,3 +2376,65 @@ TEST_F(SchemaTest, PackedLabelWithoutAPackedFormRoundTrips) {
 }
 
 }  // namespace
+
+// ---- one-byte keys: fused stores against the general path ----
+
+namespace {
+
+// An indexed pattern stores the atoms of numbers 1 to 15 by the fused op of
+// their first key byte where one applies; a hand-built pattern of the same
+// entries takes the general path for every atom. For every field type,
+// storage kind and wire type, alone and after a field already stored, both
+// give the same result, error text and record bytes.
+TEST_F(PatternTest, FusedStoresMatchTheGeneralPath) {
+  const int32_t kinds[] = {CTYPE_NONE, CTYPE_INT32, CTYPE_INT64, CTYPE_DOUBLE, CTYPE_FLOAT,
+                           CTYPE_BOOL, CTYPE_INT8,  CTYPE_INT16, CTYPE_SLICE};
+  const std::string values[] = {
+      Wire().varint(15, 1).str(),
+      Wire().varint(15, 0x80).str(),
+      Wire().varint(15, 0x1234567).str(),
+      Wire().varint(15, 0xFFFFFFFFu).str(),
+      Wire().varint(15, ~uint64_t{0} - 2).str(),
+      Wire().varint(15, uint64_t{1} << 32).str(),
+      Wire().fixed64(15, 0x8877665544332211u).str(),
+      Wire().fixed32(15, 0x80000001u).str(),
+      Wire().bytes(15, "ab").str(),
+      Wire().bytes(15, "").str(),
+  };
+  // A slice at 0 that a first atom fills before the one under test fails.
+  const std::string before = Wire().bytes(1, "x").str();
+  for (int32_t type = TYPE_DOUBLE; type <= TYPE_SINT64; ++type) {
+    for (const int32_t kind : kinds) {
+      const pattern_field entries[] = {
+          {1, 0, TYPE_STRING, CTYPE_SLICE, FIELD_OPTIONAL, slice_value("d")},
+          {15, 19, type, kind, FIELD_OPTIONAL, int_value(0x7F)},
+      };
+      Pattern general(_zelP_new(&registry_, 2));
+      Pattern fused(_zelP_new_indexed(&registry_, 2));
+      for (int32_t i = 0; i < 2; ++i) {
+        general->fields[i] = entries[i];
+        fused->fields[i] = entries[i];
+        _zelP_plan_unpack(&fused->fields[i]);
+      }
+      _zelP_index(fused.get());
+      for (const std::string &value : values) {
+        for (const std::string &wire : {value, before + value}) {
+          SCOPED_TRACE(testing::Message()
+                       << "type " << type << " kind " << kind << " wire "
+                       << hex(reinterpret_cast<const uint8_t *>(wire.data()), wire.size()));
+          const zel_slice input = slice_of(wire);
+          Record by_general(40), by_fused(40);
+          const int32_t want = zel_pattern_unpack(general.get(), &input, by_general.data());
+          const std::string want_error = want != 0 ? error() : "";
+          EXPECT_EQ(zel_pattern_unpack(fused.get(), &input, by_fused.data()), want);
+          if (want != 0) {
+            EXPECT_EQ(error(), want_error);
+          }
+          EXPECT_EQ(by_fused.bytes, by_general.bytes);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
