@@ -340,7 +340,8 @@ static const pattern_field *find_entry(const zel_pattern *pattern, uint32_t numb
 // What storing the value of a one-byte key's atom does, when it is one of the
 // common cases of STORE_OPS: the varint's low 32 bits, its 64 bits, its low
 // 32 bits as a bool, its zigzag-decoded 32 or 64 bits; the 8 or 4 bytes of a
-// fixed value; the slice of a length-delimited content.
+// fixed value; the slice of a length-delimited content; or the slices of a
+// run of such atoms appended to an array.
 enum : uint8_t {
   FAST_NONE = 0,
   FAST_INT32,
@@ -351,6 +352,7 @@ enum : uint8_t {
   FAST_FIXED64,
   FAST_FIXED32,
   FAST_SLICE,
+  FAST_RUN,
 };
 
 // The fused op for a varint atom stored by `op` for a number in `form`.
@@ -398,6 +400,7 @@ static uint8_t fast_op(const pattern_field &entry, uint32_t wire_type) {
       return raw ? FAST_FIXED32 : FAST_NONE;
     }
     case WIRETYPE_LENGTH_DELIMITED:
+      if (op == STORE_ARRAY) return _zelV_is_delimited(entry.field_type) ? FAST_RUN : FAST_NONE;
       return op == STORE_SLICE ? FAST_SLICE : FAST_NONE;
     default:
       return FAST_NONE;
@@ -735,6 +738,35 @@ static int32_t first_malformed(const uint8_t *p, const uint8_t *end, const uint8
   }
 }
 
+// Appends to the array slot the slices of the run of length-delimited atoms
+// from p on whose key is the one byte at p, sized once for the whole run as
+// the general path sizes it; the position after the run, with the count of
+// its atoms in *taken.
+static const uint8_t *store_run(const uint8_t *p, const uint8_t *end, uint8_t *slot,
+                                int32_t *taken) {
+  const uint8_t key = *p;
+  uint32_t len = 0;
+  uint32_t hi = 0;
+  int32_t n = 0;
+  for (const uint8_t *q = p; q < end && *q == key; ++n) {
+    q = valid_varint(q + 1, &len, &hi);
+    q += len;
+  }
+  zel_array array = _zelA_load(slot);
+  _zelA_reserve(&array, array.count + n);
+  for (int32_t i = 0; i < n; ++i) {
+    p = valid_varint(p + 1, &len, &hi);
+    zel_value value{};
+    value.s =
+        zel_slice{const_cast<char *>(reinterpret_cast<const char *>(p)), static_cast<int32_t>(len)};
+    _zelA_push(&array, &value);
+    p += len;
+  }
+  _zelA_store(slot, array);
+  *taken = n;
+  return p;
+}
+
 // Stores the atom at p (of well-formed input) by the general path, the key
 // of the atom before it being `previous_key` (-1 for none): the position
 // after it, or null when it cannot be stored, with its key in *key and its
@@ -767,9 +799,8 @@ static const uint8_t *store_general(unpack_call *call, const uint8_t *p, int32_t
 }
 
 // Decodes every atom of well-formed input into its entry's slot: 0, or the
-// failure's result. An atom whose key path has a fused op takes it (its
-// entry is never an array, so it only needs its flag set); every other goes
-// down the general path.
+// failure's result. An atom whose key path has a fused op takes it (only a
+// run opens an array); every other goes down the general path.
 static int32_t decode_atoms(unpack_call *call) {
   // Locals, not members: the stores into slots may alias any byte.
   const key_path *const keys = key_paths(call->pattern);
@@ -784,8 +815,16 @@ static int32_t decode_atoms(unpack_call *call) {
     const key_path path = keys[first];
     if (path.op != FAST_NONE) {
       uint8_t *slot = record + fields[path.index].offset;
-      seen[path.index] = 1;
       previous_key = first;
+      if (path.op == FAST_RUN) {
+        if (seen[path.index] == 0) open_array_slot(slot);
+        seen[path.index] = 1;
+        int32_t taken = 0;
+        p = store_run(p, end, slot, &taken);
+        k += taken - 1;
+        continue;
+      }
+      seen[path.index] = 1;
       p = store_fast(path.op, p + 1, slot);
       continue;
     }

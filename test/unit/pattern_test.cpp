@@ -2430,9 +2430,72 @@ TEST_F(PatternTest, FusedStoresMatchTheGeneralPath) {
           if (want != 0) {
             EXPECT_EQ(error(), want_error);
           }
+          // The padding after a slice's length holds whatever the copy had.
+          for (Record *r : {&by_general, &by_fused}) {
+            std::memset(r->at(12), 0, 4);
+            std::memset(r->at(19 + 12), 0, 4);
+          }
           EXPECT_EQ(by_fused.bytes, by_general.bytes);
         }
       }
+    }
+  }
+}
+
+// Runs of a repeated string, bytes or message field with a one-byte key are
+// appended by the fused path, sized once per run; the array comes out as by
+// the general path: the same elements and the same capacity, runs apart,
+// after other fields, and before a field that fails.
+TEST_F(PatternTest, FusedRunsMatchTheGeneralPath) {
+  const std::string three = Wire().bytes(15, "a").bytes(15, "").bytes(15, "ccc").str();
+  const std::string other = Wire().varint(1, 9).str();
+  const std::string bad = Wire().bytes(1, "q").str();  // field 1 takes no slice
+  struct Case {
+    const char *name;
+    std::string wire;
+  } cases[] = {
+      {"one", Wire().bytes(15, "x").str()},
+      {"two", Wire().bytes(15, "x").bytes(15, "y").str()},
+      {"three", three},
+      {"runs apart", three + other + three + other + Wire().bytes(15, "z").str()},
+      {"run then failure", three + three + bad},
+      {"number at the end", other + three + Wire().varint(15, 5).str()},
+  };
+  for (const int32_t type : {TYPE_STRING, TYPE_BYTES, TYPE_MESSAGE}) {
+    const pattern_field entries[] = {
+        {1, 0, TYPE_UINT32, CTYPE_INT32, FIELD_OPTIONAL, int_value(3)},
+        {15, 5, type, CTYPE_ARRAY, FIELD_REPEATED, {}},
+    };
+    Pattern general(_zelP_new(&registry_, 2));
+    Pattern fused(_zelP_new_indexed(&registry_, 2));
+    for (int32_t i = 0; i < 2; ++i) {
+      general->fields[i] = entries[i];
+      fused->fields[i] = entries[i];
+      _zelP_plan_unpack(&fused->fields[i]);
+    }
+    _zelP_index(fused.get());
+    for (const Case &c : cases) {
+      SCOPED_TRACE(testing::Message() << "type " << type << ": " << c.name);
+      const zel_slice input = slice_of(c.wire);
+      Record by_general(80), by_fused(80);
+      const int32_t want = zel_pattern_unpack(general.get(), &input, by_general.data());
+      const std::string want_error = want != 0 ? error() : "";
+      EXPECT_EQ(zel_pattern_unpack(fused.get(), &input, by_fused.data()), want);
+      EXPECT_EQ(want != 0 ? error() : "", want_error);
+      EXPECT_EQ(load<int32_t>(by_fused.at(0)), load<int32_t>(by_general.at(0)));
+      if (want != 0) continue;  // the arrays are closed
+      zel_array got = by_fused.array_at(5);
+      zel_array expected = by_general.array_at(5);
+      EXPECT_EQ(_zelA_capacity(&got), _zelA_capacity(&expected));
+      ASSERT_EQ(got.count, expected.count);
+      for (int32_t i = 0; i < got.count; ++i) {
+        const zel_slice a = _zelA_slots(&got)[i].s;
+        const zel_slice b = _zelA_slots(&expected)[i].s;
+        EXPECT_EQ(std::string_view(a.buffer, static_cast<size_t>(a.len)),
+                  std::string_view(b.buffer, static_cast<size_t>(b.len)));
+      }
+      zel_pattern_close_arrays(general.get(), by_general.data());
+      zel_pattern_close_arrays(fused.get(), by_fused.data());
     }
   }
 }
