@@ -697,8 +697,10 @@ static int32_t first_malformed(const uint8_t *p, const uint8_t *end, const uint8
 // position after it.
 [[gnu::always_inline]] static inline const uint8_t *store_fast(uint8_t op, const uint8_t *p,
                                                                uint8_t *slot) {
-  uint32_t low = 0;
-  uint32_t hi = 0;
+  // Written by every varint read before any use; left unset so that no
+  // stores to clear them sit on the hot path.
+  uint32_t low;
+  uint32_t hi;
   switch (op) {
     case FAST_INT32:
       p = valid_varint(p, &low, &hi);
@@ -742,8 +744,8 @@ static int32_t first_malformed(const uint8_t *p, const uint8_t *end, const uint8
 // from p on whose key is the one byte at p, sized once for the whole run as
 // the general path sizes it; the position after the run, with the count of
 // its atoms in *taken.
-static const uint8_t *store_run(const uint8_t *p, const uint8_t *end, uint8_t *slot,
-                                int32_t *taken) {
+[[gnu::noinline]] static const uint8_t *store_run(const uint8_t *p, const uint8_t *end,
+                                                  uint8_t *slot, int32_t *taken) {
   const uint8_t key = *p;
   uint32_t len = 0;
   uint32_t hi = 0;
@@ -771,8 +773,9 @@ static const uint8_t *store_run(const uint8_t *p, const uint8_t *end, uint8_t *s
 // of the atom before it being `previous_key` (-1 for none): the position
 // after it, or null when it cannot be stored, with its key in *key and its
 // entry's index in *index (-1 for none).
-static const uint8_t *store_general(unpack_call *call, const uint8_t *p, int32_t previous_key,
-                                    int32_t *key, int32_t *index) {
+[[gnu::noinline]] static const uint8_t *store_general(unpack_call *call, const uint8_t *p,
+                                                      int32_t previous_key, int32_t *key,
+                                                      int32_t *index) {
   wire_atom atom;
   const uint8_t *next = valid_atom(p, call->bytes, &atom);
   *key = atom.wire_id;
