@@ -122,9 +122,15 @@ constexpr size_t ZEL_HEAP_GUARD = 0;
 }
 // Releases every page and the arena record.
 void _zelH_delete(zel_heap *heap);
+// An arena of ZEL_HEAP_FIRST_PAGE bytes whose first page comes from `cache`
+// when the cache holds one; a fresh page otherwise.
+[[nodiscard]] zel_heap *_zelH_new_first(zel_page_cache *cache);
 // _zelH_new that takes its first page from `cache` when the cache has one of
 // the size needed.
-[[nodiscard]] zel_heap *_zelH_new_cached(zel_page_cache *cache, int32_t size_hint);
+[[nodiscard]] inline zel_heap *_zelH_new_cached(zel_page_cache *cache, int32_t size_hint) {
+  if (size_hint > ZEL_HEAP_FIRST_PAGE) return _zelH_new(size_hint);
+  return _zelH_new_first(cache);
+}
 // _zelH_delete that gives the first page back to `cache` when a slot is free
 // and the arena's normal page size is still ZEL_HEAP_FIRST_PAGE (page sizes
 // only grow, so its first page has that size); every other page is released.

@@ -11,6 +11,7 @@
 
 #include "alloc.h"
 #include "stringpool.h"
+#include "varint.h"
 
 zel_registry *_zelP_new_registry() {
   auto *registry = static_cast<zel_registry *>(_zelM_malloc(sizeof(zel_registry)));
@@ -297,6 +298,20 @@ static void pending_clear(message_def *message) {
   message->pending_count = 0;
 }
 
+// What the writer needs to put a value of the field without looking at its
+// type again: its key's bytes, and for integers the form of the value.
+static void set_writer_form(field_def *field) {
+  const field_type_info &info = _zelV_type_info(field->type);
+  const int32_t wire_type = info.wire_type < 0 ? 0 : info.wire_type;
+  uint8_t key[8] = {};
+  field->write_key_size =
+      static_cast<uint8_t>(_zelV_encode32(_zelV_make_key(field->number, wire_type), key));
+  std::memcpy(&field->write_key, key, sizeof key);
+  const bool direct =
+      info.view == VIEW_INTEGER && field->type != TYPE_ENUM && field->label != FIELD_PACKED;
+  field->integer_form = direct ? info.form : uint8_t{FORM_NONE};
+}
+
 bool _zelP_push_message(zel_registry *registry, const char *name, const field_def *field,
                         zel_array *refs) {
   message_def *message = get_or_new_message(registry, name);
@@ -311,6 +326,7 @@ bool _zelP_push_message(zel_registry *registry, const char *name, const field_de
   *copy = *field;
   copy->name_hash = name_hash;
   copy->slot = message->slot_count++;  // names are unique: each field opens a slot
+  set_writer_form(copy);
   *cell = copy;
   pending_add(message, copy);
   if (copy->type == TYPE_MESSAGE || copy->type == TYPE_ENUM) {
