@@ -192,14 +192,18 @@ message_def *_zelP_get_message_slow(zel_registry *registry, const char *name) {
 }
 
 const field_def *_zelP_find_field_slow(const message_def *message, const char *name) {
+  size_t len;
+  const uint64_t hash = _zelM_hash_len(name, &len);
   const auto *field =
-      static_cast<const field_def *>(_zelM_sp_query_hash(message->by_name, name, _zelM_hash(name)));
+      static_cast<const field_def *>(_zelM_sp_query_len(message->by_name, name, len, hash));
   if (field != nullptr) _zelP_memo_cell(message, name).store(field, std::memory_order_relaxed);
   return field;
 }
 
-// A new message type without fields, entered in `messages` under `hash`.
-static message_def *new_message(zel_registry *registry, const char *name, uint64_t hash) {
+// A new message type without fields, entered in `messages` under `hash`
+// (of a name of `len` bytes).
+static message_def *new_message(zel_registry *registry, const char *name, size_t len,
+                                uint64_t hash) {
   auto *def = static_cast<message_def *>(_zelM_malloc(sizeof(message_def)));
   def->key = name;
   def->by_number = nullptr;
@@ -213,20 +217,22 @@ static message_def *new_message(zel_registry *registry, const char *name, uint64
   def->field_count = 0;
   for (const field_def *&cell : def->name_memo) cell = nullptr;
   def->slot_count = 0;
-  _zelM_sp_insert_hash(registry->messages, name, hash, def);
+  _zelM_sp_insert_len(registry->messages, name, len, hash, def);
   return def;
 }
 
 static message_def *get_or_new_message(zel_registry *registry, const char *name) {
-  const uint64_t hash = _zelM_hash(name);
-  auto *def = static_cast<message_def *>(_zelM_sp_query_hash(registry->messages, name, hash));
-  return def != nullptr ? def : new_message(registry, name, hash);
+  size_t len;
+  const uint64_t hash = _zelM_hash_len(name, &len);
+  auto *def = static_cast<message_def *>(_zelM_sp_query_len(registry->messages, name, len, hash));
+  return def != nullptr ? def : new_message(registry, name, len, hash);
 }
 
 enum_def *_zelP_push_enum(zel_registry *registry, const char *name, const map_item *items,
                           int32_t count) {
-  const uint64_t hash = _zelM_hash(name);
-  if (_zelM_sp_query_hash(registry->enums, name, hash) != nullptr) return nullptr;
+  size_t len;
+  const uint64_t hash = _zelM_hash_len(name, &len);
+  if (_zelM_sp_query_len(registry->enums, name, len, hash) != nullptr) return nullptr;
   // The values table shares the record's block.
   const size_t values = sizeof(map_item) * static_cast<size_t>(count > 0 ? count : 0);
   static_assert(sizeof(enum_def) % alignof(map_item) == 0);
@@ -246,7 +252,7 @@ enum_def *_zelP_push_enum(zel_registry *registry, const char *name, const map_it
   // the default name is a text, never null.
   def->default_value.e.id = count > 0 ? items[0].id : 0;
   def->default_value.e.name = count > 0 ? static_cast<const char *>(items[0].pointer) : "";
-  _zelM_sp_insert_hash(registry->enums, name, hash, def);
+  _zelM_sp_insert_len(registry->enums, name, len, hash, def);
   return def;
 }
 
@@ -319,8 +325,9 @@ bool _zelP_push_message(zel_registry *registry, const char *name, const field_de
   if (_zelM_ip_query(message->by_number, field->number) != nullptr ||
       pending_has(message, field->number))
     return false;
-  const uint64_t name_hash = _zelM_hash(field->name);
-  void **cell = _zelM_sp_query_insert_hash(message->by_name, field->name, name_hash);
+  size_t name_len;
+  const uint64_t name_hash = _zelM_hash_len(field->name, &name_len);
+  void **cell = _zelM_sp_query_insert_len(message->by_name, field->name, name_len, name_hash);
   if (*cell != nullptr) return false;
   auto *copy = static_cast<field_def *>(_zelM_malloc(sizeof(field_def)));
   *copy = *field;
@@ -356,9 +363,11 @@ static int by_number_order(const void *a, const void *b) {
 }
 
 message_def *_zelP_init_message(zel_registry *registry, const char *name) {
-  const uint64_t hash = _zelM_hash(name);
-  auto *message = static_cast<message_def *>(_zelM_sp_query_hash(registry->messages, name, hash));
-  if (message == nullptr) return new_message(registry, name, hash);
+  size_t len;
+  const uint64_t hash = _zelM_hash_len(name, &len);
+  auto *message =
+      static_cast<message_def *>(_zelM_sp_query_len(registry->messages, name, len, hash));
+  if (message == nullptr) return new_message(registry, name, len, hash);
   // Nothing pushed since the last build: by_number is current. A type that a
   // set declares again and again costs no rebuild each time.
   if (message->by_number != nullptr && message->pending_count == 0) return message;
