@@ -59,8 +59,7 @@ struct zel_registry {
 };
 
 // How many recent lookups by name a message type remembers.
-constexpr int32_t ZEL_NAME_MEMO_BITS = 3;
-constexpr int32_t ZEL_NAME_MEMO = 1 << ZEL_NAME_MEMO_BITS;
+constexpr int32_t ZEL_NAME_MEMO = 8;
 
 struct message_def {
   const char *key;                 // full name; not owned
@@ -184,11 +183,11 @@ template <class T>
 // The cell of message->name_memo that a name at this address uses.
 [[nodiscard]] inline std::atomic_ref<const field_def *> _zelP_memo_cell(const message_def *message,
                                                                         const char *name) {
-  // A multiplicative hash's top bits: texts a few bytes apart (the literals
-  // of one caller) take different cells.
-  const auto at = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(name));
+  // The low address bits folded with the next ones: texts a few bytes apart
+  // (the literals of one caller) take different cells.
+  const auto at = reinterpret_cast<uintptr_t>(name);
   return std::atomic_ref<const field_def *>(
-      message->name_memo[(at * 0x9E3779B97F4A7C15ull) >> (64 - ZEL_NAME_MEMO_BITS)]);
+      message->name_memo[(at ^ (at >> 3) ^ (at >> 6)) & (ZEL_NAME_MEMO - 1)]);
 }
 // The field the type's memo holds for a name at this address when its name
 // is that text, else null: the hit half of _zelP_find_field, for callers

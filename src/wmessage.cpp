@@ -176,17 +176,10 @@ ZEL_COLD static int32_t integer_mismatch(const zel_wmessage *writer, const char 
   return setter_error(writer, key, field, "wmessage_integer field type mismatch");
 }
 
-// zel_wmessage_integer in every case.
-[[gnu::noinline]] static int32_t set_integer(zel_wmessage *writer, const char *key, uint32_t low,
-                                             uint32_t hi) {
-  if (writer == nullptr) return -1;
-  if (key == nullptr) [[unlikely]] {
-    return setter_error(writer, key, nullptr, "wmessage_integer null key");
-  }
-  const field_def *field = _zelP_find_field(writer->type, key);
-  if (field == nullptr) [[unlikely]] {
-    return setter_error(writer, key, field, "wmessage_interger query key error");
-  }
+// zel_wmessage_integer on the field `key` names, in every case.
+[[gnu::noinline]] static int32_t set_field_integer(zel_wmessage *writer, const char *key,
+                                                   const field_def *field, uint32_t low,
+                                                   uint32_t hi) {
   // The type test costs the directly written fields nothing: it is the
   // switch's default below.
   if (field->label == FIELD_PACKED) {
@@ -212,27 +205,33 @@ ZEL_COLD static int32_t integer_mismatch(const zel_wmessage *writer, const char 
   return 0;
 }
 
-// Writes one value of a directly written integer field (integer_form set),
-// with room for it reserved.
-[[gnu::noinline]] static int32_t put_integer(zel_wmessage *writer, const field_def *field,
-                                             uint64_t v) {
-  uint8_t *at = put_key(writer->cursor, field);
-  writer->cursor = at + _zelV_put_form(field->integer_form, v, at);
-  return 0;
+// zel_wmessage_integer for a key the type's memo does not hold, and for the
+// null cases.
+[[gnu::noinline]] static int32_t set_integer(zel_wmessage *writer, const char *key, uint32_t low,
+                                             uint32_t hi) {
+  if (writer == nullptr) return -1;
+  if (key == nullptr) [[unlikely]] {
+    return setter_error(writer, key, nullptr, "wmessage_integer null key");
+  }
+  const field_def *field = _zelP_find_field(writer->type, key);
+  if (field == nullptr) [[unlikely]] {
+    return setter_error(writer, key, field, "wmessage_interger query key error");
+  }
+  return set_field_integer(writer, key, field, low, hi);
 }
 
 int32_t zel_wmessage_integer(zel_wmessage *writer, const char *key, uint32_t low, uint32_t hi) {
   const field_def *field = remembered(writer, key);
-  if (field == nullptr || field->integer_form == FORM_NONE ||
-      static_cast<size_t>(writer->end - writer->cursor) < INTEGER_ROOM) [[unlikely]] {
+  if (field == nullptr) [[unlikely]]
     return set_integer(writer, key, low, hi);
-  }
-  // A varint of 32 bits, the most common value, goes out here; the others
-  // through the switch over forms. Either way the call stays a leaf or a
-  // tail call.
+  // A varint of 32 bits, the most common value, goes out here; every other
+  // value and field (packed, enums, a short buffer) takes the general path.
+  // Either way the call stays a leaf or a tail call.
   const uint8_t form = field->integer_form;
-  if (form != FORM_VARINT32 && (form != FORM_VARINT64 || hi != 0))
-    return put_integer(writer, field, uint64_t{hi} << 32 | low);
+  if ((form != FORM_VARINT32 && (form != FORM_VARINT64 || hi != 0)) ||
+      static_cast<size_t>(writer->end - writer->cursor) < INTEGER_ROOM) {
+    return set_field_integer(writer, key, field, low, hi);
+  }
   uint8_t *at = put_key(writer->cursor, field);
   writer->cursor = at + _zelV_encode32(low, at);
   return 0;
@@ -392,17 +391,10 @@ static inline void put_text(zel_wmessage *writer, const field_def *field, const 
   writer->cursor = at + size;
 }
 
-// zel_wmessage_string in every case.
-[[gnu::noinline]] static int32_t set_text(zel_wmessage *writer, const char *key, const char *text,
-                                          int32_t len) {
-  if (writer == nullptr) return -1;
-  if (key == nullptr) [[unlikely]] {
-    return setter_error(writer, key, nullptr, "wmessage_string null key");
-  }
-  const field_def *field = _zelP_find_field(writer->type, key);
-  if (field == nullptr) [[unlikely]] {
-    return setter_error(writer, key, field, "wmessage_string query key error");
-  }
+// zel_wmessage_string on the field `key` names, in every case.
+[[gnu::noinline]] static int32_t set_field_text(zel_wmessage *writer, const char *key,
+                                                const field_def *field, const char *text,
+                                                int32_t len) {
   // Texts fit strings, bytes and enums (_zelR_fits_of), tested here as two
   // comparisons, the cheapest form for the common string field.
   const int32_t type = field->type;
@@ -427,15 +419,32 @@ static inline void put_text(zel_wmessage *writer, const field_def *field, const 
   return 0;
 }
 
+// zel_wmessage_string for a key the type's memo does not hold, and for the
+// null cases.
+[[gnu::noinline]] static int32_t set_text(zel_wmessage *writer, const char *key, const char *text,
+                                          int32_t len) {
+  if (writer == nullptr) return -1;
+  if (key == nullptr) [[unlikely]] {
+    return setter_error(writer, key, nullptr, "wmessage_string null key");
+  }
+  const field_def *field = _zelP_find_field(writer->type, key);
+  if (field == nullptr) [[unlikely]] {
+    return setter_error(writer, key, field, "wmessage_string query key error");
+  }
+  return set_field_text(writer, key, field, text, len);
+}
+
 int32_t zel_wmessage_string(zel_wmessage *writer, const char *key, const char *text, int32_t len) {
   const field_def *field = remembered(writer, key);
-  if (field == nullptr || field->type != TYPE_STRING || text == nullptr || len < -1) [[unlikely]]
+  if (field == nullptr) [[unlikely]]
     return set_text(writer, key, text, len);
+  if (field->type != TYPE_STRING || text == nullptr || len < -1)
+    return set_field_text(writer, key, field, text, len);
   // len -1 and 0 count the terminator in and out.
   const size_t size =
       len > 0 ? static_cast<size_t>(len) : std::strlen(text) + static_cast<size_t>(-len);
   if (size > INT32_MAX) [[unlikely]]
-    return set_text(writer, key, text, len);
+    return set_field_text(writer, key, field, text, len);
   reserve(writer, size + 10);
   put_text(writer, field, text, size);
   return 0;
