@@ -176,22 +176,25 @@ ZEL_COLD static int32_t integer_mismatch(const zel_wmessage *writer, const char 
   return setter_error(writer, key, field, "wmessage_integer field type mismatch");
 }
 
+// zel_wmessage_integer on a packed field.
+[[gnu::noinline]] static int32_t add_packed_integer(zel_wmessage *writer, const char *key,
+                                                    const field_def *field, uint32_t low,
+                                                    uint32_t hi) {
+  if (!_zelR_fits(field->type, FITS_INTEGER)) [[unlikely]] {
+    return integer_mismatch(writer, key, field);
+  }
+  zel_value value;
+  value.i.low = low;
+  value.i.hi = hi;
+  push_packed(writer, field, value);
+  return 0;
+}
+
 // zel_wmessage_integer on the field `key` names, in every case.
 [[gnu::noinline]] static int32_t set_field_integer(zel_wmessage *writer, const char *key,
                                                    const field_def *field, uint32_t low,
                                                    uint32_t hi) {
-  // The type test costs the directly written fields nothing: it is the
-  // switch's default below.
-  if (field->label == FIELD_PACKED) {
-    if (!_zelR_fits(field->type, FITS_INTEGER)) [[unlikely]] {
-      return integer_mismatch(writer, key, field);
-    }
-    zel_value value;
-    value.i.low = low;
-    value.i.hi = hi;
-    push_packed(writer, field, value);
-    return 0;
-  }
+  if (field->label == FIELD_PACKED) return add_packed_integer(writer, key, field, low, hi);
   if (field->type == TYPE_ENUM && skips_default(field) && field->enum_type != nullptr &&
       static_cast<int32_t>(low) == field->default_value.e.id) {
     return 0;
@@ -230,6 +233,7 @@ int32_t zel_wmessage_integer(zel_wmessage *writer, const char *key, uint32_t low
   const uint8_t form = field->integer_form;
   if ((form != FORM_VARINT32 && (form != FORM_VARINT64 || hi != 0)) ||
       static_cast<size_t>(writer->end - writer->cursor) < INTEGER_ROOM) {
+    if (field->label == FIELD_PACKED) return add_packed_integer(writer, key, field, low, hi);
     return set_field_integer(writer, key, field, low, hi);
   }
   uint8_t *at = put_key(writer->cursor, field);
