@@ -97,12 +97,6 @@ static void free_page(zel_heap_page *page) {
   _zelM_free(page);
 }
 
-// The record lives at the start of its own first page, so a reader or writer
-// that fits one page costs a single system allocation, and a 1024-byte page
-// with its link stays within the system allocator's fast size classes.
-constexpr int32_t HEAP_RECORD =
-    static_cast<int32_t>((sizeof(zel_heap) + ZEL_HEAP_ALIGN - 1) & ~(ZEL_HEAP_ALIGN - 1));
-
 // The normal page size for a hint: 1024 doubled until it holds the hint.
 static int32_t page_size_for(int32_t size_hint) {
   int32_t page_size = ZEL_HEAP_FIRST_PAGE;
@@ -110,20 +104,9 @@ static int32_t page_size_for(int32_t size_hint) {
   return page_size;
 }
 
-// An arena whose record sits at the start of `first`, a cleared page of
-// `page_size` bytes with no link.
-static zel_heap *open_heap(zel_heap_page *first, int32_t page_size) {
-  _zelM_unpoison(page_data(first), static_cast<size_t>(HEAP_RECORD));
-  auto *heap = reinterpret_cast<zel_heap *>(page_data(first));
-  heap->page_size = page_size;
-  heap->used = HEAP_RECORD;
-  heap->current = first;
-  return heap;
-}
-
 zel_heap *_zelH_new(int32_t size_hint) {
   const int32_t page_size = page_size_for(size_hint);
-  return open_heap(new_page(nullptr, static_cast<size_t>(page_size)), page_size);
+  return _zelH_open(new_page(nullptr, static_cast<size_t>(page_size)), page_size);
 }
 
 // A slot is read plainly first, so a thread that finds it empty (or taken)
@@ -156,14 +139,15 @@ static bool give_spare(zel_page_cache *cache, zel_heap_page *page) {
   return false;
 }
 
-zel_heap *_zelH_new_cached(zel_page_cache *cache, int32_t size_hint) {
-  const int32_t page_size = page_size_for(size_hint);
-  if (page_size != ZEL_HEAP_FIRST_PAGE) return _zelH_new(size_hint);
+// A spare page comes back as it was given: the first page of its arena, with
+// no link, so only its data area is made to read as never used.
+zel_heap_page *_zelH_first_page(zel_page_cache *cache) {
   zel_heap_page *page = take_spare(cache);
-  if (page == nullptr) return _zelH_new(size_hint);
-  page->next = nullptr;
-  clear_page(page, static_cast<size_t>(page_size));
-  return open_heap(page, page_size);
+  if (page == nullptr) [[unlikely]]
+    return new_page(nullptr, static_cast<size_t>(ZEL_HEAP_FIRST_PAGE));
+  ZEL_ASSERT(page->next == nullptr);
+  clear_page(page, static_cast<size_t>(ZEL_HEAP_FIRST_PAGE));
+  return page;
 }
 
 // Normal pages double in size up to this, so a message that outgrows its
@@ -210,14 +194,28 @@ void _zelH_delete(zel_heap *heap) {
   free_page(release_later_pages(heap));
 }
 
+// Gives an arena's first page of ZEL_HEAP_FIRST_PAGE bytes, its last one
+// left, to the cache, or releases it when every slot is taken. A kept page
+// is poisoned whole: arena memory read after the arena's deletion is
+// reported, as it would be for a freed page.
+static void keep_first_page(zel_page_cache *cache, zel_heap_page *first) {
+  _zelM_poison(page_data(first), static_cast<size_t>(ZEL_HEAP_FIRST_PAGE));
+  if (!give_spare(cache, first)) free_page(first);
+}
+
+// _zelH_delete_cached for an arena that has more than one page or a larger
+// normal page.
+[[gnu::noinline]] static void delete_grown(zel_page_cache *cache, zel_heap *heap) {
+  zel_heap_page *first = release_later_pages(heap);
+  if (heap->page_size != ZEL_HEAP_FIRST_PAGE) return free_page(first);
+  keep_first_page(cache, first);
+}
+
 void _zelH_delete_cached(zel_page_cache *cache, zel_heap *heap) {
   if (heap == nullptr) return;
-  const bool spare = heap->page_size == ZEL_HEAP_FIRST_PAGE;
-  zel_heap_page *first = release_later_pages(heap);
-  // A kept page is poisoned whole: arena memory read after the arena's
-  // deletion is reported, as it would be for a freed page.
-  if (spare) _zelM_poison(page_data(first), static_cast<size_t>(ZEL_HEAP_FIRST_PAGE));
-  if (!spare || !give_spare(cache, first)) free_page(first);
+  if (heap->current->next != nullptr || heap->page_size != ZEL_HEAP_FIRST_PAGE) [[unlikely]]
+    return delete_grown(cache, heap);
+  keep_first_page(cache, heap->current);
 }
 
 void _zelH_cache_release(zel_page_cache *cache) {

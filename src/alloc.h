@@ -122,9 +122,36 @@ constexpr size_t ZEL_HEAP_GUARD = 0;
 }
 // Releases every page and the arena record.
 void _zelH_delete(zel_heap *heap);
+// The record lives at the start of its own first page, so a reader or writer
+// that fits one page costs a single system allocation, and a 1024-byte page
+// with its link stays within the system allocator's fast size classes.
+constexpr int32_t ZEL_HEAP_RECORD =
+    static_cast<int32_t>((sizeof(zel_heap) + ZEL_HEAP_ALIGN - 1) & ~(ZEL_HEAP_ALIGN - 1));
+// An arena whose record sits at the start of `first`, a page of `page_size`
+// bytes with no link whose data area is poisoned. Inline, so that a caller's
+// first blocks are cut without testing the room a fresh page has.
+[[nodiscard]] inline zel_heap *_zelH_open(zel_heap_page *first, int32_t page_size) {
+  _zelM_unpoison(first + 1, static_cast<size_t>(ZEL_HEAP_RECORD));
+  auto *heap = reinterpret_cast<zel_heap *>(first + 1);
+  heap->page_size = page_size;
+  heap->used = ZEL_HEAP_RECORD;
+  heap->current = first;
+  return heap;
+}
+// A first page of ZEL_HEAP_FIRST_PAGE bytes for _zelH_open: a spare one
+// taken from `cache` when it holds one, else a fresh one.
+[[nodiscard]] zel_heap_page *_zelH_first_page(zel_page_cache *cache);
+// An arena of ZEL_HEAP_FIRST_PAGE bytes whose first page comes from `cache`
+// when the cache holds one; a fresh page otherwise.
+[[nodiscard]] inline zel_heap *_zelH_new_first(zel_page_cache *cache) {
+  return _zelH_open(_zelH_first_page(cache), ZEL_HEAP_FIRST_PAGE);
+}
 // _zelH_new that takes its first page from `cache` when the cache has one of
 // the size needed.
-[[nodiscard]] zel_heap *_zelH_new_cached(zel_page_cache *cache, int32_t size_hint);
+[[nodiscard]] inline zel_heap *_zelH_new_cached(zel_page_cache *cache, int32_t size_hint) {
+  if (size_hint > ZEL_HEAP_FIRST_PAGE) return _zelH_new(size_hint);
+  return _zelH_new_first(cache);
+}
 // _zelH_delete that gives the first page back to `cache` when a slot is free
 // and the arena's normal page size is still ZEL_HEAP_FIRST_PAGE (page sizes
 // only grow, so its first page has that size); every other page is released.

@@ -4,6 +4,8 @@
 #include "map.h"
 
 #include <bit>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -298,7 +300,7 @@ void _zelM_sp_delete(map_sp *map) {
 // Places an entry in a map that has a free slot: at its home slot when that
 // is empty, else in the first empty slot probing on from home (wrapping),
 // linked directly behind home.
-static void place(map_sp *map, const char *key, uint64_t hash, void *value) {
+static void place(map_sp *map, const char *key, uint32_t len, uint64_t hash, void *value) {
   ZEL_ASSERT(map->count < map->size && key != nullptr);
   const uint64_t mask = map->size - 1;
   const uint64_t home = hash & mask;
@@ -313,6 +315,7 @@ static void place(map_sp *map, const char *key, uint64_t hash, void *value) {
   map->slots[at].key = key;
   map->slots[at].hash = hash;
   map->slots[at].value = value;
+  map->slots[at].key_len = len;
   ++map->count;
 }
 
@@ -325,20 +328,32 @@ static void rehash(map_sp *map) {
   map->count = 0;
   map->slots = new_slots(map->heap, map->size);
   for (uint64_t i = 0; i < old_size; ++i) {
-    if (old[i].key != nullptr) place(map, old[i].key, old[i].hash, old[i].value);
+    if (old[i].key != nullptr) place(map, old[i].key, old[i].key_len, old[i].hash, old[i].value);
   }
   if (map->heap == nullptr) _zelM_free(old);
 }
 
-void _zelM_sp_insert_hash(map_sp *map, const char *key, uint64_t hash, void *value) {
+// Key texts are names from a registration, which is shorter than 2 GiB.
+static uint32_t key_length(size_t len) {
+  ZEL_ASSERT(len <= UINT32_MAX);
+  return static_cast<uint32_t>(len);
+}
+
+void _zelM_sp_insert_len(map_sp *map, const char *key, size_t len, uint64_t hash, void *value) {
   // A table without an arena runs at up to 75 % load, an arena one full.
   while (map->count >= _zelM_sp_limit(map->size, map->heap)) rehash(map);
-  place(map, key, hash, value);
-  ZEL_ASSERT(_zelM_sp_find(map, key, hash) != nullptr);
+  place(map, key, key_length(len), hash, value);
+  ZEL_ASSERT(_zelM_sp_find_len(map, key, len, hash) != nullptr);
+}
+
+void _zelM_sp_insert_hash(map_sp *map, const char *key, uint64_t hash, void *value) {
+  _zelM_sp_insert_len(map, key, std::strlen(key), hash, value);
 }
 
 void _zelM_sp_insert(map_sp *map, const char *key, void *value) {
-  _zelM_sp_insert_hash(map, key, _zelM_hash(key), value);
+  size_t len;
+  const uint64_t hash = _zelM_hash_len(key, &len);
+  _zelM_sp_insert_len(map, key, len, hash, value);
 }
 
 static map_sp_slot *find(const map_sp *map, const char *key, uint64_t hash) {
@@ -347,15 +362,18 @@ static map_sp_slot *find(const map_sp *map, const char *key, uint64_t hash) {
 
 void *_zelM_sp_query(const map_sp *map, const char *key) {
   if (map == nullptr) return nullptr;
-  const map_sp_slot *slot = find(map, key, _zelM_hash(key));
-  return slot != nullptr ? slot->value : nullptr;
+  size_t len;
+  const uint64_t hash = _zelM_hash_len(key, &len);
+  return _zelM_sp_query_len(map, key, len, hash);
 }
 
 void **_zelM_sp_query_insert(map_sp *map, const char *key) {
-  return _zelM_sp_query_insert_hash(map, key, _zelM_hash(key));
+  size_t len;
+  const uint64_t hash = _zelM_hash_len(key, &len);
+  return _zelM_sp_query_insert_len(map, key, len, hash);
 }
 
-void **_zelM_sp_query_insert_slow(map_sp *map, const char *key, uint64_t hash) {
+void **_zelM_sp_query_insert_slow(map_sp *map, const char *key, size_t len, uint64_t hash) {
   for (;;) {
     const uint64_t mask = map->size - 1;
     const uint64_t home = hash & mask;
@@ -363,7 +381,7 @@ void **_zelM_sp_query_insert_slow(map_sp *map, const char *key, uint64_t hash) {
     const bool room = map->count < _zelM_sp_limit(map->size, map->heap);
     if (slots[home].key == nullptr) {
       if (room) {
-        slots[home] = map_sp_slot{key, hash, nullptr, 0};
+        slots[home] = map_sp_slot{key, hash, nullptr, 0, key_length(len)};
         ++map->count;
         return &slots[home].value;
       }
@@ -373,7 +391,8 @@ void **_zelM_sp_query_insert_slow(map_sp *map, const char *key, uint64_t hash) {
     uint64_t last = home;
     for (;;) {
       map_sp_slot &slot = slots[last];
-      if (slot.hash == hash && (slot.key == key || _zelM_same_text(slot.key, key))) {
+      if (slot.hash == hash && slot.key_len == len &&
+          (slot.key == key || _zelM_same_bytes(slot.key, key, len))) {
         ZEL_ASSERT(_zelM_sp_find(map, key, hash) == &slot);
         return &slot.value;
       }
@@ -385,7 +404,7 @@ void **_zelM_sp_query_insert_slow(map_sp *map, const char *key, uint64_t hash) {
       uint64_t at = home;
       do at = (at + 1) & mask;
       while (slots[at].key != nullptr);
-      slots[at] = map_sp_slot{key, hash, nullptr, 0};
+      slots[at] = map_sp_slot{key, hash, nullptr, 0, key_length(len)};
       slots[last].next = static_cast<int32_t>(at + 1);
       ++map->count;
       ZEL_ASSERT(_zelM_sp_find(map, key, hash) == &slots[at]);

@@ -4,7 +4,9 @@
 // its keys: key texts must outlive the map unchanged.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 struct zel_heap;
 
@@ -67,6 +69,7 @@ struct map_sp_slot {
   uint64_t hash;
   void *value;
   int32_t next;
+  uint32_t key_len;  // strlen(key), so that a lookup compares by words
 };
 
 // A map_sp of `size` slots without an arena (the registry's long-lived
@@ -91,10 +94,17 @@ struct map_sp {
 // byte hash apart. Byte-wise FNV-1a, whose upper bits are well mixed, folded
 // down so the low bits that pick a home slot depend on every byte. Inline:
 // every lookup by name starts here.
-inline uint64_t _zelM_hash(const char *text) {
+// The same pass also gives the text's length (*len).
+inline uint64_t _zelM_hash_len(const char *text, size_t *len) {
   uint64_t h = 0xCBF29CE484222325ull;
-  for (const char *p = text; *p != '\0'; ++p) h = (h ^ static_cast<uint8_t>(*p)) * 0x100000001B3ull;
+  const char *p = text;
+  for (; *p != '\0'; ++p) h = (h ^ static_cast<uint8_t>(*p)) * 0x100000001B3ull;
+  *len = static_cast<size_t>(p - text);
   return h ^ (h >> 29);
+}
+inline uint64_t _zelM_hash(const char *text) {
+  size_t len;
+  return _zelM_hash_len(text, &len);
 }
 
 // True when the two zero-terminated texts are equal. Inline and byte-wise:
@@ -104,6 +114,26 @@ inline bool _zelM_same_text(const char *a, const char *b) {
     if (*a != *b) return false;
     if (*a == '\0') return true;
   }
+}
+
+// True when the `n` bytes at `a` and at `b` are equal. Inline and by words
+// (two overlapping loads for any n from 4 to 16): the lengths of two names
+// are compared first, so this runs on names known to be n bytes long.
+inline bool _zelM_same_bytes(const char *a, const char *b, size_t n) {
+  const auto differ = [](const char *x, const char *y, auto word) {
+    std::memcpy(&word, x, sizeof word);
+    decltype(word) other;
+    std::memcpy(&other, y, sizeof other);
+    return word != other;
+  };
+  if (n >= 8) {
+    for (size_t i = 0; i + 8 < n; i += 8)
+      if (differ(a + i, b + i, uint64_t{})) return false;
+    return !differ(a + n - 8, b + n - 8, uint64_t{});
+  }
+  if (n >= 4) return !differ(a, b, uint32_t{}) && !differ(a + n - 4, b + n - 4, uint32_t{});
+  if (n >= 2) return !differ(a, b, uint16_t{}) && !differ(a + n - 2, b + n - 2, uint16_t{});
+  return n == 0 || *a == *b;
 }
 
 // Built from `count` items (the table is only read). Free with _zelM_si_delete.
@@ -142,6 +172,8 @@ void _zelM_sp_delete(map_sp *map);
 void _zelM_sp_insert(map_sp *map, const char *key, void *value);
 // The same with the key's hash already known.
 void _zelM_sp_insert_hash(map_sp *map, const char *key, uint64_t hash, void *value);
+// The same with the key's hash and length (strlen) already known.
+void _zelM_sp_insert_len(map_sp *map, const char *key, size_t len, uint64_t hash, void *value);
 // The value stored under `key`, or null (also for a null map).
 [[nodiscard]] void *_zelM_sp_query(const map_sp *map, const char *key);
 // The slot holding `key` (hash `hash`) in a map that is not null, or null.
@@ -157,6 +189,21 @@ inline const map_sp_slot *_zelM_sp_find(const map_sp *map, const char *key, uint
     at = static_cast<uint64_t>(slot->next - 1);
   }
 }
+// _zelM_sp_find for a key whose length (strlen) is known too: the stored
+// hash and length are compared first, then the text by words.
+inline const map_sp_slot *_zelM_sp_find_len(const map_sp *map, const char *key, size_t len,
+                                            uint64_t hash) {
+  uint64_t at = hash & (map->size - 1);
+  if (map->slots[at].key == nullptr) return nullptr;
+  for (;;) {
+    const map_sp_slot *slot = &map->slots[at];
+    if (slot->hash == hash && slot->key_len == len &&
+        (slot->key == key || _zelM_same_bytes(slot->key, key, len)))
+      return slot;
+    if (slot->next == 0) return nullptr;
+    at = static_cast<uint64_t>(slot->next - 1);
+  }
+}
 // _zelM_sp_query with the key's hash already known; inline, as it is the
 // per-field lookup of the reader and the writer.
 [[nodiscard]] inline void *_zelM_sp_query_hash(const map_sp *map, const char *key, uint64_t hash) {
@@ -164,23 +211,32 @@ inline const map_sp_slot *_zelM_sp_find(const map_sp *map, const char *key, uint
   const map_sp_slot *slot = _zelM_sp_find(map, key, hash);
   return slot != nullptr ? slot->value : nullptr;
 }
+// _zelM_sp_query with the key's hash and length already known.
+[[nodiscard]] inline void *_zelM_sp_query_len(const map_sp *map, const char *key, size_t len,
+                                              uint64_t hash) {
+  if (map == nullptr) return nullptr;
+  const map_sp_slot *slot = _zelM_sp_find_len(map, key, len, hash);
+  return slot != nullptr ? slot->value : nullptr;
+}
 // The address of key's value cell, creating the entry (value null) when the
 // key is absent. Valid until the next insertion into the map.
 [[nodiscard]] void **_zelM_sp_query_insert(map_sp *map, const char *key);
-// The general case of _zelM_sp_query_insert_hash.
-[[nodiscard]] void **_zelM_sp_query_insert_slow(map_sp *map, const char *key, uint64_t hash);
-// _zelM_sp_query_insert with the key's hash already known. Inline for the
-// reader's common case: the key's home slot is free, or holds the very key.
-[[nodiscard]] inline void **_zelM_sp_query_insert_hash(map_sp *map, const char *key,
-                                                       uint64_t hash) {
+// The general case of _zelM_sp_query_insert_len.
+[[nodiscard]] void **_zelM_sp_query_insert_slow(map_sp *map, const char *key, size_t len,
+                                                uint64_t hash);
+// _zelM_sp_query_insert with the key's hash and length (strlen) already
+// known. Inline for the common case: the key's home slot is free, or holds
+// the very key.
+[[nodiscard]] inline void **_zelM_sp_query_insert_len(map_sp *map, const char *key, size_t len,
+                                                      uint64_t hash) {
   map_sp_slot *home = &map->slots[hash & (map->size - 1)];
   if (home->key == nullptr && map->count < _zelM_sp_limit(map->size, map->heap)) {
-    *home = map_sp_slot{key, hash, nullptr, 0};
+    *home = map_sp_slot{key, hash, nullptr, 0, static_cast<uint32_t>(len)};
     ++map->count;
     return &home->value;
   }
   if (home->key == key) return &home->value;
-  return _zelM_sp_query_insert_slow(map, key, hash);
+  return _zelM_sp_query_insert_slow(map, key, len, hash);
 }
 // Calls fn(value [, ud]) for every entry whose value is not null, in slot order.
 void _zelM_sp_foreach(const map_sp *map, void (*fn)(void *value));

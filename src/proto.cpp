@@ -11,6 +11,7 @@
 
 #include "alloc.h"
 #include "stringpool.h"
+#include "varint.h"
 
 zel_registry *_zelP_new_registry() {
   auto *registry = static_cast<zel_registry *>(_zelM_malloc(sizeof(zel_registry)));
@@ -191,14 +192,18 @@ message_def *_zelP_get_message_slow(zel_registry *registry, const char *name) {
 }
 
 const field_def *_zelP_find_field_slow(const message_def *message, const char *name) {
+  size_t len;
+  const uint64_t hash = _zelM_hash_len(name, &len);
   const auto *field =
-      static_cast<const field_def *>(_zelM_sp_query_hash(message->by_name, name, _zelM_hash(name)));
+      static_cast<const field_def *>(_zelM_sp_query_len(message->by_name, name, len, hash));
   if (field != nullptr) _zelP_memo_cell(message, name).store(field, std::memory_order_relaxed);
   return field;
 }
 
-// A new message type without fields, entered in `messages` under `hash`.
-static message_def *new_message(zel_registry *registry, const char *name, uint64_t hash) {
+// A new message type without fields, entered in `messages` under `hash`
+// (of a name of `len` bytes).
+static message_def *new_message(zel_registry *registry, const char *name, size_t len,
+                                uint64_t hash) {
   auto *def = static_cast<message_def *>(_zelM_malloc(sizeof(message_def)));
   def->key = name;
   def->by_number = nullptr;
@@ -212,20 +217,22 @@ static message_def *new_message(zel_registry *registry, const char *name, uint64
   def->field_count = 0;
   for (const field_def *&cell : def->name_memo) cell = nullptr;
   def->slot_count = 0;
-  _zelM_sp_insert_hash(registry->messages, name, hash, def);
+  _zelM_sp_insert_len(registry->messages, name, len, hash, def);
   return def;
 }
 
 static message_def *get_or_new_message(zel_registry *registry, const char *name) {
-  const uint64_t hash = _zelM_hash(name);
-  auto *def = static_cast<message_def *>(_zelM_sp_query_hash(registry->messages, name, hash));
-  return def != nullptr ? def : new_message(registry, name, hash);
+  size_t len;
+  const uint64_t hash = _zelM_hash_len(name, &len);
+  auto *def = static_cast<message_def *>(_zelM_sp_query_len(registry->messages, name, len, hash));
+  return def != nullptr ? def : new_message(registry, name, len, hash);
 }
 
 enum_def *_zelP_push_enum(zel_registry *registry, const char *name, const map_item *items,
                           int32_t count) {
-  const uint64_t hash = _zelM_hash(name);
-  if (_zelM_sp_query_hash(registry->enums, name, hash) != nullptr) return nullptr;
+  size_t len;
+  const uint64_t hash = _zelM_hash_len(name, &len);
+  if (_zelM_sp_query_len(registry->enums, name, len, hash) != nullptr) return nullptr;
   // The values table shares the record's block.
   const size_t values = sizeof(map_item) * static_cast<size_t>(count > 0 ? count : 0);
   static_assert(sizeof(enum_def) % alignof(map_item) == 0);
@@ -245,7 +252,7 @@ enum_def *_zelP_push_enum(zel_registry *registry, const char *name, const map_it
   // the default name is a text, never null.
   def->default_value.e.id = count > 0 ? items[0].id : 0;
   def->default_value.e.name = count > 0 ? static_cast<const char *>(items[0].pointer) : "";
-  _zelM_sp_insert_hash(registry->enums, name, hash, def);
+  _zelM_sp_insert_len(registry->enums, name, len, hash, def);
   return def;
 }
 
@@ -297,6 +304,20 @@ static void pending_clear(message_def *message) {
   message->pending_count = 0;
 }
 
+// What the writer needs to put a value of the field without looking at its
+// type again: its key's bytes, and for integers the form of the value.
+static void set_writer_form(field_def *field) {
+  const field_type_info &info = _zelV_type_info(field->type);
+  const int32_t wire_type = info.wire_type < 0 ? 0 : info.wire_type;
+  uint8_t key[8] = {};
+  field->write_key_size =
+      static_cast<uint8_t>(_zelV_encode32(_zelV_make_key(field->number, wire_type), key));
+  std::memcpy(&field->write_key, key, sizeof key);
+  const bool direct =
+      info.view == VIEW_INTEGER && field->type != TYPE_ENUM && field->label != FIELD_PACKED;
+  field->integer_form = direct ? info.form : uint8_t{FORM_NONE};
+}
+
 bool _zelP_push_message(zel_registry *registry, const char *name, const field_def *field,
                         zel_array *refs) {
   message_def *message = get_or_new_message(registry, name);
@@ -304,13 +325,15 @@ bool _zelP_push_message(zel_registry *registry, const char *name, const field_de
   if (_zelM_ip_query(message->by_number, field->number) != nullptr ||
       pending_has(message, field->number))
     return false;
-  const uint64_t name_hash = _zelM_hash(field->name);
-  void **cell = _zelM_sp_query_insert_hash(message->by_name, field->name, name_hash);
+  size_t name_len;
+  const uint64_t name_hash = _zelM_hash_len(field->name, &name_len);
+  void **cell = _zelM_sp_query_insert_len(message->by_name, field->name, name_len, name_hash);
   if (*cell != nullptr) return false;
   auto *copy = static_cast<field_def *>(_zelM_malloc(sizeof(field_def)));
   *copy = *field;
   copy->name_hash = name_hash;
   copy->slot = message->slot_count++;  // names are unique: each field opens a slot
+  set_writer_form(copy);
   *cell = copy;
   pending_add(message, copy);
   if (copy->type == TYPE_MESSAGE || copy->type == TYPE_ENUM) {
@@ -340,9 +363,11 @@ static int by_number_order(const void *a, const void *b) {
 }
 
 message_def *_zelP_init_message(zel_registry *registry, const char *name) {
-  const uint64_t hash = _zelM_hash(name);
-  auto *message = static_cast<message_def *>(_zelM_sp_query_hash(registry->messages, name, hash));
-  if (message == nullptr) return new_message(registry, name, hash);
+  size_t len;
+  const uint64_t hash = _zelM_hash_len(name, &len);
+  auto *message =
+      static_cast<message_def *>(_zelM_sp_query_len(registry->messages, name, len, hash));
+  if (message == nullptr) return new_message(registry, name, len, hash);
   // Nothing pushed since the last build: by_number is current. A type that a
   // set declares again and again costs no rebuild each time.
   if (message->by_number != nullptr && message->pending_count == 0) return message;

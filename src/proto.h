@@ -116,6 +116,15 @@ struct field_def {
   // The field's entry in a decoded message's table: its ordinal by name in
   // its message type, given by _zelP_push_message.
   int32_t slot = 0;
+  // The key a writer puts before one value of the field in its own wire
+  // type: the varint of number << 3 | wire type in the low `write_key_size`
+  // bytes, in output order. Set by _zelP_push_message.
+  uint64_t write_key = 0;
+  uint8_t write_key_size = 0;
+  // The FORM_* in which zel_wmessage_integer writes a value at once, with no
+  // test of a default: integer types but enums, not packed. FORM_NONE for
+  // every other field.
+  uint8_t integer_form = 0;
 };
 
 struct enum_def {
@@ -174,9 +183,19 @@ template <class T>
 // The cell of message->name_memo that a name at this address uses.
 [[nodiscard]] inline std::atomic_ref<const field_def *> _zelP_memo_cell(const message_def *message,
                                                                         const char *name) {
+  // The low address bits folded with the next ones: texts a few bytes apart
+  // (the literals of one caller) take different cells.
   const auto at = reinterpret_cast<uintptr_t>(name);
   return std::atomic_ref<const field_def *>(
       message->name_memo[(at ^ (at >> 3) ^ (at >> 6)) & (ZEL_NAME_MEMO - 1)]);
+}
+// The field the type's memo holds for a name at this address when its name
+// is that text, else null: the hit half of _zelP_find_field, for callers
+// that keep the general case out of line.
+[[nodiscard]] inline const field_def *_zelP_memo_field(const message_def *message,
+                                                       const char *name) {
+  const field_def *hit = _zelP_memo_cell(message, name).load(std::memory_order_relaxed);
+  return hit != nullptr && _zelM_same_text(hit->name, name) ? hit : nullptr;
 }
 // The general case of _zelP_find_field: hashes the name, looks it up and
 // remembers the field found.
@@ -187,9 +206,8 @@ template <class T>
 // comparing the text.
 [[nodiscard]] inline const field_def *_zelP_find_field(const message_def *message,
                                                        const char *name) {
-  const field_def *hit = _zelP_memo_cell(message, name).load(std::memory_order_relaxed);
-  if (hit != nullptr && _zelM_same_text(hit->name, name)) return hit;
-  return _zelP_find_field_slow(message, name);
+  const field_def *hit = _zelP_memo_field(message, name);
+  return hit != nullptr ? hit : _zelP_find_field_slow(message, name);
 }
 // The enum type of that full name, or null.
 [[nodiscard]] inline const enum_def *_zelP_get_enum(const zel_registry *registry,

@@ -13,6 +13,9 @@
 #include "varint.h"
 
 constexpr size_t INITIAL_BUFFER = 64;
+// What one integer needs: its key and value take 5 and 10 bytes at most, and
+// the key is stored as 8.
+constexpr size_t INTEGER_ROOM = 20;
 
 // The writer and its first buffer in one arena block.
 static zel_wmessage *new_writer(zel_heap *heap, message_def *type, zel_wmessage *parent) {
@@ -23,16 +26,12 @@ static zel_wmessage *new_writer(zel_heap *heap, message_def *type, zel_wmessage 
   writer->start = reinterpret_cast<uint8_t *>(writer + 1);
   writer->cursor = writer->start;
   writer->end = writer->start + INITIAL_BUFFER;
-  _zelA_open_heap(&writer->children, heap);
-  writer->packed = nullptr;
-  writer->first_packed = nullptr;
-  writer->newest_packed = nullptr;
   writer->heap = heap;
   writer->parent = parent;
-  writer->last_packed_field = nullptr;
-  writer->last_packed = nullptr;
-  writer->size = 0;
-  writer->visit = 0;
+  writer->field = nullptr;
+  writer->first_child = nullptr;
+  writer->next_sibling = nullptr;
+  writer->packed = nullptr;
   return writer;
 }
 
@@ -63,37 +62,61 @@ static inline void put_varint32(zel_wmessage *writer, uint32_t v) {
   writer->cursor += _zelV_encode32(v, writer->cursor);
 }
 
+// Writes the key of one value of the field in its own wire type at `at` and
+// returns the position after it; room for 8 bytes required (the bytes past
+// the key are overwritten by what follows).
+static inline uint8_t *put_key(uint8_t *at, const field_def *field) {
+  std::memcpy(at, &field->write_key, sizeof field->write_key);
+  return at + field->write_key_size;
+}
+
+// The field of a key text passed before, from the type's memo (see
+// _zelP_find_field), or null. The setters start here and leave every other
+// case, errors included, to their general path, so that the common call
+// stays a leaf.
+static inline const field_def *remembered(const zel_wmessage *writer, const char *key) {
+  if (writer == nullptr || key == nullptr) [[unlikely]]
+    return nullptr;
+  return _zelP_memo_field(writer->type, key);
+}
+
 // The pending values of a packed field, keyed by the field's own name (and
 // its hash, computed once at registration) so the caller's text need not
 // outlive the call and is not hashed again.
 [[gnu::noinline]] static packed_entry *find_packed(zel_wmessage *writer, const field_def *field) {
-  if (writer->packed == nullptr) writer->packed = _zelM_sp_new(4, writer->heap);
+  packed_fields *packed = writer->packed;
+  if (packed == nullptr) {
+    packed = _zelH_new_array<packed_fields>(writer->heap);
+    *packed = packed_fields{_zelM_sp_new(4, writer->heap), nullptr, nullptr, nullptr, nullptr};
+    writer->packed = packed;
+  }
   auto *entry = static_cast<packed_entry *>(
-      _zelM_sp_query_hash(writer->packed, field->name, field->name_hash));
+      _zelM_sp_query_hash(packed->by_name, field->name, field->name_hash));
   if (entry == nullptr) {
     entry = _zelH_new_array<packed_entry>(writer->heap);
     entry->number = field->number;
     entry->type = field->type;
     _zelA_open_heap(&entry->values, writer->heap);
     entry->next = nullptr;
-    _zelM_sp_insert_hash(writer->packed, field->name, field->name_hash, entry);
-    if (writer->newest_packed != nullptr) {
-      writer->newest_packed->next = entry;
+    _zelM_sp_insert_hash(packed->by_name, field->name, field->name_hash, entry);
+    if (packed->newest != nullptr) {
+      packed->newest->next = entry;
     } else {
-      writer->first_packed = entry;
+      packed->first = entry;
     }
-    writer->newest_packed = entry;
+    packed->newest = entry;
   }
-  writer->last_packed_field = field;
-  writer->last_packed = entry;
+  packed->last_field = field;
+  packed->last = entry;
   return entry;
 }
 
 // Values of one field mostly come in a run: the last field's entry is at hand.
 static inline void push_packed(zel_wmessage *writer, const field_def *field,
                                const zel_value &value) {
+  packed_fields *packed = writer->packed;
   packed_entry *entry =
-      field == writer->last_packed_field ? writer->last_packed : find_packed(writer, field);
+      packed != nullptr && field == packed->last_field ? packed->last : find_packed(writer, field);
   _zelA_push(&entry->values, &value);
 }
 
@@ -114,7 +137,7 @@ zel_wmessage *zel_wmessage_new(zel_registry *registry, const char *type_name) {
   message_def *type = _zelP_get_message(registry, type_name);
   if (type == nullptr) [[unlikely]]
     return new_failed(registry, type_name);
-  return new_writer(_zelH_new_cached(&registry->spare_pages, 0), type, nullptr);
+  return new_writer(_zelH_new_first(&registry->spare_pages), type, nullptr);
 }
 
 void zel_wmessage_delete(zel_wmessage *writer) {
@@ -153,7 +176,42 @@ ZEL_COLD static int32_t integer_mismatch(const zel_wmessage *writer, const char 
   return setter_error(writer, key, field, "wmessage_integer field type mismatch");
 }
 
-int32_t zel_wmessage_integer(zel_wmessage *writer, const char *key, uint32_t low, uint32_t hi) {
+// zel_wmessage_integer on a packed field.
+[[gnu::noinline]] static int32_t add_packed_integer(zel_wmessage *writer, const char *key,
+                                                    const field_def *field, uint32_t low,
+                                                    uint32_t hi) {
+  if (!_zelR_fits(field->type, FITS_INTEGER)) [[unlikely]] {
+    return integer_mismatch(writer, key, field);
+  }
+  zel_value value;
+  value.i.low = low;
+  value.i.hi = hi;
+  push_packed(writer, field, value);
+  return 0;
+}
+
+// zel_wmessage_integer on the field `key` names, in every case.
+[[gnu::noinline]] static int32_t set_field_integer(zel_wmessage *writer, const char *key,
+                                                   const field_def *field, uint32_t low,
+                                                   uint32_t hi) {
+  if (field->label == FIELD_PACKED) return add_packed_integer(writer, key, field, low, hi);
+  if (field->type == TYPE_ENUM && skips_default(field) && field->enum_type != nullptr &&
+      static_cast<int32_t>(low) == field->default_value.e.id) {
+    return 0;
+  }
+  const field_type_info &info = _zelV_type_info(field->type);
+  if (info.view != VIEW_INTEGER) [[unlikely]]
+    return integer_mismatch(writer, key, field);
+  reserve(writer, INTEGER_ROOM);
+  writer->cursor = put_key(writer->cursor, field);
+  writer->cursor += _zelV_put_form(info.form, uint64_t{hi} << 32 | low, writer->cursor);
+  return 0;
+}
+
+// zel_wmessage_integer for a key the type's memo does not hold, and for the
+// null cases.
+[[gnu::noinline]] static int32_t set_integer(zel_wmessage *writer, const char *key, uint32_t low,
+                                             uint32_t hi) {
   if (writer == nullptr) return -1;
   if (key == nullptr) [[unlikely]] {
     return setter_error(writer, key, nullptr, "wmessage_integer null key");
@@ -162,28 +220,24 @@ int32_t zel_wmessage_integer(zel_wmessage *writer, const char *key, uint32_t low
   if (field == nullptr) [[unlikely]] {
     return setter_error(writer, key, field, "wmessage_interger query key error");
   }
-  // The type test costs the directly written fields nothing: it is the
-  // switch's default below.
-  if (field->label == FIELD_PACKED) {
-    if (!_zelR_fits(field->type, FITS_INTEGER)) [[unlikely]] {
-      return integer_mismatch(writer, key, field);
-    }
-    zel_value value;
-    value.i.low = low;
-    value.i.hi = hi;
-    push_packed(writer, field, value);
-    return 0;
+  return set_field_integer(writer, key, field, low, hi);
+}
+
+int32_t zel_wmessage_integer(zel_wmessage *writer, const char *key, uint32_t low, uint32_t hi) {
+  const field_def *field = remembered(writer, key);
+  if (field == nullptr) [[unlikely]]
+    return set_integer(writer, key, low, hi);
+  // A varint of 32 bits, the most common value, goes out here; every other
+  // value and field (packed, enums, a short buffer) takes the general path.
+  // Either way the call stays a leaf or a tail call.
+  const uint8_t form = field->integer_form;
+  if ((form != FORM_VARINT32 && (form != FORM_VARINT64 || hi != 0)) ||
+      static_cast<size_t>(writer->end - writer->cursor) < INTEGER_ROOM) {
+    if (field->label == FIELD_PACKED) return add_packed_integer(writer, key, field, low, hi);
+    return set_field_integer(writer, key, field, low, hi);
   }
-  if (field->type == TYPE_ENUM && skips_default(field) && field->enum_type != nullptr &&
-      static_cast<int32_t>(low) == field->default_value.e.id) {
-    return 0;
-  }
-  const field_type_info &info = _zelV_type_info(field->type);
-  if (info.view != VIEW_INTEGER) [[unlikely]]
-    return integer_mismatch(writer, key, field);
-  reserve(writer, 20);
-  put_varint32(writer, _zelV_make_key(field->number, info.wire_type));
-  writer->cursor += _zelV_put_form(info.form, uint64_t{hi} << 32 | low, writer->cursor);
+  uint8_t *at = put_key(writer->cursor, field);
+  writer->cursor = at + _zelV_encode32(low, at);
   return 0;
 }
 
@@ -209,7 +263,7 @@ int32_t zel_wmessage_real(zel_wmessage *writer, const char *key, double value) {
   if (value == field->default_value.real && skips_default(field)) return 0;
   const field_type_info &info = _zelV_type_info(field->type);
   reserve(writer, 18);
-  put_varint32(writer, _zelV_make_key(field->number, info.wire_type));
+  writer->cursor = put_key(writer->cursor, field);
   writer->cursor += _zelV_put_form(info.form, std::bit_cast<uint64_t>(value), writer->cursor);
   return 0;
 }
@@ -330,15 +384,21 @@ static inline void copy_text(uint8_t *to, const char *from, size_t n) {
   }
 }
 
-int32_t zel_wmessage_string(zel_wmessage *writer, const char *key, const char *text, int32_t len) {
-  if (writer == nullptr) return -1;
-  if (key == nullptr) [[unlikely]] {
-    return setter_error(writer, key, nullptr, "wmessage_string null key");
-  }
-  const field_def *field = _zelP_find_field(writer->type, key);
-  if (field == nullptr) [[unlikely]] {
-    return setter_error(writer, key, field, "wmessage_string query key error");
-  }
+// Writes a string or bytes field's key, the length and the text; room for
+// size + 10 bytes required (the key and the length take 5 bytes each at most,
+// the key is stored as 8).
+static inline void put_text(zel_wmessage *writer, const field_def *field, const char *text,
+                            size_t size) {
+  uint8_t *at = put_key(writer->cursor, field);
+  at += _zelV_encode32(static_cast<uint32_t>(size), at);
+  copy_text(at, text, size);
+  writer->cursor = at + size;
+}
+
+// zel_wmessage_string on the field `key` names, in every case.
+[[gnu::noinline]] static int32_t set_field_text(zel_wmessage *writer, const char *key,
+                                                const field_def *field, const char *text,
+                                                int32_t len) {
   // Texts fit strings, bytes and enums (_zelR_fits_of), tested here as two
   // comparisons, the cheapest form for the common string field.
   const int32_t type = field->type;
@@ -358,11 +418,39 @@ int32_t zel_wmessage_string(zel_wmessage *writer, const char *key, const char *t
       (size == 0 || std::memcmp(text, field->default_value.s.buffer, size) == 0)) {
     return 0;
   }
-  reserve(writer, size + 10);  // the key and the length take 5 bytes each at most
-  put_varint32(writer, _zelV_make_key(field->number, WIRETYPE_LENGTH_DELIMITED));
-  put_varint32(writer, static_cast<uint32_t>(size));
-  copy_text(writer->cursor, text, size);
-  writer->cursor += size;
+  reserve(writer, size + 10);
+  put_text(writer, field, text, size);
+  return 0;
+}
+
+// zel_wmessage_string for a key the type's memo does not hold, and for the
+// null cases.
+[[gnu::noinline]] static int32_t set_text(zel_wmessage *writer, const char *key, const char *text,
+                                          int32_t len) {
+  if (writer == nullptr) return -1;
+  if (key == nullptr) [[unlikely]] {
+    return setter_error(writer, key, nullptr, "wmessage_string null key");
+  }
+  const field_def *field = _zelP_find_field(writer->type, key);
+  if (field == nullptr) [[unlikely]] {
+    return setter_error(writer, key, field, "wmessage_string query key error");
+  }
+  return set_field_text(writer, key, field, text, len);
+}
+
+int32_t zel_wmessage_string(zel_wmessage *writer, const char *key, const char *text, int32_t len) {
+  const field_def *field = remembered(writer, key);
+  if (field == nullptr) [[unlikely]]
+    return set_text(writer, key, text, len);
+  if (field->type != TYPE_STRING || text == nullptr || len < -1)
+    return set_field_text(writer, key, field, text, len);
+  // len -1 and 0 count the terminator in and out.
+  const size_t size =
+      len > 0 ? static_cast<size_t>(len) : std::strlen(text) + static_cast<size_t>(-len);
+  if (size > INT32_MAX) [[unlikely]]
+    return set_field_text(writer, key, field, text, len);
+  reserve(writer, size + 10);
+  put_text(writer, field, text, size);
   return 0;
 }
 
@@ -381,12 +469,14 @@ zel_wmessage *zel_wmessage_message(zel_wmessage *writer, const char *key) {
     (void)setter_error(writer, key, field, "wmessage_message not a message field");
     return nullptr;
   }
-  message_def *type = field->message_type;
-  zel_wmessage *child = new_writer(writer->heap, type, writer);
-  zel_value slot;
-  slot.p.first = child;
-  slot.p.second = const_cast<field_def *>(field);
-  _zelA_push(&writer->children, &slot);
+  zel_wmessage *child = new_writer(writer->heap, field->message_type, writer);
+  child->field = field;
+  if (writer->first_child == nullptr) {
+    writer->first_child = child;
+  } else {
+    writer->last_child->next_sibling = child;
+  }
+  writer->last_child = child;
   return child;
 }
 
@@ -440,20 +530,20 @@ static inline size_t varint_size(uint64_t v) {
   return v < 1u << 28 ? 4 : static_cast<size_t>(std::bit_width(v) + 6) / 7;
 }
 
-// Child `index` of `writer`, and the field it was started through.
-static inline zel_wmessage *child_at(zel_wmessage *writer, int32_t index, const field_def **field) {
-  const zel_value *slot = _zelA_index_p(&writer->children, index);
-  *field = static_cast<const field_def *>(slot->p.second);
-  return static_cast<zel_wmessage *>(slot->p.first);
-}
-
 // Appends the writer's packed fields to its buffer, in the order of their
 // first values, and starts its size with its own bytes.
 static void begin_measure(zel_wmessage *writer) {
-  for (const packed_entry *entry = writer->first_packed; entry != nullptr; entry = entry->next)
-    pack_packed(writer, entry);
+  if (writer->packed != nullptr) {
+    for (const packed_entry *entry = writer->packed->first; entry != nullptr; entry = entry->next)
+      pack_packed(writer, entry);
+  }
   writer->size = static_cast<size_t>(writer->cursor - writer->start);
-  writer->visit = 0;
+  writer->visit = writer->first_child;
+}
+
+// The key of a sub-message started through `field`.
+static inline uint32_t child_key(const field_def *field) {
+  return _zelV_make_key(field->number, WIRETYPE_LENGTH_DELIMITED);
 }
 
 // Sets the size of every writer in the tree under `root`, post-order.
@@ -461,18 +551,16 @@ static void measure(zel_wmessage *root) {
   zel_wmessage *writer = root;
   begin_measure(writer);
   for (;;) {
-    if (writer->visit < writer->children.count) {
-      const field_def *field;
-      writer = child_at(writer, writer->visit++, &field);
+    if (zel_wmessage *child = writer->visit) {
+      writer->visit = child->next_sibling;
+      writer = child;
       begin_measure(writer);
       continue;
     }
     if (writer == root) return;
     zel_wmessage *parent = writer->parent;
-    const field_def *field;
-    static_cast<void>(child_at(parent, parent->visit - 1, &field));
-    parent->size += varint_size(_zelV_make_key(field->number, WIRETYPE_LENGTH_DELIMITED)) +
-                    varint_size(writer->size) + writer->size;
+    parent->size +=
+        varint_size(child_key(writer->field)) + varint_size(writer->size) + writer->size;
     writer = parent;
   }
 }
@@ -480,8 +568,8 @@ static void measure(zel_wmessage *root) {
 // Writes the key and length of the sub-message `child` at `at`, copies the
 // child's own bytes behind them and makes the child span its final place;
 // returns the position after the child's own bytes, where its sub-messages go.
-static uint8_t *place_child(uint8_t *at, const field_def *field, zel_wmessage *child) {
-  at += _zelV_encode32(_zelV_make_key(field->number, WIRETYPE_LENGTH_DELIMITED), at);
+static uint8_t *place_child(uint8_t *at, zel_wmessage *child) {
+  at += _zelV_encode32(child_key(child->field), at);
   at += _zelV_encode32(static_cast<uint32_t>(child->size), at);
   const auto own = static_cast<size_t>(child->cursor - child->start);
   if (own != 0) std::memcpy(at, child->start, own);
@@ -489,7 +577,7 @@ static uint8_t *place_child(uint8_t *at, const field_def *field, zel_wmessage *c
   child->start = at;
   child->cursor = at + child->size;
   child->end = child->cursor;
-  child->visit = 0;
+  child->visit = child->first_child;
   return at + own;
 }
 
@@ -499,13 +587,12 @@ static void place(zel_wmessage *root) {
   reserve(root, root->size - static_cast<size_t>(root->cursor - root->start));
   uint8_t *at = root->cursor;
   root->cursor = root->start + root->size;
-  root->visit = 0;
+  root->visit = root->first_child;
   zel_wmessage *writer = root;
   for (;;) {
-    if (writer->visit < writer->children.count) {
-      const field_def *field;
-      zel_wmessage *child = child_at(writer, writer->visit++, &field);
-      at = place_child(at, field, child);
+    if (zel_wmessage *child = writer->visit) {
+      writer->visit = child->next_sibling;
+      at = place_child(at, child);
       writer = child;
       continue;
     }
@@ -522,7 +609,7 @@ static void place(zel_wmessage *root) {
     *out = zel_slice{nullptr, 0};
     return _zelP_set_error(writer->type->registry, "wmessage_buffer message too long");
   }
-  if (writer->children.count != 0) place(writer);
+  if (writer->first_child != nullptr) place(writer);
   out->buffer = reinterpret_cast<char *>(writer->start);
   out->len = static_cast<int32_t>(writer->cursor - writer->start);
 }
@@ -533,7 +620,8 @@ void zel_wmessage_buffer(zel_wmessage *writer, zel_slice *out) {
     return;
   }
   if (out == nullptr) return _zelP_set_error(writer->type->registry, "wmessage_buffer null slice");
-  if (writer->packed != nullptr || writer->children.count != 0) return serialize_tree(writer, out);
+  if (writer->packed != nullptr || writer->first_child != nullptr)
+    return serialize_tree(writer, out);
   // Nothing held back: the bytes are in place already.
   out->buffer = reinterpret_cast<char *>(writer->start);
   out->len = static_cast<int32_t>(writer->cursor - writer->start);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -100,6 +101,33 @@ TEST(SameText, ComparesWholeTexts) {
   for (const Row &row : rows) {
     SCOPED_TRACE(std::string(row.a) + " / " + row.b);
     EXPECT_EQ(_zelM_same_text(row.a, row.b), row.same);
+  }
+}
+
+// Texts of every length up to past two words: equal copies compare equal,
+// and a change of any one byte, first, last or in between, is seen.
+TEST(SameBytes, SeesEveryByteOfAnyLength) {
+  for (size_t n : {0u, 1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 15u, 16u, 17u, 24u, 31u, 33u}) {
+    SCOPED_TRACE(n);
+    std::string a;
+    for (size_t i = 0; i < n; ++i) a += static_cast<char>('a' + i % 26);
+    const std::string b = a;  // another copy at another address
+    EXPECT_TRUE(_zelM_same_bytes(a.data(), b.data(), n));
+    for (size_t i = 0; i < n; ++i) {
+      std::string changed = a;
+      changed[i] = '\xFF';
+      ASSERT_FALSE(_zelM_same_bytes(a.data(), changed.data(), n)) << i;
+    }
+  }
+}
+
+// The hash's one pass also measures the text.
+TEST(Hash, HashLenGivesTheHashAndTheLength) {
+  for (const char *text : {"", "a", "field_name", "google.protobuf.FieldDescriptorProto"}) {
+    SCOPED_TRACE(text);
+    size_t len = 99;
+    EXPECT_EQ(_zelM_hash_len(text, &len), _zelM_hash(text));
+    EXPECT_EQ(len, std::strlen(text));
   }
 }
 

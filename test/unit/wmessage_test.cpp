@@ -116,6 +116,45 @@ TEST_F(WriterTest, IntegersEncodeByFieldType) {
   }
 }
 
+// A setter finds a key it was given before through its type's memo, which
+// keys on the text's address: a key buffer rewritten in place still sets the
+// field its text names, for the values written on the spot and for those
+// that take the general path, and a text that names no field fails.
+TEST_F(WriterTest, SettersThroughOneKeyBufferFollowItsText) {
+  constexpr IntegerCase cases[] = {
+      {"int32 150", "i32", 150, 0, "28 96 01"},
+      {"int32 -1", "i32", 0xFFFFFFFF, 0xFFFFFFFF, "28 FF FF FF FF FF FF FF FF FF 01"},
+      {"uint32 ignores hi", "u32", 300, 5, "68 AC 02"},
+      {"sint32 -1", "s32", 0xFFFFFFFF, 0, "88 01 01"},
+      {"enum number", "e", 2, 0, "70 02"},
+      {"fixed32 ignores hi", "fx32", 0xDEADBEEF, 7, "3D EF BE AD DE"},
+  };
+  Writer writer = make();
+  char key[16];
+  std::string expected;
+  for (int round = 0; round < 2; ++round) {
+    for (const IntegerCase &c : cases) {
+      SCOPED_TRACE(c.name);
+      std::strcpy(key, c.key);
+      for (int call = 0; call < 2; ++call) {
+        EXPECT_EQ(zel_wmessage_integer(writer.get(), key, c.low, c.hi), 0);
+        expected += (expected.empty() ? "" : " ") + std::string(c.expected);
+      }
+    }
+    std::strcpy(key, "s");
+    EXPECT_EQ(zel_wmessage_string(writer.get(), key, "ab", 2), 0);
+    EXPECT_EQ(zel_wmessage_string(writer.get(), key, "ab", 2), 0);
+    expected += " 4A 02 61 62 4A 02 61 62";
+    std::strcpy(key, "i3");
+    EXPECT_EQ(zel_wmessage_integer(writer.get(), key, 1, 0), -1);
+    EXPECT_EQ(error(), "wmessage_interger query key error");
+    std::strcpy(key, "i32");
+    EXPECT_EQ(zel_wmessage_string(writer.get(), key, "ab", 2), -1);
+    EXPECT_EQ(error(), "wmessage_string field type mismatch");
+  }
+  EXPECT_EQ(hex_of(writer.get()), expected);
+}
+
 struct RealCase {
   const char *name;
   const char *key;
