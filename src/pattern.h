@@ -26,14 +26,24 @@ enum : int32_t {
   CTYPE_PACKED = 11,  // "%a" on a packed number, bool or enum field
 };
 
-// How pack writes an entry (pattern_pack.cpp): the op, the key of one
-// occurrence (or of the packed run) and the form of a number's value, worked
-// out once from the entry's field type, storage kind, label and number.
+struct pattern_field;
+
+// Writes one entry's slot at `at`, with room up to `end`: the bytes written,
+// -1 when they do not fit, or -2 for a slice length pack refuses.
+using pack_op = int32_t (*)(const pattern_field &entry, const uint8_t *slot, uint8_t *at,
+                            uint8_t *end);
+
+// How pack writes an entry (pattern_pack.cpp): the op, specialised by storage
+// kind and value form; whether a slot at its default is left out; an integer
+// default in the bits pack reads from the slot; and the key of one
+// occurrence (or of the packed run). Worked out once from the entry's field
+// type, storage kind, label and number.
 struct pack_plan {
-  uint8_t op;
-  uint8_t form;
+  pack_op put;  // null in a hand-built entry: planned by each pack
+  uint64_t fallback;
+  uint64_t key;  // its varint bytes, the first in the lowest byte
   uint8_t key_len;
-  uint8_t key[5];
+  bool optional;
 };
 
 struct pattern_field {

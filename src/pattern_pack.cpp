@@ -1,5 +1,9 @@
 // Struct patterns: pack of a caller's record into a message, through the
-// wire layer's scalar and packed-run encoders (varint.h).
+// wire layer's scalar and packed-run encoders (varint.h). Each entry's plan
+// names one op, specialised when the pattern is compiled by the slot's
+// storage kind and the value's wire form, so the loop over the entries
+// switches on nothing; an occurrence tests its room once, and only one near
+// the end of the buffer takes the careful path.
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -16,13 +20,20 @@ namespace {
 // The result of a piece whose slice length pack refuses; -1 is a piece that
 // does not fit in the room left.
 constexpr int32_t PACK_BAD_LENGTH = -2;
+static_assert(PACK_BAD_LENGTH < -1);
+
+// When an optional slice slot is left out: ALWAYS never (a required field,
+// an array element), UNLESS_EMPTY when null or empty (a string or bytes
+// field with an empty default), UNLESS_NULL when null (a sub-message),
+// UNLESS_DEFAULT when it equals the default by equals_default.
+enum presence : uint8_t { ALWAYS, UNLESS_EMPTY, UNLESS_NULL, UNLESS_DEFAULT };
 
 }  // namespace
 
 // A slot's number as 64 bits: narrower integer slots zero-extended, a float
 // widened to double; an array element (CTYPE_ELEMENT), or a slice slot of a
 // number field, gives the first 8 bytes of its value form.
-static uint64_t slot_number(int32_t ctype, const uint8_t *source) {
+[[gnu::always_inline]] static inline uint64_t slot_number(int32_t ctype, const uint8_t *source) {
   switch (ctype) {
     case CTYPE_INT32:
       return _zelP_load_slot<uint32_t>(source);
@@ -54,155 +65,7 @@ static uint64_t slot_number(int32_t ctype, const uint8_t *source) {
   return n < static_cast<size_t>(INT32_MAX) ? static_cast<int32_t>(n) + 1 : -1;
 }
 
-// ---- the plan of an entry ----
-
-// What pack writes for an entry, by its field type, storage kind and label:
-// nothing (no slot, a group, a repeated label on a scalar slot, an empty
-// array), one number or slice occurrence (optional ones only when the slot
-// differs from the default), every array element as an occurrence, or one
-// packed run.
-enum : uint8_t {
-  PACK_UNPLANNED,  // a hand-built entry: planned by each call
-  PACK_NOTHING,
-  PACK_NUMBER,
-  PACK_OPTIONAL_NUMBER,
-  PACK_SLICE,
-  PACK_OPTIONAL_SLICE,
-  PACK_NUMBERS,
-  PACK_SLICES,
-  PACK_RUN,
-};
-
-// The key the plan writes: a packed run's is length-delimited, one
-// occurrence's has the wire type of one value.
-static uint32_t key_of(int32_t number, uint8_t op, const field_type_info &info) {
-  if (op == PACK_RUN) return _zelV_make_key(number, WIRETYPE_LENGTH_DELIMITED);
-  return _zelV_make_key(number, info.wire_type);
-}
-
-static pack_plan plan_of(const pattern_field &entry) {
-  const field_type_info &info = _zelV_type_info(entry.field_type);
-  const bool number = _zelV_is_number(info.view);
-  const bool slice = !number && info.wire_type == WIRETYPE_LENGTH_DELIMITED;
-  pack_plan plan{};
-  plan.op = PACK_NOTHING;
-  if (_zelP_is_array_kind(entry.ctype)) {
-    // Repeated, and arrays of hand-built optional entries: one occurrence per
-    // element; types without a packed encoding go out so under a packed
-    // label too.
-    if (entry.label == FIELD_PACKED && info.packed_width >= 0) {
-      plan.op = PACK_RUN;
-    } else if (number || slice) {
-      plan.op = number ? PACK_NUMBERS : PACK_SLICES;
-    }
-  } else if ((entry.label == FIELD_OPTIONAL || entry.label == FIELD_REQUIRED) &&
-             !_zelP_holds_nothing(entry.ctype) && (number || slice)) {
-    const bool optional = entry.label == FIELD_OPTIONAL;
-    if (number) plan.op = optional ? PACK_OPTIONAL_NUMBER : PACK_NUMBER;
-    if (slice) plan.op = optional ? PACK_OPTIONAL_SLICE : PACK_SLICE;
-  }
-  plan.form = info.form;
-  if (plan.op != PACK_NOTHING) {
-    plan.key_len =
-        static_cast<uint8_t>(_zelV_encode32(key_of(entry.number, plan.op, info), plan.key));
-  }
-  return plan;
-}
-
-void _zelP_plan_pack(pattern_field *entry) { entry->pack = plan_of(*entry); }
-
-// ---- occurrences ----
-
-// Writes the entry's key at `at`, which has room for it.
-static uint8_t *put_key(uint8_t *at, const pack_plan &plan) {
-  at[0] = plan.key[0];  // fields 1 to 15 have one-byte keys
-  for (int32_t i = 1; i < plan.key_len; ++i) at[i] = plan.key[i];
-  return at + plan.key_len;
-}
-
-// One number occurrence, key and value: the bytes written or -1. With room
-// for the longest value it goes straight in; near the end of the buffer
-// each piece goes in only when it fits, as the sink writes it.
-[[nodiscard]] static int32_t pack_number(const pack_plan &plan, int32_t field_type, uint64_t v,
-                                         wire_sink *out) {
-  if (out->end - out->at >= plan.key_len + 10) [[likely]] {
-    uint8_t *at = put_key(out->at, plan);
-    at += _zelV_put_form(plan.form, v, at);
-    const auto n = static_cast<int32_t>(at - out->at);
-    out->at = at;
-    return n;
-  }
-  if (_zelV_sink_bytes(out, plan.key, plan.key_len) < 0) return -1;
-  const int32_t value = _zelV_sink_value(out, field_type, v);
-  return value < 0 ? -1 : plan.key_len + value;
-}
-
-// Copies n bytes (0 or more); the short texts of most records without a
-// call, in two copies of a fixed width that may overlap.
-[[gnu::always_inline]] static inline void copy_bytes(uint8_t *to, const uint8_t *from, int32_t n) {
-  const auto size = static_cast<size_t>(n);
-  if (n > 16) {
-    std::memcpy(to, from, size);
-  } else if (n >= 8) {
-    std::memcpy(to, from, 8);
-    std::memcpy(to + size - 8, from + size - 8, 8);
-  } else if (n >= 4) {
-    std::memcpy(to, from, 4);
-    std::memcpy(to + size - 4, from + size - 4, 4);
-  } else {
-    for (size_t i = 0; i < size; ++i) to[i] = from[i];
-  }
-}
-
-// One slice occurrence, key, length and bytes, of a slot or an element: the
-// bytes written, -1, or PACK_BAD_LENGTH. A length of 0 and above is the byte
-// count (0 is an empty value, never strlen: the unpacker leaves empty slices
-// pointing into its input, which is not zero-terminated there); null is zero
-// bytes.
-[[nodiscard]] static int32_t pack_slice(const pack_plan &plan, int32_t field_type,
-                                        const uint8_t *source, wire_sink *out) {
-  const zel_slice s = _zelP_load_slot<zel_slice>(source);
-  int32_t n = s.buffer != nullptr ? s.len : 0;
-  if (s.len < 0) [[unlikely]] {
-    n = negative_slice_length(field_type, s);
-    if (n < 0) return PACK_BAD_LENGTH;
-  }
-  const int32_t pieces = plan.key_len + 5;
-  if (out->end - out->at - pieces >= n) [[likely]] {
-    uint8_t *at = put_key(out->at, plan);
-    at += _zelV_encode32(static_cast<uint32_t>(n), at);
-    copy_bytes(at, reinterpret_cast<const uint8_t *>(s.buffer), n);
-    at += n;
-    const auto written = static_cast<int32_t>(at - out->at);
-    out->at = at;
-    return written;
-  }
-  if (_zelV_sink_bytes(out, plan.key, plan.key_len) < 0) return -1;
-  const int32_t prefix = _zelV_sink_varint32(out, static_cast<uint32_t>(n));
-  if (prefix < 0 || _zelV_sink_bytes(out, s.buffer, n) < 0) return -1;
-  return plan.key_len + prefix + n;
-}
-
-// Every element as its own occurrence, in array order.
-[[nodiscard]] static int32_t pack_elements(const pattern_field &entry, const pack_plan &plan,
-                                           wire_sink *out, const zel_array &array) {
-  const zel_value *items = _zelA_slots(&array);
-  for (int32_t i = 0; i < array.count; ++i) {
-    const auto *item = reinterpret_cast<const uint8_t *>(&items[i]);
-    const int32_t n = plan.op == PACK_NUMBERS ? pack_number(plan, entry.field_type,
-                                                            slot_number(CTYPE_ELEMENT, item), out)
-                                              : pack_slice(plan, entry.field_type, item, out);
-    if (n < 0) return n;
-  }
-  return 0;
-}
-
-// One packed run for a non-empty array.
-[[nodiscard]] static int32_t pack_run(const pattern_field &entry, const pack_plan &plan,
-                                      wire_sink *out, const zel_array &array) {
-  if (_zelV_sink_bytes(out, plan.key, plan.key_len) < 0) return -1;
-  return _zelV_put_packed(out, entry.field_type, _zelA_slots(&array), array.count);
-}
+// ---- defaults ----
 
 // The default's integer as the default writer stores it: for an enum its
 // number with a zero high half.
@@ -212,7 +75,6 @@ static uint64_t default_integer(const pattern_field &entry) {
   return uint64_t{d.i.hi} << 32 | d.i.low;
 }
 
-// Whether an optional slot holds its default and so is left out.
 // Equal values, or the same bits: a NaN default is met by the NaN that
 // set_default and unpack of an absent field leave, though NaN != NaN.
 template <class Real>
@@ -221,7 +83,8 @@ static bool same_real(Real value, Real fallback) {
   return value == fallback || std::bit_cast<Bits>(value) == std::bit_cast<Bits>(fallback);
 }
 
-static bool equals_default(const pattern_field &entry, const uint8_t *slot) {
+// Whether an optional slot holds its default and so is left out.
+[[gnu::noinline]] static bool equals_default(const pattern_field &entry, const uint8_t *slot) {
   const uint64_t d = default_integer(entry);
   switch (entry.ctype) {
     case CTYPE_INT32:
@@ -269,10 +132,12 @@ static bool equals_default(const pattern_field &entry, const uint8_t *slot) {
 }
 
 // The bits of an integer slot's value, as slot_number reads it: an integer
-// slot equals its default when the two agree in them. 0 for the other kinds.
+// slot equals its default when the two agree in them. For a bool slot the
+// low half, which says whether the default is true. 0 for the other kinds.
 static uint64_t integer_mask(int32_t ctype) {
   switch (ctype) {
     case CTYPE_INT32:
+    case CTYPE_BOOL:
       return 0xFFFFFFFFu;
     case CTYPE_INT64:
       return ~uint64_t{0};
@@ -285,40 +150,339 @@ static uint64_t integer_mask(int32_t ctype) {
   }
 }
 
-// Writes one entry's slot by its plan: 0 or more on success, -1 when it
-// does not fit, PACK_BAD_LENGTH for a slice length pack refuses.
-[[nodiscard]] static int32_t pack_entry(const pattern_field &entry, wire_sink *out,
-                                        const uint8_t *record) {
-  pack_plan planned;
-  const pack_plan &plan =
-      entry.pack.op != PACK_UNPLANNED ? entry.pack : (planned = plan_of(entry), planned);
-  const uint8_t *slot = record + entry.offset;
-  switch (plan.op) {
-    case PACK_OPTIONAL_NUMBER: {
-      const uint64_t v = slot_number(entry.ctype, slot);
-      const uint64_t mask = integer_mask(entry.ctype);
-      if (mask != 0 ? v == (default_integer(entry) & mask) : equals_default(entry, slot)) return 0;
-      return pack_number(plan, entry.field_type, v, out);
-    }
-    case PACK_NUMBER:
-      return pack_number(plan, entry.field_type, slot_number(entry.ctype, slot), out);
-    case PACK_OPTIONAL_SLICE:
-      if (equals_default(entry, slot)) return 0;
-      [[fallthrough]];
-    case PACK_SLICE:
-      return pack_slice(plan, entry.field_type, slot, out);
-    case PACK_NUMBERS:
-    case PACK_SLICES:
-    case PACK_RUN: {
-      const zel_array array = _zelA_load(slot);
-      if (array.count == 0) return 0;
-      return plan.op == PACK_RUN ? pack_run(entry, plan, out, array)
-                                 : pack_elements(entry, plan, out, array);
-    }
-    default:
-      return 0;
+// equals_default for a number slot of kind Ctype whose value `v` was read
+// by slot_number, the integer default taken from the plan.
+template <int32_t Ctype>
+[[gnu::always_inline]] static inline bool holds_default(const pattern_field &entry,
+                                                        const uint8_t *slot, uint64_t v) {
+  if constexpr (Ctype == CTYPE_DOUBLE) {
+    return same_real(_zelP_load_slot<double>(slot), entry.default_value.real);
+  } else if constexpr (Ctype == CTYPE_FLOAT) {
+    return same_real(_zelP_load_slot<float>(slot), static_cast<float>(entry.default_value.real));
+  } else if constexpr (Ctype == CTYPE_BOOL) {
+    return entry.pack.fallback != 0 ? v != 0 : v != 1;
+  } else {
+    return v == entry.pack.fallback;
   }
 }
+
+// ---- occurrences ----
+
+// An entry's key held in registers, read from its plan before any byte
+// is written (a byte store might otherwise alias the plan and force a
+// reload after each).
+struct key_code {
+  uint64_t bytes;  // as pack_plan::key
+  int32_t len;
+};
+[[gnu::always_inline]] static inline key_code key_of(const pattern_field &entry) {
+  return {entry.pack.key, entry.pack.key_len};
+}
+
+// Writes the key at `at`, which has room for it.
+[[gnu::always_inline]] static inline uint8_t *put_key(uint8_t *at, key_code key) {
+  at[0] = static_cast<uint8_t>(key.bytes);  // fields 1 to 15 have one-byte keys
+  if (key.len > 1) [[unlikely]] {
+    for (int32_t i = 1; i < key.len; ++i) at[i] = static_cast<uint8_t>(key.bytes >> (8 * i));
+  }
+  return at + key.len;
+}
+
+// A number occurrence where the room may be short: all of it, or nothing
+// and -1.
+[[gnu::cold, gnu::noinline]] static int32_t number_near_end(key_code key, uint8_t form, uint64_t v,
+                                                            uint8_t *at, const uint8_t *end) {
+  uint8_t bytes[15];  // a key of 5 bytes at most and a value of 10
+  uint8_t *p = put_key(bytes, key);
+  p += _zelV_put_form(form, v, p);
+  const auto n = static_cast<int32_t>(p - bytes);
+  if (n > end - at) return -1;
+  std::memcpy(at, bytes, static_cast<size_t>(n));
+  return n;
+}
+
+// One number occurrence, key and value in form Form: the bytes written or
+// -1. With room for the longest value it goes straight in.
+template <uint8_t Form>
+[[gnu::always_inline]] static inline int32_t write_number(key_code key, uint64_t v, uint8_t *at,
+                                                          const uint8_t *end) {
+  if (end - at < key.len + 10) [[unlikely]]
+    return number_near_end(key, Form, v, at, end);
+  uint8_t *p = put_key(at, key);
+  p += _zelV_put_form(Form, v, p);
+  return static_cast<int32_t>(p - at);
+}
+
+// The longest slice the short path of write_slice takes: its length is
+// one byte and its bytes go in as at most two copies of a fixed width.
+constexpr int32_t SHORT_SLICE = 32;
+
+// Copies n bytes, 0 to SHORT_SLICE, in two copies of a fixed width that may
+// overlap, without a call.
+[[gnu::always_inline]] static inline void copy_short(uint8_t *to, const char *text, int32_t n) {
+  const auto *from = reinterpret_cast<const uint8_t *>(text);
+  const auto size = static_cast<size_t>(n);
+  if (n >= 16) {
+    std::memcpy(to, from, 16);
+    std::memcpy(to + size - 16, from + size - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + size - 8, from + size - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + size - 4, from + size - 4, 4);
+  } else if (n >= 2) {
+    std::memcpy(to, from, 2);
+    std::memcpy(to + size - 2, from + size - 2, 2);
+  } else if (n == 1) {
+    to[0] = from[0];
+  }
+}
+
+// write_slice for any slice: a negative length, a null buffer, a long
+// slice, or one near the end of the buffer, which goes in whole or not at
+// all (-1).
+[[gnu::noinline]] static int32_t write_any_slice(key_code key, int32_t field_type, zel_slice s,
+                                                 uint8_t *at, const uint8_t *end) {
+  int32_t n = s.buffer != nullptr ? s.len : 0;
+  if (s.len < 0) [[unlikely]] {
+    n = negative_slice_length(field_type, s);
+    if (n < 0) return PACK_BAD_LENGTH;
+  }
+  uint8_t head[10];  // a key and a length of 5 bytes at most each
+  uint8_t *p = put_key(head, key);
+  p += _zelV_encode32(static_cast<uint32_t>(n), p);
+  const auto h = static_cast<int32_t>(p - head);
+  if (end - at - h < n) return -1;
+  std::memcpy(at, head, static_cast<size_t>(h));
+  if (n > 0) std::memcpy(at + h, s.buffer, static_cast<size_t>(n));
+  return h + n;
+}
+
+// One slice occurrence, key, length and bytes: the bytes written, -1, or
+// PACK_BAD_LENGTH. A length of 0 and above is the byte count (0 is an empty
+// value, never strlen: the unpacker leaves empty slices pointing into its
+// input, which is not zero-terminated there); null is zero bytes. The short
+// slices of most records go straight in; the rest take write_any_slice.
+[[gnu::always_inline]] static inline int32_t write_slice(key_code key, int32_t field_type,
+                                                         const zel_slice &s, uint8_t *at,
+                                                         const uint8_t *end) {
+  const int32_t n = s.len;
+  if (s.buffer == nullptr || static_cast<uint32_t>(n) > SHORT_SLICE || end - at - (key.len + 1) < n)
+      [[unlikely]] {
+    return write_any_slice(key, field_type, s, at, end);
+  }
+  uint8_t *p = put_key(at, key);
+  *p++ = static_cast<uint8_t>(n);
+  copy_short(p, s.buffer, n);
+  return static_cast<int32_t>(p + n - at);
+}
+
+// ---- the ops ----
+
+static int32_t put_nothing(const pattern_field & /*entry*/, const uint8_t * /*slot*/,
+                           uint8_t * /*at*/, uint8_t * /*end*/) {
+  return 0;
+}
+
+// A number slot of kind Ctype, its value in form Form.
+template <int32_t Ctype, uint8_t Form>
+static int32_t put_number(const pattern_field &entry, const uint8_t *slot, uint8_t *at,
+                          uint8_t *end) {
+  const uint64_t v = slot_number(Ctype, slot);
+  if (entry.pack.optional && holds_default<Ctype>(entry, slot, v)) return 0;
+  return write_number<Form>(key_of(entry), v, at, end);
+}
+
+// A number in a hand-built slot of a kind no number slot has (a slice): the
+// general path.
+static int32_t put_number_any(const pattern_field &entry, const uint8_t *slot, uint8_t *at,
+                              uint8_t *end) {
+  const uint64_t v = slot_number(entry.ctype, slot);
+  if (entry.pack.optional && equals_default(entry, slot)) return 0;
+  return number_near_end(key_of(entry), _zelV_type_info(entry.field_type).form, v, at, end);
+}
+
+// Every element of a number array as its own occurrence, in array order.
+template <uint8_t Form>
+static int32_t put_numbers(const pattern_field &entry, const uint8_t *slot, uint8_t *at,
+                           uint8_t *end) {
+  const zel_array array = _zelA_load(slot);
+  const zel_value *items = _zelA_slots(&array);
+  const key_code key = key_of(entry);
+  uint8_t *p = at;
+  for (int32_t i = 0; i < array.count; ++i) {
+    const auto *item = reinterpret_cast<const uint8_t *>(&items[i]);
+    const int32_t n = write_number<Form>(key, slot_number(CTYPE_ELEMENT, item), p, end);
+    if (n < 0) return n;
+    p += n;
+  }
+  return static_cast<int32_t>(p - at);
+}
+
+// A slice slot, left out by Presence.
+template <presence Presence>
+static int32_t put_slice(const pattern_field &entry, const uint8_t *slot, uint8_t *at,
+                         uint8_t *end) {
+  const zel_slice s = _zelP_load_slot<zel_slice>(slot);
+  if constexpr (Presence == UNLESS_EMPTY) {
+    // An empty default is met only by a slot without bytes.
+    if (s.buffer == nullptr || s.len <= 0) [[unlikely]]
+      return put_slice<UNLESS_DEFAULT>(entry, slot, at, end);
+  } else if constexpr (Presence == UNLESS_NULL) {
+    if (s.buffer == nullptr) return 0;
+  } else if constexpr (Presence == UNLESS_DEFAULT) {
+    if (equals_default(entry, slot)) return 0;
+  }
+  return write_slice(key_of(entry), entry.field_type, s, at, end);
+}
+
+// Every element of a slice array as its own occurrence, in array order.
+static int32_t put_slices(const pattern_field &entry, const uint8_t *slot, uint8_t *at,
+                          uint8_t *end) {
+  const zel_array array = _zelA_load(slot);
+  const zel_value *items = _zelA_slots(&array);
+  const key_code key = key_of(entry);
+  const int32_t field_type = entry.field_type;
+  uint8_t *p = at;
+  for (int32_t i = 0; i < array.count; ++i) {
+    const int32_t n = write_slice(key, field_type, items[i].s, p, end);
+    if (n < 0) return n;
+    p += n;
+  }
+  return static_cast<int32_t>(p - at);
+}
+
+// One packed run, for a non-empty array.
+static int32_t put_run(const pattern_field &entry, const uint8_t *slot, uint8_t *at, uint8_t *end) {
+  const zel_array array = _zelA_load(slot);
+  if (array.count == 0) return 0;
+  const key_code key = key_of(entry);
+  if (end - at < key.len) return -1;
+  uint8_t *p = put_key(at, key);
+  wire_sink sink{p, p, end, nullptr, nullptr};
+  if (_zelV_put_packed(&sink, entry.field_type, _zelA_slots(&array), array.count) < 0) return -1;
+  return static_cast<int32_t>(sink.at - at);
+}
+
+// ---- the plan of an entry ----
+
+template <int32_t Ctype, uint8_t Form>
+static constexpr pack_op number_op_of() {
+  if constexpr (Ctype == CTYPE_ARRAY) {
+    return put_numbers<Form>;
+  } else {
+    return put_number<Ctype, Form>;
+  }
+}
+
+// The op of a number slot of kind Ctype (CTYPE_ARRAY: of each element), by
+// the value's form; forms that write the same bytes share one.
+template <int32_t Ctype>
+static pack_op number_op(uint8_t form) {
+  switch (form) {
+    case FORM_VARINT32:
+    case FORM_ENUM:
+      return number_op_of<Ctype, FORM_VARINT32>();
+    case FORM_ZIGZAG32:
+      return number_op_of<Ctype, FORM_ZIGZAG32>();
+    case FORM_ZIGZAG64:
+      return number_op_of<Ctype, FORM_ZIGZAG64>();
+    case FORM_FIXED64:
+    case FORM_DOUBLE:
+      return number_op_of<Ctype, FORM_FIXED64>();
+    case FORM_FIXED32:
+      return number_op_of<Ctype, FORM_FIXED32>();
+    case FORM_FLOAT:
+      return number_op_of<Ctype, FORM_FLOAT>();
+    default:  // every number type has one of these forms or FORM_VARINT64
+      return number_op_of<Ctype, FORM_VARINT64>();
+  }
+}
+
+static pack_op number_op(int32_t ctype, uint8_t form) {
+  switch (ctype) {
+    case CTYPE_INT32:
+      return number_op<CTYPE_INT32>(form);
+    case CTYPE_INT64:
+      return number_op<CTYPE_INT64>(form);
+    case CTYPE_DOUBLE:
+      return number_op<CTYPE_DOUBLE>(form);
+    case CTYPE_FLOAT:
+      return number_op<CTYPE_FLOAT>(form);
+    case CTYPE_BOOL:
+      return number_op<CTYPE_BOOL>(form);
+    case CTYPE_INT8:
+      return number_op<CTYPE_INT8>(form);
+    case CTYPE_INT16:
+      return number_op<CTYPE_INT16>(form);
+    case CTYPE_ARRAY:
+    case CTYPE_PACKED:
+      return number_op<CTYPE_ARRAY>(form);
+    default:
+      return put_number_any;
+  }
+}
+
+// The op of a string, bytes or sub-message slot; `optional` when a slot at
+// its default is left out.
+static pack_op slice_op(const pattern_field &entry, bool optional) {
+  if (!optional) return put_slice<ALWAYS>;
+  if (entry.ctype == CTYPE_SLICE) {
+    if (entry.field_type == TYPE_MESSAGE) return put_slice<UNLESS_NULL>;
+    const zel_slice &def = entry.default_value.s;
+    if (def.buffer == nullptr || def.len <= 0) return put_slice<UNLESS_EMPTY>;
+  }
+  return put_slice<UNLESS_DEFAULT>;
+}
+
+// What pack writes for an entry, by its field type, storage kind and label:
+// nothing (no slot, a group, a repeated label on a scalar slot), one number
+// or slice occurrence (optional ones only when the slot differs from the
+// default), every array element as an occurrence, or one packed run.
+static pack_plan plan_of(const pattern_field &entry) {
+  const field_type_info &info = _zelV_type_info(entry.field_type);
+  const bool number = _zelV_is_number(info.view);
+  const bool slice = !number && info.wire_type == WIRETYPE_LENGTH_DELIMITED;
+  pack_plan plan{};
+  plan.put = put_nothing;
+  int32_t wire_type = info.wire_type;
+  if (_zelP_is_array_kind(entry.ctype)) {
+    // Repeated, and arrays of hand-built optional entries: one occurrence per
+    // element; types without a packed encoding go out so under a packed
+    // label too.
+    if (entry.label == FIELD_PACKED && info.packed_width >= 0) {
+      plan.put = put_run;
+      wire_type = WIRETYPE_LENGTH_DELIMITED;
+    } else if (number || slice) {
+      plan.put = number ? number_op(CTYPE_ARRAY, info.form) : put_slices;
+    }
+  } else if ((entry.label == FIELD_OPTIONAL || entry.label == FIELD_REQUIRED) &&
+             !_zelP_holds_nothing(entry.ctype) && (number || slice)) {
+    plan.optional = entry.label == FIELD_OPTIONAL;
+    plan.put = number ? number_op(entry.ctype, info.form) : slice_op(entry, plan.optional);
+    plan.fallback = default_integer(entry) & integer_mask(entry.ctype);
+  }
+  if (plan.put != put_nothing) {
+    uint8_t key[5];
+    plan.key_len =
+        static_cast<uint8_t>(_zelV_encode32(_zelV_make_key(entry.number, wire_type), key));
+    for (int32_t i = plan.key_len - 1; i >= 0; --i) plan.key = plan.key << 8 | key[i];
+  }
+  return plan;
+}
+
+void _zelP_plan_pack(pattern_field *entry) { entry->pack = plan_of(*entry); }
+
+// A hand-built entry, planned for this one write.
+[[gnu::noinline]] static int32_t put_unplanned(const pattern_field &entry, const uint8_t *slot,
+                                               uint8_t *at, uint8_t *end) {
+  pattern_field planned = entry;
+  planned.pack = plan_of(entry);
+  return planned.pack.put(planned, slot, at, end);
+}
+
+// ---- the call ----
 
 // The length of the entry's first slice that pack refused: its slot's, or
 // that of the first such element of its array.
@@ -358,22 +522,22 @@ static uint64_t integer_mask(int32_t ctype) {
 }
 
 int32_t zel_pattern_pack(const zel_pattern *pattern, const void *record, zel_slice *out) {
-  if (pattern == nullptr || record == nullptr || out == nullptr) [[unlikely]] {
+  if (pattern == nullptr || record == nullptr || out == nullptr || out->len < 0 ||
+      out->buffer == nullptr) [[unlikely]] {
     return pack_misuse(pattern, record);
   }
-  if (out->len < 0 || out->buffer == nullptr) [[unlikely]]
-    return pack_misuse(pattern, record);
-  auto *buffer = reinterpret_cast<uint8_t *>(out->buffer);
-  wire_sink cursor{buffer, buffer, buffer + out->len, nullptr, nullptr};
+  auto *at = reinterpret_cast<uint8_t *>(out->buffer);
+  uint8_t *const end = at + out->len;
   const auto *base = static_cast<const uint8_t *>(record);
-  const pattern_field *entry = pattern->fields;
-  const pattern_field *const end = entry + pattern->count;
-  for (; entry != end; ++entry) {
-    const int32_t n = pack_entry(*entry, &cursor, base);
+  const pattern_field *const last = pattern->fields + pattern->count;
+  for (const pattern_field *entry = pattern->fields; entry != last; ++entry) {
+    const pack_op put = entry->pack.put != nullptr ? entry->pack.put : put_unplanned;
+    const int32_t n = put(*entry, base + entry->offset, at, end);
     if (n < 0) [[unlikely]]
       return pack_failure(pattern, *entry, n, base, out->len);
+    at += n;
   }
-  const auto room = static_cast<int32_t>(cursor.end - cursor.at);
+  const auto room = static_cast<int32_t>(end - at);
   out->len -= room;
   return room;
 }
