@@ -26,22 +26,16 @@ enum : int32_t {
   CTYPE_PACKED = 11,  // "%a" on a packed number, bool or enum field
 };
 
-struct pattern_field;
-
-// Writes one entry's slot at `at`, with room up to `end`: the bytes written,
-// -1 when they do not fit, or -2 for a slice length pack refuses.
-using pack_op = int32_t (*)(const pattern_field &entry, const uint8_t *slot, uint8_t *at,
-                            uint8_t *end);
-
-// How pack writes an entry (pattern_pack.cpp): the op, specialised by storage
-// kind and value form; whether a slot at its default is left out; an integer
-// default in the bits pack reads from the slot; and the key of one
-// occurrence (or of the packed run). Worked out once from the entry's field
-// type, storage kind, label and number.
+// How pack writes an entry (pattern_pack.cpp): the op, by field type,
+// storage kind and label, and for a number by its slot kind and value form;
+// the form; whether a slot at its default is left out; an integer default in
+// the bits pack reads from the slot; and the key of one occurrence (or of
+// the packed run). Worked out once when the pattern is compiled.
 struct pack_plan {
-  pack_op put;  // null in a hand-built entry: planned by each pack
   uint64_t fallback;
   uint64_t key;  // its varint bytes, the first in the lowest byte
+  uint8_t op;    // 0 in a hand-built entry: planned by each pack
+  uint8_t form;
   uint8_t key_len;
   bool optional;
 };

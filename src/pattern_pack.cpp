@@ -168,6 +168,9 @@ template <int32_t Ctype>
 
 // ---- occurrences ----
 
+// The longest key: a field number of 29 bits and a wire type.
+constexpr int32_t MAX_KEY = 5;
+
 // An entry's key held in registers, read from its plan before any byte
 // is written (a byte store might otherwise alias the plan and force a
 // reload after each).
@@ -202,11 +205,11 @@ struct key_code {
 }
 
 // One number occurrence, key and value in form Form: the bytes written or
-// -1. With room for the longest value it goes straight in.
+// -1. With room for the longest key and value it goes straight in.
 template <uint8_t Form>
 [[gnu::always_inline]] static inline int32_t write_number(key_code key, uint64_t v, uint8_t *at,
                                                           const uint8_t *end) {
-  if (end - at < key.len + 10) [[unlikely]]
+  if (end - at < MAX_KEY + 10) [[unlikely]]
     return number_near_end(key, Form, v, at, end);
   uint8_t *p = put_key(at, key);
   p += _zelV_put_form(Form, v, p);
@@ -268,7 +271,7 @@ constexpr int32_t SHORT_SLICE = 32;
                                                          const zel_slice &s, uint8_t *at,
                                                          const uint8_t *end) {
   const int32_t n = s.len;
-  if (s.buffer == nullptr || static_cast<uint32_t>(n) > SHORT_SLICE || end - at - (key.len + 1) < n)
+  if (s.buffer == nullptr || static_cast<uint32_t>(n) > SHORT_SLICE || end - at < MAX_KEY + 1 + n)
       [[unlikely]] {
     return write_any_slice(key, field_type, s, at, end);
   }
@@ -280,36 +283,59 @@ constexpr int32_t SHORT_SLICE = 32;
 
 // ---- the ops ----
 
-static int32_t put_nothing(const pattern_field & /*entry*/, const uint8_t * /*slot*/,
-                           uint8_t * /*at*/, uint8_t * /*end*/) {
-  return 0;
-}
+// What pack writes for an entry. The number ops name the slot kind and the
+// value's form of the pairs the tokens give; any other pair takes
+// PACK_NUMBER_ANY. The slice ops say when an optional slot is left out.
+enum : uint8_t {
+  PACK_UNPLANNED,  // a hand-built entry: planned by each call
+  PACK_NOTHING,
+  PACK_INT32_VARINT64,
+  PACK_INT32_VARINT32,
+  PACK_INT32_ZIGZAG32,
+  PACK_INT32_FIXED32,
+  PACK_INT64_VARINT64,
+  PACK_INT64_ZIGZAG64,
+  PACK_INT64_FIXED64,
+  PACK_DOUBLE,
+  PACK_FLOAT,
+  PACK_BOOL,
+  PACK_NUMBER_ANY,
+  PACK_SLICE,          // always written
+  PACK_TEXT,           // left out when without bytes (an empty default)
+  PACK_MESSAGE,        // left out when null
+  PACK_SLICE_DEFAULT,  // left out when equal to the default
+  PACK_NUMBERS,        // every array element as an occurrence
+  PACK_SLICES,
+  PACK_RUN,  // one packed run
+};
 
 // A number slot of kind Ctype, its value in form Form.
 template <int32_t Ctype, uint8_t Form>
-static int32_t put_number(const pattern_field &entry, const uint8_t *slot, uint8_t *at,
-                          uint8_t *end) {
+[[gnu::always_inline]] static inline int32_t put_number(const pattern_field &entry,
+                                                        const uint8_t *slot, uint8_t *at,
+                                                        const uint8_t *end) {
   const uint64_t v = slot_number(Ctype, slot);
   if (entry.pack.optional && holds_default<Ctype>(entry, slot, v)) return 0;
   return write_number<Form>(key_of(entry), v, at, end);
 }
 
-// A number in a hand-built slot of a kind no number slot has (a slice): the
-// general path.
-static int32_t put_number_any(const pattern_field &entry, const uint8_t *slot, uint8_t *at,
-                              uint8_t *end) {
+// A number in a slot of any kind: the general path.
+[[gnu::noinline]] static int32_t put_number_any(const pattern_field &entry, const uint8_t *slot,
+                                                uint8_t *at, const uint8_t *end) {
   const uint64_t v = slot_number(entry.ctype, slot);
-  if (entry.pack.optional && equals_default(entry, slot)) return 0;
-  return number_near_end(key_of(entry), _zelV_type_info(entry.field_type).form, v, at, end);
+  const uint64_t mask = integer_mask(entry.ctype);
+  if (entry.pack.optional &&
+      (mask != 0 && entry.ctype != CTYPE_BOOL ? v == entry.pack.fallback
+                                              : equals_default(entry, slot))) {
+    return 0;
+  }
+  return number_near_end(key_of(entry), entry.pack.form, v, at, end);
 }
 
 // Every element of a number array as its own occurrence, in array order.
 template <uint8_t Form>
-static int32_t put_numbers(const pattern_field &entry, const uint8_t *slot, uint8_t *at,
-                           uint8_t *end) {
-  const zel_array array = _zelA_load(slot);
+static int32_t put_elements(key_code key, const zel_array &array, uint8_t *at, const uint8_t *end) {
   const zel_value *items = _zelA_slots(&array);
-  const key_code key = key_of(entry);
   uint8_t *p = at;
   for (int32_t i = 0; i < array.count; ++i) {
     const auto *item = reinterpret_cast<const uint8_t *>(&items[i]);
@@ -320,26 +346,56 @@ static int32_t put_numbers(const pattern_field &entry, const uint8_t *slot, uint
   return static_cast<int32_t>(p - at);
 }
 
+[[gnu::noinline]] static int32_t put_numbers(const pattern_field &entry, const uint8_t *slot,
+                                             uint8_t *at, const uint8_t *end) {
+  const zel_array array = _zelA_load(slot);
+  const key_code key = key_of(entry);
+  switch (entry.pack.form) {
+    case FORM_VARINT32:
+    case FORM_ENUM:
+      return put_elements<FORM_VARINT32>(key, array, at, end);
+    case FORM_ZIGZAG32:
+      return put_elements<FORM_ZIGZAG32>(key, array, at, end);
+    case FORM_ZIGZAG64:
+      return put_elements<FORM_ZIGZAG64>(key, array, at, end);
+    case FORM_FIXED64:
+    case FORM_DOUBLE:
+      return put_elements<FORM_FIXED64>(key, array, at, end);
+    case FORM_FIXED32:
+      return put_elements<FORM_FIXED32>(key, array, at, end);
+    case FORM_FLOAT:
+      return put_elements<FORM_FLOAT>(key, array, at, end);
+    default:  // every number type has one of these forms or FORM_VARINT64
+      return put_elements<FORM_VARINT64>(key, array, at, end);
+  }
+}
+
+// A slice slot left out when it equals the default.
+[[gnu::noinline]] static int32_t put_slice_default(const pattern_field &entry, const uint8_t *slot,
+                                                   uint8_t *at, const uint8_t *end) {
+  if (equals_default(entry, slot)) return 0;
+  return write_slice(key_of(entry), entry.field_type, _zelP_load_slot<zel_slice>(slot), at, end);
+}
+
 // A slice slot, left out by Presence.
 template <presence Presence>
-static int32_t put_slice(const pattern_field &entry, const uint8_t *slot, uint8_t *at,
-                         uint8_t *end) {
+[[gnu::always_inline]] static inline int32_t put_slice(const pattern_field &entry,
+                                                       const uint8_t *slot, uint8_t *at,
+                                                       const uint8_t *end) {
   const zel_slice s = _zelP_load_slot<zel_slice>(slot);
   if constexpr (Presence == UNLESS_EMPTY) {
     // An empty default is met only by a slot without bytes.
     if (s.buffer == nullptr || s.len <= 0) [[unlikely]]
-      return put_slice<UNLESS_DEFAULT>(entry, slot, at, end);
+      return put_slice_default(entry, slot, at, end);
   } else if constexpr (Presence == UNLESS_NULL) {
     if (s.buffer == nullptr) return 0;
-  } else if constexpr (Presence == UNLESS_DEFAULT) {
-    if (equals_default(entry, slot)) return 0;
   }
   return write_slice(key_of(entry), entry.field_type, s, at, end);
 }
 
 // Every element of a slice array as its own occurrence, in array order.
-static int32_t put_slices(const pattern_field &entry, const uint8_t *slot, uint8_t *at,
-                          uint8_t *end) {
+[[gnu::noinline]] static int32_t put_slices(const pattern_field &entry, const uint8_t *slot,
+                                            uint8_t *at, const uint8_t *end) {
   const zel_array array = _zelA_load(slot);
   const zel_value *items = _zelA_slots(&array);
   const key_code key = key_of(entry);
@@ -354,7 +410,8 @@ static int32_t put_slices(const pattern_field &entry, const uint8_t *slot, uint8
 }
 
 // One packed run, for a non-empty array.
-static int32_t put_run(const pattern_field &entry, const uint8_t *slot, uint8_t *at, uint8_t *end) {
+[[gnu::noinline]] static int32_t put_run(const pattern_field &entry, const uint8_t *slot,
+                                         uint8_t *at, uint8_t *end) {
   const zel_array array = _zelA_load(slot);
   if (array.count == 0) return 0;
   const key_code key = key_of(entry);
@@ -365,75 +422,99 @@ static int32_t put_run(const pattern_field &entry, const uint8_t *slot, uint8_t 
   return static_cast<int32_t>(sink.at - at);
 }
 
+static int32_t put_unplanned(const pattern_field &entry, const uint8_t *slot, uint8_t *at,
+                             uint8_t *end);
+
+// Writes one entry's slot by its plan: the bytes written (0 or more), -1
+// when they do not fit, or PACK_BAD_LENGTH for a slice length pack refuses.
+// The common ops are written out here, in the loop that calls this.
+[[gnu::always_inline]] static inline int32_t put_entry(const pattern_field &entry,
+                                                       const uint8_t *slot, uint8_t *at,
+                                                       uint8_t *end) {
+  switch (entry.pack.op) {
+    case PACK_UNPLANNED:
+      return put_unplanned(entry, slot, at, end);
+    case PACK_INT32_VARINT64:
+      return put_number<CTYPE_INT32, FORM_VARINT64>(entry, slot, at, end);
+    case PACK_INT32_VARINT32:
+      return put_number<CTYPE_INT32, FORM_VARINT32>(entry, slot, at, end);
+    case PACK_INT32_ZIGZAG32:
+      return put_number<CTYPE_INT32, FORM_ZIGZAG32>(entry, slot, at, end);
+    case PACK_INT32_FIXED32:
+      return put_number<CTYPE_INT32, FORM_FIXED32>(entry, slot, at, end);
+    case PACK_INT64_VARINT64:
+      return put_number<CTYPE_INT64, FORM_VARINT64>(entry, slot, at, end);
+    case PACK_INT64_ZIGZAG64:
+      return put_number<CTYPE_INT64, FORM_ZIGZAG64>(entry, slot, at, end);
+    case PACK_INT64_FIXED64:
+      return put_number<CTYPE_INT64, FORM_FIXED64>(entry, slot, at, end);
+    case PACK_DOUBLE:
+      return put_number<CTYPE_DOUBLE, FORM_DOUBLE>(entry, slot, at, end);
+    case PACK_FLOAT:
+      return put_number<CTYPE_FLOAT, FORM_FLOAT>(entry, slot, at, end);
+    case PACK_BOOL:
+      return put_number<CTYPE_BOOL, FORM_VARINT32>(entry, slot, at, end);
+    case PACK_NUMBER_ANY:
+      return put_number_any(entry, slot, at, end);
+    case PACK_SLICE:
+      return put_slice<ALWAYS>(entry, slot, at, end);
+    case PACK_TEXT:
+      return put_slice<UNLESS_EMPTY>(entry, slot, at, end);
+    case PACK_MESSAGE:
+      return put_slice<UNLESS_NULL>(entry, slot, at, end);
+    case PACK_SLICE_DEFAULT:
+      return put_slice_default(entry, slot, at, end);
+    case PACK_NUMBERS:
+      return put_numbers(entry, slot, at, end);
+    case PACK_SLICES:
+      return put_slices(entry, slot, at, end);
+    case PACK_RUN:
+      return put_run(entry, slot, at, end);
+    default:
+      return 0;
+  }
+}
+
 // ---- the plan of an entry ----
 
-template <int32_t Ctype, uint8_t Form>
-static constexpr pack_op number_op_of() {
-  if constexpr (Ctype == CTYPE_ARRAY) {
-    return put_numbers<Form>;
-  } else {
-    return put_number<Ctype, Form>;
-  }
-}
+// The number ops of the pairs of slot kind and form that the tokens give;
+// forms that write the same bytes count as one.
+struct number_pair {
+  int32_t ctype;
+  uint8_t form;
+  uint8_t op;
+};
+constexpr number_pair NUMBER_OPS[] = {
+    {CTYPE_INT32, FORM_VARINT64, PACK_INT32_VARINT64},
+    {CTYPE_INT32, FORM_VARINT32, PACK_INT32_VARINT32},
+    {CTYPE_INT32, FORM_ENUM, PACK_INT32_VARINT32},
+    {CTYPE_INT32, FORM_ZIGZAG32, PACK_INT32_ZIGZAG32},
+    {CTYPE_INT32, FORM_FIXED32, PACK_INT32_FIXED32},
+    {CTYPE_INT64, FORM_VARINT64, PACK_INT64_VARINT64},
+    {CTYPE_INT64, FORM_ZIGZAG64, PACK_INT64_ZIGZAG64},
+    {CTYPE_INT64, FORM_FIXED64, PACK_INT64_FIXED64},
+    {CTYPE_DOUBLE, FORM_DOUBLE, PACK_DOUBLE},
+    {CTYPE_FLOAT, FORM_FLOAT, PACK_FLOAT},
+    {CTYPE_BOOL, FORM_VARINT32, PACK_BOOL},
+};
 
-// The op of a number slot of kind Ctype (CTYPE_ARRAY: of each element), by
-// the value's form; forms that write the same bytes share one.
-template <int32_t Ctype>
-static pack_op number_op(uint8_t form) {
-  switch (form) {
-    case FORM_VARINT32:
-    case FORM_ENUM:
-      return number_op_of<Ctype, FORM_VARINT32>();
-    case FORM_ZIGZAG32:
-      return number_op_of<Ctype, FORM_ZIGZAG32>();
-    case FORM_ZIGZAG64:
-      return number_op_of<Ctype, FORM_ZIGZAG64>();
-    case FORM_FIXED64:
-    case FORM_DOUBLE:
-      return number_op_of<Ctype, FORM_FIXED64>();
-    case FORM_FIXED32:
-      return number_op_of<Ctype, FORM_FIXED32>();
-    case FORM_FLOAT:
-      return number_op_of<Ctype, FORM_FLOAT>();
-    default:  // every number type has one of these forms or FORM_VARINT64
-      return number_op_of<Ctype, FORM_VARINT64>();
+static uint8_t number_op(int32_t ctype, uint8_t form) {
+  for (const number_pair &pair : NUMBER_OPS) {
+    if (pair.ctype == ctype && pair.form == form) return pair.op;
   }
-}
-
-static pack_op number_op(int32_t ctype, uint8_t form) {
-  switch (ctype) {
-    case CTYPE_INT32:
-      return number_op<CTYPE_INT32>(form);
-    case CTYPE_INT64:
-      return number_op<CTYPE_INT64>(form);
-    case CTYPE_DOUBLE:
-      return number_op<CTYPE_DOUBLE>(form);
-    case CTYPE_FLOAT:
-      return number_op<CTYPE_FLOAT>(form);
-    case CTYPE_BOOL:
-      return number_op<CTYPE_BOOL>(form);
-    case CTYPE_INT8:
-      return number_op<CTYPE_INT8>(form);
-    case CTYPE_INT16:
-      return number_op<CTYPE_INT16>(form);
-    case CTYPE_ARRAY:
-    case CTYPE_PACKED:
-      return number_op<CTYPE_ARRAY>(form);
-    default:
-      return put_number_any;
-  }
+  return PACK_NUMBER_ANY;
 }
 
 // The op of a string, bytes or sub-message slot; `optional` when a slot at
 // its default is left out.
-static pack_op slice_op(const pattern_field &entry, bool optional) {
-  if (!optional) return put_slice<ALWAYS>;
+static uint8_t slice_op(const pattern_field &entry, bool optional) {
+  if (!optional) return PACK_SLICE;
   if (entry.ctype == CTYPE_SLICE) {
-    if (entry.field_type == TYPE_MESSAGE) return put_slice<UNLESS_NULL>;
+    if (entry.field_type == TYPE_MESSAGE) return PACK_MESSAGE;
     const zel_slice &def = entry.default_value.s;
-    if (def.buffer == nullptr || def.len <= 0) return put_slice<UNLESS_EMPTY>;
+    if (def.buffer == nullptr || def.len <= 0) return PACK_TEXT;
   }
-  return put_slice<UNLESS_DEFAULT>;
+  return PACK_SLICE_DEFAULT;
 }
 
 // What pack writes for an entry, by its field type, storage kind and label:
@@ -445,25 +526,26 @@ static pack_plan plan_of(const pattern_field &entry) {
   const bool number = _zelV_is_number(info.view);
   const bool slice = !number && info.wire_type == WIRETYPE_LENGTH_DELIMITED;
   pack_plan plan{};
-  plan.put = put_nothing;
+  plan.op = PACK_NOTHING;
+  plan.form = info.form;
   int32_t wire_type = info.wire_type;
   if (_zelP_is_array_kind(entry.ctype)) {
     // Repeated, and arrays of hand-built optional entries: one occurrence per
     // element; types without a packed encoding go out so under a packed
     // label too.
     if (entry.label == FIELD_PACKED && info.packed_width >= 0) {
-      plan.put = put_run;
+      plan.op = PACK_RUN;
       wire_type = WIRETYPE_LENGTH_DELIMITED;
     } else if (number || slice) {
-      plan.put = number ? number_op(CTYPE_ARRAY, info.form) : put_slices;
+      plan.op = number ? PACK_NUMBERS : PACK_SLICES;
     }
   } else if ((entry.label == FIELD_OPTIONAL || entry.label == FIELD_REQUIRED) &&
              !_zelP_holds_nothing(entry.ctype) && (number || slice)) {
     plan.optional = entry.label == FIELD_OPTIONAL;
-    plan.put = number ? number_op(entry.ctype, info.form) : slice_op(entry, plan.optional);
+    plan.op = number ? number_op(entry.ctype, info.form) : slice_op(entry, plan.optional);
     plan.fallback = default_integer(entry) & integer_mask(entry.ctype);
   }
-  if (plan.put != put_nothing) {
+  if (plan.op != PACK_NOTHING) {
     uint8_t key[5];
     plan.key_len =
         static_cast<uint8_t>(_zelV_encode32(_zelV_make_key(entry.number, wire_type), key));
@@ -479,7 +561,7 @@ void _zelP_plan_pack(pattern_field *entry) { entry->pack = plan_of(*entry); }
                                                uint8_t *at, uint8_t *end) {
   pattern_field planned = entry;
   planned.pack = plan_of(entry);
-  return planned.pack.put(planned, slot, at, end);
+  return put_entry(planned, slot, at, end);
 }
 
 // ---- the call ----
@@ -531,8 +613,7 @@ int32_t zel_pattern_pack(const zel_pattern *pattern, const void *record, zel_sli
   const auto *base = static_cast<const uint8_t *>(record);
   const pattern_field *const last = pattern->fields + pattern->count;
   for (const pattern_field *entry = pattern->fields; entry != last; ++entry) {
-    const pack_op put = entry->pack.put != nullptr ? entry->pack.put : put_unplanned;
-    const int32_t n = put(*entry, base + entry->offset, at, end);
+    const int32_t n = put_entry(*entry, base + entry->offset, at, end);
     if (n < 0) [[unlikely]]
       return pack_failure(pattern, *entry, n, base, out->len);
     at += n;
