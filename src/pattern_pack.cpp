@@ -17,11 +17,6 @@
 
 namespace {
 
-// The result of a piece whose slice length pack refuses; -1 is a piece that
-// does not fit in the room left.
-constexpr int32_t PACK_BAD_LENGTH = -2;
-static_assert(PACK_BAD_LENGTH < -1);
-
 // When an optional slice slot is left out: ALWAYS never (a required field,
 // an array element), UNLESS_EMPTY when null or empty (a string or bytes
 // field with an empty default), UNLESS_NULL when null (a sub-message),
@@ -192,28 +187,28 @@ struct key_code {
 }
 
 // A number occurrence where the room may be short: all of it, or nothing
-// and -1.
-[[gnu::cold, gnu::noinline]] static int32_t number_near_end(key_code key, uint8_t form, uint64_t v,
-                                                            uint8_t *at, const uint8_t *end) {
+// and null.
+[[gnu::cold, gnu::noinline]] static uint8_t *number_near_end(key_code key, uint8_t form, uint64_t v,
+                                                             uint8_t *at, const uint8_t *end) {
   uint8_t bytes[15];  // a key of 5 bytes at most and a value of 10
   uint8_t *p = put_key(bytes, key);
   p += _zelV_put_form(form, v, p);
-  const auto n = static_cast<int32_t>(p - bytes);
-  if (n > end - at) return -1;
+  const ptrdiff_t n = p - bytes;
+  if (n > end - at) return nullptr;
   std::memcpy(at, bytes, static_cast<size_t>(n));
-  return n;
+  return at + n;
 }
 
-// One number occurrence, key and value in form Form: the bytes written or
-// -1. With room for the longest key and value it goes straight in.
+// One number occurrence, key and value in form Form: where the next byte
+// goes, or null when it does not fit. With room for the longest key and
+// value it goes straight in.
 template <uint8_t Form>
-[[gnu::always_inline]] static inline int32_t write_number(key_code key, uint64_t v, uint8_t *at,
-                                                          const uint8_t *end) {
+[[gnu::always_inline]] static inline uint8_t *write_number(key_code key, uint64_t v, uint8_t *at,
+                                                           const uint8_t *end) {
   if (end - at < MAX_KEY + 10) [[unlikely]]
     return number_near_end(key, Form, v, at, end);
   uint8_t *p = put_key(at, key);
-  p += _zelV_put_form(Form, v, p);
-  return static_cast<int32_t>(p - at);
+  return p + _zelV_put_form(Form, v, p);
 }
 
 // The longest slice the short path of write_slice takes: its length is
@@ -244,32 +239,32 @@ constexpr int32_t SHORT_SLICE = 32;
 
 // write_slice for any slice: a negative length, a null buffer, a long
 // slice, or one near the end of the buffer, which goes in whole or not at
-// all (-1).
-[[gnu::noinline]] static int32_t write_any_slice(key_code key, int32_t field_type, zel_slice s,
-                                                 uint8_t *at, const uint8_t *end) {
+// all.
+[[gnu::noinline]] static uint8_t *write_any_slice(key_code key, int32_t field_type, zel_slice s,
+                                                  uint8_t *at, const uint8_t *end) {
   int32_t n = s.buffer != nullptr ? s.len : 0;
   if (s.len < 0) [[unlikely]] {
     n = negative_slice_length(field_type, s);
-    if (n < 0) return PACK_BAD_LENGTH;
+    if (n < 0) return nullptr;
   }
   uint8_t head[10];  // a key and a length of 5 bytes at most each
   uint8_t *p = put_key(head, key);
   p += _zelV_encode32(static_cast<uint32_t>(n), p);
   const auto h = static_cast<int32_t>(p - head);
-  if (end - at - h < n) return -1;
+  if (end - at - h < n) return nullptr;
   std::memcpy(at, head, static_cast<size_t>(h));
   if (n > 0) std::memcpy(at + h, s.buffer, static_cast<size_t>(n));
-  return h + n;
+  return at + h + n;
 }
 
-// One slice occurrence, key, length and bytes: the bytes written, -1, or
-// PACK_BAD_LENGTH. A length of 0 and above is the byte count (0 is an empty
-// value, never strlen: the unpacker leaves empty slices pointing into its
+// One slice occurrence, key, length and bytes: where the next byte goes,
+// or null when it does not fit or pack refuses its length. A length of 0 and above is the byte
+// count (0 is an empty value, never strlen: the unpacker leaves empty slices pointing into its
 // input, which is not zero-terminated there); null is zero bytes. The short
 // slices of most records go straight in; the rest take write_any_slice.
-[[gnu::always_inline]] static inline int32_t write_slice(key_code key, int32_t field_type,
-                                                         const zel_slice &s, uint8_t *at,
-                                                         const uint8_t *end) {
+[[gnu::always_inline]] static inline uint8_t *write_slice(key_code key, int32_t field_type,
+                                                          const zel_slice &s, uint8_t *at,
+                                                          const uint8_t *end) {
   const int32_t n = s.len;
   if (s.buffer == nullptr || static_cast<uint32_t>(n) > SHORT_SLICE || end - at < MAX_KEY + 1 + n)
       [[unlikely]] {
@@ -278,7 +273,7 @@ constexpr int32_t SHORT_SLICE = 32;
   uint8_t *p = put_key(at, key);
   *p++ = static_cast<uint8_t>(n);
   copy_short(p, s.buffer, n);
-  return static_cast<int32_t>(p + n - at);
+  return p + n;
 }
 
 // ---- the ops ----
@@ -311,43 +306,41 @@ enum : uint8_t {
 
 // A number slot of kind Ctype, its value in form Form.
 template <int32_t Ctype, uint8_t Form>
-[[gnu::always_inline]] static inline int32_t put_number(const pattern_field &entry,
-                                                        const uint8_t *slot, uint8_t *at,
-                                                        const uint8_t *end) {
+[[gnu::always_inline]] static inline uint8_t *put_number(const pattern_field &entry,
+                                                         const uint8_t *slot, uint8_t *at,
+                                                         const uint8_t *end) {
   const uint64_t v = slot_number(Ctype, slot);
-  if (entry.pack.optional && holds_default<Ctype>(entry, slot, v)) return 0;
+  if (entry.pack.optional && holds_default<Ctype>(entry, slot, v)) return at;
   return write_number<Form>(key_of(entry), v, at, end);
 }
 
 // A number in a slot of any kind: the general path.
-[[gnu::noinline]] static int32_t put_number_any(const pattern_field &entry, const uint8_t *slot,
-                                                uint8_t *at, const uint8_t *end) {
+[[gnu::noinline]] static uint8_t *put_number_any(const pattern_field &entry, const uint8_t *slot,
+                                                 uint8_t *at, const uint8_t *end) {
   const uint64_t v = slot_number(entry.ctype, slot);
   const uint64_t mask = integer_mask(entry.ctype);
   if (entry.pack.optional &&
       (mask != 0 && entry.ctype != CTYPE_BOOL ? v == entry.pack.fallback
                                               : equals_default(entry, slot))) {
-    return 0;
+    return at;
   }
   return number_near_end(key_of(entry), entry.pack.form, v, at, end);
 }
 
 // Every element of a number array as its own occurrence, in array order.
 template <uint8_t Form>
-static int32_t put_elements(key_code key, const zel_array &array, uint8_t *at, const uint8_t *end) {
+static uint8_t *put_elements(key_code key, const zel_array &array, uint8_t *at,
+                             const uint8_t *end) {
   const zel_value *items = _zelA_slots(&array);
-  uint8_t *p = at;
-  for (int32_t i = 0; i < array.count; ++i) {
+  for (int32_t i = 0; i < array.count && at != nullptr; ++i) {
     const auto *item = reinterpret_cast<const uint8_t *>(&items[i]);
-    const int32_t n = write_number<Form>(key, slot_number(CTYPE_ELEMENT, item), p, end);
-    if (n < 0) return n;
-    p += n;
+    at = write_number<Form>(key, slot_number(CTYPE_ELEMENT, item), at, end);
   }
-  return static_cast<int32_t>(p - at);
+  return at;
 }
 
-[[gnu::noinline]] static int32_t put_numbers(const pattern_field &entry, const uint8_t *slot,
-                                             uint8_t *at, const uint8_t *end) {
+[[gnu::noinline]] static uint8_t *put_numbers(const pattern_field &entry, const uint8_t *slot,
+                                              uint8_t *at, const uint8_t *end) {
   const zel_array array = _zelA_load(slot);
   const key_code key = key_of(entry);
   switch (entry.pack.form) {
@@ -371,66 +364,65 @@ static int32_t put_elements(key_code key, const zel_array &array, uint8_t *at, c
 }
 
 // A slice slot left out when it equals the default.
-[[gnu::noinline]] static int32_t put_slice_default(const pattern_field &entry, const uint8_t *slot,
-                                                   uint8_t *at, const uint8_t *end) {
-  if (equals_default(entry, slot)) return 0;
+[[gnu::noinline]] static uint8_t *put_slice_default(const pattern_field &entry, const uint8_t *slot,
+                                                    uint8_t *at, const uint8_t *end) {
+  if (equals_default(entry, slot)) return at;
   return write_slice(key_of(entry), entry.field_type, _zelP_load_slot<zel_slice>(slot), at, end);
 }
 
 // A slice slot, left out by Presence.
 template <presence Presence>
-[[gnu::always_inline]] static inline int32_t put_slice(const pattern_field &entry,
-                                                       const uint8_t *slot, uint8_t *at,
-                                                       const uint8_t *end) {
+[[gnu::always_inline]] static inline uint8_t *put_slice(const pattern_field &entry,
+                                                        const uint8_t *slot, uint8_t *at,
+                                                        const uint8_t *end) {
   const zel_slice s = _zelP_load_slot<zel_slice>(slot);
   if constexpr (Presence == UNLESS_EMPTY) {
     // An empty default is met only by a slot without bytes.
     if (s.buffer == nullptr || s.len <= 0) [[unlikely]]
       return put_slice_default(entry, slot, at, end);
   } else if constexpr (Presence == UNLESS_NULL) {
-    if (s.buffer == nullptr) return 0;
+    if (s.buffer == nullptr) return at;
   }
   return write_slice(key_of(entry), entry.field_type, s, at, end);
 }
 
 // Every element of a slice array as its own occurrence, in array order.
-[[gnu::noinline]] static int32_t put_slices(const pattern_field &entry, const uint8_t *slot,
-                                            uint8_t *at, const uint8_t *end) {
+[[gnu::noinline]] static uint8_t *put_slices(const pattern_field &entry, const uint8_t *slot,
+                                             uint8_t *at, const uint8_t *end) {
   const zel_array array = _zelA_load(slot);
   const zel_value *items = _zelA_slots(&array);
   const key_code key = key_of(entry);
   const int32_t field_type = entry.field_type;
-  uint8_t *p = at;
-  for (int32_t i = 0; i < array.count; ++i) {
-    const int32_t n = write_slice(key, field_type, items[i].s, p, end);
-    if (n < 0) return n;
-    p += n;
+  for (int32_t i = 0; i < array.count && at != nullptr; ++i) {
+    at = write_slice(key, field_type, items[i].s, at, end);
   }
-  return static_cast<int32_t>(p - at);
+  return at;
 }
 
 // One packed run, for a non-empty array.
-[[gnu::noinline]] static int32_t put_run(const pattern_field &entry, const uint8_t *slot,
-                                         uint8_t *at, uint8_t *end) {
+[[gnu::noinline]] static uint8_t *put_run(const pattern_field &entry, const uint8_t *slot,
+                                          uint8_t *at, uint8_t *end) {
   const zel_array array = _zelA_load(slot);
-  if (array.count == 0) return 0;
+  if (array.count == 0) return at;
   const key_code key = key_of(entry);
-  if (end - at < key.len) return -1;
+  if (end - at < key.len) return nullptr;
   uint8_t *p = put_key(at, key);
   wire_sink sink{p, p, end, nullptr, nullptr};
-  if (_zelV_put_packed(&sink, entry.field_type, _zelA_slots(&array), array.count) < 0) return -1;
-  return static_cast<int32_t>(sink.at - at);
+  if (_zelV_put_packed(&sink, entry.field_type, _zelA_slots(&array), array.count) < 0) {
+    return nullptr;
+  }
+  return sink.at;
 }
 
-static int32_t put_unplanned(const pattern_field &entry, const uint8_t *slot, uint8_t *at,
-                             uint8_t *end);
+static uint8_t *put_unplanned(const pattern_field &entry, const uint8_t *slot, uint8_t *at,
+                              uint8_t *end);
 
-// Writes one entry's slot by its plan: the bytes written (0 or more), -1
-// when they do not fit, or PACK_BAD_LENGTH for a slice length pack refuses.
-// The common ops are written out here, in the loop that calls this.
-[[gnu::always_inline]] static inline int32_t put_entry(const pattern_field &entry,
-                                                       const uint8_t *slot, uint8_t *at,
-                                                       uint8_t *end) {
+// Writes one entry's slot by its plan: where the next byte goes, or null
+// when the bytes do not fit or pack refuses a slice length. The common ops
+// are written out here, in the loop that calls this.
+[[gnu::always_inline]] static inline uint8_t *put_entry(const pattern_field &entry,
+                                                        const uint8_t *slot, uint8_t *at,
+                                                        uint8_t *end) {
   switch (entry.pack.op) {
     case PACK_UNPLANNED:
       return put_unplanned(entry, slot, at, end);
@@ -471,7 +463,7 @@ static int32_t put_unplanned(const pattern_field &entry, const uint8_t *slot, ui
     case PACK_RUN:
       return put_run(entry, slot, at, end);
     default:
-      return 0;
+      return at;
   }
 }
 
@@ -557,8 +549,8 @@ static pack_plan plan_of(const pattern_field &entry) {
 void _zelP_plan_pack(pattern_field *entry) { entry->pack = plan_of(*entry); }
 
 // A hand-built entry, planned for this one write.
-[[gnu::noinline]] static int32_t put_unplanned(const pattern_field &entry, const uint8_t *slot,
-                                               uint8_t *at, uint8_t *end) {
+[[gnu::noinline]] static uint8_t *put_unplanned(const pattern_field &entry, const uint8_t *slot,
+                                                uint8_t *at, uint8_t *end) {
   pattern_field planned = entry;
   planned.pack = plan_of(entry);
   return put_entry(planned, slot, at, end);
@@ -566,28 +558,52 @@ void _zelP_plan_pack(pattern_field *entry) { entry->pack = plan_of(*entry); }
 
 // ---- the call ----
 
-// The length of the entry's first slice that pack refused: its slot's, or
-// that of the first such element of its array.
-[[gnu::cold]] static int32_t refused_length(const pattern_field &entry, const uint8_t *record) {
-  const uint8_t *slot = record + entry.offset;
-  if (!_zelP_is_array_kind(entry.ctype)) return _zelP_load_slot<zel_slice>(slot).len;
-  const zel_array array = _zelA_load(slot);
-  const zel_value *items = _zelA_slots(&array);
-  for (int32_t i = 0; i < array.count; ++i) {
-    const zel_slice &s = items[i].s;
-    if (s.len < 0 && negative_slice_length(entry.field_type, s) < 0) return s.len;
-  }
-  return 0;
+// The bytes of a slice occurrence whose length pack takes.
+static ptrdiff_t slice_bytes(const pack_plan &plan, int32_t field_type, const zel_slice &s) {
+  int32_t n = s.buffer != nullptr ? s.len : 0;
+  if (s.len < 0) n = negative_slice_length(field_type, s);
+  uint8_t length[5];
+  return plan.key_len + _zelV_encode32(static_cast<uint32_t>(n), length) + n;
 }
 
-// Stores the text of a failed pack, with the field it stopped at.
+// Whether a failed entry stopped at a slice length pack refuses (stored in
+// *len) rather than at the room: its slices are gone through in the order
+// pack writes them, each taking its bytes from the `room` the entry had,
+// until one is refused or does not fit.
+[[gnu::cold]] static bool refused_length(const pattern_field &entry, const uint8_t *slot,
+                                         ptrdiff_t room, int32_t *len) {
+  const pack_plan plan = entry.pack.op != PACK_UNPLANNED ? entry.pack : plan_of(entry);
+  // -1: the slice does not fit; 1: pack refuses it; 0: it goes in.
+  auto stop = [&](const zel_slice &s) {
+    if (s.len < 0 && negative_slice_length(entry.field_type, s) < 0) {
+      *len = s.len;
+      return 1;
+    }
+    const ptrdiff_t bytes = slice_bytes(plan, entry.field_type, s);
+    if (bytes > room) return -1;
+    room -= bytes;
+    return 0;
+  };
+  if (plan.op >= PACK_SLICE && plan.op <= PACK_SLICE_DEFAULT) {
+    return stop(_zelP_load_slot<zel_slice>(slot)) > 0;
+  }
+  if (plan.op != PACK_SLICES) return false;
+  const zel_array array = _zelA_load(slot);
+  const zel_value *items = _zelA_slots(&array);
+  int why = 0;
+  for (int32_t i = 0; i < array.count && why == 0; ++i) why = stop(items[i].s);
+  return why > 0;
+}
+
+// Stores the text of a failed pack, with the field it stopped at, which had
+// `left` of the `room` bytes.
 [[gnu::cold]] static int32_t pack_failure(const zel_pattern *pattern, const pattern_field &entry,
-                                          int32_t why, const uint8_t *record, int32_t room) {
+                                          const uint8_t *record, ptrdiff_t left, int32_t room) {
   if (pattern->registry == nullptr) return -1;
-  if (why == PACK_BAD_LENGTH) {
+  int32_t len = 0;
+  if (refused_length(entry, record + entry.offset, left, &len)) {
     _zelP_error_subject(pattern->registry, "Pattern pack slice length error",
-                        "field %d holds a slice of length %d", entry.number,
-                        refused_length(entry, record));
+                        "field %d holds a slice of length %d", entry.number, len);
   } else {
     _zelP_error_subject(pattern->registry, "Pattern pack buffer too small",
                         "field %d does not fit in %d bytes", entry.number, room);
@@ -613,10 +629,10 @@ int32_t zel_pattern_pack(const zel_pattern *pattern, const void *record, zel_sli
   const auto *base = static_cast<const uint8_t *>(record);
   const pattern_field *const last = pattern->fields + pattern->count;
   for (const pattern_field *entry = pattern->fields; entry != last; ++entry) {
-    const int32_t n = put_entry(*entry, base + entry->offset, at, end);
-    if (n < 0) [[unlikely]]
-      return pack_failure(pattern, *entry, n, base, out->len);
-    at += n;
+    uint8_t *next = put_entry(*entry, base + entry->offset, at, end);
+    if (next == nullptr) [[unlikely]]
+      return pack_failure(pattern, *entry, base, end - at, out->len);
+    at = next;
   }
   const auto room = static_cast<int32_t>(end - at);
   out->len -= room;
