@@ -258,16 +258,18 @@ constexpr int32_t SHORT_SLICE = 32;
 }
 
 // One slice occurrence, key, length and bytes: where the next byte goes,
-// or null when it does not fit or pack refuses its length. A length of 0 and above is the byte
-// count (0 is an empty value, never strlen: the unpacker leaves empty slices pointing into its
-// input, which is not zero-terminated there); null is zero bytes. The short
-// slices of most records go straight in; the rest take write_any_slice.
+// or null when it does not fit or pack refuses its length. A length of 0
+// and above is the byte count (0 is an empty value, never strlen: the
+// unpacker leaves empty slices pointing into its input, which is not
+// zero-terminated there); null is zero bytes. The short slices of most
+// records go straight in, with room for the longest short one; the rest
+// take write_any_slice.
 [[gnu::always_inline]] static inline uint8_t *write_slice(key_code key, int32_t field_type,
                                                           const zel_slice &s, uint8_t *at,
                                                           const uint8_t *end) {
   const int32_t n = s.len;
-  if (s.buffer == nullptr || static_cast<uint32_t>(n) > SHORT_SLICE || end - at < MAX_KEY + 1 + n)
-      [[unlikely]] {
+  if (s.buffer == nullptr || static_cast<uint32_t>(n) > SHORT_SLICE ||
+      end - at < MAX_KEY + 1 + SHORT_SLICE) [[unlikely]] {
     return write_any_slice(key, field_type, s, at, end);
   }
   uint8_t *p = put_key(at, key);
