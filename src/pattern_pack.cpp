@@ -37,8 +37,13 @@ enum presence : uint8_t { ALWAYS, UNLESS_EMPTY, UNLESS_NULL, UNLESS_DEFAULT };
     case CTYPE_SLICE:
     case CTYPE_ELEMENT:
       return _zelP_load_slot<uint64_t>(source);
-    case CTYPE_FLOAT:
-      return std::bit_cast<uint64_t>(static_cast<double>(_zelP_load_slot<float>(source)));
+    case CTYPE_FLOAT: {
+      // A signaling NaN comes out quiet, as the conversion to double and
+      // back makes it, also where the compiler folds the two away.
+      uint32_t bits = _zelP_load_slot<uint32_t>(source);
+      if ((bits & 0x7FC00000u) == 0x7F800000u && (bits & 0x003FFFFFu) != 0) bits |= 0x00400000u;
+      return std::bit_cast<uint64_t>(static_cast<double>(std::bit_cast<float>(bits)));
+    }
     case CTYPE_BOOL:
     case CTYPE_INT8:
       return *source;

@@ -2478,4 +2478,24 @@ TEST_F(SchemaTest, PackReportsTheFirstFailureOfAnEntryAtEveryRoom) {
   }
 }
 
+// A float slot's value goes out as it comes back from double: a signaling
+// NaN quiet, its payload kept; other values bit for bit.
+TEST_F(SchemaTest, PackWritesAFloatSlotAsItsDoubleGivesItBack) {
+  Pattern pattern(zel_pattern_new(registry_, "test.Pack", "@f %f"));
+  ASSERT_NE(pattern, nullptr);
+  const struct {
+    uint32_t bits;
+    const char *wire;
+  } cases[] = {
+      {0x7F800001, "15 01 00 C0 7F"},  // signaling NaN, made quiet
+      {0xFFC00002, "15 02 00 C0 FF"},  // quiet NaN
+      {0x7F800000, "15 00 00 80 7F"},  // infinity
+      {0x00000001, "15 01 00 00 00"},  // the least subnormal
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.wire);
+    EXPECT_EQ(pack_hex(pattern.get(), &c.bits), c.wire);
+  }
+}
+
 }  // namespace
