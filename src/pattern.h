@@ -26,14 +26,18 @@ enum : int32_t {
   CTYPE_PACKED = 11,  // "%a" on a packed number, bool or enum field
 };
 
-// How pack writes an entry (pattern_pack.cpp): the op, the key of one
-// occurrence (or of the packed run) and the form of a number's value, worked
-// out once from the entry's field type, storage kind, label and number.
+// How pack writes an entry (pattern_pack.cpp): the op, by field type,
+// storage kind and label, and for a number by its slot kind and value form;
+// the form; whether a slot at its default is left out; an integer default in
+// the bits pack reads from the slot; and the key of one occurrence (or of
+// the packed run). Worked out once when the pattern is compiled.
 struct pack_plan {
-  uint8_t op;
+  uint64_t fallback;
+  uint64_t key;  // its varint bytes, the first in the lowest byte
+  uint8_t op;    // 0 in a hand-built entry: planned by each pack
   uint8_t form;
   uint8_t key_len;
-  uint8_t key[5];
+  bool optional;
 };
 
 struct pattern_field {

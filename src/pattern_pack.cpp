@@ -1,5 +1,9 @@
 // Struct patterns: pack of a caller's record into a message, through the
-// wire layer's scalar and packed-run encoders (varint.h).
+// wire layer's scalar and packed-run encoders (varint.h). Each entry's plan
+// names one op, specialised when the pattern is compiled by the slot's
+// storage kind and the value's wire form, so the loop over the entries
+// switches on nothing; an occurrence tests its room once, and only one near
+// the end of the buffer takes the careful path.
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -13,16 +17,18 @@
 
 namespace {
 
-// The result of a piece whose slice length pack refuses; -1 is a piece that
-// does not fit in the room left.
-constexpr int32_t PACK_BAD_LENGTH = -2;
+// When an optional slice slot is left out: ALWAYS never (a required field,
+// an array element), UNLESS_EMPTY when null or empty (a string or bytes
+// field with an empty default), UNLESS_NULL when null (a sub-message),
+// UNLESS_DEFAULT when it equals the default by equals_default.
+enum presence : uint8_t { ALWAYS, UNLESS_EMPTY, UNLESS_NULL, UNLESS_DEFAULT };
 
 }  // namespace
 
 // A slot's number as 64 bits: narrower integer slots zero-extended, a float
 // widened to double; an array element (CTYPE_ELEMENT), or a slice slot of a
 // number field, gives the first 8 bytes of its value form.
-static uint64_t slot_number(int32_t ctype, const uint8_t *source) {
+[[gnu::always_inline]] static inline uint64_t slot_number(int32_t ctype, const uint8_t *source) {
   switch (ctype) {
     case CTYPE_INT32:
       return _zelP_load_slot<uint32_t>(source);
@@ -31,8 +37,13 @@ static uint64_t slot_number(int32_t ctype, const uint8_t *source) {
     case CTYPE_SLICE:
     case CTYPE_ELEMENT:
       return _zelP_load_slot<uint64_t>(source);
-    case CTYPE_FLOAT:
-      return std::bit_cast<uint64_t>(static_cast<double>(_zelP_load_slot<float>(source)));
+    case CTYPE_FLOAT: {
+      // A signaling NaN comes out quiet, as the conversion to double and
+      // back makes it, also where the compiler folds the two away.
+      uint32_t bits = _zelP_load_slot<uint32_t>(source);
+      if ((bits & 0x7FC00000u) == 0x7F800000u && (bits & 0x003FFFFFu) != 0) bits |= 0x00400000u;
+      return std::bit_cast<uint64_t>(static_cast<double>(std::bit_cast<float>(bits)));
+    }
     case CTYPE_BOOL:
     case CTYPE_INT8:
       return *source;
@@ -54,155 +65,7 @@ static uint64_t slot_number(int32_t ctype, const uint8_t *source) {
   return n < static_cast<size_t>(INT32_MAX) ? static_cast<int32_t>(n) + 1 : -1;
 }
 
-// ---- the plan of an entry ----
-
-// What pack writes for an entry, by its field type, storage kind and label:
-// nothing (no slot, a group, a repeated label on a scalar slot, an empty
-// array), one number or slice occurrence (optional ones only when the slot
-// differs from the default), every array element as an occurrence, or one
-// packed run.
-enum : uint8_t {
-  PACK_UNPLANNED,  // a hand-built entry: planned by each call
-  PACK_NOTHING,
-  PACK_NUMBER,
-  PACK_OPTIONAL_NUMBER,
-  PACK_SLICE,
-  PACK_OPTIONAL_SLICE,
-  PACK_NUMBERS,
-  PACK_SLICES,
-  PACK_RUN,
-};
-
-// The key the plan writes: a packed run's is length-delimited, one
-// occurrence's has the wire type of one value.
-static uint32_t key_of(int32_t number, uint8_t op, const field_type_info &info) {
-  if (op == PACK_RUN) return _zelV_make_key(number, WIRETYPE_LENGTH_DELIMITED);
-  return _zelV_make_key(number, info.wire_type);
-}
-
-static pack_plan plan_of(const pattern_field &entry) {
-  const field_type_info &info = _zelV_type_info(entry.field_type);
-  const bool number = _zelV_is_number(info.view);
-  const bool slice = !number && info.wire_type == WIRETYPE_LENGTH_DELIMITED;
-  pack_plan plan{};
-  plan.op = PACK_NOTHING;
-  if (_zelP_is_array_kind(entry.ctype)) {
-    // Repeated, and arrays of hand-built optional entries: one occurrence per
-    // element; types without a packed encoding go out so under a packed
-    // label too.
-    if (entry.label == FIELD_PACKED && info.packed_width >= 0) {
-      plan.op = PACK_RUN;
-    } else if (number || slice) {
-      plan.op = number ? PACK_NUMBERS : PACK_SLICES;
-    }
-  } else if ((entry.label == FIELD_OPTIONAL || entry.label == FIELD_REQUIRED) &&
-             !_zelP_holds_nothing(entry.ctype) && (number || slice)) {
-    const bool optional = entry.label == FIELD_OPTIONAL;
-    if (number) plan.op = optional ? PACK_OPTIONAL_NUMBER : PACK_NUMBER;
-    if (slice) plan.op = optional ? PACK_OPTIONAL_SLICE : PACK_SLICE;
-  }
-  plan.form = info.form;
-  if (plan.op != PACK_NOTHING) {
-    plan.key_len =
-        static_cast<uint8_t>(_zelV_encode32(key_of(entry.number, plan.op, info), plan.key));
-  }
-  return plan;
-}
-
-void _zelP_plan_pack(pattern_field *entry) { entry->pack = plan_of(*entry); }
-
-// ---- occurrences ----
-
-// Writes the entry's key at `at`, which has room for it.
-static uint8_t *put_key(uint8_t *at, const pack_plan &plan) {
-  at[0] = plan.key[0];  // fields 1 to 15 have one-byte keys
-  for (int32_t i = 1; i < plan.key_len; ++i) at[i] = plan.key[i];
-  return at + plan.key_len;
-}
-
-// One number occurrence, key and value: the bytes written or -1. With room
-// for the longest value it goes straight in; near the end of the buffer
-// each piece goes in only when it fits, as the sink writes it.
-[[nodiscard]] static int32_t pack_number(const pack_plan &plan, int32_t field_type, uint64_t v,
-                                         wire_sink *out) {
-  if (out->end - out->at >= plan.key_len + 10) [[likely]] {
-    uint8_t *at = put_key(out->at, plan);
-    at += _zelV_put_form(plan.form, v, at);
-    const auto n = static_cast<int32_t>(at - out->at);
-    out->at = at;
-    return n;
-  }
-  if (_zelV_sink_bytes(out, plan.key, plan.key_len) < 0) return -1;
-  const int32_t value = _zelV_sink_value(out, field_type, v);
-  return value < 0 ? -1 : plan.key_len + value;
-}
-
-// Copies n bytes (0 or more); the short texts of most records without a
-// call, in two copies of a fixed width that may overlap.
-[[gnu::always_inline]] static inline void copy_bytes(uint8_t *to, const uint8_t *from, int32_t n) {
-  const auto size = static_cast<size_t>(n);
-  if (n > 16) {
-    std::memcpy(to, from, size);
-  } else if (n >= 8) {
-    std::memcpy(to, from, 8);
-    std::memcpy(to + size - 8, from + size - 8, 8);
-  } else if (n >= 4) {
-    std::memcpy(to, from, 4);
-    std::memcpy(to + size - 4, from + size - 4, 4);
-  } else {
-    for (size_t i = 0; i < size; ++i) to[i] = from[i];
-  }
-}
-
-// One slice occurrence, key, length and bytes, of a slot or an element: the
-// bytes written, -1, or PACK_BAD_LENGTH. A length of 0 and above is the byte
-// count (0 is an empty value, never strlen: the unpacker leaves empty slices
-// pointing into its input, which is not zero-terminated there); null is zero
-// bytes.
-[[nodiscard]] static int32_t pack_slice(const pack_plan &plan, int32_t field_type,
-                                        const uint8_t *source, wire_sink *out) {
-  const zel_slice s = _zelP_load_slot<zel_slice>(source);
-  int32_t n = s.buffer != nullptr ? s.len : 0;
-  if (s.len < 0) [[unlikely]] {
-    n = negative_slice_length(field_type, s);
-    if (n < 0) return PACK_BAD_LENGTH;
-  }
-  const int32_t pieces = plan.key_len + 5;
-  if (out->end - out->at - pieces >= n) [[likely]] {
-    uint8_t *at = put_key(out->at, plan);
-    at += _zelV_encode32(static_cast<uint32_t>(n), at);
-    copy_bytes(at, reinterpret_cast<const uint8_t *>(s.buffer), n);
-    at += n;
-    const auto written = static_cast<int32_t>(at - out->at);
-    out->at = at;
-    return written;
-  }
-  if (_zelV_sink_bytes(out, plan.key, plan.key_len) < 0) return -1;
-  const int32_t prefix = _zelV_sink_varint32(out, static_cast<uint32_t>(n));
-  if (prefix < 0 || _zelV_sink_bytes(out, s.buffer, n) < 0) return -1;
-  return plan.key_len + prefix + n;
-}
-
-// Every element as its own occurrence, in array order.
-[[nodiscard]] static int32_t pack_elements(const pattern_field &entry, const pack_plan &plan,
-                                           wire_sink *out, const zel_array &array) {
-  const zel_value *items = _zelA_slots(&array);
-  for (int32_t i = 0; i < array.count; ++i) {
-    const auto *item = reinterpret_cast<const uint8_t *>(&items[i]);
-    const int32_t n = plan.op == PACK_NUMBERS ? pack_number(plan, entry.field_type,
-                                                            slot_number(CTYPE_ELEMENT, item), out)
-                                              : pack_slice(plan, entry.field_type, item, out);
-    if (n < 0) return n;
-  }
-  return 0;
-}
-
-// One packed run for a non-empty array.
-[[nodiscard]] static int32_t pack_run(const pattern_field &entry, const pack_plan &plan,
-                                      wire_sink *out, const zel_array &array) {
-  if (_zelV_sink_bytes(out, plan.key, plan.key_len) < 0) return -1;
-  return _zelV_put_packed(out, entry.field_type, _zelA_slots(&array), array.count);
-}
+// ---- defaults ----
 
 // The default's integer as the default writer stores it: for an enum its
 // number with a zero high half.
@@ -212,7 +75,6 @@ static uint64_t default_integer(const pattern_field &entry) {
   return uint64_t{d.i.hi} << 32 | d.i.low;
 }
 
-// Whether an optional slot holds its default and so is left out.
 // Equal values, or the same bits: a NaN default is met by the NaN that
 // set_default and unpack of an absent field leave, though NaN != NaN.
 template <class Real>
@@ -221,7 +83,8 @@ static bool same_real(Real value, Real fallback) {
   return value == fallback || std::bit_cast<Bits>(value) == std::bit_cast<Bits>(fallback);
 }
 
-static bool equals_default(const pattern_field &entry, const uint8_t *slot) {
+// Whether an optional slot holds its default and so is left out.
+[[gnu::noinline]] static bool equals_default(const pattern_field &entry, const uint8_t *slot) {
   const uint64_t d = default_integer(entry);
   switch (entry.ctype) {
     case CTYPE_INT32:
@@ -269,10 +132,12 @@ static bool equals_default(const pattern_field &entry, const uint8_t *slot) {
 }
 
 // The bits of an integer slot's value, as slot_number reads it: an integer
-// slot equals its default when the two agree in them. 0 for the other kinds.
+// slot equals its default when the two agree in them. For a bool slot the
+// low half, which says whether the default is true. 0 for the other kinds.
 static uint64_t integer_mask(int32_t ctype) {
   switch (ctype) {
     case CTYPE_INT32:
+    case CTYPE_BOOL:
       return 0xFFFFFFFFu;
     case CTYPE_INT64:
       return ~uint64_t{0};
@@ -285,63 +150,467 @@ static uint64_t integer_mask(int32_t ctype) {
   }
 }
 
-// Writes one entry's slot by its plan: 0 or more on success, -1 when it
-// does not fit, PACK_BAD_LENGTH for a slice length pack refuses.
-[[nodiscard]] static int32_t pack_entry(const pattern_field &entry, wire_sink *out,
-                                        const uint8_t *record) {
-  pack_plan planned;
-  const pack_plan &plan =
-      entry.pack.op != PACK_UNPLANNED ? entry.pack : (planned = plan_of(entry), planned);
-  const uint8_t *slot = record + entry.offset;
-  switch (plan.op) {
-    case PACK_OPTIONAL_NUMBER: {
-      const uint64_t v = slot_number(entry.ctype, slot);
-      const uint64_t mask = integer_mask(entry.ctype);
-      if (mask != 0 ? v == (default_integer(entry) & mask) : equals_default(entry, slot)) return 0;
-      return pack_number(plan, entry.field_type, v, out);
-    }
-    case PACK_NUMBER:
-      return pack_number(plan, entry.field_type, slot_number(entry.ctype, slot), out);
-    case PACK_OPTIONAL_SLICE:
-      if (equals_default(entry, slot)) return 0;
-      [[fallthrough]];
-    case PACK_SLICE:
-      return pack_slice(plan, entry.field_type, slot, out);
-    case PACK_NUMBERS:
-    case PACK_SLICES:
-    case PACK_RUN: {
-      const zel_array array = _zelA_load(slot);
-      if (array.count == 0) return 0;
-      return plan.op == PACK_RUN ? pack_run(entry, plan, out, array)
-                                 : pack_elements(entry, plan, out, array);
-    }
-    default:
-      return 0;
+// equals_default for a number slot of kind Ctype whose value `v` was read
+// by slot_number, the integer default taken from the plan.
+template <int32_t Ctype>
+[[gnu::always_inline]] static inline bool holds_default(const pattern_field &entry,
+                                                        const uint8_t *slot, uint64_t v) {
+  if constexpr (Ctype == CTYPE_DOUBLE) {
+    return same_real(_zelP_load_slot<double>(slot), entry.default_value.real);
+  } else if constexpr (Ctype == CTYPE_FLOAT) {
+    return same_real(_zelP_load_slot<float>(slot), static_cast<float>(entry.default_value.real));
+  } else if constexpr (Ctype == CTYPE_BOOL) {
+    return entry.pack.fallback != 0 ? v != 0 : v != 1;
+  } else {
+    return v == entry.pack.fallback;
   }
 }
 
-// The length of the entry's first slice that pack refused: its slot's, or
-// that of the first such element of its array.
-[[gnu::cold]] static int32_t refused_length(const pattern_field &entry, const uint8_t *record) {
-  const uint8_t *slot = record + entry.offset;
-  if (!_zelP_is_array_kind(entry.ctype)) return _zelP_load_slot<zel_slice>(slot).len;
+// ---- occurrences ----
+
+// The longest key: a field number of 29 bits and a wire type.
+constexpr int32_t MAX_KEY = 5;
+
+// An entry's key held in registers, read from its plan before any byte
+// is written (a byte store might otherwise alias the plan and force a
+// reload after each).
+struct key_code {
+  uint64_t bytes;  // as pack_plan::key
+  int32_t len;
+};
+[[gnu::always_inline]] static inline key_code key_of(const pattern_field &entry) {
+  return {entry.pack.key, entry.pack.key_len};
+}
+
+// Writes the key at `at`, which has room for it.
+[[gnu::always_inline]] static inline uint8_t *put_key(uint8_t *at, key_code key) {
+  at[0] = static_cast<uint8_t>(key.bytes);  // fields 1 to 15 have one-byte keys
+  if (key.len > 1) [[unlikely]] {
+    for (int32_t i = 1; i < key.len; ++i) at[i] = static_cast<uint8_t>(key.bytes >> (8 * i));
+  }
+  return at + key.len;
+}
+
+// A number occurrence where the room may be short: all of it, or nothing
+// and null.
+[[gnu::cold, gnu::noinline]] static uint8_t *number_near_end(key_code key, uint8_t form, uint64_t v,
+                                                             uint8_t *at, const uint8_t *end) {
+  uint8_t bytes[15];  // a key of 5 bytes at most and a value of 10
+  uint8_t *p = put_key(bytes, key);
+  p += _zelV_put_form(form, v, p);
+  const ptrdiff_t n = p - bytes;
+  if (n > end - at) return nullptr;
+  std::memcpy(at, bytes, static_cast<size_t>(n));
+  return at + n;
+}
+
+// One number occurrence, key and value in form Form: where the next byte
+// goes, or null when it does not fit. With room for the longest key and
+// value it goes straight in.
+template <uint8_t Form>
+[[gnu::always_inline]] static inline uint8_t *write_number(key_code key, uint64_t v, uint8_t *at,
+                                                           const uint8_t *end) {
+  if (end - at < MAX_KEY + 10) [[unlikely]]
+    return number_near_end(key, Form, v, at, end);
+  uint8_t *p = put_key(at, key);
+  return p + _zelV_put_form(Form, v, p);
+}
+
+// The longest slice the short path of write_slice takes: its length is
+// one byte and its bytes go in as at most two copies of a fixed width.
+constexpr int32_t SHORT_SLICE = 32;
+
+// Copies n bytes, 0 to SHORT_SLICE, in two copies of a fixed width that may
+// overlap, without a call.
+[[gnu::always_inline]] static inline void copy_short(uint8_t *to, const char *text, int32_t n) {
+  const auto *from = reinterpret_cast<const uint8_t *>(text);
+  const auto size = static_cast<size_t>(n);
+  if (n >= 16) {
+    std::memcpy(to, from, 16);
+    std::memcpy(to + size - 16, from + size - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + size - 8, from + size - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + size - 4, from + size - 4, 4);
+  } else if (n >= 2) {
+    std::memcpy(to, from, 2);
+    std::memcpy(to + size - 2, from + size - 2, 2);
+  } else if (n == 1) {
+    to[0] = from[0];
+  }
+}
+
+// write_slice for any slice: a negative length, a null buffer, a long
+// slice, or one near the end of the buffer, which goes in whole or not at
+// all.
+[[gnu::noinline]] static uint8_t *write_any_slice(key_code key, int32_t field_type, zel_slice s,
+                                                  uint8_t *at, const uint8_t *end) {
+  int32_t n = s.buffer != nullptr ? s.len : 0;
+  if (s.len < 0) [[unlikely]] {
+    n = negative_slice_length(field_type, s);
+    if (n < 0) return nullptr;
+  }
+  uint8_t head[10];  // a key and a length of 5 bytes at most each
+  uint8_t *p = put_key(head, key);
+  p += _zelV_encode32(static_cast<uint32_t>(n), p);
+  const auto h = static_cast<int32_t>(p - head);
+  if (end - at - h < n) return nullptr;
+  std::memcpy(at, head, static_cast<size_t>(h));
+  if (n > 0) std::memcpy(at + h, s.buffer, static_cast<size_t>(n));
+  return at + h + n;
+}
+
+// One slice occurrence, key, length and bytes: where the next byte goes,
+// or null when it does not fit or pack refuses its length. A length of 0
+// and above is the byte count (0 is an empty value, never strlen: the
+// unpacker leaves empty slices pointing into its input, which is not
+// zero-terminated there); null is zero bytes. The short slices of most
+// records go straight in, with room for the longest short one; the rest
+// take write_any_slice.
+[[gnu::always_inline]] static inline uint8_t *write_slice(key_code key, int32_t field_type,
+                                                          const zel_slice &s, uint8_t *at,
+                                                          const uint8_t *end) {
+  const int32_t n = s.len;
+  if (s.buffer == nullptr || static_cast<uint32_t>(n) > SHORT_SLICE ||
+      end - at < MAX_KEY + 1 + SHORT_SLICE) [[unlikely]] {
+    return write_any_slice(key, field_type, s, at, end);
+  }
+  uint8_t *p = put_key(at, key);
+  *p++ = static_cast<uint8_t>(n);
+  copy_short(p, s.buffer, n);
+  return p + n;
+}
+
+// ---- the ops ----
+
+// What pack writes for an entry. The number ops name the slot kind and the
+// value's form of the pairs the tokens give; any other pair takes
+// PACK_NUMBER_ANY. The slice ops say when an optional slot is left out.
+enum : uint8_t {
+  PACK_UNPLANNED,  // a hand-built entry: planned by each call
+  PACK_NOTHING,
+  PACK_INT32_VARINT64,
+  PACK_INT32_VARINT32,
+  PACK_INT32_ZIGZAG32,
+  PACK_INT32_FIXED32,
+  PACK_INT64_VARINT64,
+  PACK_INT64_ZIGZAG64,
+  PACK_INT64_FIXED64,
+  PACK_DOUBLE,
+  PACK_FLOAT,
+  PACK_BOOL,
+  PACK_NUMBER_ANY,
+  PACK_SLICE,          // always written
+  PACK_TEXT,           // left out when without bytes (an empty default)
+  PACK_MESSAGE,        // left out when null
+  PACK_SLICE_DEFAULT,  // left out when equal to the default
+  PACK_NUMBERS,        // every array element as an occurrence
+  PACK_SLICES,
+  PACK_RUN,  // one packed run
+};
+
+// A number slot of kind Ctype, its value in form Form.
+template <int32_t Ctype, uint8_t Form>
+[[gnu::always_inline]] static inline uint8_t *put_number(const pattern_field &entry,
+                                                         const uint8_t *slot, uint8_t *at,
+                                                         const uint8_t *end) {
+  const uint64_t v = slot_number(Ctype, slot);
+  if (entry.pack.optional && holds_default<Ctype>(entry, slot, v)) return at;
+  return write_number<Form>(key_of(entry), v, at, end);
+}
+
+// A number in a slot of any kind: the general path.
+[[gnu::noinline]] static uint8_t *put_number_any(const pattern_field &entry, const uint8_t *slot,
+                                                 uint8_t *at, const uint8_t *end) {
+  const uint64_t v = slot_number(entry.ctype, slot);
+  const uint64_t mask = integer_mask(entry.ctype);
+  if (entry.pack.optional &&
+      (mask != 0 && entry.ctype != CTYPE_BOOL ? v == entry.pack.fallback
+                                              : equals_default(entry, slot))) {
+    return at;
+  }
+  return number_near_end(key_of(entry), entry.pack.form, v, at, end);
+}
+
+// Every element of a number array as its own occurrence, in array order.
+template <uint8_t Form>
+static uint8_t *put_elements(key_code key, const zel_array &array, uint8_t *at,
+                             const uint8_t *end) {
+  const zel_value *items = _zelA_slots(&array);
+  for (int32_t i = 0; i < array.count && at != nullptr; ++i) {
+    const auto *item = reinterpret_cast<const uint8_t *>(&items[i]);
+    at = write_number<Form>(key, slot_number(CTYPE_ELEMENT, item), at, end);
+  }
+  return at;
+}
+
+[[gnu::noinline]] static uint8_t *put_numbers(const pattern_field &entry, const uint8_t *slot,
+                                              uint8_t *at, const uint8_t *end) {
+  const zel_array array = _zelA_load(slot);
+  const key_code key = key_of(entry);
+  switch (entry.pack.form) {
+    case FORM_VARINT32:
+    case FORM_ENUM:
+      return put_elements<FORM_VARINT32>(key, array, at, end);
+    case FORM_ZIGZAG32:
+      return put_elements<FORM_ZIGZAG32>(key, array, at, end);
+    case FORM_ZIGZAG64:
+      return put_elements<FORM_ZIGZAG64>(key, array, at, end);
+    case FORM_FIXED64:
+    case FORM_DOUBLE:
+      return put_elements<FORM_FIXED64>(key, array, at, end);
+    case FORM_FIXED32:
+      return put_elements<FORM_FIXED32>(key, array, at, end);
+    case FORM_FLOAT:
+      return put_elements<FORM_FLOAT>(key, array, at, end);
+    default:  // every number type has one of these forms or FORM_VARINT64
+      return put_elements<FORM_VARINT64>(key, array, at, end);
+  }
+}
+
+// A slice slot left out when it equals the default.
+[[gnu::noinline]] static uint8_t *put_slice_default(const pattern_field &entry, const uint8_t *slot,
+                                                    uint8_t *at, const uint8_t *end) {
+  if (equals_default(entry, slot)) return at;
+  return write_slice(key_of(entry), entry.field_type, _zelP_load_slot<zel_slice>(slot), at, end);
+}
+
+// A slice slot, left out by Presence.
+template <presence Presence>
+[[gnu::always_inline]] static inline uint8_t *put_slice(const pattern_field &entry,
+                                                        const uint8_t *slot, uint8_t *at,
+                                                        const uint8_t *end) {
+  const zel_slice s = _zelP_load_slot<zel_slice>(slot);
+  if constexpr (Presence == UNLESS_EMPTY) {
+    // An empty default is met only by a slot without bytes.
+    if (s.buffer == nullptr || s.len <= 0) [[unlikely]]
+      return put_slice_default(entry, slot, at, end);
+  } else if constexpr (Presence == UNLESS_NULL) {
+    if (s.buffer == nullptr) return at;
+  }
+  return write_slice(key_of(entry), entry.field_type, s, at, end);
+}
+
+// Every element of a slice array as its own occurrence, in array order.
+[[gnu::noinline]] static uint8_t *put_slices(const pattern_field &entry, const uint8_t *slot,
+                                             uint8_t *at, const uint8_t *end) {
   const zel_array array = _zelA_load(slot);
   const zel_value *items = _zelA_slots(&array);
-  for (int32_t i = 0; i < array.count; ++i) {
-    const zel_slice &s = items[i].s;
-    if (s.len < 0 && negative_slice_length(entry.field_type, s) < 0) return s.len;
+  const key_code key = key_of(entry);
+  const int32_t field_type = entry.field_type;
+  for (int32_t i = 0; i < array.count && at != nullptr; ++i) {
+    at = write_slice(key, field_type, items[i].s, at, end);
   }
-  return 0;
+  return at;
 }
 
-// Stores the text of a failed pack, with the field it stopped at.
+// One packed run, for a non-empty array.
+[[gnu::noinline]] static uint8_t *put_run(const pattern_field &entry, const uint8_t *slot,
+                                          uint8_t *at, uint8_t *end) {
+  const zel_array array = _zelA_load(slot);
+  if (array.count == 0) return at;
+  const key_code key = key_of(entry);
+  if (end - at < key.len) return nullptr;
+  uint8_t *p = put_key(at, key);
+  wire_sink sink{p, p, end, nullptr, nullptr};
+  if (_zelV_put_packed(&sink, entry.field_type, _zelA_slots(&array), array.count) < 0) {
+    return nullptr;
+  }
+  return sink.at;
+}
+
+static uint8_t *put_unplanned(const pattern_field &entry, const uint8_t *slot, uint8_t *at,
+                              uint8_t *end);
+
+// Writes one entry's slot by its plan: where the next byte goes, or null
+// when the bytes do not fit or pack refuses a slice length. The common ops
+// are written out here, in the loop that calls this.
+[[gnu::always_inline]] static inline uint8_t *put_entry(const pattern_field &entry,
+                                                        const uint8_t *slot, uint8_t *at,
+                                                        uint8_t *end) {
+  switch (entry.pack.op) {
+    case PACK_UNPLANNED:
+      return put_unplanned(entry, slot, at, end);
+    case PACK_INT32_VARINT64:
+      return put_number<CTYPE_INT32, FORM_VARINT64>(entry, slot, at, end);
+    case PACK_INT32_VARINT32:
+      return put_number<CTYPE_INT32, FORM_VARINT32>(entry, slot, at, end);
+    case PACK_INT32_ZIGZAG32:
+      return put_number<CTYPE_INT32, FORM_ZIGZAG32>(entry, slot, at, end);
+    case PACK_INT32_FIXED32:
+      return put_number<CTYPE_INT32, FORM_FIXED32>(entry, slot, at, end);
+    case PACK_INT64_VARINT64:
+      return put_number<CTYPE_INT64, FORM_VARINT64>(entry, slot, at, end);
+    case PACK_INT64_ZIGZAG64:
+      return put_number<CTYPE_INT64, FORM_ZIGZAG64>(entry, slot, at, end);
+    case PACK_INT64_FIXED64:
+      return put_number<CTYPE_INT64, FORM_FIXED64>(entry, slot, at, end);
+    case PACK_DOUBLE:
+      return put_number<CTYPE_DOUBLE, FORM_DOUBLE>(entry, slot, at, end);
+    case PACK_FLOAT:
+      return put_number<CTYPE_FLOAT, FORM_FLOAT>(entry, slot, at, end);
+    case PACK_BOOL:
+      return put_number<CTYPE_BOOL, FORM_VARINT32>(entry, slot, at, end);
+    case PACK_NUMBER_ANY:
+      return put_number_any(entry, slot, at, end);
+    case PACK_SLICE:
+      return put_slice<ALWAYS>(entry, slot, at, end);
+    case PACK_TEXT:
+      return put_slice<UNLESS_EMPTY>(entry, slot, at, end);
+    case PACK_MESSAGE:
+      return put_slice<UNLESS_NULL>(entry, slot, at, end);
+    case PACK_SLICE_DEFAULT:
+      return put_slice_default(entry, slot, at, end);
+    case PACK_NUMBERS:
+      return put_numbers(entry, slot, at, end);
+    case PACK_SLICES:
+      return put_slices(entry, slot, at, end);
+    case PACK_RUN:
+      return put_run(entry, slot, at, end);
+    default:
+      return at;
+  }
+}
+
+// ---- the plan of an entry ----
+
+// The number ops of the pairs of slot kind and form that the tokens give;
+// forms that write the same bytes count as one.
+struct number_pair {
+  int32_t ctype;
+  uint8_t form;
+  uint8_t op;
+};
+constexpr number_pair NUMBER_OPS[] = {
+    {CTYPE_INT32, FORM_VARINT64, PACK_INT32_VARINT64},
+    {CTYPE_INT32, FORM_VARINT32, PACK_INT32_VARINT32},
+    {CTYPE_INT32, FORM_ENUM, PACK_INT32_VARINT32},
+    {CTYPE_INT32, FORM_ZIGZAG32, PACK_INT32_ZIGZAG32},
+    {CTYPE_INT32, FORM_FIXED32, PACK_INT32_FIXED32},
+    {CTYPE_INT64, FORM_VARINT64, PACK_INT64_VARINT64},
+    {CTYPE_INT64, FORM_ZIGZAG64, PACK_INT64_ZIGZAG64},
+    {CTYPE_INT64, FORM_FIXED64, PACK_INT64_FIXED64},
+    {CTYPE_DOUBLE, FORM_DOUBLE, PACK_DOUBLE},
+    {CTYPE_FLOAT, FORM_FLOAT, PACK_FLOAT},
+    {CTYPE_BOOL, FORM_VARINT32, PACK_BOOL},
+};
+
+static uint8_t number_op(int32_t ctype, uint8_t form) {
+  for (const number_pair &pair : NUMBER_OPS) {
+    if (pair.ctype == ctype && pair.form == form) return pair.op;
+  }
+  return PACK_NUMBER_ANY;
+}
+
+// The op of a string, bytes or sub-message slot; `optional` when a slot at
+// its default is left out.
+static uint8_t slice_op(const pattern_field &entry, bool optional) {
+  if (!optional) return PACK_SLICE;
+  if (entry.ctype == CTYPE_SLICE) {
+    if (entry.field_type == TYPE_MESSAGE) return PACK_MESSAGE;
+    const zel_slice &def = entry.default_value.s;
+    if (def.buffer == nullptr || def.len <= 0) return PACK_TEXT;
+  }
+  return PACK_SLICE_DEFAULT;
+}
+
+// What pack writes for an entry, by its field type, storage kind and label:
+// nothing (no slot, a group, a repeated label on a scalar slot), one number
+// or slice occurrence (optional ones only when the slot differs from the
+// default), every array element as an occurrence, or one packed run.
+static pack_plan plan_of(const pattern_field &entry) {
+  const field_type_info &info = _zelV_type_info(entry.field_type);
+  const bool number = _zelV_is_number(info.view);
+  const bool slice = !number && info.wire_type == WIRETYPE_LENGTH_DELIMITED;
+  pack_plan plan{};
+  plan.op = PACK_NOTHING;
+  plan.form = info.form;
+  int32_t wire_type = info.wire_type;
+  if (_zelP_is_array_kind(entry.ctype)) {
+    // Repeated, and arrays of hand-built optional entries: one occurrence per
+    // element; types without a packed encoding go out so under a packed
+    // label too.
+    if (entry.label == FIELD_PACKED && info.packed_width >= 0) {
+      plan.op = PACK_RUN;
+      wire_type = WIRETYPE_LENGTH_DELIMITED;
+    } else if (number || slice) {
+      plan.op = number ? PACK_NUMBERS : PACK_SLICES;
+    }
+  } else if ((entry.label == FIELD_OPTIONAL || entry.label == FIELD_REQUIRED) &&
+             !_zelP_holds_nothing(entry.ctype) && (number || slice)) {
+    plan.optional = entry.label == FIELD_OPTIONAL;
+    plan.op = number ? number_op(entry.ctype, info.form) : slice_op(entry, plan.optional);
+    plan.fallback = default_integer(entry) & integer_mask(entry.ctype);
+  }
+  if (plan.op != PACK_NOTHING) {
+    uint8_t key[5];
+    plan.key_len =
+        static_cast<uint8_t>(_zelV_encode32(_zelV_make_key(entry.number, wire_type), key));
+    for (int32_t i = plan.key_len - 1; i >= 0; --i) plan.key = plan.key << 8 | key[i];
+  }
+  return plan;
+}
+
+void _zelP_plan_pack(pattern_field *entry) { entry->pack = plan_of(*entry); }
+
+// A hand-built entry, planned for this one write.
+[[gnu::noinline]] static uint8_t *put_unplanned(const pattern_field &entry, const uint8_t *slot,
+                                                uint8_t *at, uint8_t *end) {
+  pattern_field planned = entry;
+  planned.pack = plan_of(entry);
+  return put_entry(planned, slot, at, end);
+}
+
+// ---- the call ----
+
+// The bytes of a slice occurrence whose length pack takes.
+static ptrdiff_t slice_bytes(const pack_plan &plan, int32_t field_type, const zel_slice &s) {
+  int32_t n = s.buffer != nullptr ? s.len : 0;
+  if (s.len < 0) n = negative_slice_length(field_type, s);
+  uint8_t length[5];
+  return plan.key_len + _zelV_encode32(static_cast<uint32_t>(n), length) + n;
+}
+
+// Whether a failed entry stopped at a slice length pack refuses (stored in
+// *len) rather than at the room: its slices are gone through in the order
+// pack writes them, each taking its bytes from the `room` the entry had,
+// until one is refused or does not fit.
+[[gnu::cold]] static bool refused_length(const pattern_field &entry, const uint8_t *slot,
+                                         ptrdiff_t room, int32_t *len) {
+  const pack_plan plan = entry.pack.op != PACK_UNPLANNED ? entry.pack : plan_of(entry);
+  // -1: the slice does not fit; 1: pack refuses it; 0: it goes in.
+  auto stop = [&](const zel_slice &s) {
+    if (s.len < 0 && negative_slice_length(entry.field_type, s) < 0) {
+      *len = s.len;
+      return 1;
+    }
+    const ptrdiff_t bytes = slice_bytes(plan, entry.field_type, s);
+    if (bytes > room) return -1;
+    room -= bytes;
+    return 0;
+  };
+  if (plan.op >= PACK_SLICE && plan.op <= PACK_SLICE_DEFAULT) {
+    return stop(_zelP_load_slot<zel_slice>(slot)) > 0;
+  }
+  if (plan.op != PACK_SLICES) return false;
+  const zel_array array = _zelA_load(slot);
+  const zel_value *items = _zelA_slots(&array);
+  int why = 0;
+  for (int32_t i = 0; i < array.count && why == 0; ++i) why = stop(items[i].s);
+  return why > 0;
+}
+
+// Stores the text of a failed pack, with the field it stopped at, which had
+// `left` of the `room` bytes.
 [[gnu::cold]] static int32_t pack_failure(const zel_pattern *pattern, const pattern_field &entry,
-                                          int32_t why, const uint8_t *record, int32_t room) {
+                                          const uint8_t *record, ptrdiff_t left, int32_t room) {
   if (pattern->registry == nullptr) return -1;
-  if (why == PACK_BAD_LENGTH) {
+  int32_t len = 0;
+  if (refused_length(entry, record + entry.offset, left, &len)) {
     _zelP_error_subject(pattern->registry, "Pattern pack slice length error",
-                        "field %d holds a slice of length %d", entry.number,
-                        refused_length(entry, record));
+                        "field %d holds a slice of length %d", entry.number, len);
   } else {
     _zelP_error_subject(pattern->registry, "Pattern pack buffer too small",
                         "field %d does not fit in %d bytes", entry.number, room);
@@ -358,22 +627,21 @@ static uint64_t integer_mask(int32_t ctype) {
 }
 
 int32_t zel_pattern_pack(const zel_pattern *pattern, const void *record, zel_slice *out) {
-  if (pattern == nullptr || record == nullptr || out == nullptr) [[unlikely]] {
+  if (pattern == nullptr || record == nullptr || out == nullptr || out->len < 0 ||
+      out->buffer == nullptr) [[unlikely]] {
     return pack_misuse(pattern, record);
   }
-  if (out->len < 0 || out->buffer == nullptr) [[unlikely]]
-    return pack_misuse(pattern, record);
-  auto *buffer = reinterpret_cast<uint8_t *>(out->buffer);
-  wire_sink cursor{buffer, buffer, buffer + out->len, nullptr, nullptr};
+  auto *at = reinterpret_cast<uint8_t *>(out->buffer);
+  uint8_t *const end = at + out->len;
   const auto *base = static_cast<const uint8_t *>(record);
-  const pattern_field *entry = pattern->fields;
-  const pattern_field *const end = entry + pattern->count;
-  for (; entry != end; ++entry) {
-    const int32_t n = pack_entry(*entry, &cursor, base);
-    if (n < 0) [[unlikely]]
-      return pack_failure(pattern, *entry, n, base, out->len);
+  const pattern_field *const last = pattern->fields + pattern->count;
+  for (const pattern_field *entry = pattern->fields; entry != last; ++entry) {
+    uint8_t *next = put_entry(*entry, base + entry->offset, at, end);
+    if (next == nullptr) [[unlikely]]
+      return pack_failure(pattern, *entry, base, end - at, out->len);
+    at = next;
   }
-  const auto room = static_cast<int32_t>(cursor.end - cursor.at);
+  const auto room = static_cast<int32_t>(end - at);
   out->len -= room;
   return room;
 }

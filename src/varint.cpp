@@ -74,6 +74,14 @@ template <uint8_t Form, bool Blind>
                            ? std::bit_cast<uint64_t>(values[i].real)
                            : uint64_t{values[i].i.hi} << 32 | values[i].i.low;
     if (Blind) {
+      if constexpr (Form == FORM_VARINT64) {
+        // Values of 32 bits, most of them, take the short encoder directly:
+        // the bytes _zelV_put_form writes, in a tighter loop.
+        if ((v >> 32) == 0) [[likely]] {
+          at += _zelV_encode32(static_cast<uint32_t>(v), at);
+          continue;
+        }
+      }
       at += _zelV_put_form(Form, v, at);
       continue;
     }

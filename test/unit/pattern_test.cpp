@@ -2501,3 +2501,126 @@ TEST_F(PatternTest, FusedRunsMatchTheGeneralPath) {
 }
 
 }  // namespace
+
+// ---- pack: every op at every room ----
+
+namespace {
+
+// Each kind of entry pack writes, near the end of the buffer as well as
+// with room to spare: pairs of slot kind and value form the tokens give
+// and others, sub-messages, slices against a non-empty default, repeated
+// and packed numbers. Every room below the size fails, every room from it
+// writes the same bytes, and the entry built by hand does the same.
+TEST_F(SchemaTest, PackEveryKindAtEveryRoom) {
+  struct Case {
+    const char *format;  // one automatic pair: the slot is at offset 0
+    std::function<void(uint8_t *slot)> fill;
+  };
+  auto value = [](auto v) { return [v](uint8_t *slot) { std::memcpy(slot, &v, sizeof v); }; };
+  auto integers = [](std::vector<std::pair<uint32_t, uint32_t>> items) {
+    return [items](uint8_t *slot) {
+      for (const auto &[low, hi] : items)
+        zel_array_push_integer(reinterpret_cast<zel_array *>(slot), low, hi);
+    };
+  };
+  const Case cases[] = {
+      {"@i32 %d", value(int32_t{-300})},
+      {"@u32 %d", value(uint32_t{0xDEADBEEF})},
+      {"@s32 %d", value(int32_t{-70000})},
+      {"@fx32 %d", value(uint32_t{0xDEADBEEF})},
+      {"@sf32 %d", value(int32_t{-2})},
+      {"@e %d", value(int32_t{3})},
+      {"@i64 %D", value(int64_t{-5000000000})},
+      {"@s64 %D", value(int64_t{-5000000000})},
+      {"@fx64 %D", value(uint64_t{0x0102030405060708})},
+      {"@sf64 %D", value(int64_t{-3})},
+      {"@u32 %D", value(int64_t{0x123456})},
+      {"@i32 %c", value(uint8_t{0x85})},
+      {"@i64 %h", value(uint16_t{0x1234})},
+      {"@b %b", value(uint8_t{1})},
+      {"@bt %b", value(uint8_t{0})},
+      {"@b %d", value(int32_t{1})},
+      {"@d %F", value(2.5)},
+      {"@f %f", value(0.5f)},
+      {"@f %F", value(0.5)},
+      {"@d %f", value(2.5f)},
+      {"@m %s", value(zel_slice{const_cast<char *>("\x08\x01"), 2})},
+      {"@m %s", value(zel_slice{const_cast<char *>(kHi), 0})},
+      {"@s %s", value(zel_slice{const_cast<char *>("0123456789abcdef0123456789abcdef"), 32})},
+      {"@s %s", value(zel_slice{const_cast<char *>("0123456789abcdef0123456789abcdefX"), 33})},
+      {"@sdef %s", value(zel_slice{const_cast<char *>("xyz"), 3})},
+      {"@bdef %s", value(zel_slice{const_cast<char *>(kAbc), 0})},
+      {"@req %d", value(int32_t{0})},
+      {"@rep %a", integers({{1, 0}, {300, 0}, {0xFFFFFFFF, 0xFFFFFFFF}})},
+      {"@psint %a", integers({{static_cast<uint32_t>(-5), 0xFFFFFFFF}, {7, 0}})},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.format);
+    Pattern pattern(zel_pattern_new(registry_, "test.Pack", c.format));
+    ASSERT_NE(pattern, nullptr) << error();
+    std::vector<uint8_t> record(sizeof(zel_array));
+    zel_pattern_set_default(pattern.get(), record.data());
+    c.fill(record.data());
+    const std::string wire = pack_hex(pattern.get(), record.data());
+    ASSERT_NE(wire, "FAIL") << error();
+    ASSERT_NE(wire, "") << "the case must write something";
+    check_every_room(pattern.get(), record.data(), wire);
+    Pattern hand(_zelP_new(registry_, 1));
+    hand->fields[0] = pattern->fields[0];
+    hand->fields[0].pack = pack_plan{};
+    check_every_room(hand.get(), record.data(), wire);
+    zel_pattern_close_arrays(pattern.get(), record.data());
+  }
+}
+
+// A refused slice length is reported whatever the room, unless an earlier
+// occurrence of the same entry did not fit: pack stops at the first one.
+TEST_F(SchemaTest, PackReportsTheFirstFailureOfAnEntryAtEveryRoom) {
+  ArrayRecord record(registry_, "rs");
+  const zel_slice good{const_cast<char *>(kHi), 2};
+  const zel_slice bad{const_cast<char *>(kHi), -3};
+  zel_array_push_slice(record.array(), &good);
+  zel_array_push_slice(record.array(), &bad);
+  const int32_t first = 5;  // key of field 24 (two bytes), length and "hi"
+  for (int32_t room = 0; room <= first + 8; ++room) {
+    SCOPED_TRACE(room);
+    std::vector<char> buffer(static_cast<size_t>(room) + 1);
+    zel_slice out{buffer.data(), room};
+    EXPECT_EQ(zel_pattern_pack(record.pattern.get(), record.bytes.data(), &out), -1);
+    EXPECT_EQ(out.len, room);
+    EXPECT_EQ(error(),
+              room < first ? "Pattern pack buffer too small" : "Pattern pack slice length error");
+  }
+  Pattern single(zel_pattern_new(registry_, "test.Pack", "@s %s"));
+  ASSERT_NE(single, nullptr);
+  for (int32_t room : {0, 1, 64}) {
+    SCOPED_TRACE(room);
+    char buffer[64];
+    zel_slice out{buffer, room};
+    EXPECT_EQ(zel_pattern_pack(single.get(), &bad, &out), -1);
+    EXPECT_EQ(zel_error_detail(registry_),
+              std::string("Pattern pack slice length error: field 9 holds a slice of length -3"));
+  }
+}
+
+// A float slot's value goes out as it comes back from double: a signaling
+// NaN quiet, its payload kept; other values bit for bit.
+TEST_F(SchemaTest, PackWritesAFloatSlotAsItsDoubleGivesItBack) {
+  Pattern pattern(zel_pattern_new(registry_, "test.Pack", "@f %f"));
+  ASSERT_NE(pattern, nullptr);
+  const struct {
+    uint32_t bits;
+    const char *wire;
+  } cases[] = {
+      {0x7F800001, "15 01 00 C0 7F"},  // signaling NaN, made quiet
+      {0xFFC00002, "15 02 00 C0 FF"},  // quiet NaN
+      {0x7F800000, "15 00 00 80 7F"},  // infinity
+      {0x00000001, "15 01 00 00 00"},  // the least subnormal
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.wire);
+    EXPECT_EQ(pack_hex(pattern.get(), &c.bits), c.wire);
+  }
+}
+
+}  // namespace
