@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "alloc.h"
+#include "rmessage.h"
 #include "stringpool.h"
 
 zel_registry *_zelP_new_registry() {
@@ -212,6 +213,7 @@ static message_def *new_message(zel_registry *registry, const char *name, uint64
   def->field_count = 0;
   for (const field_def *&cell : def->name_memo) cell = nullptr;
   def->slot_count = 0;
+  _zelR_index_keys(def);
   _zelM_sp_insert_hash(registry->messages, name, hash, def);
   return def;
 }
@@ -365,6 +367,7 @@ message_def *_zelP_init_message(zel_registry *registry, const char *name) {
   _zelM_free(message->sorted_fields);
   message->sorted_fields = table;
   message->field_count = kept;
+  _zelR_index_keys(message);
   return message;
 }
 

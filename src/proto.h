@@ -88,6 +88,11 @@ struct message_def {
   // Fields get slots 0 .. slot_count - 1 in the order they are pushed, one
   // per name; a decoded message holds a table of this many entries.
   int32_t slot_count;
+  // The reader's dispatch for one-byte keys (fields 1 .. 15): the op each
+  // key byte takes and the field of each number, rebuilt with by_number by
+  // _zelR_index_keys.
+  uint8_t key_ops[128];
+  const struct field_def *key_fields[16];
 };
 
 struct field_def {

@@ -55,12 +55,11 @@ inline const reader_slot *_zelR_slots(const zel_rmessage *message) {
   return reinterpret_cast<const reader_slot *>(message + 1);
 }
 
-// The entry of `slot` (below slot_count) in the message's table: the one
-// that holds it, or, in a hashed table where it is absent, the free entry a
-// store would take (a hashed table always has free entries).
-inline reader_slot *_zelR_entry(zel_rmessage *message, int32_t slot) {
-  reader_slot *table = _zelR_slots(message);
-  const int32_t shift = message->hashed_shift;
+// The entry of `slot` (below slot_count) in a message's table (at `table`,
+// with its hashed_shift): the one that holds it, or, in a hashed table where
+// it is absent, the free entry a store would take (a hashed table always has
+// free entries).
+inline reader_slot *_zelR_entry_in(reader_slot *table, int32_t shift, int32_t slot) {
   if (shift == 0) [[likely]]
     return &table[slot];
   const uint32_t mask = 0xFFFFFFFFu >> shift;
@@ -68,6 +67,10 @@ inline reader_slot *_zelR_entry(zel_rmessage *message, int32_t slot) {
     reader_slot *entry = &table[at];
     if (entry->field == nullptr || entry->field->slot == slot) return entry;
   }
+}
+// The same in the message's own table.
+inline reader_slot *_zelR_entry(zel_rmessage *message, int32_t slot) {
+  return _zelR_entry_in(_zelR_slots(message), message->hashed_shift, slot);
 }
 
 // Marks the failure paths of the accessors and setters. GCC would otherwise
@@ -124,6 +127,11 @@ inline const char *_zelR_type_name(int32_t type) {
       "enum",    "sfixed32", "sfixed64", "sint32", "sint64"};
   return static_cast<uint32_t>(type) <= TYPE_SINT64 ? NAMES[type] : "unknown type";
 }
+
+// Fills the type's key_ops and key_fields from its by_number map (a type
+// without one gets no fields): what the reader's decode loop reads for a
+// key of one byte.
+void _zelR_index_keys(message_def *type);
 
 // Nested messages deeper than this are not decoded (the field is dropped with
 // an error text), so hostile input cannot exhaust the stack.
