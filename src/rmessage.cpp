@@ -203,6 +203,13 @@ static inline reader_slot &slot_of(const decoder &d, const field_def *field) {
   return *_zelR_entry_in(d.table, d.shift, field->slot);
 }
 
+// The entry of `field` on the typed stores, which only a table indexed by
+// slot takes: a hashed table sends every key down the general path.
+static inline reader_slot &dense_slot(const decoder &d, const field_def *field) {
+  ZEL_ASSERT(d.shift == 0 && field->slot >= 0 && field->slot < d.message->slot_count);
+  return d.table[field->slot];
+}
+
 // Decodes the sub-message of `field` at content .. content + n; null (with
 // the error text set) when it is refused or does not decode. `unresolved` is
 // the text for a type that is not registered.
@@ -381,7 +388,7 @@ static inline const uint8_t *content_of(const uint8_t *q, const uint8_t *end, in
 template <uint8_t Form>
 static inline const uint8_t *fast_number(const decoder &d, const field_def *field,
                                          const uint8_t *q) {
-  reader_slot &slot = slot_of(d, field);
+  reader_slot &slot = dense_slot(d, field);
   const auto remain = static_cast<int32_t>(d.end - q);
   int n;
   if constexpr (Form == FORM_FIXED64 || Form == FORM_DOUBLE) {
@@ -418,14 +425,12 @@ static inline const uint8_t *fast_delimited(const decoder &d, const field_def *f
   int32_t n;
   const uint8_t *content = content_of(q, d.end, &n);
   if (content == nullptr) return nullptr;
-  zel_value value;
-  if constexpr (Op == OP_STRING) {
-    value.s = string_value(content, n);
-    store(d, field, value);
-  } else if constexpr (Op == OP_BYTES) {
-    value.s = bytes_value(content, n);
-    store(d, field, value);
+  if constexpr (Op == OP_STRING || Op == OP_BYTES) {
+    reader_slot &slot = dense_slot(d, field);
+    slot.field = field;
+    slot.value.s = Op == OP_STRING ? string_value(content, n) : bytes_value(content, n);
   } else if constexpr (Op == OP_STRINGS) {
+    zel_value value;
     value.s = string_value(content, n);
     push(d, field, value);
   } else if constexpr (Op == OP_PACKED) {
@@ -498,9 +503,10 @@ ZEL_COLD static void context_error(const message_def *type, int32_t offset, int3
 // the position after the key in *q; OP_GENERAL for any other key, which the
 // general path reads (or rejects), and for a field without a typed store
 // for its wire type. Three bytes hold every field number below 2^18.
-static uint8_t long_key(const message_def *type, const uint8_t *p, const uint8_t *end,
-                        const uint8_t **q, const field_def **field) {
-  const ptrdiff_t remain = end - p;
+static inline uint8_t long_key(const decoder &d, const message_def *type, const uint8_t *p,
+                               const uint8_t **q, const field_def **field) {
+  const ptrdiff_t remain = d.end - p;
+  if (d.shift != 0) return OP_GENERAL;
   uint32_t key = p[0] & 0x7F;
   if (remain >= 2 && p[1] < 0x80) {
     key |= uint32_t{p[1]} << 7;
@@ -515,6 +521,11 @@ static uint8_t long_key(const message_def *type, const uint8_t *p, const uint8_t
   return *field != nullptr ? op_of(*field, key & 7) : uint8_t{OP_GENERAL};
 }
 
+// The one-byte key table of a message whose table is hashed: every key
+// takes the general path.
+static constexpr uint8_t NO_KEY_OPS[128] = {};
+static_assert(OP_GENERAL == 0);
+
 // Decodes the `size` bytes at `bytes` into the message's table, which is
 // clear. False (with the error text set) when the bytes cannot be split into
 // fields. Fields are stored as they are read; a fault anywhere fails the
@@ -524,6 +535,7 @@ static bool decode_fields(zel_rmessage *message, const uint8_t *bytes, int32_t s
   const decoder d{message, _zelR_slots(message), message->hashed_shift, depth,
                   bytes,   bytes + size,         message->heap};
   const message_def *type = message->type;
+  const uint8_t *ops = d.shift == 0 ? type->key_ops : NO_KEY_OPS;
   const uint8_t *p = bytes;
   while (p < d.end) {
     // A key of up to three bytes whose field takes its usual wire type goes
@@ -535,10 +547,10 @@ static bool decode_fields(zel_rmessage *message, const uint8_t *bytes, int32_t s
     const field_def *field = nullptr;
     uint8_t op;
     if (key < 0x80) [[likely]] {
-      op = type->key_ops[key];
+      op = ops[key];
       field = type->key_fields[key >> 3];
     } else {
-      op = long_key(type, p, d.end, &q, &field);
+      op = long_key(d, type, p, &q, &field);
     }
     const uint8_t *next = op != OP_GENERAL ? fast_field(d, op, field, q) : general_field(d, p);
     if (next == nullptr) [[unlikely]] {
