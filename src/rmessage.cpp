@@ -227,25 +227,26 @@ static zel_rmessage *sub_message(const decoder &d, const field_def *field, const
   return decode(sub, content, n, d.heap, d.depth + 1);
 }
 
-// Room for `more` values at the end of `list`, growing it in the arena to
-// at least twice its size.
-static zel_value *list_room(zel_heap *heap, reader_list *list, int32_t more) {
+// Room for `more` elements of `stride` bytes at the end of `list`, growing
+// it in the arena to at least twice its size.
+static void *list_room(zel_heap *heap, reader_list *list, int32_t more, size_t stride) {
   if (more > list->capacity - list->count) {
     const int64_t want = int64_t{list->count} + more;
     int64_t capacity = list->capacity < 2 ? 4 : int64_t{list->capacity} * 2;
     if (capacity < want) capacity = want;
     // A list holds fewer values than its input has bytes, so want fits.
     if (capacity > INT32_MAX) capacity = INT32_MAX;
-    auto *items = _zelH_new_array<zel_value>(heap, static_cast<size_t>(capacity));
+    auto *items =
+        static_cast<zel_value *>(_zelH_alloc(heap, stride * static_cast<size_t>(capacity)));
     if (list->count > 0) {
       std::memcpy(static_cast<void *>(items), list->items,
-                  sizeof(zel_value) * static_cast<size_t>(list->count));
+                  stride * static_cast<size_t>(list->count));
     }
     list->items = items;
     list->capacity = static_cast<int32_t>(capacity);
   }
   ZEL_ASSERT(list->count + more <= list->capacity);
-  return list->items + list->count;
+  return reinterpret_cast<char *>(list->items) + stride * static_cast<size_t>(list->count);
 }
 
 // The list a repeated field appends to: its own when the slot holds it,
@@ -266,10 +267,14 @@ static inline void commit_list(const decoder &d, const field_def *field, reader_
   }
 }
 
+// Appends the first `Stride` bytes of `value`, which must be the stride of
+// the field's type: 16 for texts, 8 for sub-messages and numbers.
+template <size_t Stride>
 static inline void push(const decoder &d, const field_def *field, const zel_value &value) {
+  ZEL_ASSERT(_zelR_stride(field->type) == Stride);
   reader_list fresh;
   reader_list *list = list_of(d, field, &fresh);
-  *list_room(d.heap, list, 1) = value;
+  std::memcpy(list_room(d.heap, list, 1, Stride), &value, Stride);
   ++list->count;
   commit_list(d, field, list);
 }
@@ -289,7 +294,9 @@ static void read_packed(const decoder &d, const field_def *field, const uint8_t 
   const int32_t count = _zelC_packed_count(run, n, field->type);
   int32_t result = -1;
   if (count >= 0) {
-    result = _zelC_packed_values(run, n, field->type, count, list_room(d.heap, list, count));
+    static_assert(_zelR_stride(TYPE_INT32) == sizeof(uint64_t));
+    result = _zelC_packed_numbers(run, n, field->type, count,
+                                  static_cast<uint64_t *>(list_room(d.heap, list, count, 8)));
     list->count += result < 0 ? -1 - result : result;
   }
   if (result < 0) [[unlikely]] {
@@ -309,7 +316,7 @@ static void read_message_element(const decoder &d, const field_def *field, const
     zel_value value;
     value.p.first = sub;
     value.p.second = nullptr;
-    return push(d, field, value);
+    return push<8>(d, field, value);
   }
   const reader_slot &slot = slot_of(d, field);
   if (slot.field != field && field->message_type != nullptr && d.depth < ZEL_MAX_DEPTH) {
@@ -338,7 +345,7 @@ static void read_delimited(const decoder &d, const field_def *field, uint8_t kin
     return field_error(d, field, "rmessage decode data error", "wrong wire type");
   }
   value.s = kind == KIND_STRING ? string_value(content, n) : bytes_value(content, n);
-  return repeated ? push(d, field, value) : store(d, field, value);
+  return repeated ? push<sizeof(zel_value)>(d, field, value) : store(d, field, value);
 }
 
 // A field from the general path: one decoded atom. A scalar takes a
@@ -353,7 +360,7 @@ static void read_atom(const decoder &d, const field_def *field, const wire_atom 
   if (kind == KIND_SCALAR) {
     zel_value value;
     _zelV_number_value(ZEL_FIELD_TYPES[field->type].form, atom.low, atom.hi, &value);
-    return repeated ? push(d, field, value) : store(d, field, value);
+    return repeated ? push<8>(d, field, value) : store(d, field, value);
   }
   if (repeated) {
     // Nothing could be stored; an error only while the field has no value.
@@ -432,7 +439,7 @@ static inline const uint8_t *fast_delimited(const decoder &d, const field_def *f
   } else if constexpr (Op == OP_STRINGS) {
     zel_value value;
     value.s = string_value(content, n);
-    push(d, field, value);
+    push<sizeof(zel_value)>(d, field, value);
   } else if constexpr (Op == OP_PACKED) {
     read_packed(d, field, content, n);
   } else {
@@ -696,7 +703,7 @@ static found_value lookup(zel_rmessage *message, const char *key, int32_t elemen
     // A list enters its slot with its first value and only grows.
     ZEL_ASSERT(slot->list.count > 0 && slot->list.count <= slot->list.capacity);
     if (static_cast<uint32_t>(element) < static_cast<uint32_t>(slot->list.count)) {
-      return found_value{&slot->list.items[element], field, true};
+      return found_value{_zelR_element(slot->list, field->type, element), field, true};
     }
   }
   // An unresolved enum has no default pair to read.
@@ -859,7 +866,8 @@ zel_rmessage *zel_rmessage_message(zel_rmessage *message, const char *key, int32
     if (field->type == TYPE_MESSAGE) {
       if (!_zelP_is_repeated(field->label)) return slot->message;
       if (static_cast<uint32_t>(element) < static_cast<uint32_t>(slot->list.count)) {
-        return static_cast<zel_rmessage *>(slot->list.items[element].p.first);
+        return static_cast<zel_rmessage *>(
+            _zelR_element(slot->list, TYPE_MESSAGE, element)->p.first);
       }
       // An element outside the field reads as the default, like an absent field.
     }
