@@ -172,17 +172,13 @@ void _zelR_index_keys(message_def *type) {
 
 // ---- decoding ----
 
-// One message being decoded: its record and table, its depth, its bytes.
-// The table and its shift are copies of the record's, so that a store does
-// not reload them after every write to the table.
+// One message being decoded: its record (which holds its table and arena),
+// its bytes and its depth.
 struct decoder {
   zel_rmessage *message;
-  reader_slot *table;
-  int32_t shift;
-  int32_t depth;
   const uint8_t *bytes;
   const uint8_t *end;
-  zel_heap *heap;
+  int32_t depth;
 };
 
 static zel_rmessage *decode(message_def *type, const uint8_t *bytes, int32_t size, zel_heap *heap,
@@ -200,14 +196,15 @@ ZEL_COLD static void field_error(const decoder &d, const field_def *field, const
 // The slot of a field of the type being decoded.
 static inline reader_slot &slot_of(const decoder &d, const field_def *field) {
   ZEL_ASSERT(field->slot >= 0 && field->slot < d.message->slot_count);
-  return *_zelR_entry_in(d.table, d.shift, field->slot);
+  return *_zelR_entry(d.message, field->slot);
 }
 
 // The entry of `field` on the typed stores, which only a table indexed by
 // slot takes: a hashed table sends every key down the general path.
 static inline reader_slot &dense_slot(const decoder &d, const field_def *field) {
-  ZEL_ASSERT(d.shift == 0 && field->slot >= 0 && field->slot < d.message->slot_count);
-  return d.table[field->slot];
+  ZEL_ASSERT(d.message->hashed_shift == 0 && field->slot >= 0 &&
+             field->slot < d.message->slot_count);
+  return _zelR_slots(d.message)[field->slot];
 }
 
 // Decodes the sub-message of `field` at content .. content + n; null (with
@@ -224,7 +221,7 @@ static zel_rmessage *sub_message(const decoder &d, const field_def *field, const
     return nullptr;
   }
   message_def *sub = field->message_type;
-  return decode(sub, content, n, d.heap, d.depth + 1);
+  return decode(sub, content, n, d.message->heap, d.depth + 1);
 }
 
 // Room for `more` elements of `stride` bytes at the end of `list`, growing
@@ -274,7 +271,7 @@ static inline void push(const decoder &d, const field_def *field, const zel_valu
   ZEL_ASSERT(_zelR_stride(field->type) == Stride);
   reader_list fresh;
   reader_list *list = list_of(d, field, &fresh);
-  std::memcpy(list_room(d.heap, list, 1, Stride), &value, Stride);
+  std::memcpy(list_room(d.message->heap, list, 1, Stride), &value, Stride);
   ++list->count;
   commit_list(d, field, list);
 }
@@ -295,8 +292,9 @@ static void read_packed(const decoder &d, const field_def *field, const uint8_t 
   int32_t result = -1;
   if (count >= 0) {
     static_assert(_zelR_stride(TYPE_INT32) == sizeof(uint64_t));
-    result = _zelC_packed_numbers(run, n, field->type, count,
-                                  static_cast<uint64_t *>(list_room(d.heap, list, count, 8)));
+    result =
+        _zelC_packed_numbers(run, n, field->type, count,
+                             static_cast<uint64_t *>(list_room(d.message->heap, list, count, 8)));
     list->count += result < 0 ? -1 - result : result;
   }
   if (result < 0) [[unlikely]] {
@@ -513,7 +511,7 @@ ZEL_COLD static void context_error(const message_def *type, int32_t offset, int3
 static inline uint8_t long_key(const decoder &d, const message_def *type, const uint8_t *p,
                                const uint8_t **q, const field_def **field) {
   const ptrdiff_t remain = d.end - p;
-  if (d.shift != 0) return OP_GENERAL;
+  if (d.message->hashed_shift != 0) return OP_GENERAL;
   uint32_t key = p[0] & 0x7F;
   if (remain >= 2 && p[1] < 0x80) {
     key |= uint32_t{p[1]} << 7;
@@ -539,10 +537,9 @@ static_assert(OP_GENERAL == 0);
 // whole message.
 static bool decode_fields(zel_rmessage *message, const uint8_t *bytes, int32_t size,
                           int32_t depth) {
-  const decoder d{message, _zelR_slots(message), message->hashed_shift, depth,
-                  bytes,   bytes + size,         message->heap};
+  const decoder d{message, bytes, bytes + size, depth};
   const message_def *type = message->type;
-  const uint8_t *ops = d.shift == 0 ? type->key_ops : NO_KEY_OPS;
+  const uint8_t *ops = message->hashed_shift == 0 ? type->key_ops : NO_KEY_OPS;
   const uint8_t *p = bytes;
   while (p < d.end) {
     // A key of up to three bytes whose field takes its usual wire type goes
