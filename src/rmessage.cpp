@@ -558,7 +558,7 @@ static bool decode_fields(zel_rmessage *message, const uint8_t *bytes, int32_t s
     }
     const uint8_t *next = op != OP_GENERAL ? fast_field(d, op, field, q) : general_field(d, p);
     if (next == nullptr) [[unlikely]] {
-      context_error(type, static_cast<int32_t>(p - bytes), size);
+      context_error(type, static_cast<int32_t>(p - bytes), static_cast<int32_t>(d.end - bytes));
       return false;
     }
     p = next;
