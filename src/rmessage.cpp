@@ -504,7 +504,7 @@ ZEL_COLD static void context_error(const message_def *type, int32_t offset, int3
                          type->key, offset, size);
 }
 
-// The op and field of a key of two or three bytes at p (before `end`), with
+// The op and field of a key of two or three bytes at p (before d.end), with
 // the position after the key in *q; OP_GENERAL for any other key, which the
 // general path reads (or rejects), and for a field without a typed store
 // for its wire type. Three bytes hold every field number below 2^18.

@@ -76,11 +76,12 @@ inline const reader_slot *_zelR_slots(const zel_rmessage *message) {
   return reinterpret_cast<const reader_slot *>(message + 1);
 }
 
-// The entry of `slot` (below slot_count) in a message's table (at `table`,
-// with its hashed_shift): the one that holds it, or, in a hashed table where
-// it is absent, the free entry a store would take (a hashed table always has
-// free entries).
-inline reader_slot *_zelR_entry_in(reader_slot *table, int32_t shift, int32_t slot) {
+// The entry of `slot` (below slot_count) in the message's table: the one
+// that holds it, or, in a hashed table where it is absent, the free entry a
+// store would take (a hashed table always has free entries).
+inline reader_slot *_zelR_entry(zel_rmessage *message, int32_t slot) {
+  reader_slot *table = _zelR_slots(message);
+  const int32_t shift = message->hashed_shift;
   if (shift == 0) [[likely]]
     return &table[slot];
   const uint32_t mask = 0xFFFFFFFFu >> shift;
@@ -88,10 +89,6 @@ inline reader_slot *_zelR_entry_in(reader_slot *table, int32_t shift, int32_t sl
     reader_slot *entry = &table[at];
     if (entry->field == nullptr || entry->field->slot == slot) return entry;
   }
-}
-// The same in the message's own table.
-inline reader_slot *_zelR_entry(zel_rmessage *message, int32_t slot) {
-  return _zelR_entry_in(_zelR_slots(message), message->hashed_shift, slot);
 }
 
 // Marks the failure paths of the accessors and setters. GCC would otherwise
