@@ -118,6 +118,10 @@ struct field_def {
   // True for fields whose presence is tracked (oneof members and proto3
   // `optional`): a value set on them is written even when it is the default.
   bool explicit_presence = false;
+  // The reader's typed store for this field and the wire type it takes
+  // (op 0: none), set with its type's key tables by _zelR_index_keys.
+  uint8_t reader_op = 0;
+  uint8_t reader_wire = 0;
   // The field's entry in a decoded message's table: its ordinal by name in
   // its message type, given by _zelP_push_message.
   int32_t slot = 0;

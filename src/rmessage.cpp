@@ -160,6 +160,18 @@ static inline uint8_t op_of(const field_def *field, uint32_t wire_type) {
 }
 
 void _zelR_index_keys(message_def *type) {
+  for (int32_t i = 0; i < type->field_count; ++i) {
+    // Fields are owned by their type; sorted_fields holds them as const.
+    auto *field = static_cast<field_def *>(const_cast<void *>(type->sorted_fields[i].pointer));
+    field->reader_op = OP_GENERAL;
+    for (uint8_t wire_type = 0; wire_type < 8; ++wire_type) {
+      const uint8_t op = op_of(field, wire_type);
+      if (op != OP_GENERAL) {
+        field->reader_op = op;  // at most one wire type has a typed store
+        field->reader_wire = wire_type;
+      }
+    }
+  }
   for (int32_t number = 0; number < 16; ++number) {
     const field_def *field = _zelP_field_by_number(type, number);
     type->key_fields[number] = field;
@@ -523,7 +535,8 @@ static inline uint8_t long_key(const decoder &d, const message_def *type, const 
     return OP_GENERAL;
   }
   *field = _zelP_field_by_number(type, static_cast<int32_t>(key >> 3));
-  return *field != nullptr ? op_of(*field, key & 7) : uint8_t{OP_GENERAL};
+  if (*field == nullptr || (*field)->reader_wire != (key & 7)) return OP_GENERAL;
+  return (*field)->reader_op;
 }
 
 // The one-byte key table of a message whose table is hashed: every key
