@@ -2,6 +2,7 @@
 // ever reading past its end, and without allocating for up to 19 atoms.
 #include "context.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "alloc.h"
@@ -172,6 +173,14 @@ int32_t _zelC_packed_values(const uint8_t *run, int32_t size, int32_t field_type
                             zel_value *out) {
   return elements_of(run, size, field_type, count,
                      [out](int32_t i, const zel_value &v) { out[i] = v; });
+}
+
+int32_t _zelC_packed_numbers(const uint8_t *run, int32_t size, int32_t field_type, int32_t count,
+                             uint64_t *out) {
+  static_assert(offsetof(zel_value, i) == 0 && offsetof(zel_value, real) == 0);
+  return elements_of(run, size, field_type, count, [out](int32_t i, const zel_value &v) {
+    std::memcpy(&out[i], &v, sizeof *out);
+  });
 }
 
 int32_t _zelC_unpack_packed(const uint8_t *run, int32_t size, int32_t field_type,

@@ -120,3 +120,8 @@ void _zelC_close(decode_context *context);
 // over-long varint, or a tail cut short) were stored.
 [[nodiscard]] int32_t _zelC_packed_values(const uint8_t *run, int32_t size, int32_t field_type,
                                           int32_t count, zel_value *out);
+// _zelC_packed_values into elements of 8 bytes: out[i] holds the first 8
+// bytes of element i's value (its integer pair or real, all there is of a
+// number), so that a list of numbers takes half the room of zel_values.
+[[nodiscard]] int32_t _zelC_packed_numbers(const uint8_t *run, int32_t size, int32_t field_type,
+                                           int32_t count, uint64_t *out);

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "alloc.h"
+#include "rmessage.h"
 #include "stringpool.h"
 #include "varint.h"
 
@@ -217,6 +218,7 @@ static message_def *new_message(zel_registry *registry, const char *name, size_t
   def->field_count = 0;
   for (const field_def *&cell : def->name_memo) cell = nullptr;
   def->slot_count = 0;
+  _zelR_index_keys(def);
   _zelM_sp_insert_len(registry->messages, name, len, hash, def);
   return def;
 }
@@ -390,6 +392,7 @@ message_def *_zelP_init_message(zel_registry *registry, const char *name) {
   _zelM_free(message->sorted_fields);
   message->sorted_fields = table;
   message->field_count = kept;
+  _zelR_index_keys(message);
   return message;
 }
 

@@ -88,6 +88,11 @@ struct message_def {
   // Fields get slots 0 .. slot_count - 1 in the order they are pushed, one
   // per name; a decoded message holds a table of this many entries.
   int32_t slot_count;
+  // The reader's dispatch for one-byte keys (fields 1 .. 15): the op each
+  // key byte takes and the field of each number, rebuilt with by_number by
+  // _zelR_index_keys.
+  uint8_t key_ops[128];
+  const struct field_def *key_fields[16];
 };
 
 struct field_def {
@@ -113,6 +118,10 @@ struct field_def {
   // True for fields whose presence is tracked (oneof members and proto3
   // `optional`): a value set on them is written even when it is the default.
   bool explicit_presence = false;
+  // The reader's typed store for this field and the wire type it takes
+  // (op 0: none), set with its type's key tables by _zelR_index_keys.
+  uint8_t reader_op = 0;
+  uint8_t reader_wire = 0;
   // The field's entry in a decoded message's table: its ordinal by name in
   // its message type, given by _zelP_push_message.
   int32_t slot = 0;

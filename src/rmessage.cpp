@@ -159,14 +159,37 @@ static inline uint8_t op_of(const field_def *field, uint32_t wire_type) {
                              : uint8_t{OP_GENERAL};
 }
 
+void _zelR_index_keys(message_def *type) {
+  for (int32_t i = 0; i < type->field_count; ++i) {
+    // Fields are owned by their type; sorted_fields holds them as const.
+    auto *field = static_cast<field_def *>(const_cast<void *>(type->sorted_fields[i].pointer));
+    field->reader_op = OP_GENERAL;
+    for (uint8_t wire_type = 0; wire_type < 8; ++wire_type) {
+      const uint8_t op = op_of(field, wire_type);
+      if (op != OP_GENERAL) {
+        field->reader_op = op;  // at most one wire type has a typed store
+        field->reader_wire = wire_type;
+      }
+    }
+  }
+  for (int32_t number = 0; number < 16; ++number) {
+    const field_def *field = _zelP_field_by_number(type, number);
+    type->key_fields[number] = field;
+    for (uint32_t wire_type = 0; wire_type < 8; ++wire_type) {
+      type->key_ops[static_cast<uint32_t>(number) << 3 | wire_type] =
+          field != nullptr ? op_of(field, wire_type) : uint8_t{OP_GENERAL};
+    }
+  }
+}
+
 // ---- decoding ----
 
-// One message being decoded: its record and table, its bytes, its depth.
+// One message being decoded: its record (which holds its table and arena),
+// its bytes and its depth.
 struct decoder {
   zel_rmessage *message;
   const uint8_t *bytes;
   const uint8_t *end;
-  zel_heap *heap;
   int32_t depth;
 };
 
@@ -188,6 +211,14 @@ static inline reader_slot &slot_of(const decoder &d, const field_def *field) {
   return *_zelR_entry(d.message, field->slot);
 }
 
+// The entry of `field` on the typed stores, which only a table indexed by
+// slot takes: a hashed table sends every key down the general path.
+static inline reader_slot &dense_slot(const decoder &d, const field_def *field) {
+  ZEL_ASSERT(d.message->hashed_shift == 0 && field->slot >= 0 &&
+             field->slot < d.message->slot_count);
+  return _zelR_slots(d.message)[field->slot];
+}
+
 // Decodes the sub-message of `field` at content .. content + n; null (with
 // the error text set) when it is refused or does not decode. `unresolved` is
 // the text for a type that is not registered.
@@ -202,28 +233,29 @@ static zel_rmessage *sub_message(const decoder &d, const field_def *field, const
     return nullptr;
   }
   message_def *sub = field->message_type;
-  return decode(sub, content, n, d.heap, d.depth + 1);
+  return decode(sub, content, n, d.message->heap, d.depth + 1);
 }
 
-// Room for `more` values at the end of `list`, growing it in the arena to
-// at least twice its size.
-static zel_value *list_room(zel_heap *heap, reader_list *list, int32_t more) {
+// Room for `more` elements of `stride` bytes at the end of `list`, growing
+// it in the arena to at least twice its size.
+static void *list_room(zel_heap *heap, reader_list *list, int32_t more, size_t stride) {
   if (more > list->capacity - list->count) {
     const int64_t want = int64_t{list->count} + more;
     int64_t capacity = list->capacity < 2 ? 4 : int64_t{list->capacity} * 2;
     if (capacity < want) capacity = want;
     // A list holds fewer values than its input has bytes, so want fits.
     if (capacity > INT32_MAX) capacity = INT32_MAX;
-    auto *items = _zelH_new_array<zel_value>(heap, static_cast<size_t>(capacity));
+    auto *items =
+        static_cast<zel_value *>(_zelH_alloc(heap, stride * static_cast<size_t>(capacity)));
     if (list->count > 0) {
       std::memcpy(static_cast<void *>(items), list->items,
-                  sizeof(zel_value) * static_cast<size_t>(list->count));
+                  stride * static_cast<size_t>(list->count));
     }
     list->items = items;
     list->capacity = static_cast<int32_t>(capacity);
   }
   ZEL_ASSERT(list->count + more <= list->capacity);
-  return list->items + list->count;
+  return reinterpret_cast<char *>(list->items) + stride * static_cast<size_t>(list->count);
 }
 
 // The list a repeated field appends to: its own when the slot holds it,
@@ -244,10 +276,14 @@ static inline void commit_list(const decoder &d, const field_def *field, reader_
   }
 }
 
+// Appends the first `Stride` bytes of `value`, which must be the stride of
+// the field's type: 16 for texts, 8 for sub-messages and numbers.
+template <size_t Stride>
 static inline void push(const decoder &d, const field_def *field, const zel_value &value) {
+  ZEL_ASSERT(_zelR_stride(field->type) == Stride);
   reader_list fresh;
   reader_list *list = list_of(d, field, &fresh);
-  *list_room(d.heap, list, 1) = value;
+  std::memcpy(list_room(d.message->heap, list, 1, Stride), &value, Stride);
   ++list->count;
   commit_list(d, field, list);
 }
@@ -267,7 +303,10 @@ static void read_packed(const decoder &d, const field_def *field, const uint8_t 
   const int32_t count = _zelC_packed_count(run, n, field->type);
   int32_t result = -1;
   if (count >= 0) {
-    result = _zelC_packed_values(run, n, field->type, count, list_room(d.heap, list, count));
+    static_assert(_zelR_stride(TYPE_INT32) == sizeof(uint64_t));
+    result =
+        _zelC_packed_numbers(run, n, field->type, count,
+                             static_cast<uint64_t *>(list_room(d.message->heap, list, count, 8)));
     list->count += result < 0 ? -1 - result : result;
   }
   if (result < 0) [[unlikely]] {
@@ -287,7 +326,7 @@ static void read_message_element(const decoder &d, const field_def *field, const
     zel_value value;
     value.p.first = sub;
     value.p.second = nullptr;
-    return push(d, field, value);
+    return push<8>(d, field, value);
   }
   const reader_slot &slot = slot_of(d, field);
   if (slot.field != field && field->message_type != nullptr && d.depth < ZEL_MAX_DEPTH) {
@@ -316,7 +355,7 @@ static void read_delimited(const decoder &d, const field_def *field, uint8_t kin
     return field_error(d, field, "rmessage decode data error", "wrong wire type");
   }
   value.s = kind == KIND_STRING ? string_value(content, n) : bytes_value(content, n);
-  return repeated ? push(d, field, value) : store(d, field, value);
+  return repeated ? push<sizeof(zel_value)>(d, field, value) : store(d, field, value);
 }
 
 // A field from the general path: one decoded atom. A scalar takes a
@@ -331,7 +370,7 @@ static void read_atom(const decoder &d, const field_def *field, const wire_atom 
   if (kind == KIND_SCALAR) {
     zel_value value;
     _zelV_number_value(ZEL_FIELD_TYPES[field->type].form, atom.low, atom.hi, &value);
-    return repeated ? push(d, field, value) : store(d, field, value);
+    return repeated ? push<8>(d, field, value) : store(d, field, value);
   }
   if (repeated) {
     // Nothing could be stored; an error only while the field has no value.
@@ -344,9 +383,15 @@ static void read_atom(const decoder &d, const field_def *field, const wire_atom 
               kind == KIND_NONE ? "its type cannot be decoded" : "wrong wire type");
 }
 
-// Reads a length prefix at q (`remain` bytes left): the content's start, or
-// null when the length runs past the end or beyond 32 bits.
+// Reads a length prefix at q, before `end`: the content's start with its
+// length in *n, or null when the length runs past the end or beyond 32 bits.
 static inline const uint8_t *content_of(const uint8_t *q, const uint8_t *end, int32_t *n) {
+  if (q < end && q[0] < 0x80) [[likely]] {
+    // One byte: most strings and sub-messages are shorter than 128 bytes.
+    if (q[0] > end - q - 1) return nullptr;
+    *n = q[0];
+    return q + 1;
+  }
   uint32_t len, len_hi;
   const int k = _zelV_read(q, static_cast<int32_t>(end - q), &len, &len_hi);
   if (k == 0 || len_hi != 0 || len > static_cast<uint64_t>(end - q - k)) return nullptr;
@@ -354,36 +399,69 @@ static inline const uint8_t *content_of(const uint8_t *q, const uint8_t *end, in
   return q + k;
 }
 
-// A number of form `Form` at q for `field`: the position after it, or null.
+// A number of form `Form` at q for `field`, decoded straight into its entry:
+// the position after it, or null (the message then fails, so a value half
+// written is never read).
 template <uint8_t Form>
 static inline const uint8_t *fast_number(const decoder &d, const field_def *field,
                                          const uint8_t *q) {
-  uint32_t low, hi = 0;
+  reader_slot &slot = dense_slot(d, field);
   const auto remain = static_cast<int32_t>(d.end - q);
   int n;
   if constexpr (Form == FORM_FIXED64 || Form == FORM_DOUBLE) {
     if (remain < 8) return nullptr;
-    low = _zelV_load32(q);
-    hi = _zelV_load32(q + 4);
+    _zelV_number_value(Form, _zelV_load32(q), _zelV_load32(q + 4), &slot.value);
     n = 8;
   } else if constexpr (Form == FORM_FIXED32 || Form == FORM_FLOAT) {
     if (remain < 4) return nullptr;
-    low = _zelV_load32(q);
+    _zelV_number_value(Form, _zelV_load32(q), 0, &slot.value);
     n = 4;
   } else {
-    n = _zelV_read(q, remain, &low, &hi);
+    uint32_t *low = &slot.value.i.low, *hi = &slot.value.i.hi;
+    if (remain > 0 && q[0] < 0x80) {
+      // One byte: most small numbers, booleans and enums.
+      *low = q[0];
+      *hi = 0;
+      n = 1;
+    } else {
+      n = _zelV_read(q, remain, low, hi);
+    }
     if (n == 0) return nullptr;
+    if constexpr (Form == FORM_ZIGZAG32) _zelV_dezigzag32(low, hi);
+    if constexpr (Form == FORM_ZIGZAG64) _zelV_dezigzag64(low, hi);
   }
-  zel_value value;
-  _zelV_number_value(Form, low, hi, &value);
-  store(d, field, value);
+  slot.field = field;
   return q + n;
+}
+
+// A length-delimited value of op `Op` at q for `field`: the position after
+// it, or null for malformed input.
+template <uint8_t Op>
+static inline const uint8_t *fast_delimited(const decoder &d, const field_def *field,
+                                            const uint8_t *q) {
+  int32_t n;
+  const uint8_t *content = content_of(q, d.end, &n);
+  if (content == nullptr) return nullptr;
+  if constexpr (Op == OP_STRING || Op == OP_BYTES) {
+    reader_slot &slot = dense_slot(d, field);
+    slot.field = field;
+    slot.value.s = Op == OP_STRING ? string_value(content, n) : bytes_value(content, n);
+  } else if constexpr (Op == OP_STRINGS) {
+    zel_value value;
+    value.s = string_value(content, n);
+    push<sizeof(zel_value)>(d, field, value);
+  } else if constexpr (Op == OP_PACKED) {
+    read_packed(d, field, content, n);
+  } else {
+    read_delimited(d, field, KIND_MESSAGE, content, n);
+  }
+  return content + n;
 }
 
 // The value after a key whose op is not OP_GENERAL: stored at
 // once; the position after it, or null for malformed input.
-static const uint8_t *fast_field(const decoder &d, uint8_t op, const field_def *field,
-                                 const uint8_t *q) {
+static inline const uint8_t *fast_field(const decoder &d, uint8_t op, const field_def *field,
+                                        const uint8_t *q) {
   switch (op) {
     case OP_VARINT:
       return fast_number<FORM_VARINT64>(d, field, q);
@@ -399,34 +477,23 @@ static const uint8_t *fast_field(const decoder &d, uint8_t op, const field_def *
       return fast_number<FORM_DOUBLE>(d, field, q);
     case OP_FLOAT:
       return fast_number<FORM_FLOAT>(d, field, q);
-    default:
-      break;
-  }
-  int32_t n;
-  const uint8_t *content = content_of(q, d.end, &n);
-  if (content == nullptr) return nullptr;
-  zel_value value;
-  switch (op) {
     case OP_STRING:
-      value.s = string_value(content, n);
-      store(d, field, value);
-      break;
+      return fast_delimited<OP_STRING>(d, field, q);
     case OP_BYTES:
-      value.s = bytes_value(content, n);
-      store(d, field, value);
-      break;
+      return fast_delimited<OP_BYTES>(d, field, q);
     case OP_STRINGS:
-      value.s = string_value(content, n);
-      push(d, field, value);
-      break;
+      return fast_delimited<OP_STRINGS>(d, field, q);
     case OP_PACKED:
-      read_packed(d, field, content, n);
-      break;
-    default:  // OP_MESSAGE, OP_MESSAGES
-      read_delimited(d, field, KIND_MESSAGE, content, n);
-      break;
+      return fast_delimited<OP_PACKED>(d, field, q);
+    case OP_MESSAGE:
+    case OP_MESSAGES:
+      return fast_delimited<OP_MESSAGE>(d, field, q);
+    default:
+      // The ops come from OPS, which gives no other value here; saying so
+      // spares the jump table its range test.
+      ZEL_ASSERT(false);
+      __builtin_unreachable();
   }
-  return content + n;
 }
 
 // The field at p through the general path: its atom decoded and its field
@@ -449,63 +516,118 @@ ZEL_COLD static void context_error(const message_def *type, int32_t offset, int3
                          type->key, offset, size);
 }
 
+// The op and field of a key of two or three bytes at p (before d.end), with
+// the position after the key in *q; OP_GENERAL for any other key, which the
+// general path reads (or rejects), and for a field without a typed store
+// for its wire type. Three bytes hold every field number below 2^18.
+static inline uint8_t long_key(const decoder &d, const message_def *type, const uint8_t *p,
+                               const uint8_t **q, const field_def **field) {
+  const ptrdiff_t remain = d.end - p;
+  if (d.message->hashed_shift != 0) return OP_GENERAL;
+  uint32_t key = p[0] & 0x7F;
+  if (remain >= 2 && p[1] < 0x80) {
+    key |= uint32_t{p[1]} << 7;
+    *q = p + 2;
+  } else if (remain >= 3 && p[2] < 0x80) {
+    key |= (p[1] & 0x7Fu) << 7 | uint32_t{p[2]} << 14;
+    *q = p + 3;
+  } else {
+    return OP_GENERAL;
+  }
+  *field = _zelP_field_by_number(type, static_cast<int32_t>(key >> 3));
+  if (*field == nullptr || (*field)->reader_wire != (key & 7)) return OP_GENERAL;
+  return (*field)->reader_op;
+}
+
+// The one-byte key table of a message whose table is hashed: every key
+// takes the general path.
+static constexpr uint8_t NO_KEY_OPS[128] = {};
+static_assert(OP_GENERAL == 0);
+
+// Decodes the `size` bytes at `bytes` into the message's table, which is
+// clear. False (with the error text set) when the bytes cannot be split into
+// fields. Fields are stored as they are read; a fault anywhere fails the
+// whole message.
+static bool decode_fields(zel_rmessage *message, const uint8_t *bytes, int32_t size,
+                          int32_t depth) {
+  const decoder d{message, bytes, bytes + size, depth};
+  const message_def *type = message->type;
+  const uint8_t *ops = message->hashed_shift == 0 ? type->key_ops : NO_KEY_OPS;
+  const uint8_t *p = bytes;
+  while (p < d.end) {
+    // A key of up to three bytes whose field takes its usual wire type goes
+    // straight to a typed store, a one-byte key through the type's key
+    // tables; anything else (longer keys, unknown fields, other wire
+    // types) takes the general path.
+    const uint32_t key = p[0];
+    const uint8_t *q = p + 1;
+    const field_def *field = nullptr;
+    uint8_t op;
+    if (key < 0x80) [[likely]] {
+      op = ops[key];
+      field = type->key_fields[key >> 3];
+    } else {
+      op = long_key(d, type, p, &q, &field);
+    }
+    const uint8_t *next = op != OP_GENERAL ? fast_field(d, op, field, q) : general_field(d, p);
+    if (next == nullptr) [[unlikely]] {
+      context_error(type, static_cast<int32_t>(p - bytes), static_cast<int32_t>(d.end - bytes));
+      return false;
+    }
+    p = next;
+  }
+  return true;
+}
+
 // The number of entries in the table of a message of `size` bytes whose
 // type has `slots` slots, and in *shift its hashed_shift (see zel_rmessage):
 // one per slot, unless a power of two more than the atoms the input can
 // hold (one byte each at least) is smaller.
 static uint32_t table_entries(int32_t slots, int32_t size, int32_t *shift) {
   *shift = 0;
-  if (int64_t{slots} <= int64_t{size} + 2) return static_cast<uint32_t>(slots);
+  if (int64_t{slots} <= int64_t{size} + 2) [[likely]]
+    return static_cast<uint32_t>(slots);
   const uint32_t room = std::bit_ceil(static_cast<uint32_t>(size) + 2);
   if (room >= static_cast<uint32_t>(slots)) return static_cast<uint32_t>(slots);
   *shift = 32 - std::countr_zero(room);
   return room;
 }
 
+// The table of a message of `size` bytes: its slot count (none for an empty
+// input, where every field reads as absent, so that an input of empty
+// sub-messages costs a record per two bytes), its entries and hashed_shift.
+struct table_shape {
+  int32_t slots;
+  int32_t shift;
+  uint32_t entries;
+};
+static inline table_shape shape_of(const message_def *type, int32_t size) {
+  table_shape shape{size == 0 ? 0 : type->slot_count, 0, 0};
+  ZEL_ASSERT(shape.slots >= 0 && size >= 0);
+  shape.entries = table_entries(shape.slots, size, &shape.shift);
+  return shape;
+}
+static inline size_t bytes_of(const table_shape &shape) {
+  return sizeof(zel_rmessage) + sizeof(reader_slot) * shape.entries;
+}
+
+// A record of `type` with a clear table of that shape, in `heap`. An entry
+// is absent while its field is null, so only that word is cleared.
+static inline zel_rmessage *new_message(message_def *type, zel_heap *heap,
+                                        const table_shape &shape) {
+  auto *message = static_cast<zel_rmessage *>(_zelH_alloc(heap, bytes_of(shape)));
+  *message = zel_rmessage{type, heap, shape.slots, shape.shift};
+  reader_slot *table = _zelR_slots(message);
+  for (uint32_t i = 0; i < shape.entries; ++i) table[i].field = nullptr;
+  return message;
+}
+
 // The decoded message of `size` bytes in `heap`, or null (with the error
-// text set) when the bytes cannot be split into fields. Fields are stored as
-// they are read; a fault anywhere fails the whole message.
+// text set) when the bytes cannot be split into fields.
 static zel_rmessage *decode(message_def *type, const uint8_t *bytes, int32_t size, zel_heap *heap,
                             int32_t depth) {
-  // An empty message needs no table: every field reads as absent. So an
-  // input of empty sub-messages costs a record per two bytes, not a table.
-  const int32_t slots = size == 0 ? 0 : type->slot_count;
-  ZEL_ASSERT(slots >= 0 && size >= 0);
-  int32_t shift = 0;
-  const size_t table_size = sizeof(reader_slot) * table_entries(slots, size, &shift);
-  auto *message = static_cast<zel_rmessage *>(_zelH_alloc(heap, sizeof(zel_rmessage) + table_size));
-  *message = zel_rmessage{type, heap, slots, shift};
-  std::memset(static_cast<void *>(_zelR_slots(message)), 0, table_size);
-  const decoder d{message, bytes, bytes + size, heap, depth};
-  const map_ip *by_number = type->by_number;
-  const uint8_t *p = bytes;
-  while (p < d.end) {
-    // A key of one or two bytes (numbers up to 2047) whose field takes its
-    // usual wire type goes straight to a typed store; anything else (longer
-    // keys, unknown fields) takes the general path.
-    uint32_t key = p[0];
-    int32_t key_len = 1;
-    if (key >= 0x80) {
-      const bool two = d.end - p >= 2 && p[1] < 0x80;
-      key = (key & 0x7F) | (two ? uint32_t{p[1]} << 7 : 0);
-      key_len = two ? 2 : 0;
-    }
-    const field_def *field = nullptr;
-    uint8_t op = OP_GENERAL;
-    if (key_len != 0) [[likely]] {
-      field =
-          static_cast<const field_def *>(_zelM_ip_query(by_number, static_cast<int32_t>(key >> 3)));
-      if (field != nullptr) op = op_of(field, key & 7);
-    }
-    const uint8_t *next =
-        op != OP_GENERAL ? fast_field(d, op, field, p + key_len) : general_field(d, p);
-    if (next == nullptr) [[unlikely]] {
-      context_error(type, static_cast<int32_t>(p - bytes), size);
-      return nullptr;
-    }
-    p = next;
-  }
-  return message;
+  zel_rmessage *message = new_message(type, heap, shape_of(type, size));
+  return decode_fields(message, bytes, size, depth) ? message : nullptr;
 }
 
 // Why zel_rmessage_new makes nothing: the type is unknown, or the slice
@@ -539,18 +661,17 @@ zel_rmessage *zel_rmessage_new(zel_registry *registry, const char *type_name,
   }
   // The first page holds the input's size and the root's table, so that a
   // message of small fields costs one block even when its type is wide.
-  int32_t shift = 0;
-  const int64_t table =
-      slice->len == 0 ? 0
-                      : static_cast<int64_t>(table_entries(type->slot_count, slice->len, &shift) *
-                                             sizeof(reader_slot));
-  const int64_t hint = int64_t{slice->len} + static_cast<int64_t>(sizeof(zel_rmessage)) + table;
+  const int32_t size = slice->len;
+  const table_shape shape = shape_of(type, size);
+  const auto hint = static_cast<int64_t>(bytes_of(shape)) + size;
   zel_heap *heap = _zelH_new_cached(&registry->spare_pages,
                                     hint < INT32_MAX ? static_cast<int32_t>(hint) : INT32_MAX);
-  zel_rmessage *message =
-      decode(type, reinterpret_cast<const uint8_t *>(slice->buffer), slice->len, heap, 0);
-  if (message == nullptr) _zelH_delete_cached(&registry->spare_pages, heap);
-  return message;
+  zel_rmessage *message = new_message(type, heap, shape);
+  if (decode_fields(message, reinterpret_cast<const uint8_t *>(slice->buffer), size, 0)) {
+    return message;
+  }
+  _zelH_delete_cached(&registry->spare_pages, heap);
+  return nullptr;
 }
 
 void zel_rmessage_delete(zel_rmessage *message) {
@@ -592,7 +713,7 @@ static found_value lookup(zel_rmessage *message, const char *key, int32_t elemen
     // A list enters its slot with its first value and only grows.
     ZEL_ASSERT(slot->list.count > 0 && slot->list.count <= slot->list.capacity);
     if (static_cast<uint32_t>(element) < static_cast<uint32_t>(slot->list.count)) {
-      return found_value{&slot->list.items[element], field, true};
+      return found_value{_zelR_element(slot->list, field->type, element), field, true};
     }
   }
   // An unresolved enum has no default pair to read.
@@ -755,7 +876,8 @@ zel_rmessage *zel_rmessage_message(zel_rmessage *message, const char *key, int32
     if (field->type == TYPE_MESSAGE) {
       if (!_zelP_is_repeated(field->label)) return slot->message;
       if (static_cast<uint32_t>(element) < static_cast<uint32_t>(slot->list.count)) {
-        return static_cast<zel_rmessage *>(slot->list.items[element].p.first);
+        return static_cast<zel_rmessage *>(
+            _zelR_element(slot->list, TYPE_MESSAGE, element)->p.first);
       }
       // An element outside the field reads as the default, like an absent field.
     }

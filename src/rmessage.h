@@ -2,18 +2,39 @@
 // read-only object whose fields are read by name. One arena per root.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "proto.h"
 
 // A repeated field's values in wire order, in the root's arena: `count` of
-// the `capacity` slots at `items` are in use. Sub-message elements hold
-// their record in p.first.
+// the `capacity` elements at `items` are in use, each _zelR_stride bytes of
+// a zel_value. Sub-message elements hold their record in p.first.
 struct reader_list {
   zel_value *items;
   int32_t count;
   int32_t capacity;
 };
+
+// The bytes of a zel_value that each element of a repeated field of
+// descriptor type `type` keeps: the whole slice of a string or bytes, the
+// first 8 of every other value (its integer pair, real, enum number or
+// sub-message), which is all that is read of them.
+constexpr size_t _zelR_stride(int32_t type) {
+  constexpr uint32_t texts = uint32_t{1} << TYPE_STRING | uint32_t{1} << TYPE_BYTES;
+  return size_t{8} << ((texts >> (static_cast<uint32_t>(type) & 31)) & 1);
+}
+static_assert(_zelR_stride(TYPE_STRING) == sizeof(zel_value) && _zelR_stride(TYPE_BYTES) == 16 &&
+              _zelR_stride(TYPE_MESSAGE) == 8 && _zelR_stride(TYPE_SINT64) == 8);
+static_assert(offsetof(zel_value, i) == 0 && offsetof(zel_value, real) == 0 &&
+              offsetof(zel_value, e.id) == 0 && offsetof(zel_value, p.first) == 0);
+
+// Element `i` of a list of a field of descriptor type `type`; only its
+// first _zelR_stride(type) bytes may be read or written.
+inline zel_value *_zelR_element(const reader_list &list, int32_t type, int32_t i) {
+  return reinterpret_cast<zel_value *>(reinterpret_cast<char *>(list.items) +
+                                       _zelR_stride(type) * static_cast<size_t>(i));
+}
 
 // One entry of a decoded message's table, at its field's slot. A string
 // whose content lacks a final zero byte is copied on first read: until then
@@ -124,6 +145,11 @@ inline const char *_zelR_type_name(int32_t type) {
       "enum",    "sfixed32", "sfixed64", "sint32", "sint64"};
   return static_cast<uint32_t>(type) <= TYPE_SINT64 ? NAMES[type] : "unknown type";
 }
+
+// Fills the type's key_ops and key_fields from its by_number map (a type
+// without one gets no fields), and the reader_op and reader_wire of each
+// field that map finds: what the reader's decode loop reads for a key.
+void _zelR_index_keys(message_def *type);
 
 // Nested messages deeper than this are not decoded (the field is dropped with
 // an error text), so hostile input cannot exhaust the stack.

@@ -317,6 +317,106 @@ TEST_F(Reader, WideTypesGetATableSizedByTheirInput) {
   EXPECT_EQ(error(), "");
 }
 
+// Field numbers at the edges of each key width: one byte up to 15, two up
+// to 2047, three up to 262143, then four and five bytes.
+struct KeyWidthCase {
+  const char *name;
+  uint32_t number;
+  int32_t type;
+  int32_t label;
+};
+constexpr KeyWidthCase KEY_WIDTHS[] = {
+    {"k1", 1, TYPE_INT64, FIELD_OPTIONAL},
+    {"k15", 15, TYPE_STRING, FIELD_OPTIONAL},
+    {"k16", 16, TYPE_SINT32, FIELD_OPTIONAL},
+    {"k2047", 2047, TYPE_FIXED64, FIELD_OPTIONAL},
+    {"k2048", 2048, TYPE_DOUBLE, FIELD_OPTIONAL},
+    {"k100000", 100000, TYPE_STRING, FIELD_REPEATED},
+    {"k262143", 262143, TYPE_INT32, FIELD_PACKED},
+    {"k262144", 262144, TYPE_BYTES, FIELD_OPTIONAL},
+    {"k536870911", 536870911, TYPE_SINT64, FIELD_OPTIONAL},
+};
+
+TEST_F(Reader, KeysOfEveryWidthReachTheirFields) {
+  zel_array refs;
+  _zelA_open(&refs);
+  for (const KeyWidthCase &c : KEY_WIDTHS) {
+    field_def field{};
+    field.number = static_cast<int32_t>(c.number);
+    field.name = c.name;
+    field.type = c.type;
+    field.label = c.label;
+    ASSERT_TRUE(_zelP_push_message(registry_, "t.Keys", &field, &refs));
+  }
+  _zelA_close(&refs);
+  _zelP_init_message(registry_, "t.Keys");
+  const std::string bytes = Wire()
+                                .varint(536870911, 9)  // zigzag: -5
+                                .varint(1, 0x123456789ull)
+                                .bytes(15, "fifteen")
+                                .varint(16, 7)  // zigzag: -4
+                                .fixed64(2047, 0xF00DF00DF00Dull)
+                                .dbl(2048, 0.25)
+                                .bytes(100000, "a")
+                                .bytes(262143, "\x01\x96\x01")
+                                .bytes(100000, "b")
+                                .bytes(262144, "blob")
+                                .str();
+  Message message = read(bytes, "t.Keys");
+  ASSERT_NE(message, nullptr);
+  EXPECT_EQ(fields_of(message.get()).size(), std::size(KEY_WIDTHS)) << "declaration order";
+  EXPECT_EQ(integer(message.get(), "k536870911"), static_cast<uint64_t>(-5));
+  EXPECT_EQ(integer(message.get(), "k1"), 0x123456789ull);
+  EXPECT_EQ(text(message.get(), "k15"), "fifteen");
+  EXPECT_EQ(integer(message.get(), "k16"), static_cast<uint64_t>(-4));
+  EXPECT_EQ(integer(message.get(), "k2047"), 0xF00DF00DF00Dull);
+  EXPECT_EQ(zel_rmessage_real(message.get(), "k2048", 0), 0.25);
+  ASSERT_EQ(zel_rmessage_size(message.get(), "k100000"), 2);
+  EXPECT_EQ(text(message.get(), "k100000", 1), "b");
+  ASSERT_EQ(zel_rmessage_size(message.get(), "k262143"), 2);
+  EXPECT_EQ(integer(message.get(), "k262143", 1), 150u);
+  EXPECT_EQ(bytes_text(message.get(), "k262144"), "blob");
+  EXPECT_EQ(error(), "");
+
+  // A key cut short by the end of the input fails the whole message, at
+  // every width; one of a known field's numbers whose wire type is not the
+  // usual one is decoded as it comes (a varint for a double: its bits).
+  for (const char *cut : {"\x80", "\x80\x80", "\x80\x80\x80", "\x80\x80\x80\x80\x80"}) {
+    SCOPED_TRACE(std::strlen(cut));
+    EXPECT_EQ(read(Wire().varint(1, 1).raw(cut).str(), "t.Keys"), nullptr);
+    EXPECT_EQ(error(), "rmessage decode context error");
+  }
+  Message odd = read(Wire().varint(2048, 3).str(), "t.Keys");
+  ASSERT_NE(odd, nullptr);
+  EXPECT_EQ(zel_rmessage_size(odd.get(), "k2048"), 1);
+}
+
+TEST_F(Reader, FieldsAddedLaterBelowSixteenTakeTheOneByteKeyTable) {
+  // t.Node declares 1 .. 4; number 5 arrives later, as an extension would.
+  const std::string bytes = Wire().varint(1, 5).varint(5, 6).str();
+  Message before = read(bytes, "t.Node");
+  ASSERT_NE(before, nullptr);
+  EXPECT_EQ(fields_of(before.get()).size(), 1u);
+  message_def *node = _zelP_get_message(registry_, "t.Node");
+  ASSERT_EQ(node->key_fields[5], nullptr);
+  zel_array refs;
+  _zelA_open(&refs);
+  field_def late{};
+  late.number = 5;
+  late.name = "late5";
+  late.type = TYPE_UINT32;
+  late.label = FIELD_OPTIONAL;
+  ASSERT_TRUE(_zelP_push_message(registry_, "t.Node", &late, &refs));
+  _zelA_close(&refs);
+  _zelP_init_message(registry_, "t.Node");
+  EXPECT_NE(node->key_fields[5], nullptr);
+  Message after = read(bytes, "t.Node");
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(integer(after.get(), "late5"), 6u);
+  EXPECT_EQ(integer(after.get(), "x"), 5u);
+  EXPECT_EQ(zel_rmessage_size(before.get(), "late5"), 0) << "the older reader is unchanged";
+}
+
 TEST_F(Reader, UndeclaredKeyReadsAsNothingWithAText) {
   Message message = read(Wire().varint(5, 1).str());
   ASSERT_NE(message, nullptr);
