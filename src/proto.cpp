@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "alloc.h"
-#include "rmessage.h"
+#include "key_ops.h"
 #include "stringpool.h"
 #include "varint.h"
 
@@ -218,7 +218,7 @@ static message_def *new_message(zel_registry *registry, const char *name, size_t
   def->field_count = 0;
   for (const field_def *&cell : def->name_memo) cell = nullptr;
   def->slot_count = 0;
-  _zelR_index_keys(def);
+  _zelP_index_keys(def);
   _zelM_sp_insert_len(registry->messages, name, len, hash, def);
   return def;
 }
@@ -364,6 +364,29 @@ static int by_number_order(const void *a, const void *b) {
   return x < y ? -1 : x > y;
 }
 
+void _zelP_index_keys(message_def *type) {
+  for (int32_t i = 0; i < type->field_count; ++i) {
+    // Fields are owned by their type; sorted_fields holds them as const.
+    auto *field = static_cast<field_def *>(const_cast<void *>(type->sorted_fields[i].pointer));
+    field->reader_op = OP_GENERAL;
+    for (uint8_t wire_type = 0; wire_type < 8; ++wire_type) {
+      const uint8_t op = _zelK_op_of(field, wire_type);
+      if (op != OP_GENERAL) {
+        field->reader_op = op;  // at most one wire type has a typed store
+        field->reader_wire = wire_type;
+      }
+    }
+  }
+  for (int32_t number = 0; number < 16; ++number) {
+    const field_def *field = _zelP_field_by_number(type, number);
+    type->key_fields[number] = field;
+    for (uint32_t wire_type = 0; wire_type < 8; ++wire_type) {
+      type->key_ops[static_cast<uint32_t>(number) << 3 | wire_type] =
+          field != nullptr ? _zelK_op_of(field, wire_type) : uint8_t{OP_GENERAL};
+    }
+  }
+}
+
 message_def *_zelP_init_message(zel_registry *registry, const char *name) {
   size_t len;
   const uint64_t hash = _zelM_hash_len(name, &len);
@@ -392,7 +415,7 @@ message_def *_zelP_init_message(zel_registry *registry, const char *name) {
   _zelM_free(message->sorted_fields);
   message->sorted_fields = table;
   message->field_count = kept;
-  _zelR_index_keys(message);
+  _zelP_index_keys(message);
   return message;
 }
 

@@ -90,7 +90,7 @@ struct message_def {
   int32_t slot_count;
   // The reader's dispatch for one-byte keys (fields 1 .. 15): the op each
   // key byte takes and the field of each number, rebuilt with by_number by
-  // _zelR_index_keys.
+  // _zelP_index_keys.
   uint8_t key_ops[128];
   const struct field_def *key_fields[16];
 };
@@ -119,7 +119,7 @@ struct field_def {
   // `optional`): a value set on them is written even when it is the default.
   bool explicit_presence = false;
   // The reader's typed store for this field and the wire type it takes
-  // (op 0: none), set with its type's key tables by _zelR_index_keys.
+  // (op 0: none), set with its type's key tables by _zelP_index_keys.
   uint8_t reader_op = 0;
   uint8_t reader_wire = 0;
   // The field's entry in a decoded message's table: its ordinal by name in
@@ -274,9 +274,14 @@ struct zel_unresolved {
 // registered type. The caller closes refs.
 void _zelB_register_fields(zel_registry *registry, zel_array *refs,
                            zel_unresolved *first = nullptr);
+// Fills the type's key_ops and key_fields from its by_number map (a type
+// without one gets no fields), and the reader_op and reader_wire of each
+// field that map finds: what the reader's decode loop reads for a key.
+void _zelP_index_keys(message_def *type);
 // Rebuilds the type's by-number map from all fields pushed so far (creating
 // an empty type when `name` is unknown) and returns the type. A type whose
-// map is current (nothing pushed since) keeps it.
+// map is current (nothing pushed since) keeps it, and its key tables
+// (_zelP_index_keys) are rebuilt with the map.
 message_def *_zelP_init_message(zel_registry *registry, const char *name);
 // Copies the field's default into *out and returns its descriptor type, or -1
 // with *out zeroed when the type has no such field.

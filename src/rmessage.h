@@ -146,11 +146,6 @@ inline const char *_zelR_type_name(int32_t type) {
   return static_cast<uint32_t>(type) <= TYPE_SINT64 ? NAMES[type] : "unknown type";
 }
 
-// Fills the type's key_ops and key_fields from its by_number map (a type
-// without one gets no fields), and the reader_op and reader_wire of each
-// field that map finds: what the reader's decode loop reads for a key.
-void _zelR_index_keys(message_def *type);
-
 // Nested messages deeper than this are not decoded (the field is dropped with
 // an error text), so hostile input cannot exhaust the stack.
 constexpr int32_t ZEL_MAX_DEPTH = 100;
