@@ -2381,6 +2381,24 @@ TEST_F(SchemaTest, PackedLabelWithoutAPackedFormRoundTrips) {
 
 namespace {
 
+// Two patterns of the same two entries: one hand-built, which takes the
+// general path for every atom, and one indexed, whose one-byte keys take
+// the fused stores.
+struct GeneralAndFused {
+  Pattern general;
+  Pattern fused;
+};
+GeneralAndFused general_and_fused(zel_registry *registry, const pattern_field (&entries)[2]) {
+  GeneralAndFused both{Pattern(_zelP_new(registry, 2)), Pattern(_zelP_new_indexed(registry, 2))};
+  for (int32_t i = 0; i < 2; ++i) {
+    both.general->fields[i] = entries[i];
+    both.fused->fields[i] = entries[i];
+    _zelP_plan_unpack(&both.fused->fields[i]);
+  }
+  _zelP_index(both.fused.get());
+  return both;
+}
+
 // An indexed pattern stores the atoms of numbers 1 to 15 by the fused op of
 // their first key byte where one applies; a hand-built pattern of the same
 // entries takes the general path for every atom. For every field type,
@@ -2409,14 +2427,7 @@ TEST_F(PatternTest, FusedStoresMatchTheGeneralPath) {
           {1, 0, TYPE_STRING, CTYPE_SLICE, FIELD_OPTIONAL, slice_value("d")},
           {15, 19, type, kind, FIELD_OPTIONAL, int_value(0x7F)},
       };
-      Pattern general(_zelP_new(&registry_, 2));
-      Pattern fused(_zelP_new_indexed(&registry_, 2));
-      for (int32_t i = 0; i < 2; ++i) {
-        general->fields[i] = entries[i];
-        fused->fields[i] = entries[i];
-        _zelP_plan_unpack(&fused->fields[i]);
-      }
-      _zelP_index(fused.get());
+      auto [general, fused] = general_and_fused(&registry_, entries);
       for (const std::string &value : values) {
         for (const std::string &wire : {value, before + value}) {
           SCOPED_TRACE(testing::Message()
@@ -2466,14 +2477,7 @@ TEST_F(PatternTest, FusedRunsMatchTheGeneralPath) {
         {1, 0, TYPE_UINT32, CTYPE_INT32, FIELD_OPTIONAL, int_value(3)},
         {15, 5, type, CTYPE_ARRAY, FIELD_REPEATED, {}},
     };
-    Pattern general(_zelP_new(&registry_, 2));
-    Pattern fused(_zelP_new_indexed(&registry_, 2));
-    for (int32_t i = 0; i < 2; ++i) {
-      general->fields[i] = entries[i];
-      fused->fields[i] = entries[i];
-      _zelP_plan_unpack(&fused->fields[i]);
-    }
-    _zelP_index(fused.get());
+    auto [general, fused] = general_and_fused(&registry_, entries);
     for (const Case &c : cases) {
       SCOPED_TRACE(testing::Message() << "type " << type << ": " << c.name);
       const zel_slice input = slice_of(c.wire);
