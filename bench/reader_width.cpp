@@ -213,8 +213,14 @@ double nanoseconds_per_field(const Setup &s, bool read) {
   return best;
 }
 
-// The bytes the system allocator handed out for one decoded message.
+// The bytes the system allocator handed out for one decoded message. The
+// registry keeps a few spare first pages for its readers; readers of an
+// empty message hold them meanwhile, so that the measured message's first
+// page is allocated, and counted, too.
 size_t held_by(zel_registry *registry, const char *type, const std::string &input) {
+  zel_slice empty{nullptr, 0};
+  std::vector<zel_rmessage *> holders;
+  for (int i = 0; i < 32; ++i) holders.push_back(zel_rmessage_new(registry, type, &empty));
   zel_slice slice{const_cast<char *>(input.data()), static_cast<int32_t>(input.size())};
   g_counted = 0;
   g_counting = true;
@@ -225,6 +231,7 @@ size_t held_by(zel_registry *registry, const char *type, const std::string &inpu
     std::exit(1);
   }
   zel_rmessage_delete(m);
+  for (zel_rmessage *holder : holders) zel_rmessage_delete(holder);
   return g_counted;
 }
 
