@@ -182,7 +182,19 @@ struct key_code {
   return {entry.pack.key, entry.pack.key_len};
 }
 
+// The key of an entry whose plan took a hot op: one byte, fields 1 to 15.
+struct short_key {
+  uint8_t byte;
+};
+[[gnu::always_inline]] static inline short_key short_key_of(const pattern_field &entry) {
+  return {static_cast<uint8_t>(entry.pack.key)};
+}
+
 // Writes the key at `at`, which has room for it.
+[[gnu::always_inline]] static inline uint8_t *put_key(uint8_t *at, short_key key) {
+  *at = key.byte;
+  return at + 1;
+}
 [[gnu::always_inline]] static inline uint8_t *put_key(uint8_t *at, key_code key) {
   at[0] = static_cast<uint8_t>(key.bytes);  // fields 1 to 15 have one-byte keys
   if (key.len > 1) [[unlikely]] {
@@ -207,11 +219,13 @@ struct key_code {
 // One number occurrence, key and value in form Form: where the next byte
 // goes, or null when it does not fit. With room for the longest key and
 // value it goes straight in.
-template <uint8_t Form>
-[[gnu::always_inline]] static inline uint8_t *write_number(key_code key, uint64_t v, uint8_t *at,
+[[gnu::always_inline]] static inline key_code key_of(short_key key) { return {key.byte, 1}; }
+[[gnu::always_inline]] static inline key_code key_of(key_code key) { return key; }
+template <uint8_t Form, class Key>
+[[gnu::always_inline]] static inline uint8_t *write_number(Key key, uint64_t v, uint8_t *at,
                                                            const uint8_t *end) {
   if (end - at < MAX_KEY + 10) [[unlikely]]
-    return number_near_end(key, Form, v, at, end);
+    return number_near_end(key_of(key), Form, v, at, end);
   uint8_t *p = put_key(at, key);
   return p + _zelV_put_form(Form, v, p);
 }
@@ -269,13 +283,14 @@ constexpr int32_t SHORT_SLICE = 32;
 // zero-terminated there); null is zero bytes. The short slices of most
 // records go straight in, with room for the longest short one; the rest
 // take write_any_slice.
-[[gnu::always_inline]] static inline uint8_t *write_slice(key_code key, int32_t field_type,
+template <class Key>
+[[gnu::always_inline]] static inline uint8_t *write_slice(Key key, int32_t field_type,
                                                           const zel_slice &s, uint8_t *at,
                                                           const uint8_t *end) {
   const int32_t n = s.len;
   if (s.buffer == nullptr || static_cast<uint32_t>(n) > SHORT_SLICE ||
       end - at < MAX_KEY + 1 + SHORT_SLICE) [[unlikely]] {
-    return write_any_slice(key, field_type, s, at, end);
+    return write_any_slice(key_of(key), field_type, s, at, end);
   }
   uint8_t *p = put_key(at, key);
   *p++ = static_cast<uint8_t>(n);
@@ -287,7 +302,10 @@ constexpr int32_t SHORT_SLICE = 32;
 
 // What pack writes for an entry. The number ops name the slot kind and the
 // value's form of the pairs the tokens give; any other pair takes
-// PACK_NUMBER_ANY. The slice ops say when an optional slot is left out.
+// PACK_NUMBER_ANY. The slice ops say when an optional slot is left out. The
+// ops from PACK_INT32_VARINT64 to PACK_MESSAGE, the hot ones, write a key of
+// one byte; an entry with a longer key takes PACK_NUMBER_ANY or
+// PACK_SLICE_DEFAULT instead.
 enum : uint8_t {
   PACK_UNPLANNED,  // a hand-built entry: planned by each call
   PACK_NOTHING,
@@ -305,7 +323,7 @@ enum : uint8_t {
   PACK_SLICE,          // always written
   PACK_TEXT,           // left out when without bytes (an empty default)
   PACK_MESSAGE,        // left out when null
-  PACK_SLICE_DEFAULT,  // left out when equal to the default
+  PACK_SLICE_DEFAULT,  // left out when optional and equal to the default
   PACK_NUMBERS,        // every array element as an occurrence
   PACK_SLICES,
   PACK_RUN,  // one packed run
@@ -318,7 +336,7 @@ template <int32_t Ctype, uint8_t Form>
                                                          const uint8_t *end) {
   const uint64_t v = slot_number(Ctype, slot);
   if (entry.pack.optional && holds_default<Ctype>(entry, slot, v)) return at;
-  return write_number<Form>(key_of(entry), v, at, end);
+  return write_number<Form>(short_key_of(entry), v, at, end);
 }
 
 // A number in a slot of any kind: the general path.
@@ -331,7 +349,10 @@ template <int32_t Ctype, uint8_t Form>
                                               : equals_default(entry, slot))) {
     return at;
   }
-  return number_near_end(key_of(entry), entry.pack.form, v, at, end);
+  const key_code key = key_of(entry);
+  if (end - at < MAX_KEY + 10) return number_near_end(key, entry.pack.form, v, at, end);
+  uint8_t *p = put_key(at, key);
+  return p + _zelV_put_form(entry.pack.form, v, p);
 }
 
 // Every element of a number array as its own occurrence, in array order.
@@ -370,10 +391,11 @@ static uint8_t *put_elements(key_code key, const zel_array &array, uint8_t *at,
   }
 }
 
-// A slice slot left out when it equals the default.
+// A slice slot with a key of any length, left out when optional and equal
+// to the default.
 [[gnu::noinline]] static uint8_t *put_slice_default(const pattern_field &entry, const uint8_t *slot,
                                                     uint8_t *at, const uint8_t *end) {
-  if (equals_default(entry, slot)) return at;
+  if (entry.pack.optional && equals_default(entry, slot)) return at;
   return write_slice(key_of(entry), entry.field_type, _zelP_load_slot<zel_slice>(slot), at, end);
 }
 
@@ -390,7 +412,7 @@ template <presence Presence>
   } else if constexpr (Presence == UNLESS_NULL) {
     if (s.buffer == nullptr) return at;
   }
-  return write_slice(key_of(entry), entry.field_type, s, at, end);
+  return write_slice(short_key_of(entry), entry.field_type, s, at, end);
 }
 
 // Every element of a slice array as its own occurrence, in array order.
@@ -549,6 +571,9 @@ static pack_plan plan_of(const pattern_field &entry) {
     plan.key_len =
         static_cast<uint8_t>(_zelV_encode32(_zelV_make_key(entry.number, wire_type), key));
     for (int32_t i = plan.key_len - 1; i >= 0; --i) plan.key = plan.key << 8 | key[i];
+  }
+  if (plan.key_len > 1 && plan.op >= PACK_INT32_VARINT64 && plan.op <= PACK_MESSAGE) {
+    plan.op = plan.op < PACK_SLICE ? PACK_NUMBER_ANY : PACK_SLICE_DEFAULT;
   }
   return plan;
 }
