@@ -188,9 +188,9 @@ zel_slice *zel_array_slice(zel_array *array, int32_t index) {
     return reinterpret_cast<zel_slice *>(bytes_of(array) + offsetof(zel_array, inline_slots) +
                                          static_cast<size_t>(index) * sizeof(zel_value));
   }
-  zel_value *items;
+  void *items;
   std::memcpy(&items, bytes_of(array) + offsetof(zel_array, items), sizeof items);
-  return &items[index].s;
+  return &static_cast<zel_value *>(items)[index].s;
 }
 
 void zel_array_push_integer(zel_array *array, uint32_t low, uint32_t hi) {

@@ -335,7 +335,12 @@ template <int32_t Ctype, uint8_t Form>
                                                          const uint8_t *slot, uint8_t *at,
                                                          const uint8_t *end) {
   const uint64_t v = slot_number(Ctype, slot);
-  if (entry.pack.optional && holds_default<Ctype>(entry, slot, v)) return at;
+  if constexpr (Ctype == CTYPE_INT32) {
+    // A required entry's fallback has bits no 32-bit slot holds.
+    if (v == entry.pack.fallback) return at;
+  } else if (entry.pack.optional && holds_default<Ctype>(entry, slot, v)) {
+    return at;
+  }
   return write_number<Form>(short_key_of(entry), v, at, end);
 }
 
@@ -355,12 +360,33 @@ template <int32_t Ctype, uint8_t Form>
   return p + _zelV_put_form(entry.pack.form, v, p);
 }
 
+// The values of the array handle in a slot, read without copying the whole
+// handle: a block's in place, the two inline ones (the slot may sit at any
+// address) copied into `inline_values`.
+struct array_values {
+  zel_value inline_values[2];
+  const zel_value *items;
+  int32_t count;
+};
+static void load_values(const uint8_t *slot, array_values *out) {
+  out->count = _zelP_load_slot<int32_t>(slot + offsetof(zel_array, count));
+  if (out->count > 2) {
+    out->items = static_cast<const zel_value *>(
+        _zelP_load_slot<const void *>(slot + offsetof(zel_array, items)));
+  } else {
+    std::memcpy(out->inline_values, slot + offsetof(zel_array, inline_slots),
+                sizeof out->inline_values);
+    out->items = out->inline_values;
+  }
+}
+
 // Every element of a number array as its own occurrence, in array order.
 template <uint8_t Form>
-static uint8_t *put_elements(key_code key, const zel_array &array, uint8_t *at,
+static uint8_t *put_elements(key_code key, const array_values &array, uint8_t *at,
                              const uint8_t *end) {
-  const zel_value *items = _zelA_slots(&array);
-  for (int32_t i = 0; i < array.count && at != nullptr; ++i) {
+  const zel_value *const items = array.items;  // in registers, as in put_slice_items
+  const int32_t count = array.count;
+  for (int32_t i = 0; i < count && at != nullptr; ++i) {
     const auto *item = reinterpret_cast<const uint8_t *>(&items[i]);
     at = write_number<Form>(key, slot_number(CTYPE_ELEMENT, item), at, end);
   }
@@ -369,7 +395,8 @@ static uint8_t *put_elements(key_code key, const zel_array &array, uint8_t *at,
 
 [[gnu::noinline]] static uint8_t *put_numbers(const pattern_field &entry, const uint8_t *slot,
                                               uint8_t *at, const uint8_t *end) {
-  const zel_array array = _zelA_load(slot);
+  array_values array;
+  load_values(slot, &array);
   const key_code key = key_of(entry);
   switch (entry.pack.form) {
     case FORM_VARINT32:
@@ -416,28 +443,38 @@ template <presence Presence>
 }
 
 // Every element of a slice array as its own occurrence, in array order.
+template <class Key>
+static uint8_t *put_slice_items(Key key, int32_t field_type, const array_values &array, uint8_t *at,
+                                const uint8_t *end) {
+  // In registers: a byte store might otherwise alias them.
+  const zel_value *const items = array.items;
+  const int32_t count = array.count;
+  for (int32_t i = 0; i < count && at != nullptr; ++i)
+    at = write_slice(key, field_type, items[i].s, at, end);
+  return at;
+}
+
 [[gnu::noinline]] static uint8_t *put_slices(const pattern_field &entry, const uint8_t *slot,
                                              uint8_t *at, const uint8_t *end) {
-  const zel_array array = _zelA_load(slot);
-  const zel_value *items = _zelA_slots(&array);
-  const key_code key = key_of(entry);
-  const int32_t field_type = entry.field_type;
-  for (int32_t i = 0; i < array.count && at != nullptr; ++i) {
-    at = write_slice(key, field_type, items[i].s, at, end);
+  array_values array;
+  load_values(slot, &array);
+  if (entry.pack.key_len == 1) {
+    return put_slice_items(short_key_of(entry), entry.field_type, array, at, end);
   }
-  return at;
+  return put_slice_items(key_of(entry), entry.field_type, array, at, end);
 }
 
 // One packed run, for a non-empty array.
 [[gnu::noinline]] static uint8_t *put_run(const pattern_field &entry, const uint8_t *slot,
                                           uint8_t *at, uint8_t *end) {
-  const zel_array array = _zelA_load(slot);
+  array_values array;
+  load_values(slot, &array);
   if (array.count == 0) return at;
   const key_code key = key_of(entry);
   if (end - at < key.len) return nullptr;
   uint8_t *p = put_key(at, key);
   wire_sink sink{p, p, end, nullptr, nullptr};
-  if (_zelV_put_packed(&sink, entry.field_type, _zelA_slots(&array), array.count) < 0) {
+  if (_zelV_put_packed(&sink, entry.field_type, array.items, array.count) < 0) {
     return nullptr;
   }
   return sink.at;
@@ -491,8 +528,10 @@ static uint8_t *put_unplanned(const pattern_field &entry, const uint8_t *slot, u
       return put_slices(entry, slot, at, end);
     case PACK_RUN:
       return put_run(entry, slot, at, end);
-    default:
+    case PACK_NOTHING:
       return at;
+    default:  // plan_of gives no other op, and a hand-built entry holds 0
+      __builtin_unreachable();
   }
 }
 
@@ -564,7 +603,10 @@ static pack_plan plan_of(const pattern_field &entry) {
              !_zelP_holds_nothing(entry.ctype) && (number || slice)) {
     plan.optional = entry.label == FIELD_OPTIONAL;
     plan.op = number ? number_op(entry.ctype, info.form) : slice_op(entry, plan.optional);
-    plan.fallback = default_integer(entry) & integer_mask(entry.ctype);
+    // Left out when equal to the default; a required entry never is (see
+    // put_number).
+    plan.fallback =
+        plan.optional ? default_integer(entry) & integer_mask(entry.ctype) : ~uint64_t{0};
   }
   if (plan.op != PACK_NOTHING) {
     uint8_t key[5];
@@ -645,7 +687,8 @@ static ptrdiff_t slice_bytes(const pack_plan &plan, int32_t field_type, const ze
 
 // The text of a pack refused before it began: a null pattern, record,
 // output or output buffer, or a negative room.
-[[gnu::cold]] static int32_t pack_misuse(const zel_pattern *pattern, const void *record) {
+[[gnu::cold, gnu::noinline]] static int32_t pack_misuse(const zel_pattern *pattern,
+                                                        const void *record) {
   if (pattern == nullptr) return -1;
   if (record == nullptr) return _zelP_error(pattern->registry, "Pattern pack null record", -1);
   return _zelP_error(pattern->registry, "Pattern pack invalid output", -1);
