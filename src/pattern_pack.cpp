@@ -447,10 +447,12 @@ template <class Key>
 static uint8_t *put_slice_items(Key key, int32_t field_type, const array_values &array, uint8_t *at,
                                 const uint8_t *end) {
   // In registers: a byte store might otherwise alias them.
-  const zel_value *const items = array.items;
-  const int32_t count = array.count;
-  for (int32_t i = 0; i < count && at != nullptr; ++i)
-    at = write_slice(key, field_type, items[i].s, at, end);
+  const zel_value *const last = array.items + array.count;
+  for (const zel_value *item = array.items; item != last; ++item) {
+    at = write_slice(key, field_type, item->s, at, end);
+    if (at == nullptr) [[unlikely]]
+      return nullptr;
+  }
   return at;
 }
 
