@@ -266,14 +266,15 @@ constexpr int32_t SHORT_SLICE = 32;
     n = negative_slice_length(field_type, s);
     if (n < 0) return nullptr;
   }
-  uint8_t head[10];  // a key and a length of 5 bytes at most each
-  uint8_t *p = put_key(head, key);
-  p += _zelV_encode32(static_cast<uint32_t>(n), p);
-  const auto h = static_cast<int32_t>(p - head);
+  uint8_t length[5];
+  const int32_t h = key.len + _zelV_encode32(static_cast<uint32_t>(n), length);
   if (end - at - h < n) return nullptr;
-  std::memcpy(at, head, static_cast<size_t>(h));
-  if (n > 0) std::memcpy(at + h, s.buffer, static_cast<size_t>(n));
-  return at + h + n;
+  // It fits: key and length go straight in, encoded again (cheaper than a
+  // copy of a few bytes by a call).
+  uint8_t *p = put_key(at, key);
+  p += _zelV_encode32(static_cast<uint32_t>(n), p);
+  if (n > 0) std::memcpy(p, s.buffer, static_cast<size_t>(n));
+  return p + n;
 }
 
 // One slice occurrence, key, length and bytes: where the next byte goes,
