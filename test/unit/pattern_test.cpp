@@ -2690,3 +2690,43 @@ TEST_F(SchemaTest, PackWritesKeysOfEveryWidthUnderEveryLabel) {
 }
 
 }  // namespace
+
+// ---- pack: a packed run's length against its guess ----
+
+namespace {
+
+// The length of a varint run is guessed from its count and corrected once
+// the elements are in: right as guessed, or one byte wider (the payload
+// moves up by one) from one to two bytes and from two to three. Each comes
+// out whole into a slice of exactly its size and fails one byte short.
+TEST_F(SchemaTest, PackedRunLengthOfOneTwoOrThreeBytesAgainstTheGuess) {
+  const struct {
+    const char *name;
+    int32_t count;
+    uint32_t low, hi;     // every element
+    const char *length;   // the length prefix, hex
+    const char *element;  // one element's bytes, hex
+  } cases[] = {
+      {"one byte, as guessed", 100, 1, 0, "64", "01"},
+      {"two bytes, guessed one", 100, 200, 0, "C8 01", "C8 01"},
+      {"two bytes, as guessed", 2000, 1, 0, "D0 0F", "01"},
+      {"three bytes, guessed two", 2000, 0xFFFFFFFF, 0xFFFFFFFF, "A0 9C 01",
+       "FF FF FF FF FF FF FF FF FF 01"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    ArrayRecord record(registry_, "packed");
+    for (int32_t i = 0; i < c.count; ++i) zel_array_push_integer(record.array(), c.low, c.hi);
+    std::string expected = std::string("22 ") + c.length;
+    for (int32_t i = 0; i < c.count; ++i) expected += std::string(" ") + c.element;
+    std::vector<char> buffer(expected.size() / 3 + 1);
+    zel_slice out{buffer.data(), static_cast<int32_t>(buffer.size())};
+    ASSERT_EQ(zel_pattern_pack(record.pattern.get(), record.bytes.data(), &out), 0) << error();
+    EXPECT_EQ(hex(buffer.data(), buffer.size()), expected);
+    zel_slice short_by_one{buffer.data(), out.len - 1};
+    EXPECT_EQ(zel_pattern_pack(record.pattern.get(), record.bytes.data(), &short_by_one), -1);
+    EXPECT_EQ(short_by_one.len, out.len - 1);
+  }
+}
+
+}  // namespace
