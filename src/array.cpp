@@ -160,12 +160,15 @@ static zel_value read_slot(const zel_array *array, int32_t index) {
 // Every public accessor takes a null handle as an empty array; an index
 // outside the array reads as a zero value.
 
-int32_t zel_array_size(const zel_array *array) {
+// The count of a handle, 0 for a null one, read without copying the handle.
+static int32_t count_of(const zel_array *array) {
   if (array == nullptr) return 0;
   int32_t count;
   std::memcpy(&count, bytes_of(array) + offsetof(zel_array, count), sizeof count);
   return count;
 }
+
+int32_t zel_array_size(const zel_array *array) { return count_of(array); }
 
 uint32_t zel_array_integer(const zel_array *array, int32_t index, uint32_t *hi) {
   const zel_value value = read_slot(array, index);
@@ -178,15 +181,16 @@ double zel_array_real(const zel_array *array, int32_t index) {
 }
 
 zel_slice *zel_array_slice(zel_array *array, int32_t index) {
-  if (array == nullptr) return nullptr;
-  const zel_array local = load(array);
-  if (index < 0 || index >= local.count) return nullptr;
-  if (local.count <= 2) {
+  const int32_t count = count_of(array);  // never negative
+  if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(count)) return nullptr;
+  if (count <= 2) {
     // Inside the handle itself: aligned only when the handle is.
     return reinterpret_cast<zel_slice *>(bytes_of(array) + offsetof(zel_array, inline_slots) +
                                          static_cast<size_t>(index) * sizeof(zel_value));
   }
-  return &local.items[index].s;
+  void *items;
+  std::memcpy(&items, bytes_of(array) + offsetof(zel_array, items), sizeof items);
+  return &static_cast<zel_value *>(items)[index].s;
 }
 
 void zel_array_push_integer(zel_array *array, uint32_t low, uint32_t hi) {

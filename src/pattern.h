@@ -29,8 +29,9 @@ enum : int32_t {
 // How pack writes an entry (pattern_pack.cpp): the op, by field type,
 // storage kind and label, and for a number by its slot kind and value form;
 // the form; whether a slot at its default is left out; an integer default in
-// the bits pack reads from the slot; and the key of one occurrence (or of
-// the packed run). Worked out once when the pattern is compiled.
+// the bits pack reads from the slot (all ones when the slot is never left
+// out); and the key of one occurrence (or of the packed run). Worked out
+// once when the pattern is compiled.
 struct pack_plan {
   uint64_t fallback;
   uint64_t key;  // its varint bytes, the first in the lowest byte

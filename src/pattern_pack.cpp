@@ -182,7 +182,19 @@ struct key_code {
   return {entry.pack.key, entry.pack.key_len};
 }
 
+// The key of an entry whose plan took a hot op: one byte, fields 1 to 15.
+struct short_key {
+  uint8_t byte;
+};
+[[gnu::always_inline]] static inline short_key short_key_of(const pattern_field &entry) {
+  return {static_cast<uint8_t>(entry.pack.key)};
+}
+
 // Writes the key at `at`, which has room for it.
+[[gnu::always_inline]] static inline uint8_t *put_key(uint8_t *at, short_key key) {
+  *at = key.byte;
+  return at + 1;
+}
 [[gnu::always_inline]] static inline uint8_t *put_key(uint8_t *at, key_code key) {
   at[0] = static_cast<uint8_t>(key.bytes);  // fields 1 to 15 have one-byte keys
   if (key.len > 1) [[unlikely]] {
@@ -207,11 +219,13 @@ struct key_code {
 // One number occurrence, key and value in form Form: where the next byte
 // goes, or null when it does not fit. With room for the longest key and
 // value it goes straight in.
-template <uint8_t Form>
-[[gnu::always_inline]] static inline uint8_t *write_number(key_code key, uint64_t v, uint8_t *at,
+[[gnu::always_inline]] static inline key_code key_of(short_key key) { return {key.byte, 1}; }
+[[gnu::always_inline]] static inline key_code key_of(key_code key) { return key; }
+template <uint8_t Form, class Key>
+[[gnu::always_inline]] static inline uint8_t *write_number(Key key, uint64_t v, uint8_t *at,
                                                            const uint8_t *end) {
   if (end - at < MAX_KEY + 10) [[unlikely]]
-    return number_near_end(key, Form, v, at, end);
+    return number_near_end(key_of(key), Form, v, at, end);
   uint8_t *p = put_key(at, key);
   return p + _zelV_put_form(Form, v, p);
 }
@@ -252,14 +266,15 @@ constexpr int32_t SHORT_SLICE = 32;
     n = negative_slice_length(field_type, s);
     if (n < 0) return nullptr;
   }
-  uint8_t head[10];  // a key and a length of 5 bytes at most each
-  uint8_t *p = put_key(head, key);
-  p += _zelV_encode32(static_cast<uint32_t>(n), p);
-  const auto h = static_cast<int32_t>(p - head);
+  uint8_t length[5];
+  const int32_t h = key.len + _zelV_encode32(static_cast<uint32_t>(n), length);
   if (end - at - h < n) return nullptr;
-  std::memcpy(at, head, static_cast<size_t>(h));
-  if (n > 0) std::memcpy(at + h, s.buffer, static_cast<size_t>(n));
-  return at + h + n;
+  // It fits: key and length go straight in, encoded again (cheaper than a
+  // copy of a few bytes by a call).
+  uint8_t *p = put_key(at, key);
+  p += _zelV_encode32(static_cast<uint32_t>(n), p);
+  if (n > 0) std::memcpy(p, s.buffer, static_cast<size_t>(n));
+  return p + n;
 }
 
 // One slice occurrence, key, length and bytes: where the next byte goes,
@@ -269,13 +284,14 @@ constexpr int32_t SHORT_SLICE = 32;
 // zero-terminated there); null is zero bytes. The short slices of most
 // records go straight in, with room for the longest short one; the rest
 // take write_any_slice.
-[[gnu::always_inline]] static inline uint8_t *write_slice(key_code key, int32_t field_type,
+template <class Key>
+[[gnu::always_inline]] static inline uint8_t *write_slice(Key key, int32_t field_type,
                                                           const zel_slice &s, uint8_t *at,
                                                           const uint8_t *end) {
   const int32_t n = s.len;
   if (s.buffer == nullptr || static_cast<uint32_t>(n) > SHORT_SLICE ||
       end - at < MAX_KEY + 1 + SHORT_SLICE) [[unlikely]] {
-    return write_any_slice(key, field_type, s, at, end);
+    return write_any_slice(key_of(key), field_type, s, at, end);
   }
   uint8_t *p = put_key(at, key);
   *p++ = static_cast<uint8_t>(n);
@@ -287,7 +303,10 @@ constexpr int32_t SHORT_SLICE = 32;
 
 // What pack writes for an entry. The number ops name the slot kind and the
 // value's form of the pairs the tokens give; any other pair takes
-// PACK_NUMBER_ANY. The slice ops say when an optional slot is left out.
+// PACK_NUMBER_ANY. The slice ops say when an optional slot is left out. The
+// ops from PACK_INT32_VARINT64 to PACK_MESSAGE, the hot ones, write a key of
+// one byte; an entry with a longer key takes PACK_NUMBER_ANY or
+// PACK_SLICE_DEFAULT instead.
 enum : uint8_t {
   PACK_UNPLANNED,  // a hand-built entry: planned by each call
   PACK_NOTHING,
@@ -305,7 +324,7 @@ enum : uint8_t {
   PACK_SLICE,          // always written
   PACK_TEXT,           // left out when without bytes (an empty default)
   PACK_MESSAGE,        // left out when null
-  PACK_SLICE_DEFAULT,  // left out when equal to the default
+  PACK_SLICE_DEFAULT,  // left out when optional and equal to the default
   PACK_NUMBERS,        // every array element as an occurrence
   PACK_SLICES,
   PACK_RUN,  // one packed run
@@ -317,8 +336,13 @@ template <int32_t Ctype, uint8_t Form>
                                                          const uint8_t *slot, uint8_t *at,
                                                          const uint8_t *end) {
   const uint64_t v = slot_number(Ctype, slot);
-  if (entry.pack.optional && holds_default<Ctype>(entry, slot, v)) return at;
-  return write_number<Form>(key_of(entry), v, at, end);
+  if constexpr (Ctype == CTYPE_INT32) {
+    // A required entry's fallback has bits no 32-bit slot holds.
+    if (v == entry.pack.fallback) return at;
+  } else if (entry.pack.optional && holds_default<Ctype>(entry, slot, v)) {
+    return at;
+  }
+  return write_number<Form>(short_key_of(entry), v, at, end);
 }
 
 // A number in a slot of any kind: the general path.
@@ -331,15 +355,39 @@ template <int32_t Ctype, uint8_t Form>
                                               : equals_default(entry, slot))) {
     return at;
   }
-  return number_near_end(key_of(entry), entry.pack.form, v, at, end);
+  const key_code key = key_of(entry);
+  if (end - at < MAX_KEY + 10) return number_near_end(key, entry.pack.form, v, at, end);
+  uint8_t *p = put_key(at, key);
+  return p + _zelV_put_form(entry.pack.form, v, p);
+}
+
+// The values of the array handle in a slot, read without copying the whole
+// handle: a block's in place, the two inline ones (the slot may sit at any
+// address) copied into `inline_values`.
+struct array_values {
+  zel_value inline_values[2];
+  const zel_value *items;
+  int32_t count;
+};
+static void load_values(const uint8_t *slot, array_values *out) {
+  out->count = _zelP_load_slot<int32_t>(slot + offsetof(zel_array, count));
+  if (out->count > 2) {
+    out->items = static_cast<const zel_value *>(
+        _zelP_load_slot<const void *>(slot + offsetof(zel_array, items)));
+  } else {
+    std::memcpy(out->inline_values, slot + offsetof(zel_array, inline_slots),
+                sizeof out->inline_values);
+    out->items = out->inline_values;
+  }
 }
 
 // Every element of a number array as its own occurrence, in array order.
 template <uint8_t Form>
-static uint8_t *put_elements(key_code key, const zel_array &array, uint8_t *at,
+static uint8_t *put_elements(key_code key, const array_values &array, uint8_t *at,
                              const uint8_t *end) {
-  const zel_value *items = _zelA_slots(&array);
-  for (int32_t i = 0; i < array.count && at != nullptr; ++i) {
+  const zel_value *const items = array.items;  // in registers, as in put_slice_items
+  const int32_t count = array.count;
+  for (int32_t i = 0; i < count && at != nullptr; ++i) {
     const auto *item = reinterpret_cast<const uint8_t *>(&items[i]);
     at = write_number<Form>(key, slot_number(CTYPE_ELEMENT, item), at, end);
   }
@@ -348,7 +396,8 @@ static uint8_t *put_elements(key_code key, const zel_array &array, uint8_t *at,
 
 [[gnu::noinline]] static uint8_t *put_numbers(const pattern_field &entry, const uint8_t *slot,
                                               uint8_t *at, const uint8_t *end) {
-  const zel_array array = _zelA_load(slot);
+  array_values array;
+  load_values(slot, &array);
   const key_code key = key_of(entry);
   switch (entry.pack.form) {
     case FORM_VARINT32:
@@ -370,10 +419,11 @@ static uint8_t *put_elements(key_code key, const zel_array &array, uint8_t *at,
   }
 }
 
-// A slice slot left out when it equals the default.
+// A slice slot with a key of any length, left out when optional and equal
+// to the default.
 [[gnu::noinline]] static uint8_t *put_slice_default(const pattern_field &entry, const uint8_t *slot,
                                                     uint8_t *at, const uint8_t *end) {
-  if (equals_default(entry, slot)) return at;
+  if (entry.pack.optional && equals_default(entry, slot)) return at;
   return write_slice(key_of(entry), entry.field_type, _zelP_load_slot<zel_slice>(slot), at, end);
 }
 
@@ -390,32 +440,44 @@ template <presence Presence>
   } else if constexpr (Presence == UNLESS_NULL) {
     if (s.buffer == nullptr) return at;
   }
-  return write_slice(key_of(entry), entry.field_type, s, at, end);
+  return write_slice(short_key_of(entry), entry.field_type, s, at, end);
 }
 
 // Every element of a slice array as its own occurrence, in array order.
-[[gnu::noinline]] static uint8_t *put_slices(const pattern_field &entry, const uint8_t *slot,
-                                             uint8_t *at, const uint8_t *end) {
-  const zel_array array = _zelA_load(slot);
-  const zel_value *items = _zelA_slots(&array);
-  const key_code key = key_of(entry);
-  const int32_t field_type = entry.field_type;
-  for (int32_t i = 0; i < array.count && at != nullptr; ++i) {
-    at = write_slice(key, field_type, items[i].s, at, end);
+template <class Key>
+static uint8_t *put_slice_items(Key key, int32_t field_type, const array_values &array, uint8_t *at,
+                                const uint8_t *end) {
+  // In registers: a byte store might otherwise alias them.
+  const zel_value *const last = array.items + array.count;
+  for (const zel_value *item = array.items; item != last; ++item) {
+    at = write_slice(key, field_type, item->s, at, end);
+    if (at == nullptr) [[unlikely]]
+      return nullptr;
   }
   return at;
+}
+
+[[gnu::noinline]] static uint8_t *put_slices(const pattern_field &entry, const uint8_t *slot,
+                                             uint8_t *at, const uint8_t *end) {
+  array_values array;
+  load_values(slot, &array);
+  if (entry.pack.key_len == 1) {
+    return put_slice_items(short_key_of(entry), entry.field_type, array, at, end);
+  }
+  return put_slice_items(key_of(entry), entry.field_type, array, at, end);
 }
 
 // One packed run, for a non-empty array.
 [[gnu::noinline]] static uint8_t *put_run(const pattern_field &entry, const uint8_t *slot,
                                           uint8_t *at, uint8_t *end) {
-  const zel_array array = _zelA_load(slot);
+  array_values array;
+  load_values(slot, &array);
   if (array.count == 0) return at;
   const key_code key = key_of(entry);
   if (end - at < key.len) return nullptr;
   uint8_t *p = put_key(at, key);
   wire_sink sink{p, p, end, nullptr, nullptr};
-  if (_zelV_put_packed(&sink, entry.field_type, _zelA_slots(&array), array.count) < 0) {
+  if (_zelV_put_packed(&sink, entry.field_type, array.items, array.count) < 0) {
     return nullptr;
   }
   return sink.at;
@@ -469,8 +531,10 @@ static uint8_t *put_unplanned(const pattern_field &entry, const uint8_t *slot, u
       return put_slices(entry, slot, at, end);
     case PACK_RUN:
       return put_run(entry, slot, at, end);
-    default:
+    case PACK_NOTHING:
       return at;
+    default:  // plan_of gives no other op, and a hand-built entry holds 0
+      __builtin_unreachable();
   }
 }
 
@@ -542,13 +606,19 @@ static pack_plan plan_of(const pattern_field &entry) {
              !_zelP_holds_nothing(entry.ctype) && (number || slice)) {
     plan.optional = entry.label == FIELD_OPTIONAL;
     plan.op = number ? number_op(entry.ctype, info.form) : slice_op(entry, plan.optional);
-    plan.fallback = default_integer(entry) & integer_mask(entry.ctype);
+    // Left out when equal to the default; a required entry never is (see
+    // put_number).
+    plan.fallback =
+        plan.optional ? default_integer(entry) & integer_mask(entry.ctype) : ~uint64_t{0};
   }
   if (plan.op != PACK_NOTHING) {
     uint8_t key[5];
     plan.key_len =
         static_cast<uint8_t>(_zelV_encode32(_zelV_make_key(entry.number, wire_type), key));
     for (int32_t i = plan.key_len - 1; i >= 0; --i) plan.key = plan.key << 8 | key[i];
+  }
+  if (plan.key_len > 1 && plan.op >= PACK_INT32_VARINT64 && plan.op <= PACK_MESSAGE) {
+    plan.op = plan.op < PACK_SLICE ? PACK_NUMBER_ANY : PACK_SLICE_DEFAULT;
   }
   return plan;
 }
@@ -620,7 +690,8 @@ static ptrdiff_t slice_bytes(const pack_plan &plan, int32_t field_type, const ze
 
 // The text of a pack refused before it began: a null pattern, record,
 // output or output buffer, or a negative room.
-[[gnu::cold]] static int32_t pack_misuse(const zel_pattern *pattern, const void *record) {
+[[gnu::cold, gnu::noinline]] static int32_t pack_misuse(const zel_pattern *pattern,
+                                                        const void *record) {
   if (pattern == nullptr) return -1;
   if (record == nullptr) return _zelP_error(pattern->registry, "Pattern pack null record", -1);
   return _zelP_error(pattern->registry, "Pattern pack invalid output", -1);

@@ -163,6 +163,7 @@ int32_t _zelV_put_packed(wire_sink *sink, int32_t type, const zel_value *values,
     std::memmove(at + c2, at + c, static_cast<size_t>(written));
     sink->at += c2 - c;
   }
-  std::memcpy(sink->start + prefix_at, length, static_cast<size_t>(c2));
+  // Encoded again in place: the same c2 bytes, cheaper than their copy.
+  static_cast<void>(_zelV_encode32(static_cast<uint32_t>(written), sink->start + prefix_at));
   return c2 + written;
 }

@@ -2628,3 +2628,109 @@ TEST_F(SchemaTest, PackWritesAFloatSlotAsItsDoubleGivesItBack) {
 }
 
 }  // namespace
+
+// ---- pack: keys of every width under every label ----
+
+namespace {
+
+// Fields 1 to 15 take the ops that write a one-byte key; longer keys take
+// the general op of their kind, which must leave out and write the same
+// slots: required and optional numbers and slices, sub-messages, and a
+// three-byte key. Checked at every room and as a hand-built entry too.
+TEST_F(SchemaTest, PackWritesKeysOfEveryWidthUnderEveryLabel) {
+  const FieldSpec fields[] = {
+      {"r1", 1, TYPE_INT32, FIELD_REQUIRED, {}},
+      {"rs2", 2, TYPE_STRING, FIELD_REQUIRED, slice_value(kEmpty)},
+      {"rs16", 16, TYPE_STRING, FIELD_REQUIRED, slice_value(kEmpty)},
+      {"m17", 17, TYPE_MESSAGE, FIELD_OPTIONAL, {}},
+      {"s18", 18, TYPE_STRING, FIELD_OPTIONAL, slice_value(kEmpty)},
+      {"z19", 19, TYPE_SINT32, FIELD_OPTIONAL, {}},
+      {"i2048", 2048, TYPE_INT32, FIELD_OPTIONAL, {}},
+  };
+  zel_array refs;
+  _zelA_open(&refs);
+  message_def *self = _zelP_init_message(registry_, "test.Keys");
+  for (const FieldSpec &declared : fields) {
+    field_def field{};
+    field.number = declared.number;
+    field.name = declared.name;
+    field.type = declared.type;
+    field.label = declared.label;
+    field.default_value = declared.def;
+    if (declared.type == TYPE_MESSAGE) field.message_type = self;
+    _zelP_push_message(registry_, "test.Keys", &field, &refs);
+  }
+  _zelP_init_message(registry_, "test.Keys");
+  _zelA_close(&refs);
+
+  auto slice = [](const char *text, int32_t len) { return slice_bytes(text, len); };
+  const PackCase cases[] = {
+      {"required int32 at 0", "@r1 %d", le(0, 4), "08 00"},
+      {"required int32 -1", "@r1 %d", le(0xFFFFFFFF, 4), "08 FF FF FF FF 0F"},
+      {"required int16 at 0", "@r1 %h", le(0, 2), "08 00"},
+      {"required string null", "@rs2 %s", slice(nullptr, 0), "12 00"},
+      {"required string, two-byte key, null", "@rs16 %s", slice(nullptr, 0), "82 01 00"},
+      {"required string, two-byte key", "@rs16 %s", slice(kHi, 2), "82 01 02 68 69"},
+      {"message, two-byte key, null", "@m17 %s", slice(nullptr, 0), ""},
+      {"message, two-byte key, empty", "@m17 %s", slice(kHi, 0), "8A 01 00"},
+      {"string, two-byte key, empty", "@s18 %s", slice(kHi, 0), ""},
+      {"string, two-byte key", "@s18 %s", slice(kHi, 2), "92 01 02 68 69"},
+      {"sint32, two-byte key, at default", "@z19 %d", le(0, 4), ""},
+      {"sint32, two-byte key", "@z19 %d", le(0xFFFFFFFF, 4), "98 01 01"},
+      {"int32, three-byte key, at default", "@i2048 %d", le(0, 4), ""},
+      {"int32, three-byte key", "@i2048 %d", le(5, 4), "80 80 01 05"},
+  };
+  for (const PackCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    Pattern pattern(zel_pattern_new(registry_, "test.Keys", c.format));
+    ASSERT_NE(pattern, nullptr) << error();
+    EXPECT_EQ(pack_hex(pattern.get(), c.slot.data()), c.wire);
+    check_every_room(pattern.get(), c.slot.data(), c.wire);
+    Pattern hand(_zelP_new(registry_, 1));
+    hand->fields[0] = pattern->fields[0];
+    hand->fields[0].pack = pack_plan{};
+    check_every_room(hand.get(), c.slot.data(), c.wire);
+  }
+}
+
+}  // namespace
+
+// ---- pack: a packed run's length against its guess ----
+
+namespace {
+
+// The length of a varint run is guessed from its count and corrected once
+// the elements are in: right as guessed, or one byte wider (the payload
+// moves up by one) from one to two bytes and from two to three. Each comes
+// out whole into a slice of exactly its size and fails one byte short.
+TEST_F(SchemaTest, PackedRunLengthOfOneTwoOrThreeBytesAgainstTheGuess) {
+  const struct {
+    const char *name;
+    int32_t count;
+    uint32_t low, hi;     // every element
+    const char *length;   // the length prefix, hex
+    const char *element;  // one element's bytes, hex
+  } cases[] = {
+      {"one byte, as guessed", 100, 1, 0, "64", "01"},
+      {"two bytes, guessed one", 100, 200, 0, "C8 01", "C8 01"},
+      {"two bytes, as guessed", 2000, 1, 0, "D0 0F", "01"},
+      {"three bytes, guessed two", 2000, 0xFFFFFFFF, 0xFFFFFFFF, "A0 9C 01",
+       "FF FF FF FF FF FF FF FF FF 01"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    ArrayRecord record(registry_, "packed");
+    for (int32_t i = 0; i < c.count; ++i) zel_array_push_integer(record.array(), c.low, c.hi);
+    std::string expected = std::string("22 ") + c.length;
+    for (int32_t i = 0; i < c.count; ++i) expected += std::string(" ") + c.element;
+    std::vector<char> buffer(expected.size() / 3 + 1);
+    zel_slice out{buffer.data(), static_cast<int32_t>(buffer.size())};
+    ASSERT_EQ(zel_pattern_pack(record.pattern.get(), record.bytes.data(), &out), 0) << error();
+    EXPECT_EQ(hex(buffer.data(), buffer.size()), expected);
+    zel_slice short_by_one{buffer.data(), out.len - 1};
+    EXPECT_EQ(zel_pattern_pack(record.pattern.get(), record.bytes.data(), &short_by_one), -1);
+    EXPECT_EQ(short_by_one.len, out.len - 1);
+  }
+}
+
+}  // namespace
