@@ -139,18 +139,31 @@ inline void _zelV_dezigzag32(uint32_t *low, uint32_t *hi) {
   return n > remain ? 0 : n;
 }
 
-// Fixed-width little-endian values, whatever the host's byte order;
-// compilers turn these into single loads and stores on little-endian hosts.
+// Fixed-width little-endian values, whatever the host's byte order: one
+// unaligned load or store on a little-endian host, bytes in order elsewhere.
 inline uint32_t _zelV_load32(const uint8_t *p) {
+  if constexpr (std::endian::native == std::endian::little) {
+    uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  }
   return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
 }
 inline void _zelV_store32(uint8_t *out, uint32_t v) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, &v, sizeof v);
+    return;
+  }
   out[0] = static_cast<uint8_t>(v);
   out[1] = static_cast<uint8_t>(v >> 8);
   out[2] = static_cast<uint8_t>(v >> 16);
   out[3] = static_cast<uint8_t>(v >> 24);
 }
 inline void _zelV_store64(uint8_t *out, uint64_t v) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, &v, sizeof v);
+    return;
+  }
   _zelV_store32(out, static_cast<uint32_t>(v));
   _zelV_store32(out + 4, static_cast<uint32_t>(v >> 32));
 }
