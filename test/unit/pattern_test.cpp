@@ -433,9 +433,11 @@ TEST_F(PatternTest, EmptyPatternChangesNothing) {
 
 TEST_F(PatternTest, NewPatternIsZeroFilled) {
   Pattern pattern(_zelP_new(&registry_, 3));
-  const pattern_field zero{};
+  // Zero bytes, padding included: a value-initialised entry need not have
+  // zero padding, so it cannot stand for them.
+  unsigned char zero[sizeof(pattern_field)] = {};
   for (int32_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(std::memcmp(&pattern->fields[i], &zero, sizeof zero), 0);
+    EXPECT_EQ(std::memcmp(&pattern->fields[i], zero, sizeof zero), 0);
   }
 }
 
