@@ -172,8 +172,8 @@ static inline void put_literal(printer &p, const char (&text)[N]) {
   if (p.error != nullptr) return;
   p.error = text;
   size_t n = 0;
-  for (int32_t i = 1; i <= p.depth && i <= JSON_MAX_DEPTH; ++i) {
-    const char *name = p.path[i] != nullptr ? p.path[i] : "?";
+  for (int32_t i = 1; i <= p.depth && i <= JSON_MAX_DEPTH && p.path[i] != nullptr; ++i) {
+    const char *name = p.path[i];
     const size_t len = std::strlen(name);
     if (n + len + 2 >= sizeof p.where) break;
     if (n > 0) p.where[n++] = '.';

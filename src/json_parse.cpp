@@ -1,0 +1,1291 @@
+// The JSON parser: one pass over untrusted text straight into a message
+// writer, with no tree in between. Each value is checked against its field
+// as it is read and handed to the writer's setters; strings without escapes
+// are passed where they lie, others are decoded into one scratch buffer.
+// Only an Any reads part of its object twice (to find "@type" first), and
+// nesting is bounded, so time and memory stay linear in the input.
+#include <cmath>
+#include <cstring>
+
+#include "alloc.h"
+#include "json.h"
+#include "number_text.h"
+#include "wmessage.h"
+
+namespace {
+
+struct parser {
+  const char *begin;
+  const char *at;
+  const char *end;
+  zel_registry *registry;
+  uint32_t options;
+  const char *error;     // the first failure's text, or null
+  const char *error_at;  // where it happened
+  int32_t depth;
+  const char *path[JSON_MAX_DEPTH + 2];  // the field names, for the detail
+  char *scratch;                         // decoded strings and bytes
+  size_t scratch_size;
+};
+
+// A string as read: its bytes (in the input, or in the scratch buffer when
+// it had escapes).
+struct text {
+  const char *p;
+  size_t n;
+};
+
+}  // namespace
+
+[[gnu::cold]] static bool fail(parser &ps, const char *message) {
+  if (ps.error == nullptr) {
+    ps.error = message;
+    ps.error_at = ps.at;
+  }
+  return false;
+}
+
+static inline void skip_space(parser &ps) {
+  while (ps.at < ps.end &&
+         (*ps.at == ' ' || *ps.at == '\n' || *ps.at == '\r' || *ps.at == '\t')) {
+    ++ps.at;
+  }
+}
+
+// The next byte after white space, or 0 at the end of the input.
+static inline char peek(parser &ps) {
+  skip_space(ps);
+  return ps.at < ps.end ? *ps.at : '\0';
+}
+
+static inline bool expect(parser &ps, char c, const char *message) {
+  if (peek(ps) != c) return fail(ps, message);
+  ++ps.at;
+  return true;
+}
+
+static bool literal(parser &ps, const char *word, size_t n) {
+  if (static_cast<size_t>(ps.end - ps.at) < n || std::memcmp(ps.at, word, n) != 0)
+    return fail(ps, "json invalid literal");
+  ps.at += n;
+  return true;
+}
+
+// Room for n bytes in the scratch buffer.
+static char *scratch(parser &ps, size_t n) {
+  if (n > ps.scratch_size) {
+    size_t size = ps.scratch_size < 256 ? 256 : ps.scratch_size;
+    while (size < n) size *= 2;
+    ps.scratch = static_cast<char *>(_zelM_realloc(ps.scratch, size));
+    ps.scratch_size = size;
+  }
+  return ps.scratch;
+}
+
+// ---- strings ----
+
+static int32_t hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+static bool hex4(parser &ps, const char *s, uint32_t *unit) {
+  if (ps.end - s < 4) return false;
+  uint32_t v = 0;
+  for (int32_t i = 0; i < 4; ++i) {
+    const int32_t d = hex_digit(s[i]);
+    if (d < 0) return false;
+    v = v << 4 | static_cast<uint32_t>(d);
+  }
+  *unit = v;
+  return true;
+}
+
+// The length of the well-formed UTF-8 sequence at s (before end), or 0.
+static int32_t utf8_length(const uint8_t *s, const uint8_t *end) {
+  const uint32_t b0 = s[0];
+  if (b0 < 0xC2 || b0 > 0xF4) return 0;
+  const int32_t len = b0 < 0xE0 ? 2 : b0 < 0xF0 ? 3 : 4;
+  if (end - s < len) return 0;
+  const uint32_t lo = b0 == 0xE0 ? 0xA0 : b0 == 0xF0 ? 0x90 : 0x80;
+  const uint32_t hi = b0 == 0xED ? 0x9F : b0 == 0xF4 ? 0x8F : 0xBF;
+  if (s[1] < lo || s[1] > hi) return 0;
+  for (int32_t i = 2; i < len; ++i) {
+    if ((s[i] & 0xC0) != 0x80) return 0;
+  }
+  return len;
+}
+
+static char *put_utf8(char *out, uint32_t cp) {
+  if (cp < 0x80) {
+    *out++ = static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    *out++ = static_cast<char>(0xC0 | cp >> 6);
+    *out++ = static_cast<char>(0x80 | (cp & 63));
+  } else if (cp < 0x10000) {
+    *out++ = static_cast<char>(0xE0 | cp >> 12);
+    *out++ = static_cast<char>(0x80 | (cp >> 6 & 63));
+    *out++ = static_cast<char>(0x80 | (cp & 63));
+  } else {
+    *out++ = static_cast<char>(0xF0 | cp >> 18);
+    *out++ = static_cast<char>(0x80 | (cp >> 12 & 63));
+    *out++ = static_cast<char>(0x80 | (cp >> 6 & 63));
+    *out++ = static_cast<char>(0x80 | (cp & 63));
+  }
+  return out;
+}
+
+// Reads a JSON string at ps.at (its opening quote). A string without
+// escapes is given where it lies; one with escapes is decoded into the
+// scratch buffer (no longer than the input it came from), valid until the
+// next string is read.
+static bool read_string(parser &ps, text *out) {
+  if (peek(ps) != '"') return fail(ps, "json expected a string");
+  const char *start = ++ps.at;
+  const auto *s = reinterpret_cast<const uint8_t *>(start);
+  const auto *end = reinterpret_cast<const uint8_t *>(ps.end);
+  // The plain run: no escape, quote, control byte or multi-byte sequence.
+  while (s < end && *s != '"' && *s != '\\' && *s >= 0x20 && *s < 0x80) ++s;
+  if (s < end && *s == '"') {
+    *out = text{start, static_cast<size_t>(reinterpret_cast<const char *>(s) - start)};
+    ps.at = reinterpret_cast<const char *>(s) + 1;
+    return true;
+  }
+  char *buffer = scratch(ps, static_cast<size_t>(ps.end - start));
+  const size_t plain = static_cast<size_t>(reinterpret_cast<const char *>(s) - start);
+  std::memcpy(buffer, start, plain);
+  char *o = buffer + plain;
+  while (true) {
+    if (s >= end) {
+      ps.at = ps.end;
+      return fail(ps, "json unterminated string");
+    }
+    const uint8_t c = *s;
+    if (c == '"') break;
+    if (c < 0x20) {
+      ps.at = reinterpret_cast<const char *>(s);
+      return fail(ps, "json control character in string");
+    }
+    if (c >= 0x80) {
+      const int32_t len = utf8_length(s, end);
+      if (len == 0) {
+        ps.at = reinterpret_cast<const char *>(s);
+        return fail(ps, "json invalid UTF-8");
+      }
+      std::memcpy(o, s, static_cast<size_t>(len));
+      o += len;
+      s += len;
+      continue;
+    }
+    if (c != '\\') {
+      *o++ = static_cast<char>(c);
+      ++s;
+      continue;
+    }
+    ps.at = reinterpret_cast<const char *>(s);
+    if (end - s < 2) return fail(ps, "json unterminated string");
+    const char e = static_cast<char>(s[1]);
+    s += 2;
+    switch (e) {
+      case '"':
+      case '\\':
+      case '/':
+        *o++ = e;
+        continue;
+      case 'b':
+        *o++ = '\b';
+        continue;
+      case 'f':
+        *o++ = '\f';
+        continue;
+      case 'n':
+        *o++ = '\n';
+        continue;
+      case 'r':
+        *o++ = '\r';
+        continue;
+      case 't':
+        *o++ = '\t';
+        continue;
+      case 'u':
+        break;
+      default:
+        return fail(ps, "json invalid escape");
+    }
+    uint32_t unit = 0;
+    if (!hex4(ps, reinterpret_cast<const char *>(s), &unit)) return fail(ps, "json invalid escape");
+    s += 4;
+    if (unit >= 0xDC00 && unit <= 0xDFFF) return fail(ps, "json unpaired surrogate");
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      uint32_t low = 0;
+      if (end - s < 6 || s[0] != '\\' || s[1] != 'u' ||
+          !hex4(ps, reinterpret_cast<const char *>(s + 2), &low) || low < 0xDC00 || low > 0xDFFF) {
+        return fail(ps, "json unpaired surrogate");
+      }
+      s += 6;
+      unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+    }
+    o = put_utf8(o, unit);
+  }
+  ps.at = reinterpret_cast<const char *>(s) + 1;
+  *out = text{buffer, static_cast<size_t>(o - buffer)};
+  return true;
+}
+
+// ---- skipping ----
+
+static bool skip_value(parser &ps);
+
+static bool skip_container(parser &ps, char close) {
+  if (ps.depth >= JSON_MAX_DEPTH) return fail(ps, "json nested too deeply");
+  ++ps.depth;
+  ++ps.at;
+  if (peek(ps) == close) {
+    ++ps.at;
+    --ps.depth;
+    return true;
+  }
+  while (true) {
+    if (close == '}') {
+      text key{};
+      if (!read_string(ps, &key) || !expect(ps, ':', "json expected ':'")) return false;
+    }
+    if (!skip_value(ps)) return false;
+    const char c = peek(ps);
+    if (c == ',') {
+      ++ps.at;
+      continue;
+    }
+    if (c != close) return fail(ps, close == '}' ? "json expected ',' or '}'" : "json expected ',' or ']'");
+    ++ps.at;
+    --ps.depth;
+    return true;
+  }
+}
+
+// A number's text at ps.at, checked against the JSON grammar; ps.at moves
+// past it.
+static bool number_text(parser &ps, text *out) {
+  const char *s = ps.at;
+  const char *e = ps.end;
+  const char *p = s;
+  if (p < e && *p == '-') ++p;
+  if (p >= e || *p < '0' || *p > '9') return fail(ps, "json invalid number");
+  if (*p == '0') {
+    ++p;
+  } else {
+    while (p < e && *p >= '0' && *p <= '9') ++p;
+  }
+  if (p < e && *p == '.') {
+    ++p;
+    if (p >= e || *p < '0' || *p > '9') return fail(ps, "json invalid number");
+    while (p < e && *p >= '0' && *p <= '9') ++p;
+  }
+  if (p < e && (*p == 'e' || *p == 'E')) {
+    ++p;
+    if (p < e && (*p == '+' || *p == '-')) ++p;
+    if (p >= e || *p < '0' || *p > '9') return fail(ps, "json invalid number");
+    while (p < e && *p >= '0' && *p <= '9') ++p;
+  }
+  *out = text{s, static_cast<size_t>(p - s)};
+  ps.at = p;
+  return true;
+}
+
+static bool skip_value(parser &ps) {
+  text t{};
+  switch (peek(ps)) {
+    case '{':
+      return skip_container(ps, '}');
+    case '[':
+      return skip_container(ps, ']');
+    case '"':
+      return read_string(ps, &t);
+    case 't':
+      return literal(ps, "true", 4);
+    case 'f':
+      return literal(ps, "false", 5);
+    case 'n':
+      return literal(ps, "null", 4);
+    case '\0':
+      return fail(ps, "json unexpected end of input");
+    default:
+      return number_text(ps, &t);
+  }
+}
+
+// ---- numbers ----
+
+// The digits of a JSON number text (or a string's content checked the same
+// way) as an integer, exact when the text has no fraction or exponent, else
+// through a double that must be integral. False when it is not an integer
+// or lies outside [min, max] (as int64) / [0, umax] (unsigned).
+struct integer_value {
+  bool negative;
+  uint64_t magnitude;
+};
+
+static bool is_json_number(const char *s, size_t n) {
+  parser tmp{};
+  tmp.at = s;
+  tmp.end = s + n;
+  text t{};
+  return number_text(tmp, &t) && t.n == n;
+}
+
+// The double a number text reads as (n bytes, not zero-terminated).
+static double read_real(const char *s, size_t n) {
+  char fixed[64];
+  char *copy = fixed;
+  if (n >= sizeof fixed) copy = static_cast<char *>(_zelM_malloc(n + 1));
+  std::memcpy(copy, s, n);
+  copy[n] = '\0';
+  const double v = _zelN_read_double(copy, nullptr);
+  if (copy != fixed) _zelM_free(copy);
+  return v;
+}
+
+static bool read_integer(const char *s, size_t n, integer_value *out) {
+  if (!is_json_number(s, n)) return false;
+  bool plain = true;
+  for (size_t i = 0; i < n; ++i) {
+    if (s[i] == '.' || s[i] == 'e' || s[i] == 'E') plain = false;
+  }
+  out->negative = s[0] == '-';
+  if (plain) {
+    uint64_t v = 0;
+    for (size_t i = out->negative ? 1 : 0; i < n; ++i) {
+      const auto d = static_cast<uint64_t>(s[i] - '0');
+      if (v > (UINT64_MAX - d) / 10) return false;
+      v = v * 10 + d;
+    }
+    out->magnitude = v;
+    return true;
+  }
+  const double d = read_real(s, n);
+  if (!(d == std::floor(d)) || std::fabs(d) >= 18446744073709551616.0) return false;
+  out->negative = d < 0;
+  out->magnitude = static_cast<uint64_t>(std::fabs(d));
+  return true;
+}
+
+// ---- fields ----
+
+static bool parse_message(parser &ps, zel_wmessage *writer, bool any_fields);
+static bool parse_special(parser &ps, zel_wmessage *writer, uint8_t kind);
+
+static inline const char *name_of(const field_def *field) { return field->name; }
+
+// The value of a number field from JSON `null`-free input: a number or a
+// string holding one; for reals also "NaN", "Infinity", "-Infinity".
+static bool set_number(parser &ps, zel_wmessage *writer, const field_def *field) {
+  const field_type_info &info = _zelV_type_info(field->type);
+  text t{};
+  const char c = peek(ps);
+  const char *at = ps.at;
+  bool quoted = false;
+  if (c == '"') {
+    if (!read_string(ps, &t)) return false;
+    quoted = true;
+  } else if (c == '-' || (c >= '0' && c <= '9')) {
+    if (!number_text(ps, &t)) return false;
+  } else {
+    return fail(ps, "json expected a number");
+  }
+  const char *after = ps.at;
+  ps.at = at;  // failures below point at the value
+  if (info.view == VIEW_REAL) {
+    double v = 0;
+    if (quoted && t.n == 3 && std::memcmp(t.p, "NaN", 3) == 0) {
+      v = std::nan("");
+    } else if (quoted && t.n == 8 && std::memcmp(t.p, "Infinity", 8) == 0) {
+      v = HUGE_VAL;
+    } else if (quoted && t.n == 9 && std::memcmp(t.p, "-Infinity", 9) == 0) {
+      v = -HUGE_VAL;
+    } else {
+      if (quoted && !is_json_number(t.p, t.n)) return fail(ps, "json invalid number");
+      v = read_real(t.p, t.n);
+      if (std::isinf(v)) return fail(ps, "json number out of range");
+      if (info.form == FORM_FLOAT && std::isinf(static_cast<float>(v)))
+        return fail(ps, "json number out of range");
+    }
+    ps.at = after;
+    if (zel_wmessage_real(writer, name_of(field), v) != 0) return fail(ps, "json write failed");
+    return true;
+  }
+  integer_value iv{};
+  if (!read_integer(t.p, t.n, &iv)) return fail(ps, "json expected an integer");
+  uint64_t u = iv.magnitude;
+  switch (info.range) {
+    case RANGE_INT32:
+      if (iv.negative ? u > 0x80000000u : u > 0x7FFFFFFFu)
+        return fail(ps, "json integer out of range");
+      break;
+    case RANGE_UINT32:
+      if ((iv.negative && u != 0) || u > 0xFFFFFFFFu) return fail(ps, "json integer out of range");
+      break;
+    case RANGE_INT64:
+      if (iv.negative ? u > (uint64_t{1} << 63) : u > INT64_MAX)
+        return fail(ps, "json integer out of range");
+      break;
+    default:
+      if (iv.negative && u != 0) return fail(ps, "json integer out of range");
+  }
+  if (iv.negative) u = 0 - u;
+  ps.at = after;
+  if (zel_wmessage_integer(writer, name_of(field), static_cast<uint32_t>(u),
+                           static_cast<uint32_t>(u >> 32)) != 0) {
+    return fail(ps, "json write failed");
+  }
+  return true;
+}
+
+// Decodes standard or URL-safe base64, padded or not, into the scratch
+// buffer.
+static bool decode_base64(parser &ps, text in, text *out) {
+  static constexpr auto VALUES = [] {
+    struct table {
+      int8_t v[256];
+    } t{};
+    for (auto &x : t.v) x = -1;
+    const char *alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int8_t i = 0; i < 62; ++i) t.v[static_cast<uint8_t>(alphabet[i])] = i;
+    t.v['+'] = t.v['-'] = 62;
+    t.v['/'] = t.v['_'] = 63;
+    return t;
+  }();
+  size_t n = in.n;
+  if (n > 0 && in.p[n - 1] == '=') --n;
+  if (n > 0 && in.p[n - 1] == '=') --n;
+  if (n % 4 == 1 || (n != in.n && in.n % 4 != 0)) return fail(ps, "json invalid base64");
+  // A string that had escapes lies in the scratch buffer already: it is
+  // decoded in place, the writing never overtaking the reading (3 bytes out
+  // per 4 in). Any other is decoded into the scratch buffer.
+  const char *src = in.p;
+  const bool in_place =
+      ps.scratch != nullptr && src >= ps.scratch && src < ps.scratch + ps.scratch_size;
+  char *o = in_place ? const_cast<char *>(src) : scratch(ps, n);
+  size_t w = 0;
+  uint32_t acc = 0;
+  int32_t bits = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const int8_t v = VALUES.v[static_cast<uint8_t>(src[i])];
+    if (v < 0) return fail(ps, "json invalid base64");
+    acc = acc << 6 | static_cast<uint32_t>(v);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      o[w++] = static_cast<char>(acc >> bits & 0xFF);
+    }
+  }
+  *out = text{o, w};
+  return true;
+}
+
+// Sets a string or bytes field from a JSON string.
+static bool set_text(parser &ps, zel_wmessage *writer, const field_def *field) {
+  text t{};
+  const char *at = ps.at;
+  if (!read_string(ps, &t)) return false;
+  if (field->type == TYPE_BYTES) {
+    const char *after = ps.at;
+    ps.at = at;
+    if (!decode_base64(ps, t, &t)) return false;
+    ps.at = after;
+  }
+  if (t.n > INT32_MAX) return fail(ps, "json string too long");
+  const int32_t r = t.n == 0 ? zel_wmessage_string(writer, name_of(field), "", 0)
+                             : zel_wmessage_string(writer, name_of(field), t.p,
+                                                   static_cast<int32_t>(t.n));
+  if (r != 0) return fail(ps, "json write failed");
+  return true;
+}
+
+// The number of the enum value named by t, or false.
+static bool enum_value(const enum_def *def, text t, int32_t *number) {
+  if (def == nullptr) return false;
+  for (int32_t i = 0; i < def->value_count; ++i) {
+    const char *name = static_cast<const char *>(def->values[i].pointer);
+    if (std::strlen(name) == t.n && std::memcmp(name, t.p, t.n) == 0) {
+      *number = def->values[i].id;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Sets an enum field from a value name or a number. *skipped is set when
+// the name is unknown and unknown values are ignored.
+static bool set_enum(parser &ps, zel_wmessage *writer, const field_def *field, bool *skipped) {
+  const char *at = ps.at;
+  int32_t number = 0;
+  if (peek(ps) == '"') {
+    text t{};
+    if (!read_string(ps, &t)) return false;
+    if (!enum_value(field->enum_type, t, &number)) {
+      if ((ps.options & ZEL_JSON_IGNORE_UNKNOWN) != 0) {
+        *skipped = true;
+        return true;
+      }
+      ps.at = at;
+      return fail(ps, "json unknown enum value");
+    }
+  } else {
+    text t{};
+    const char c = peek(ps);
+    if (c != '-' && (c < '0' || c > '9')) return fail(ps, "json expected an enum value");
+    if (!number_text(ps, &t)) return false;
+    integer_value iv{};
+    if (!read_integer(t.p, t.n, &iv) ||
+        (iv.negative ? iv.magnitude > 0x80000000u : iv.magnitude > 0x7FFFFFFFu)) {
+      ps.at = at;
+      return fail(ps, "json enum number out of range");
+    }
+    number = static_cast<int32_t>(iv.negative ? 0 - iv.magnitude : iv.magnitude);
+  }
+  if (zel_wmessage_integer(writer, name_of(field), static_cast<uint32_t>(number),
+                           number < 0 ? 0xFFFFFFFFu : 0) != 0) {
+    return fail(ps, "json write failed");
+  }
+  return true;
+}
+
+static bool set_bool(parser &ps, zel_wmessage *writer, const field_def *field) {
+  const char c = peek(ps);
+  bool v = false;
+  if (c == 't') {
+    if (!literal(ps, "true", 4)) return false;
+    v = true;
+  } else if (c == 'f') {
+    if (!literal(ps, "false", 5)) return false;
+  } else {
+    return fail(ps, "json expected true or false");
+  }
+  if (zel_wmessage_integer(writer, name_of(field), v ? 1 : 0, 0) != 0)
+    return fail(ps, "json write failed");
+  return true;
+}
+
+// One value (not null, not an array of a repeated field) of `field`.
+static bool parse_value(parser &ps, zel_wmessage *writer, const field_def *field, bool *skipped) {
+  switch (field->type) {
+    case TYPE_MESSAGE: {
+      if (field->message_type == nullptr) return fail(ps, "json field of an unregistered type");
+      zel_wmessage *child = zel_wmessage_message(writer, name_of(field));
+      if (child == nullptr) return fail(ps, "json write failed");
+      const uint8_t kind = _zelJ_wkt(field->message_type);
+      return kind == WKT_NONE ? parse_message(ps, child, false) : parse_special(ps, child, kind);
+    }
+    case TYPE_STRING:
+    case TYPE_BYTES:
+      return set_text(ps, writer, field);
+    case TYPE_ENUM:
+      return set_enum(ps, writer, field, skipped);
+    case TYPE_BOOL:
+      return set_bool(ps, writer, field);
+    case TYPE_GROUP:
+      return fail(ps, "json group fields are not supported");
+    default:
+      return set_number(ps, writer, field);
+  }
+}
+
+// True for a field whose JSON null is a value: google.protobuf.Value (null)
+// and the NullValue enum.
+static bool takes_null(const field_def *field) {
+  if (field->type == TYPE_ENUM) return _zelJ_is_null_enum(field->enum_type);
+  return field->type == TYPE_MESSAGE && field->message_type != nullptr &&
+         _zelJ_wkt(field->message_type) == WKT_VALUE;
+}
+
+// null as the value of `field`: NullValue's 0, or a Value holding null.
+static bool set_null(parser &ps, zel_wmessage *writer, const field_def *field) {
+  if (!literal(ps, "null", 4)) return false;
+  if (field->type == TYPE_ENUM) {
+    if (zel_wmessage_integer(writer, name_of(field), 0, 0) != 0) return fail(ps, "json write failed");
+    return true;
+  }
+  zel_wmessage *child = zel_wmessage_message(writer, name_of(field));
+  if (child == nullptr || zel_wmessage_integer(child, "null_value", 0, 0) != 0)
+    return fail(ps, "json write failed");
+  return true;
+}
+
+static bool open_container(parser &ps, char open, const char *message) {
+  if (peek(ps) != open) return fail(ps, message);
+  if (ps.depth >= JSON_MAX_DEPTH) return fail(ps, "json nested too deeply");
+  ++ps.depth;
+  ++ps.at;
+  return true;
+}
+
+// After a member or element: true with *more when a ',' follows, true
+// without when the container closes.
+static bool next_member(parser &ps, char close, bool *more) {
+  const char c = peek(ps);
+  if (c == ',') {
+    ++ps.at;
+    *more = true;
+    return true;
+  }
+  if (c != close) return fail(ps, close == '}' ? "json expected ',' or '}'" : "json expected ',' or ']'");
+  ++ps.at;
+  --ps.depth;
+  *more = false;
+  return true;
+}
+
+// A map key text as the value of the entry's key field.
+static bool set_map_key(parser &ps, zel_wmessage *entry, const field_def *key, text t) {
+  if (key->type == TYPE_STRING) {
+    const int32_t r = t.n == 0 ? zel_wmessage_string(entry, "key", "", 0)
+                               : zel_wmessage_string(entry, "key", t.p, static_cast<int32_t>(t.n));
+    return r == 0 || fail(ps, "json write failed");
+  }
+  if (key->type == TYPE_BOOL) {
+    const bool yes = t.n == 4 && std::memcmp(t.p, "true", 4) == 0;
+    if (!yes && !(t.n == 5 && std::memcmp(t.p, "false", 5) == 0))
+      return fail(ps, "json invalid map key");
+    return zel_wmessage_integer(entry, "key", yes ? 1 : 0, 0) == 0 || fail(ps, "json write failed");
+  }
+  // An integer key: the text must be a plain decimal integer.
+  integer_value iv{};
+  bool plain = t.n > 0;
+  for (size_t i = 0; i < t.n; ++i) {
+    if (!((t.p[i] >= '0' && t.p[i] <= '9') || (i == 0 && t.p[i] == '-'))) plain = false;
+  }
+  if (!plain || !read_integer(t.p, t.n, &iv)) return fail(ps, "json invalid map key");
+  const uint8_t range = _zelV_type_info(key->type).range;
+  const uint64_t u = iv.magnitude;
+  const bool fits = range == RANGE_INT32    ? (iv.negative ? u <= 0x80000000u : u <= 0x7FFFFFFFu)
+                    : range == RANGE_UINT32 ? (!iv.negative && u <= 0xFFFFFFFFu)
+                    : range == RANGE_INT64  ? (iv.negative ? u <= (uint64_t{1} << 63) : u <= INT64_MAX)
+                                            : !iv.negative;
+  if (!fits) return fail(ps, "json invalid map key");
+  const uint64_t v = iv.negative ? 0 - u : u;
+  return zel_wmessage_integer(entry, "key", static_cast<uint32_t>(v),
+                              static_cast<uint32_t>(v >> 32)) == 0 ||
+         fail(ps, "json write failed");
+}
+
+static bool parse_map(parser &ps, zel_wmessage *writer, const field_def *field,
+                      const field_def *key, const field_def *value) {
+  if (!open_container(ps, '{', "json expected an object for a map")) return false;
+  if (peek(ps) == '}') {
+    ++ps.at;
+    --ps.depth;
+    return true;
+  }
+  for (bool more = true; more;) {
+    const char *at = ps.at;
+    text t{};
+    if (!read_string(ps, &t)) return false;
+    zel_wmessage *entry = zel_wmessage_message(writer, name_of(field));
+    if (entry == nullptr) return fail(ps, "json write failed");
+    const char *after = ps.at;
+    ps.at = at;
+    if (!set_map_key(ps, entry, key, t)) return false;
+    ps.at = after;
+    if (!expect(ps, ':', "json expected ':'")) return false;
+    bool skipped = false;
+    if (peek(ps) == 'n' && !takes_null(value)) return fail(ps, "json null map value");
+    if (peek(ps) == 'n') {
+      if (!set_null(ps, entry, value)) return false;
+    } else if (!parse_value(ps, entry, value, &skipped)) {
+      return false;
+    }
+    if (!next_member(ps, '}', &more)) return false;
+  }
+  return true;
+}
+
+static bool parse_array(parser &ps, zel_wmessage *writer, const field_def *field) {
+  if (!open_container(ps, '[', "json expected an array")) return false;
+  if (peek(ps) == ']') {
+    ++ps.at;
+    --ps.depth;
+    return true;
+  }
+  for (bool more = true; more;) {
+    bool skipped = false;
+    if (peek(ps) == 'n') {
+      if (!takes_null(field)) return fail(ps, "json null in an array");
+      if (!set_null(ps, writer, field)) return false;
+    } else if (!parse_value(ps, writer, field, &skipped)) {
+      return false;
+    }
+    if (!next_member(ps, ']', &more)) return false;
+  }
+  return true;
+}
+
+// The value of a member whose field is known.
+static bool parse_field(parser &ps, zel_wmessage *writer, const field_def *field) {
+  const char c = peek(ps);
+  if (c == 'n' && !takes_null(field)) return literal(ps, "null", 4);
+  if (_zelP_is_repeated(field->label)) {
+    if (c == 'n') return literal(ps, "null", 4);
+    const field_def *key = nullptr;
+    const field_def *value = nullptr;
+    if (_zelJ_map_entry(writer->type, field, &key, &value))
+      return parse_map(ps, writer, field, key, value);
+    return parse_array(ps, writer, field);
+  }
+  if (c == 'n') return set_null(ps, writer, field);
+  bool skipped = false;
+  return parse_value(ps, writer, field, &skipped);
+}
+
+// ---- keys ----
+
+// True when `name` (a proto field name) has the JSON name of t's bytes.
+static bool json_name_is(const char *name, text t) {
+  size_t i = 0;
+  bool raise = false;
+  for (const char *c = name; *c != '\0'; ++c) {
+    if (*c == '_') {
+      raise = true;
+      continue;
+    }
+    const char want = raise && *c >= 'a' && *c <= 'z' ? static_cast<char>(*c - 'a' + 'A') : *c;
+    if (i >= t.n || t.p[i] != want) return false;
+    ++i;
+    raise = false;
+  }
+  return i == t.n;
+}
+
+static bool proto_name_is(const char *name, text t) {
+  return std::strncmp(name, t.p, t.n) == 0 && name[t.n] == '\0';
+}
+
+// The field a key names: its JSON name, its proto name, or for an
+// extension "[full.name]". `*next` is the index in number order to try
+// first (JSON printed in field order names the fields one after another).
+static const field_def *find_field(const message_def *type, text t, int32_t *next) {
+  const int32_t count = type->field_count;
+  const int32_t guess = *next;
+  if (guess < count) {
+    const auto *field = static_cast<const field_def *>(type->sorted_fields[guess].pointer);
+    if (json_name_is(field->name, t)) {
+      *next = guess + 1;
+      return field;
+    }
+  }
+  if (t.n >= 3 && t.p[0] == '[' && t.p[t.n - 1] == ']') {
+    t = text{t.p + 1, t.n - 2};
+    for (int32_t i = 0; i < count; ++i) {
+      const auto *field = static_cast<const field_def *>(type->sorted_fields[i].pointer);
+      if (std::strchr(field->name, '.') != nullptr && proto_name_is(field->name, t)) return field;
+    }
+    return nullptr;
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    const auto *field = static_cast<const field_def *>(type->sorted_fields[i].pointer);
+    if (std::strchr(field->name, '.') != nullptr) continue;
+    if (json_name_is(field->name, t) || proto_name_is(field->name, t)) {
+      *next = i + 1;
+      return field;
+    }
+  }
+  return nullptr;
+}
+
+// ---- messages ----
+
+// Which fields (by slot) and oneofs an object has set, to refuse a second
+// value for either.
+struct seen_set {
+  uint64_t fixed[8];
+  uint64_t *bits;
+  int32_t oneof_base;
+};
+
+static void seen_open(seen_set *seen, const message_def *type) {
+  const auto total = static_cast<size_t>(type->slot_count) * 2 + 1;
+  const size_t words = (total + 63) / 64;
+  seen->bits = words <= 8 ? seen->fixed : static_cast<uint64_t *>(_zelM_malloc(words * 8));
+  std::memset(seen->bits, 0, words * 8);
+  seen->oneof_base = type->slot_count;
+}
+
+static void seen_close(seen_set *seen) {
+  if (seen->bits != seen->fixed) _zelM_free(seen->bits);
+}
+
+// Marks bit i; false when it was set already.
+static bool seen_mark(seen_set *seen, int32_t i) {
+  uint64_t &word = seen->bits[static_cast<uint32_t>(i) / 64];
+  const uint64_t bit = uint64_t{1} << (static_cast<uint32_t>(i) % 64);
+  if ((word & bit) != 0) return false;
+  word |= bit;
+  return true;
+}
+
+// The members of an object (after its "{"), up to and with its "}". An
+// Any's fields skip its "@type" member (`any_fields`).
+static bool parse_members(parser &ps, zel_wmessage *writer, bool any_fields) {
+  const message_def *type = writer->type;
+  if (peek(ps) == '}') {
+    ++ps.at;
+    --ps.depth;
+    return true;
+  }
+  seen_set seen{};
+  seen_open(&seen, type);
+  int32_t next = 0;
+  bool ok = true;
+  for (bool more = true; more && ok;) {
+    const char *at = ps.at;
+    text key{};
+    if (!read_string(ps, &key) || !expect(ps, ':', "json expected ':'")) {
+      ok = false;
+      break;
+    }
+    if (any_fields && key.n == 5 && std::memcmp(key.p, "@type", 5) == 0) {
+      ok = skip_value(ps) && next_member(ps, '}', &more);
+      continue;
+    }
+    const field_def *field = find_field(type, key, &next);
+    if (field == nullptr) {
+      if ((ps.options & ZEL_JSON_IGNORE_UNKNOWN) == 0) {
+        ps.at = at;
+        ok = fail(ps, "json unknown field");
+        break;
+      }
+      ok = skip_value(ps) && next_member(ps, '}', &more);
+      continue;
+    }
+    if (!seen_mark(&seen, field->slot)) {
+      ps.at = at;
+      ok = fail(ps, "json duplicate field");
+      break;
+    }
+    // A oneof takes one member; a null one does not count.
+    if (field->oneof_index >= 0 && peek(ps) != 'n' &&
+        !seen_mark(&seen, seen.oneof_base + field->oneof_index)) {
+      ps.at = at;
+      ok = fail(ps, "json second member of a oneof");
+      break;
+    }
+    ps.path[ps.depth] = field->name;
+    ps.path[ps.depth + 1] = nullptr;
+    ok = parse_field(ps, writer, field) && next_member(ps, '}', &more);
+  }
+  seen_close(&seen);
+  return ok;
+}
+
+static bool parse_message(parser &ps, zel_wmessage *writer, bool any_fields) {
+  if (!open_container(ps, '{', "json expected an object")) return false;
+  return parse_members(ps, writer, any_fields);
+}
+
+// ---- well-known types ----
+
+static bool set_int(parser &ps, zel_wmessage *writer, const char *key, int64_t v) {
+  const auto u = static_cast<uint64_t>(v);
+  if (zel_wmessage_integer(writer, key, static_cast<uint32_t>(u), static_cast<uint32_t>(u >> 32)) !=
+      0) {
+    return fail(ps, "json write failed");
+  }
+  return true;
+}
+
+// `count` decimal digits at s.
+static bool digits_at(const char *s, size_t n, size_t at, size_t count, int64_t *out) {
+  if (at + count > n) return false;
+  int64_t v = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const char c = s[at + i];
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  *out = v;
+  return true;
+}
+
+// A fraction ".d{1,9}" at s[*at]: its value in nanoseconds.
+static bool fraction(const char *s, size_t n, size_t *at, int64_t *nanos) {
+  *nanos = 0;
+  if (*at >= n || s[*at] != '.') return true;
+  ++*at;
+  size_t count = 0;
+  int64_t v = 0;
+  while (*at < n && s[*at] >= '0' && s[*at] <= '9') {
+    if (++count > 9) return false;
+    v = v * 10 + (s[(*at)++] - '0');
+  }
+  if (count == 0) return false;
+  for (size_t i = count; i < 9; ++i) v *= 10;
+  *nanos = v;
+  return true;
+}
+
+static bool parse_timestamp(parser &ps, zel_wmessage *writer) {
+  const char *at = ps.at;
+  text t{};
+  if (!read_string(ps, &t)) return false;
+  const char *after = ps.at;
+  ps.at = at;
+  const char *s = t.p;
+  const size_t n = t.n;
+  int64_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, nanos = 0;
+  if (n < 20 || !digits_at(s, n, 0, 4, &year) || s[4] != '-' || !digits_at(s, n, 5, 2, &month) ||
+      s[7] != '-' || !digits_at(s, n, 8, 2, &day) || s[10] != 'T' ||
+      !digits_at(s, n, 11, 2, &hour) || s[13] != ':' || !digits_at(s, n, 14, 2, &minute) ||
+      s[16] != ':' || !digits_at(s, n, 17, 2, &second)) {
+    return fail(ps, "json invalid timestamp");
+  }
+  size_t i = 19;
+  if (!fraction(s, n, &i, &nanos)) return fail(ps, "json invalid timestamp");
+  int64_t offset = 0;
+  if (i < n && s[i] == 'Z') {
+    ++i;
+  } else if (i < n && (s[i] == '+' || s[i] == '-')) {
+    int64_t oh = 0, om = 0;
+    if (!digits_at(s, n, i + 1, 2, &oh) || i + 3 >= n || s[i + 3] != ':' ||
+        !digits_at(s, n, i + 4, 2, &om) || oh > 23 || om > 59) {
+      return fail(ps, "json invalid timestamp");
+    }
+    offset = (oh * 60 + om) * 60 * (s[i] == '+' ? 1 : -1);
+    i += 6;
+  } else {
+    return fail(ps, "json invalid timestamp");
+  }
+  static constexpr int32_t DAYS[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  if (i != n || year < 1 || month < 1 || month > 12 || day < 1 || day > DAYS[month - 1] ||
+      (month == 2 && day == 29 && !leap) || hour > 23 || minute > 59 || second > 59) {
+    return fail(ps, "json invalid timestamp");
+  }
+  const int64_t seconds =
+      _zelJ_days_from_civil(year, static_cast<int32_t>(month), static_cast<int32_t>(day)) * 86400 +
+      hour * 3600 + minute * 60 + second - offset;
+  if (seconds < JSON_TIMESTAMP_MIN || seconds > JSON_TIMESTAMP_MAX)
+    return fail(ps, "json timestamp out of range");
+  ps.at = after;
+  return set_int(ps, writer, "seconds", seconds) && set_int(ps, writer, "nanos", nanos);
+}
+
+static bool parse_duration(parser &ps, zel_wmessage *writer) {
+  const char *at = ps.at;
+  text t{};
+  if (!read_string(ps, &t)) return false;
+  const char *after = ps.at;
+  ps.at = at;
+  const char *s = t.p;
+  const size_t n = t.n;
+  size_t i = 0;
+  const bool negative = n > 0 && s[0] == '-';
+  if (negative) ++i;
+  int64_t seconds = 0;
+  size_t digits = 0;
+  while (i < n && s[i] >= '0' && s[i] <= '9') {
+    if (++digits > 12) return fail(ps, "json duration out of range");
+    seconds = seconds * 10 + (s[i++] - '0');
+  }
+  int64_t nanos = 0;
+  if (digits == 0 || !fraction(s, n, &i, &nanos) || i + 1 != n || s[i] != 's')
+    return fail(ps, "json invalid duration");
+  if (seconds > JSON_DURATION_MAX) return fail(ps, "json duration out of range");
+  if (negative) {
+    seconds = -seconds;
+    nanos = -nanos;
+  }
+  ps.at = after;
+  return set_int(ps, writer, "seconds", seconds) && set_int(ps, writer, "nanos", nanos);
+}
+
+// "a.bC,d" -> paths "a.b_c" and "d".
+static bool parse_field_mask(parser &ps, zel_wmessage *writer) {
+  const char *at = ps.at;
+  text t{};
+  if (!read_string(ps, &t)) return false;
+  const char *after = ps.at;
+  ps.at = at;
+  // The snake_case paths take at most twice the bytes; t may lie in the
+  // scratch buffer, so the paths are built in a block of their own.
+  auto *out = static_cast<char *>(_zelM_malloc(t.n * 2 + 1));
+  size_t start = 0;
+  size_t o = 0;
+  bool ok = true;
+  for (size_t i = 0; i <= t.n && ok; ++i) {
+    if (i == t.n || t.p[i] == ',') {
+      if (i == t.n && t.n == 0) break;
+      const int32_t r = o == start
+                            ? zel_wmessage_string(writer, "paths", "", 0)
+                            : zel_wmessage_string(writer, "paths", out + start,
+                                                  static_cast<int32_t>(o - start));
+      if (r != 0) ok = fail(ps, "json write failed");
+      start = o;
+      continue;
+    }
+    const char c = t.p[i];
+    if (c == '_') {
+      ok = fail(ps, "json invalid field mask");
+    } else if (c >= 'A' && c <= 'Z') {
+      out[o++] = '_';
+      out[o++] = static_cast<char>(c - 'A' + 'a');
+    } else {
+      out[o++] = c;
+    }
+  }
+  _zelM_free(out);
+  if (ok) ps.at = after;
+  return ok;
+}
+
+static bool parse_json_value(parser &ps, zel_wmessage *writer);
+
+static bool parse_struct(parser &ps, zel_wmessage *writer) {
+  if (!open_container(ps, '{', "json expected an object")) return false;
+  if (peek(ps) == '}') {
+    ++ps.at;
+    --ps.depth;
+    return true;
+  }
+  for (bool more = true; more;) {
+    text t{};
+    if (!read_string(ps, &t)) return false;
+    zel_wmessage *entry = zel_wmessage_message(writer, "fields");
+    if (entry == nullptr) return fail(ps, "json write failed");
+    const int32_t r = t.n == 0 ? zel_wmessage_string(entry, "key", "", 0)
+                               : zel_wmessage_string(entry, "key", t.p, static_cast<int32_t>(t.n));
+    if (r != 0) return fail(ps, "json write failed");
+    if (!expect(ps, ':', "json expected ':'")) return false;
+    zel_wmessage *value = zel_wmessage_message(entry, "value");
+    if (value == nullptr) return fail(ps, "json write failed");
+    if (!parse_json_value(ps, value) || !next_member(ps, '}', &more)) return false;
+  }
+  return true;
+}
+
+static bool parse_list_value(parser &ps, zel_wmessage *writer) {
+  if (!open_container(ps, '[', "json expected an array")) return false;
+  if (peek(ps) == ']') {
+    ++ps.at;
+    --ps.depth;
+    return true;
+  }
+  for (bool more = true; more;) {
+    zel_wmessage *value = zel_wmessage_message(writer, "values");
+    if (value == nullptr) return fail(ps, "json write failed");
+    if (!parse_json_value(ps, value) || !next_member(ps, ']', &more)) return false;
+  }
+  return true;
+}
+
+// Any JSON value as a google.protobuf.Value.
+static bool parse_json_value(parser &ps, zel_wmessage *writer) {
+  text t{};
+  switch (peek(ps)) {
+    case 'n':
+      return literal(ps, "null", 4) && set_int(ps, writer, "null_value", 0);
+    case 't':
+      return literal(ps, "true", 4) && set_int(ps, writer, "bool_value", 1);
+    case 'f':
+      return literal(ps, "false", 5) && set_int(ps, writer, "bool_value", 0);
+    case '"':
+      if (!read_string(ps, &t)) return false;
+      if ((t.n == 0 ? zel_wmessage_string(writer, "string_value", "", 0)
+                    : zel_wmessage_string(writer, "string_value", t.p,
+                                          static_cast<int32_t>(t.n))) != 0) {
+        return fail(ps, "json write failed");
+      }
+      return true;
+    case '{': {
+      zel_wmessage *child = zel_wmessage_message(writer, "struct_value");
+      return child != nullptr ? parse_struct(ps, child) : fail(ps, "json write failed");
+    }
+    case '[': {
+      zel_wmessage *child = zel_wmessage_message(writer, "list_value");
+      return child != nullptr ? parse_list_value(ps, child) : fail(ps, "json write failed");
+    }
+    case '\0':
+      return fail(ps, "json unexpected end of input");
+    default: {
+      const char *at = ps.at;
+      if (!number_text(ps, &t)) return false;
+      const double v = read_real(t.p, t.n);
+      if (std::isinf(v)) {
+        ps.at = at;
+        return fail(ps, "json number out of range");
+      }
+      if (zel_wmessage_real(writer, "number_value", v) != 0) return fail(ps, "json write failed");
+      return true;
+    }
+  }
+}
+
+// An Any: "@type" is found first wherever it stands in the object, then the
+// object is read as the named type (or its "value" member, for a well-known
+// type with a form of its own), into a writer of its own whose bytes become
+// the Any's value.
+static bool parse_any(parser &ps, zel_wmessage *writer) {
+  if (!open_container(ps, '{', "json expected an object")) return false;
+  const char *members = ps.at;
+  const int32_t depth = ps.depth;
+  if (peek(ps) == '}') {
+    ++ps.at;
+    --ps.depth;
+    return true;
+  }
+  // The first pass: find "@type" among the members.
+  char *url = nullptr;
+  size_t url_len = 0;
+  for (bool more = true; more;) {
+    text key{};
+    if (!read_string(ps, &key) || !expect(ps, ':', "json expected ':'")) return false;
+    if (key.n == 5 && std::memcmp(key.p, "@type", 5) == 0 && url == nullptr) {
+      text t{};
+      if (!read_string(ps, &t)) return false;
+      url = static_cast<char *>(_zelM_malloc(t.n + 1));
+      std::memcpy(url, t.p, t.n);
+      url[t.n] = '\0';
+      url_len = t.n;
+    } else if (!skip_value(ps)) {
+      _zelM_free(url);
+      return false;
+    }
+    if (!next_member(ps, '}', &more)) {
+      _zelM_free(url);
+      return false;
+    }
+  }
+  const char *after = ps.at;
+  ps.at = members;
+  ps.depth = depth;
+  if (url == nullptr) return fail(ps, "json Any without @type");
+  const char *name = url;
+  for (size_t i = 0; i < url_len; ++i) {
+    if (url[i] == '/') name = url + i + 1;
+  }
+  bool ok = true;
+  message_def *type = name != url ? _zelP_get_message(ps.registry, name) : nullptr;
+  zel_wmessage *inner = type != nullptr ? zel_wmessage_new(ps.registry, name) : nullptr;
+  if (name == url) {
+    ok = fail(ps, "json Any type URL without a type name");
+  } else if (inner == nullptr) {
+    ok = fail(ps, "json Any type not registered");
+  } else {
+    const uint8_t kind = _zelJ_wkt(type);
+    if (kind == WKT_NONE) {
+      ok = parse_members(ps, inner, true);
+    } else {
+      // {"@type": ..., "value": <the type's form>}
+      bool have_value = false;
+      for (bool more = true; more && ok;) {
+        text key{};
+        ok = read_string(ps, &key) && expect(ps, ':', "json expected ':'");
+        if (!ok) break;
+        if (key.n == 5 && std::memcmp(key.p, "@type", 5) == 0) {
+          ok = skip_value(ps);
+        } else if (key.n == 5 && std::memcmp(key.p, "value", 5) == 0 && !have_value) {
+          have_value = true;
+          ok = parse_special(ps, inner, kind);
+        } else {
+          ok = fail(ps, "json unknown field in Any");
+        }
+        ok = ok && next_member(ps, '}', &more);
+      }
+      if (ok && !have_value && kind != WKT_EMPTY) ok = fail(ps, "json Any without value");
+    }
+  }
+  if (ok) {
+    zel_slice bytes{};
+    zel_wmessage_buffer(inner, &bytes);
+    ok = zel_wmessage_string(writer, "type_url", url, static_cast<int32_t>(url_len)) == 0 &&
+         (bytes.len == 0 || zel_wmessage_string(writer, "value", bytes.buffer, bytes.len) == 0);
+    if (!ok) fail(ps, "json write failed");
+    ps.at = after;
+  }
+  zel_wmessage_delete(inner);
+  _zelM_free(url);
+  return ok;
+}
+
+static bool parse_special(parser &ps, zel_wmessage *writer, uint8_t kind) {
+  const field_def *field = nullptr;
+  switch (kind) {
+    case WKT_ANY:
+      return parse_any(ps, writer);
+    case WKT_TIMESTAMP:
+      return parse_timestamp(ps, writer);
+    case WKT_DURATION:
+      return parse_duration(ps, writer);
+    case WKT_FIELD_MASK:
+      return parse_field_mask(ps, writer);
+    case WKT_STRUCT:
+      return parse_struct(ps, writer);
+    case WKT_VALUE:
+      return parse_json_value(ps, writer);
+    case WKT_LIST_VALUE:
+      return parse_list_value(ps, writer);
+    case WKT_EMPTY:
+      return parse_message(ps, writer, false);
+    default:
+      // A wrapper: the bare value of its field 1.
+      field = _zelP_field_by_number(writer->type, 1);
+      if (field == nullptr || _zelP_is_repeated(field->label) || field->type == TYPE_MESSAGE)
+        return fail(ps, "json bad wrapper type");
+      if (peek(ps) == 'n') return fail(ps, "json null wrapper value");
+      bool skipped = false;
+      return parse_value(ps, writer, field, &skipped);
+  }
+}
+
+// ---- the call ----
+
+// Line and column (both from 1) of a position, counted in bytes.
+static void line_column(const char *begin, const char *at, int64_t *line, int64_t *column) {
+  *line = 1;
+  const char *line_start = begin;
+  for (const char *c = begin; c < at; ++c) {
+    if (*c == '\n') {
+      ++*line;
+      line_start = c + 1;
+    }
+  }
+  *column = at - line_start + 1;
+}
+
+int32_t zel_wmessage_json(zel_wmessage *writer, const zel_slice *json, uint32_t options) {
+  if (writer == nullptr) return -1;
+  zel_registry *registry = writer->type->registry;
+  if (json == nullptr || json->len < 0 || (json->len > 0 && json->buffer == nullptr))
+    return _zelP_error(registry, "json parse null input", -1);
+  if ((options & ~ZEL_JSON_IGNORE_UNKNOWN) != 0)
+    return _zelP_error(registry, "json parse bad option", -1);
+  parser ps{};
+  ps.begin = json->buffer;
+  ps.at = json->buffer;
+  ps.end = json->buffer + json->len;
+  ps.registry = registry;
+  ps.options = options;
+  const uint8_t kind = _zelJ_wkt(writer->type);
+  bool ok = kind == WKT_NONE ? parse_message(ps, writer, false) : parse_special(ps, writer, kind);
+  if (ok && peek(ps) != '\0') ok = fail(ps, "json trailing data");
+  _zelM_free(ps.scratch);
+  if (ok) return 0;
+  int64_t line = 0, column = 0;
+  const char *at = ps.error_at != nullptr ? ps.error_at : ps.at;
+  line_column(ps.begin, at, &line, &column);
+  // The path of fields the failure lies in.
+  char path[128];
+  size_t n = 0;
+  for (int32_t i = 1; i <= JSON_MAX_DEPTH && ps.path[i] != nullptr; ++i) {
+    const size_t len = std::strlen(ps.path[i]);
+    if (n + len + 2 >= sizeof path) break;
+    if (n > 0) path[n++] = '.';
+    std::memcpy(path + n, ps.path[i], len);
+    n += len;
+  }
+  path[n] = '\0';
+  _zelP_set_error_detail(registry, ps.error, "%s at line %lld, column %lld (byte %lld)%s%s",
+                         ps.error, static_cast<long long>(line), static_cast<long long>(column),
+                         static_cast<long long>(at - ps.begin), n > 0 ? ", field " : "", path);
+  return -1;
+}
