@@ -76,7 +76,9 @@ static char *scratch(parser &ps, size_t n) {
   if (n > ps.scratch_size) {
     size_t size = ps.scratch_size < 256 ? 256 : ps.scratch_size;
     while (size < n) size *= 2;
-    ps.scratch = static_cast<char *>(_zelM_realloc(ps.scratch, size));
+    // A first block is counted as taken; a grown one replaces it.
+    ps.scratch = static_cast<char *>(ps.scratch == nullptr ? _zelM_malloc(size)
+                                                           : _zelM_realloc(ps.scratch, size));
     ps.scratch_size = size;
   }
   return ps.scratch;
