@@ -46,8 +46,7 @@ struct text {
 }
 
 static inline void skip_space(parser &ps) {
-  while (ps.at < ps.end &&
-         (*ps.at == ' ' || *ps.at == '\n' || *ps.at == '\r' || *ps.at == '\t')) {
+  while (ps.at < ps.end && (*ps.at == ' ' || *ps.at == '\n' || *ps.at == '\r' || *ps.at == '\t')) {
     ++ps.at;
   }
 }
@@ -139,6 +138,39 @@ static char *put_utf8(char *out, uint32_t cp) {
   return out;
 }
 
+// One escape at s (its backslash) decoded to UTF-8 at *o; s and *o move
+// past it. False (with the failure stored) for an invalid escape or an
+// unpaired surrogate.
+static bool read_escape(parser &ps, const uint8_t **s, const uint8_t *end, char **o) {
+  const uint8_t *q = *s;
+  ps.at = reinterpret_cast<const char *>(q);
+  if (end - q < 2) return fail(ps, "json unterminated string");
+  static constexpr char SIMPLE_IN[] = "\"\\/bfnrt";
+  static constexpr char SIMPLE_OUT[] = "\"\\/\b\f\n\r\t";
+  if (const char *hit = std::strchr(SIMPLE_IN, q[1]); hit != nullptr && q[1] != '\0') {
+    *(*o)++ = SIMPLE_OUT[hit - SIMPLE_IN];
+    *s = q + 2;
+    return true;
+  }
+  uint32_t unit = 0;
+  if (q[1] != 'u' || !hex4(ps, reinterpret_cast<const char *>(q + 2), &unit))
+    return fail(ps, "json invalid escape");
+  q += 6;
+  if (unit >= 0xDC00 && unit <= 0xDFFF) return fail(ps, "json unpaired surrogate");
+  if (unit >= 0xD800 && unit <= 0xDBFF) {
+    uint32_t low = 0;
+    if (end - q < 6 || q[0] != '\\' || q[1] != 'u' ||
+        !hex4(ps, reinterpret_cast<const char *>(q + 2), &low) || low < 0xDC00 || low > 0xDFFF) {
+      return fail(ps, "json unpaired surrogate");
+    }
+    q += 6;
+    unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+  }
+  *o = put_utf8(*o, unit);
+  *s = q;
+  return true;
+}
+
 // Reads a JSON string at ps.at (its opening quote). A string without
 // escapes is given where it lies; one with escapes is decoded into the
 // scratch buffer (no longer than the input it came from), valid until the
@@ -159,77 +191,23 @@ static bool read_string(parser &ps, text *out) {
   const size_t plain = static_cast<size_t>(reinterpret_cast<const char *>(s) - start);
   std::memcpy(buffer, start, plain);
   char *o = buffer + plain;
-  while (true) {
-    if (s >= end) {
-      ps.at = ps.end;
-      return fail(ps, "json unterminated string");
-    }
+  while (s < end && *s != '"') {
     const uint8_t c = *s;
-    if (c == '"') break;
-    if (c < 0x20) {
-      ps.at = reinterpret_cast<const char *>(s);
-      return fail(ps, "json control character in string");
-    }
-    if (c >= 0x80) {
-      const int32_t len = utf8_length(s, end);
-      if (len == 0) {
-        ps.at = reinterpret_cast<const char *>(s);
-        return fail(ps, "json invalid UTF-8");
-      }
-      std::memcpy(o, s, static_cast<size_t>(len));
-      o += len;
-      s += len;
-      continue;
-    }
-    if (c != '\\') {
-      *o++ = static_cast<char>(c);
-      ++s;
+    if (c == '\\') {
+      if (!read_escape(ps, &s, end, &o)) return false;
       continue;
     }
     ps.at = reinterpret_cast<const char *>(s);
-    if (end - s < 2) return fail(ps, "json unterminated string");
-    const char e = static_cast<char>(s[1]);
-    s += 2;
-    switch (e) {
-      case '"':
-      case '\\':
-      case '/':
-        *o++ = e;
-        continue;
-      case 'b':
-        *o++ = '\b';
-        continue;
-      case 'f':
-        *o++ = '\f';
-        continue;
-      case 'n':
-        *o++ = '\n';
-        continue;
-      case 'r':
-        *o++ = '\r';
-        continue;
-      case 't':
-        *o++ = '\t';
-        continue;
-      case 'u':
-        break;
-      default:
-        return fail(ps, "json invalid escape");
-    }
-    uint32_t unit = 0;
-    if (!hex4(ps, reinterpret_cast<const char *>(s), &unit)) return fail(ps, "json invalid escape");
-    s += 4;
-    if (unit >= 0xDC00 && unit <= 0xDFFF) return fail(ps, "json unpaired surrogate");
-    if (unit >= 0xD800 && unit <= 0xDBFF) {
-      uint32_t low = 0;
-      if (end - s < 6 || s[0] != '\\' || s[1] != 'u' ||
-          !hex4(ps, reinterpret_cast<const char *>(s + 2), &low) || low < 0xDC00 || low > 0xDFFF) {
-        return fail(ps, "json unpaired surrogate");
-      }
-      s += 6;
-      unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-    }
-    o = put_utf8(o, unit);
+    if (c < 0x20) return fail(ps, "json control character in string");
+    const int32_t len = c < 0x80 ? 1 : utf8_length(s, end);
+    if (len == 0) return fail(ps, "json invalid UTF-8");
+    std::memcpy(o, s, static_cast<size_t>(len));
+    o += len;
+    s += len;
+  }
+  if (s >= end) {
+    ps.at = ps.end;
+    return fail(ps, "json unterminated string");
   }
   ps.at = reinterpret_cast<const char *>(s) + 1;
   *out = text{buffer, static_cast<size_t>(o - buffer)};
@@ -260,11 +238,18 @@ static bool skip_container(parser &ps, char close) {
       ++ps.at;
       continue;
     }
-    if (c != close) return fail(ps, close == '}' ? "json expected ',' or '}'" : "json expected ',' or ']'");
+    if (c != close)
+      return fail(ps, close == '}' ? "json expected ',' or '}'" : "json expected ',' or ']'");
     ++ps.at;
     --ps.depth;
     return true;
   }
+}
+
+// The end of the run of decimal digits at p (before e).
+static const char *digit_run(const char *p, const char *e) {
+  while (p < e && *p >= '0' && *p <= '9') ++p;
+  return p;
 }
 
 // A number's text at ps.at, checked against the JSON grammar; ps.at moves
@@ -272,24 +257,20 @@ static bool skip_container(parser &ps, char close) {
 static bool number_text(parser &ps, text *out) {
   const char *s = ps.at;
   const char *e = ps.end;
-  const char *p = s;
-  if (p < e && *p == '-') ++p;
+  const char *p = s < e && *s == '-' ? s + 1 : s;
   if (p >= e || *p < '0' || *p > '9') return fail(ps, "json invalid number");
-  if (*p == '0') {
-    ++p;
-  } else {
-    while (p < e && *p >= '0' && *p <= '9') ++p;
-  }
+  p = *p == '0' ? p + 1 : digit_run(p, e);
   if (p < e && *p == '.') {
-    ++p;
-    if (p >= e || *p < '0' || *p > '9') return fail(ps, "json invalid number");
-    while (p < e && *p >= '0' && *p <= '9') ++p;
+    const char *q = digit_run(p + 1, e);
+    if (q == p + 1) return fail(ps, "json invalid number");
+    p = q;
   }
   if (p < e && (*p == 'e' || *p == 'E')) {
     ++p;
     if (p < e && (*p == '+' || *p == '-')) ++p;
-    if (p >= e || *p < '0' || *p > '9') return fail(ps, "json invalid number");
-    while (p < e && *p >= '0' && *p <= '9') ++p;
+    const char *q = digit_run(p, e);
+    if (q == p) return fail(ps, "json invalid number");
+    p = q;
   }
   *out = text{s, static_cast<size_t>(p - s)};
   ps.at = p;
@@ -376,21 +357,70 @@ static bool read_integer(const char *s, size_t n, integer_value *out) {
 // ---- fields ----
 
 static bool parse_message(parser &ps, zel_wmessage *writer, bool any_fields);
+static bool parse_members(parser &ps, zel_wmessage *writer, bool any_fields);
 static bool parse_special(parser &ps, zel_wmessage *writer, uint8_t kind);
 
 static inline const char *name_of(const field_def *field) { return field->name; }
 
-// The value of a number field from JSON `null`-free input: a number or a
-// string holding one; for reals also "NaN", "Infinity", "-Infinity".
+// True when the integer fits the RANGE_* of its field.
+static bool fits_range(uint8_t range, const integer_value &iv) {
+  const uint64_t u = iv.magnitude;
+  switch (range) {
+    case RANGE_INT32:
+      return iv.negative ? u <= 0x80000000u : u <= 0x7FFFFFFFu;
+    case RANGE_UINT32:
+      return !(iv.negative && u != 0) && u <= 0xFFFFFFFFu;
+    case RANGE_INT64:
+      return iv.negative ? u <= (uint64_t{1} << 63) : u <= INT64_MAX;
+    case RANGE_BOOL:
+      return false;
+    default:
+      return !(iv.negative && u != 0);
+  }
+}
+
+static bool set_integer_value(parser &ps, zel_wmessage *writer, const field_def *field,
+                              const integer_value &iv) {
+  const uint64_t u = iv.negative ? 0 - iv.magnitude : iv.magnitude;
+  if (zel_wmessage_integer(writer, name_of(field), static_cast<uint32_t>(u),
+                           static_cast<uint32_t>(u >> 32)) != 0) {
+    return fail(ps, "json write failed");
+  }
+  return true;
+}
+
+// The double a real field takes from a number text, or from a string:
+// "NaN", "Infinity", "-Infinity" or a number's text.
+static bool real_of(parser &ps, text t, bool quoted, bool single, double *v) {
+  if (quoted && t.n == 3 && std::memcmp(t.p, "NaN", 3) == 0) {
+    *v = std::nan("");
+    return true;
+  }
+  if (quoted && t.n == 8 && std::memcmp(t.p, "Infinity", 8) == 0) {
+    *v = HUGE_VAL;
+    return true;
+  }
+  if (quoted && t.n == 9 && std::memcmp(t.p, "-Infinity", 9) == 0) {
+    *v = -HUGE_VAL;
+    return true;
+  }
+  if (quoted && !is_json_number(t.p, t.n)) return fail(ps, "json invalid number");
+  *v = read_real(t.p, t.n);
+  if (std::isinf(*v) || (single && std::isinf(static_cast<float>(*v))))
+    return fail(ps, "json number out of range");
+  return true;
+}
+
+// The value of a number field: a number or a string holding one; for
+// reals also "NaN", "Infinity", "-Infinity".
 static bool set_number(parser &ps, zel_wmessage *writer, const field_def *field) {
   const field_type_info &info = _zelV_type_info(field->type);
   text t{};
   const char c = peek(ps);
   const char *at = ps.at;
-  bool quoted = false;
-  if (c == '"') {
+  const bool quoted = c == '"';
+  if (quoted) {
     if (!read_string(ps, &t)) return false;
-    quoted = true;
   } else if (c == '-' || (c >= '0' && c <= '9')) {
     if (!number_text(ps, &t)) return false;
   } else {
@@ -400,48 +430,16 @@ static bool set_number(parser &ps, zel_wmessage *writer, const field_def *field)
   ps.at = at;  // failures below point at the value
   if (info.view == VIEW_REAL) {
     double v = 0;
-    if (quoted && t.n == 3 && std::memcmp(t.p, "NaN", 3) == 0) {
-      v = std::nan("");
-    } else if (quoted && t.n == 8 && std::memcmp(t.p, "Infinity", 8) == 0) {
-      v = HUGE_VAL;
-    } else if (quoted && t.n == 9 && std::memcmp(t.p, "-Infinity", 9) == 0) {
-      v = -HUGE_VAL;
-    } else {
-      if (quoted && !is_json_number(t.p, t.n)) return fail(ps, "json invalid number");
-      v = read_real(t.p, t.n);
-      if (std::isinf(v)) return fail(ps, "json number out of range");
-      if (info.form == FORM_FLOAT && std::isinf(static_cast<float>(v)))
-        return fail(ps, "json number out of range");
-    }
+    if (!real_of(ps, t, quoted, info.form == FORM_FLOAT, &v)) return false;
     ps.at = after;
     if (zel_wmessage_real(writer, name_of(field), v) != 0) return fail(ps, "json write failed");
     return true;
   }
   integer_value iv{};
   if (!read_integer(t.p, t.n, &iv)) return fail(ps, "json expected an integer");
-  uint64_t u = iv.magnitude;
-  switch (info.range) {
-    case RANGE_INT32:
-      if (iv.negative ? u > 0x80000000u : u > 0x7FFFFFFFu)
-        return fail(ps, "json integer out of range");
-      break;
-    case RANGE_UINT32:
-      if ((iv.negative && u != 0) || u > 0xFFFFFFFFu) return fail(ps, "json integer out of range");
-      break;
-    case RANGE_INT64:
-      if (iv.negative ? u > (uint64_t{1} << 63) : u > INT64_MAX)
-        return fail(ps, "json integer out of range");
-      break;
-    default:
-      if (iv.negative && u != 0) return fail(ps, "json integer out of range");
-  }
-  if (iv.negative) u = 0 - u;
+  if (!fits_range(info.range, iv)) return fail(ps, "json integer out of range");
   ps.at = after;
-  if (zel_wmessage_integer(writer, name_of(field), static_cast<uint32_t>(u),
-                           static_cast<uint32_t>(u >> 32)) != 0) {
-    return fail(ps, "json write failed");
-  }
-  return true;
+  return set_integer_value(ps, writer, field, iv);
 }
 
 // Decodes standard or URL-safe base64, padded or not, into the scratch
@@ -498,9 +496,9 @@ static bool set_text(parser &ps, zel_wmessage *writer, const field_def *field) {
     ps.at = after;
   }
   if (t.n > INT32_MAX) return fail(ps, "json string too long");
-  const int32_t r = t.n == 0 ? zel_wmessage_string(writer, name_of(field), "", 0)
-                             : zel_wmessage_string(writer, name_of(field), t.p,
-                                                   static_cast<int32_t>(t.n));
+  const int32_t r =
+      t.n == 0 ? zel_wmessage_string(writer, name_of(field), "", 0)
+               : zel_wmessage_string(writer, name_of(field), t.p, static_cast<int32_t>(t.n));
   if (r != 0) return fail(ps, "json write failed");
   return true;
 }
@@ -540,8 +538,7 @@ static bool set_enum(parser &ps, zel_wmessage *writer, const field_def *field, b
     if (c != '-' && (c < '0' || c > '9')) return fail(ps, "json expected an enum value");
     if (!number_text(ps, &t)) return false;
     integer_value iv{};
-    if (!read_integer(t.p, t.n, &iv) ||
-        (iv.negative ? iv.magnitude > 0x80000000u : iv.magnitude > 0x7FFFFFFFu)) {
+    if (!read_integer(t.p, t.n, &iv) || !fits_range(RANGE_INT32, iv)) {
       ps.at = at;
       return fail(ps, "json enum number out of range");
     }
@@ -606,7 +603,8 @@ static bool takes_null(const field_def *field) {
 static bool set_null(parser &ps, zel_wmessage *writer, const field_def *field) {
   if (!literal(ps, "null", 4)) return false;
   if (field->type == TYPE_ENUM) {
-    if (zel_wmessage_integer(writer, name_of(field), 0, 0) != 0) return fail(ps, "json write failed");
+    if (zel_wmessage_integer(writer, name_of(field), 0, 0) != 0)
+      return fail(ps, "json write failed");
     return true;
   }
   zel_wmessage *child = zel_wmessage_message(writer, name_of(field));
@@ -632,7 +630,8 @@ static bool next_member(parser &ps, char close, bool *more) {
     *more = true;
     return true;
   }
-  if (c != close) return fail(ps, close == '}' ? "json expected ',' or '}'" : "json expected ',' or ']'");
+  if (c != close)
+    return fail(ps, close == '}' ? "json expected ',' or '}'" : "json expected ',' or ']'");
   ++ps.at;
   --ps.depth;
   *more = false;
@@ -652,24 +651,12 @@ static bool set_map_key(parser &ps, zel_wmessage *entry, const field_def *key, t
       return fail(ps, "json invalid map key");
     return zel_wmessage_integer(entry, "key", yes ? 1 : 0, 0) == 0 || fail(ps, "json write failed");
   }
-  // An integer key: the text must be a plain decimal integer.
+  // An integer key: a plain decimal integer, no fraction or exponent.
   integer_value iv{};
-  bool plain = t.n > 0;
-  for (size_t i = 0; i < t.n; ++i) {
-    if (!((t.p[i] >= '0' && t.p[i] <= '9') || (i == 0 && t.p[i] == '-'))) plain = false;
-  }
-  if (!plain || !read_integer(t.p, t.n, &iv)) return fail(ps, "json invalid map key");
-  const uint8_t range = _zelV_type_info(key->type).range;
-  const uint64_t u = iv.magnitude;
-  const bool fits = range == RANGE_INT32    ? (iv.negative ? u <= 0x80000000u : u <= 0x7FFFFFFFu)
-                    : range == RANGE_UINT32 ? (!iv.negative && u <= 0xFFFFFFFFu)
-                    : range == RANGE_INT64  ? (iv.negative ? u <= (uint64_t{1} << 63) : u <= INT64_MAX)
-                                            : !iv.negative;
-  if (!fits) return fail(ps, "json invalid map key");
-  const uint64_t v = iv.negative ? 0 - u : u;
-  return zel_wmessage_integer(entry, "key", static_cast<uint32_t>(v),
-                              static_cast<uint32_t>(v >> 32)) == 0 ||
-         fail(ps, "json write failed");
+  const bool plain = t.n > 0 && std::strspn(t.p, "-0123456789") >= t.n;
+  if (!plain || !read_integer(t.p, t.n, &iv) || !fits_range(_zelV_type_info(key->type).range, iv))
+    return fail(ps, "json invalid map key");
+  return set_integer_value(ps, entry, key, iv);
 }
 
 static bool parse_map(parser &ps, zel_wmessage *writer, const field_def *field,
@@ -1017,10 +1004,9 @@ static bool parse_field_mask(parser &ps, zel_wmessage *writer) {
   for (size_t i = 0; i <= t.n && ok; ++i) {
     if (i == t.n || t.p[i] == ',') {
       if (i == t.n && t.n == 0) break;
-      const int32_t r = o == start
-                            ? zel_wmessage_string(writer, "paths", "", 0)
-                            : zel_wmessage_string(writer, "paths", out + start,
-                                                  static_cast<int32_t>(o - start));
+      const int32_t r = o == start ? zel_wmessage_string(writer, "paths", "", 0)
+                                   : zel_wmessage_string(writer, "paths", out + start,
+                                                         static_cast<int32_t>(o - start));
       if (r != 0) ok = fail(ps, "json write failed");
       start = o;
       continue;
@@ -1122,10 +1108,76 @@ static bool parse_json_value(parser &ps, zel_wmessage *writer) {
   }
 }
 
+// The first pass over an Any's members (after its "{"): the "@type" URL,
+// copied into a block of its own (null when there is none). ps.at ends
+// past the object.
+static bool find_type_url(parser &ps, char **url, size_t *url_len) {
+  *url = nullptr;
+  for (bool more = true; more;) {
+    text key{};
+    if (!read_string(ps, &key) || !expect(ps, ':', "json expected ':'")) return false;
+    if (key.n == 5 && std::memcmp(key.p, "@type", 5) == 0 && *url == nullptr) {
+      text t{};
+      if (!read_string(ps, &t)) return false;
+      *url = static_cast<char *>(_zelM_malloc(t.n + 1));
+      std::memcpy(*url, t.p, t.n);
+      (*url)[t.n] = '\0';
+      *url_len = t.n;
+    } else if (!skip_value(ps)) {
+      return false;
+    }
+    if (!next_member(ps, '}', &more)) return false;
+  }
+  return true;
+}
+
+// The members of an Any holding a well-known type of kind `kind`: "@type"
+// and "value", the type's own form.
+static bool parse_any_value(parser &ps, zel_wmessage *inner, uint8_t kind) {
+  bool have_value = false;
+  for (bool more = true; more;) {
+    text key{};
+    if (!read_string(ps, &key) || !expect(ps, ':', "json expected ':'")) return false;
+    if (key.n == 5 && std::memcmp(key.p, "@type", 5) == 0) {
+      if (!skip_value(ps)) return false;
+    } else if (key.n == 5 && std::memcmp(key.p, "value", 5) == 0 && !have_value) {
+      have_value = true;
+      if (!parse_special(ps, inner, kind)) return false;
+    } else {
+      return fail(ps, "json unknown field in Any");
+    }
+    if (!next_member(ps, '}', &more)) return false;
+  }
+  return have_value || kind == WKT_EMPTY || fail(ps, "json Any without value");
+}
+
+// The packed message of an Any (its members at ps.at) into `writer`, the
+// Any: read as the type `url` names into a writer of its own, whose bytes
+// become the Any's value.
+static bool parse_any_content(parser &ps, zel_wmessage *writer, const char *url, size_t url_len) {
+  const char *name = url;
+  for (size_t i = 0; i < url_len; ++i) {
+    if (url[i] == '/') name = url + i + 1;
+  }
+  if (name == url) return fail(ps, "json Any type URL without a type name");
+  message_def *type = _zelP_get_message(ps.registry, name);
+  if (type == nullptr) return fail(ps, "json Any type not registered");
+  zel_wmessage *inner = zel_wmessage_new(ps.registry, name);
+  const uint8_t kind = _zelJ_wkt(type);
+  bool ok = kind == WKT_NONE ? parse_members(ps, inner, true) : parse_any_value(ps, inner, kind);
+  if (ok) {
+    zel_slice bytes{};
+    zel_wmessage_buffer(inner, &bytes);
+    ok = (zel_wmessage_string(writer, "type_url", url, static_cast<int32_t>(url_len)) == 0 &&
+          (bytes.len == 0 || zel_wmessage_string(writer, "value", bytes.buffer, bytes.len) == 0)) ||
+         fail(ps, "json write failed");
+  }
+  zel_wmessage_delete(inner);
+  return ok;
+}
+
 // An Any: "@type" is found first wherever it stands in the object, then the
-// object is read as the named type (or its "value" member, for a well-known
-// type with a form of its own), into a writer of its own whose bytes become
-// the Any's value.
+// object is read again as the type it names.
 static bool parse_any(parser &ps, zel_wmessage *writer) {
   if (!open_container(ps, '{', "json expected an object")) return false;
   const char *members = ps.at;
@@ -1135,76 +1187,17 @@ static bool parse_any(parser &ps, zel_wmessage *writer) {
     --ps.depth;
     return true;
   }
-  // The first pass: find "@type" among the members.
   char *url = nullptr;
   size_t url_len = 0;
-  for (bool more = true; more;) {
-    text key{};
-    if (!read_string(ps, &key) || !expect(ps, ':', "json expected ':'")) return false;
-    if (key.n == 5 && std::memcmp(key.p, "@type", 5) == 0 && url == nullptr) {
-      text t{};
-      if (!read_string(ps, &t)) return false;
-      url = static_cast<char *>(_zelM_malloc(t.n + 1));
-      std::memcpy(url, t.p, t.n);
-      url[t.n] = '\0';
-      url_len = t.n;
-    } else if (!skip_value(ps)) {
-      _zelM_free(url);
-      return false;
-    }
-    if (!next_member(ps, '}', &more)) {
-      _zelM_free(url);
-      return false;
-    }
-  }
+  bool ok = find_type_url(ps, &url, &url_len);
   const char *after = ps.at;
-  ps.at = members;
-  ps.depth = depth;
-  if (url == nullptr) return fail(ps, "json Any without @type");
-  const char *name = url;
-  for (size_t i = 0; i < url_len; ++i) {
-    if (url[i] == '/') name = url + i + 1;
-  }
-  bool ok = true;
-  message_def *type = name != url ? _zelP_get_message(ps.registry, name) : nullptr;
-  zel_wmessage *inner = type != nullptr ? zel_wmessage_new(ps.registry, name) : nullptr;
-  if (name == url) {
-    ok = fail(ps, "json Any type URL without a type name");
-  } else if (inner == nullptr) {
-    ok = fail(ps, "json Any type not registered");
-  } else {
-    const uint8_t kind = _zelJ_wkt(type);
-    if (kind == WKT_NONE) {
-      ok = parse_members(ps, inner, true);
-    } else {
-      // {"@type": ..., "value": <the type's form>}
-      bool have_value = false;
-      for (bool more = true; more && ok;) {
-        text key{};
-        ok = read_string(ps, &key) && expect(ps, ':', "json expected ':'");
-        if (!ok) break;
-        if (key.n == 5 && std::memcmp(key.p, "@type", 5) == 0) {
-          ok = skip_value(ps);
-        } else if (key.n == 5 && std::memcmp(key.p, "value", 5) == 0 && !have_value) {
-          have_value = true;
-          ok = parse_special(ps, inner, kind);
-        } else {
-          ok = fail(ps, "json unknown field in Any");
-        }
-        ok = ok && next_member(ps, '}', &more);
-      }
-      if (ok && !have_value && kind != WKT_EMPTY) ok = fail(ps, "json Any without value");
-    }
-  }
   if (ok) {
-    zel_slice bytes{};
-    zel_wmessage_buffer(inner, &bytes);
-    ok = zel_wmessage_string(writer, "type_url", url, static_cast<int32_t>(url_len)) == 0 &&
-         (bytes.len == 0 || zel_wmessage_string(writer, "value", bytes.buffer, bytes.len) == 0);
-    if (!ok) fail(ps, "json write failed");
-    ps.at = after;
+    ps.at = members;
+    ps.depth = depth;
+    ok = url != nullptr ? parse_any_content(ps, writer, url, url_len)
+                        : fail(ps, "json Any without @type");
+    if (ok) ps.at = after;
   }
-  zel_wmessage_delete(inner);
   _zelM_free(url);
   return ok;
 }

@@ -233,8 +233,8 @@ static constexpr auto ESCAPE_CLASS = [] {
 
 static void put_u_escape(printer &p, uint32_t unit) {
   static constexpr char HEX[] = "0123456789abcdef";
-  const char text[6] = {'\\', 'u', HEX[unit >> 12 & 15], HEX[unit >> 8 & 15], HEX[unit >> 4 & 15],
-                        HEX[unit & 15]};
+  const char text[6] = {
+      '\\', 'u', HEX[unit >> 12 & 15], HEX[unit >> 8 & 15], HEX[unit >> 4 & 15], HEX[unit & 15]};
   put(p, text, sizeof text);
 }
 
@@ -459,8 +459,7 @@ static int64_t int64_of(const zel_rmessage *message, int32_t number) {
   const field_def *field = nullptr;
   const zel_value *v = value_of(message, number, &field);
   if (v == nullptr || _zelV_type_info(field->type).view != VIEW_INTEGER) return 0;
-  if (_zelV_type_info(field->type).range == RANGE_INT32)
-    return static_cast<int32_t>(v->i.low);
+  if (_zelV_type_info(field->type).range == RANGE_INT32) return static_cast<int32_t>(v->i.low);
   return static_cast<int64_t>(uint64_t{v->i.hi} << 32 | v->i.low);
 }
 
@@ -534,9 +533,23 @@ static void print_duration(printer &p, const zel_rmessage *m) {
   put_literal(p, "s\"");
 }
 
-// Paths joined by commas, each from snake_case to lowerCamel; a path that
-// would not come back the same way (an upper-case letter, "_" before
-// anything but a lower-case letter) cannot be printed.
+// One path from snake_case to lowerCamel; false for a path that would not
+// come back the same way (an upper-case letter, "_" before anything but a
+// lower-case letter).
+static bool put_camel_path(printer &p, zel_slice path) {
+  for (int32_t j = 0; j < path.len; ++j) {
+    char c = path.buffer[j];
+    if (c >= 'A' && c <= 'Z') return false;
+    if (c == '_') {
+      if (j + 1 >= path.len || path.buffer[j + 1] < 'a' || path.buffer[j + 1] > 'z') return false;
+      c = static_cast<char>(path.buffer[++j] - 'a' + 'A');
+    }
+    put_char(p, c);
+  }
+  return true;
+}
+
+// The paths joined by commas, each in lowerCamel.
 static void print_field_mask(printer &p, const zel_rmessage *m) {
   const field_def *field = _zelP_field_by_number(m->type, 1);
   const reader_slot *slot = field != nullptr ? present(m, field) : nullptr;
@@ -545,17 +558,8 @@ static void print_field_mask(printer &p, const zel_rmessage *m) {
       slot->field->type == TYPE_STRING) {
     for (int32_t i = 0; i < slot->list.count; ++i) {
       if (i > 0) put_char(p, ',');
-      const zel_slice path = text_of(*_zelR_element(slot->list, TYPE_STRING, i));
-      for (int32_t j = 0; j < path.len; ++j) {
-        char c = path.buffer[j];
-        if (c >= 'A' && c <= 'Z') return fail(p, "json field mask path not in snake case");
-        if (c == '_') {
-          if (j + 1 >= path.len || path.buffer[j + 1] < 'a' || path.buffer[j + 1] > 'z')
-            return fail(p, "json field mask path not in snake case");
-          c = static_cast<char>(path.buffer[++j] - 'a' + 'A');
-        }
-        put_char(p, c);
-      }
+      if (!put_camel_path(p, text_of(*_zelR_element(slot->list, TYPE_STRING, i))))
+        return fail(p, "json field mask path not in snake case");
     }
   }
   put_char(p, '"');
@@ -583,7 +587,8 @@ static void print_value_wkt(printer &p, const zel_rmessage *m) {
         return fail(p, "json Value number not finite");
       return put_real(p, set->value.real, false);
     case 5:
-      return field->type == TYPE_MESSAGE ? print_struct(p, set->message) : fail(p, "json bad Value");
+      return field->type == TYPE_MESSAGE ? print_struct(p, set->message)
+                                         : fail(p, "json bad Value");
     case 6:
       return field->type == TYPE_MESSAGE ? print_list_value(p, set->message)
                                          : fail(p, "json bad Value");
@@ -844,7 +849,8 @@ static void print_field(printer &p, const zel_rmessage *message, const field_def
 // True for a field that ZEL_JSON_PRINT_DEFAULTS prints after the others:
 // a singular message or a oneof member.
 static bool prints_late(const field_def *field) {
-  return !_zelP_is_repeated(field->label) && (field->type == TYPE_MESSAGE || field->oneof_index >= 0);
+  return !_zelP_is_repeated(field->label) &&
+         (field->type == TYPE_MESSAGE || field->oneof_index >= 0);
 }
 
 // The fields of a message, in number order, without the braces; `first`
