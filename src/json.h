@@ -4,6 +4,7 @@
 // well-known types with a JSON form of their own, and the key a field takes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "proto.h"
@@ -54,6 +55,20 @@ constexpr int64_t JSON_DURATION_MAX = 315576000000;
 // Days since 1970-01-01 of a proleptic Gregorian date, and back.
 [[nodiscard]] int64_t _zelJ_days_from_civil(int64_t year, int32_t month, int32_t day);
 void _zelJ_civil_from_days(int64_t days, int64_t *year, int32_t *month, int32_t *day);
+
+// Fast twins of the general real conversions of number_text, for the
+// common short decimals; each answers only where it gives exactly what the
+// general path gives (json_test holds them to it), and defining
+// ZEL_JSON_NO_FAST_REALS turns both off.
+//
+// The text _zelN_format_double gives for `value` when that text is a
+// decimal of at most 15 significant digits between 1e-4 and 1e15 (or
+// zero), written to `text`; its length, or -1 to take the general path.
+[[nodiscard]] int32_t _zelJ_format_short(char (&text)[32], double value);
+// The double nearest the JSON number text s[0, n) when its digits fit 2^53
+// and its decimal exponent lies within +-22 (one exact operation then
+// rounds correctly); false to take the general path.
+[[nodiscard]] bool _zelJ_read_short(const char *s, size_t n, double *value);
 
 // Objects and arrays nested deeper than this are refused, in print and parse.
 constexpr int32_t JSON_MAX_DEPTH = 100;

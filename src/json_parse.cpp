@@ -171,6 +171,27 @@ static bool read_escape(parser &ps, const uint8_t **s, const uint8_t *end, char 
   return true;
 }
 
+// The end of the run of bytes at s (before end) that a string holds as
+// they are: no quote, backslash, control byte or byte above 0x7F. Eight
+// bytes at a time while eight remain.
+static const uint8_t *plain_run(const uint8_t *s, const uint8_t *end) {
+  constexpr uint64_t ONES = 0x0101010101010101ull;
+  constexpr uint64_t HIGH = 0x8080808080808080ull;
+  while (end - s >= 8) {
+    uint64_t w = 0;
+    std::memcpy(&w, s, 8);
+    const uint64_t quote = w ^ (ONES * '"');
+    const uint64_t slash = w ^ (ONES * '\\');
+    // A byte of zero in quote or slash, a byte below 0x20 or above 0x7F in w.
+    const uint64_t hit = ((quote - ONES) & ~quote) | ((slash - ONES) & ~slash) |
+                         ((w - ONES * 0x20) & ~w) | w;
+    if ((hit & HIGH) != 0) break;
+    s += 8;
+  }
+  while (s < end && *s != '"' && *s != '\\' && *s >= 0x20 && *s < 0x80) ++s;
+  return s;
+}
+
 // Reads a JSON string at ps.at (its opening quote). A string without
 // escapes is given where it lies; one with escapes is decoded into the
 // scratch buffer (no longer than the input it came from), valid until the
@@ -180,8 +201,7 @@ static bool read_string(parser &ps, text *out) {
   const char *start = ++ps.at;
   const auto *s = reinterpret_cast<const uint8_t *>(start);
   const auto *end = reinterpret_cast<const uint8_t *>(ps.end);
-  // The plain run: no escape, quote, control byte or multi-byte sequence.
-  while (s < end && *s != '"' && *s != '\\' && *s >= 0x20 && *s < 0x80) ++s;
+  s = plain_run(s, end);
   if (s < end && *s == '"') {
     *out = text{start, static_cast<size_t>(reinterpret_cast<const char *>(s) - start)};
     ps.at = reinterpret_cast<const char *>(s) + 1;
@@ -252,28 +272,34 @@ static const char *digit_run(const char *p, const char *e) {
   return p;
 }
 
-// A number's text at ps.at, checked against the JSON grammar; ps.at moves
-// past it.
-static bool number_text(parser &ps, text *out) {
-  const char *s = ps.at;
-  const char *e = ps.end;
+// The end of the JSON number that starts at s (before e), or null when no
+// number starts there.
+static const char *number_end(const char *s, const char *e) {
   const char *p = s < e && *s == '-' ? s + 1 : s;
-  if (p >= e || *p < '0' || *p > '9') return fail(ps, "json invalid number");
+  if (p >= e || *p < '0' || *p > '9') return nullptr;
   p = *p == '0' ? p + 1 : digit_run(p, e);
   if (p < e && *p == '.') {
     const char *q = digit_run(p + 1, e);
-    if (q == p + 1) return fail(ps, "json invalid number");
+    if (q == p + 1) return nullptr;
     p = q;
   }
   if (p < e && (*p == 'e' || *p == 'E')) {
     ++p;
     if (p < e && (*p == '+' || *p == '-')) ++p;
     const char *q = digit_run(p, e);
-    if (q == p) return fail(ps, "json invalid number");
+    if (q == p) return nullptr;
     p = q;
   }
-  *out = text{s, static_cast<size_t>(p - s)};
-  ps.at = p;
+  return p;
+}
+
+// A number's text at ps.at, checked against the JSON grammar; ps.at moves
+// past it.
+static bool number_text(parser &ps, text *out) {
+  const char *end = number_end(ps.at, ps.end);
+  if (end == nullptr) return fail(ps, "json invalid number");
+  *out = text{ps.at, static_cast<size_t>(end - ps.at)};
+  ps.at = end;
   return true;
 }
 
@@ -311,15 +337,62 @@ struct integer_value {
 };
 
 static bool is_json_number(const char *s, size_t n) {
-  parser tmp{};
-  tmp.at = s;
-  tmp.end = s + n;
-  text t{};
-  return number_text(tmp, &t) && t.n == n;
+  const char *end = s + n;
+  return number_end(s, end) == end;
 }
 
 // The double a number text reads as (n bytes, not zero-terminated).
+bool _zelJ_read_short(const char *s, size_t n, double *value) {
+#ifdef ZEL_JSON_NO_FAST_REALS
+  (void)s;
+  (void)n;
+  (void)value;
+  return false;
+#else
+  static constexpr double POWERS[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  size_t i = 0;
+  const bool negative = n > 0 && s[0] == '-';
+  if (negative) i = 1;
+  uint64_t m = 0;
+  int32_t digits = 0;
+  int32_t exponent = 0;
+  for (; i < n && s[i] >= '0' && s[i] <= '9'; ++i) {
+    m = m * 10 + static_cast<uint64_t>(s[i] - '0');
+    if (m != 0 && ++digits > 15) return false;
+  }
+  if (i < n && s[i] == '.') {
+    for (++i; i < n && s[i] >= '0' && s[i] <= '9'; ++i) {
+      m = m * 10 + static_cast<uint64_t>(s[i] - '0');
+      --exponent;
+      if (m != 0 && ++digits > 15) return false;
+    }
+  }
+  if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    const bool down = i < n && s[i] == '-';
+    if (i < n && (s[i] == '-' || s[i] == '+')) ++i;
+    int32_t e = 0;
+    for (; i < n && s[i] >= '0' && s[i] <= '9'; ++i) {
+      if (e > 1000) return false;
+      e = e * 10 + (s[i] - '0');
+    }
+    exponent += down ? -e : e;
+  }
+  // Up to 15 digits and 10^22 are exact doubles: one correctly rounded
+  // operation gives the nearest double to the decimal.
+  if (i != n || exponent < -22 || exponent > 22) return false;
+  const auto mantissa = static_cast<double>(m);
+  const double v = exponent < 0 ? mantissa / POWERS[-exponent] : mantissa * POWERS[exponent];
+  *value = negative ? -v : v;
+  return true;
+#endif
+}
+
 static double read_real(const char *s, size_t n) {
+  double fast = 0;
+  if (_zelJ_read_short(s, n, &fast)) return fast;
   char fixed[64];
   char *copy = fixed;
   if (n >= sizeof fixed) copy = static_cast<char *>(_zelM_malloc(n + 1));
@@ -331,22 +404,24 @@ static double read_real(const char *s, size_t n) {
 }
 
 static bool read_integer(const char *s, size_t n, integer_value *out) {
-  if (!is_json_number(s, n)) return false;
-  bool plain = true;
-  for (size_t i = 0; i < n; ++i) {
-    if (s[i] == '.' || s[i] == 'e' || s[i] == 'E') plain = false;
+  size_t i = 0;
+  out->negative = n > 0 && s[0] == '-';
+  if (out->negative) i = 1;
+  // Plain digits, the common case, in one pass; a fraction or an exponent
+  // through the double, which must then be integral.
+  uint64_t v = 0;
+  bool overflow = false;
+  const size_t first = i;
+  for (; i < n && s[i] >= '0' && s[i] <= '9'; ++i) {
+    overflow |= __builtin_mul_overflow(v, 10u, &v);
+    overflow |= __builtin_add_overflow(v, static_cast<uint64_t>(s[i] - '0'), &v);
   }
-  out->negative = s[0] == '-';
-  if (plain) {
-    uint64_t v = 0;
-    for (size_t i = out->negative ? 1 : 0; i < n; ++i) {
-      const auto d = static_cast<uint64_t>(s[i] - '0');
-      if (v > (UINT64_MAX - d) / 10) return false;
-      v = v * 10 + d;
-    }
+  if (i == first || (s[first] == '0' && i - first > 1)) return false;
+  if (i == n) {
     out->magnitude = v;
-    return true;
+    return !overflow;
   }
+  if (!is_json_number(s, n)) return false;
   const double d = read_real(s, n);
   if (!(d == std::floor(d)) || std::fabs(d) >= 18446744073709551616.0) return false;
   out->negative = d < 0;
@@ -755,26 +830,22 @@ static bool proto_name_is(const char *name, text t) {
 // first (JSON printed in field order names the fields one after another).
 static const field_def *find_field(const message_def *type, text t, int32_t *next) {
   const int32_t count = type->field_count;
-  const int32_t guess = *next;
-  if (guess < count) {
-    const auto *field = static_cast<const field_def *>(type->sorted_fields[guess].pointer);
-    if (json_name_is(field->name, t)) {
-      *next = guess + 1;
-      return field;
-    }
-  }
   if (t.n >= 3 && t.p[0] == '[' && t.p[t.n - 1] == ']') {
     t = text{t.p + 1, t.n - 2};
     for (int32_t i = 0; i < count; ++i) {
       const auto *field = static_cast<const field_def *>(type->sorted_fields[i].pointer);
-      if (std::strchr(field->name, '.') != nullptr && proto_name_is(field->name, t)) return field;
+      if (proto_name_is(field->name, t) && std::strchr(field->name, '.') != nullptr) return field;
     }
     return nullptr;
   }
-  for (int32_t i = 0; i < count; ++i) {
+  // From the guess on, round to it again: keys printed in field order find
+  // their field at once or after the absent ones.
+  const int32_t start = *next < count ? *next : 0;
+  for (int32_t k = 0; k < count; ++k) {
+    const int32_t i = start + k < count ? start + k : start + k - count;
     const auto *field = static_cast<const field_def *>(type->sorted_fields[i].pointer);
-    if (std::strchr(field->name, '.') != nullptr) continue;
-    if (json_name_is(field->name, t) || proto_name_is(field->name, t)) {
+    if ((json_name_is(field->name, t) || proto_name_is(field->name, t)) &&
+        std::strchr(field->name, '.') == nullptr) {
       *next = i + 1;
       return field;
     }

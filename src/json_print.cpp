@@ -4,6 +4,7 @@
 // number_text), strings escaped and checked as UTF-8 in one pass, and the
 // well-known types take their own forms. Also the pieces the parser shares
 // (json.h).
+#include <cmath>
 #include <cstring>
 
 #include "alloc.h"
@@ -22,31 +23,38 @@ static constexpr size_t WKT_PREFIX_LEN = sizeof WKT_PREFIX - 1;
 uint8_t _zelJ_wkt(const message_def *type) {
   static constexpr struct {
     const char *name;
+    size_t length;
     uint8_t kind;
   } KINDS[] = {
-      {"Any", WKT_ANY},
-      {"Timestamp", WKT_TIMESTAMP},
-      {"Duration", WKT_DURATION},
-      {"FieldMask", WKT_FIELD_MASK},
-      {"Struct", WKT_STRUCT},
-      {"Value", WKT_VALUE},
-      {"ListValue", WKT_LIST_VALUE},
-      {"Empty", WKT_EMPTY},
-      {"DoubleValue", WKT_DOUBLE_VALUE},
-      {"FloatValue", WKT_FLOAT_VALUE},
-      {"Int64Value", WKT_INT64_VALUE},
-      {"UInt64Value", WKT_UINT64_VALUE},
-      {"Int32Value", WKT_INT32_VALUE},
-      {"UInt32Value", WKT_UINT32_VALUE},
-      {"BoolValue", WKT_BOOL_VALUE},
-      {"StringValue", WKT_STRING_VALUE},
-      {"BytesValue", WKT_BYTES_VALUE},
+      {"Any", 3, WKT_ANY},
+      {"Timestamp", 9, WKT_TIMESTAMP},
+      {"Duration", 8, WKT_DURATION},
+      {"FieldMask", 9, WKT_FIELD_MASK},
+      {"Struct", 6, WKT_STRUCT},
+      {"Value", 5, WKT_VALUE},
+      {"ListValue", 9, WKT_LIST_VALUE},
+      {"Empty", 5, WKT_EMPTY},
+      {"DoubleValue", 11, WKT_DOUBLE_VALUE},
+      {"FloatValue", 10, WKT_FLOAT_VALUE},
+      {"Int64Value", 10, WKT_INT64_VALUE},
+      {"UInt64Value", 11, WKT_UINT64_VALUE},
+      {"Int32Value", 10, WKT_INT32_VALUE},
+      {"UInt32Value", 11, WKT_UINT32_VALUE},
+      {"BoolValue", 9, WKT_BOOL_VALUE},
+      {"StringValue", 11, WKT_STRING_VALUE},
+      {"BytesValue", 10, WKT_BYTES_VALUE},
   };
   const char *key = type->key;
-  if (std::strncmp(key, WKT_PREFIX, WKT_PREFIX_LEN) != 0) return WKT_NONE;
+  if (key[0] != 'g' || std::memcmp(key, WKT_PREFIX, WKT_PREFIX_LEN) != 0) return WKT_NONE;
   key += WKT_PREFIX_LEN;
+  const size_t length = std::strlen(key);
+  // Every message is looked up here: the length and first letter settle
+  // most names before any comparison of the rest.
   for (const auto &kind : KINDS) {
-    if (std::strcmp(key, kind.name) == 0) return kind.kind;
+    if (kind.length == length && kind.name[0] == key[0] &&
+        std::memcmp(key, kind.name, length) == 0) {
+      return kind.kind;
+    }
   }
   return WKT_NONE;
 }
@@ -79,6 +87,7 @@ bool _zelJ_map_entry(const message_def *outer, const field_def *field, const fie
     return false;
   }
   const message_def *entry = field->message_type;
+  if (entry->field_count != 2) return false;
   const size_t outer_len = std::strlen(outer->key);
   const char *name = entry->key;
   if (std::strncmp(name, outer->key, outer_len) != 0 || name[outer_len] != '.') return false;
@@ -93,7 +102,7 @@ bool _zelJ_map_entry(const message_def *outer, const field_def *field, const fie
     if (*name++ != want) return false;
     cap = false;
   }
-  if (std::strcmp(name, "Entry") != 0 || entry->field_count != 2) return false;
+  if (std::strcmp(name, "Entry") != 0) return false;
   *key = _zelP_field_by_number(entry, 1);
   *value = _zelP_field_by_number(entry, 2);
   return *key != nullptr && *value != nullptr && std::strcmp((*key)->name, "key") == 0 &&
@@ -121,6 +130,82 @@ void _zelJ_civil_from_days(int64_t days, int64_t *year, int32_t *month, int32_t 
   *day = static_cast<int32_t>(doy - (153 * mp + 2) / 5 + 1);
   *month = static_cast<int32_t>(mp < 10 ? mp + 3 : mp - 9);
   *year = yoe + era * 400 + (*month <= 2);
+}
+
+// The decimal digits of v, written backwards ending at `end`; returns the
+// first digit's position.
+static inline char *digits(char *end, uint64_t v) {
+  do {
+    *--end = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  return end;
+}
+
+static constexpr double POWERS_OF_TEN[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                           1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                           1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+int32_t _zelJ_format_short(char (&text)[32], double value) {
+#ifdef ZEL_JSON_NO_FAST_REALS
+  (void)text;
+  (void)value;
+  return -1;
+#else
+  const double magnitude = value < 0 ? -value : value;
+  if (!(magnitude == 0 || (magnitude >= 1e-4 && magnitude < 1e15))) return -1;
+  // The fewest decimals k that give value as m / 10^k with m below 10^15:
+  // then %.15g prints exactly m's digits with the point k places in.
+  for (int32_t k = 0; k <= 15; ++k) {
+    const double scaled = magnitude * POWERS_OF_TEN[k];
+    if (scaled >= 1e15) return -1;
+    const auto m = static_cast<uint64_t>(scaled);
+    if (static_cast<double>(m) != scaled ||
+        static_cast<double>(m) / POWERS_OF_TEN[k] != magnitude) {
+      continue;
+    }
+    static constexpr uint64_t SCALE[] = {1,
+                                         10,
+                                         100,
+                                         1000,
+                                         10000,
+                                         100000,
+                                         1000000,
+                                         10000000,
+                                         100000000,
+                                         1000000000,
+                                         10000000000,
+                                         100000000000,
+                                         1000000000000,
+                                         10000000000000,
+                                         100000000000000,
+                                         1000000000000000};
+    char *at = text;
+    if (std::signbit(value)) *at++ = '-';
+    char whole[24];
+    char *first = digits(whole + sizeof whole, m / SCALE[k]);
+    const auto whole_len = static_cast<size_t>(whole + sizeof whole - first);
+    std::memcpy(at, first, whole_len);
+    at += whole_len;
+    uint64_t fraction = m % SCALE[k];
+    if (fraction != 0) {
+      int32_t places = k;
+      while (fraction % 10 == 0) {
+        fraction /= 10;
+        --places;
+      }
+      *at++ = '.';
+      for (int32_t i = places - 1; i >= 0; --i) {
+        at[i] = static_cast<char>('0' + fraction % 10);
+        fraction /= 10;
+      }
+      at += places;
+    }
+    *at = '\0';
+    return static_cast<int32_t>(at - text);
+  }
+  return -1;
+#endif
 }
 
 // ---- the output ----
@@ -183,15 +268,6 @@ static inline void put_literal(printer &p, const char (&text)[N]) {
   p.where[n] = '\0';
 }
 
-// The decimal digits of v, written backwards ending at `end`; returns the
-// first digit's position.
-static inline char *digits(char *end, uint64_t v) {
-  do {
-    *--end = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v != 0);
-  return end;
-}
 
 static void put_unsigned(printer &p, uint64_t v) {
   char text[24];
@@ -214,8 +290,11 @@ static void put_real(printer &p, double value, bool single) {
   if (value > 1.7976931348623157e308) return put_literal(p, "\"Infinity\"");
   if (value < -1.7976931348623157e308) return put_literal(p, "\"-Infinity\"");
   char text[32];
-  const int32_t n = single ? _zelN_format_float(text, static_cast<float>(value))
-                           : _zelN_format_double(text, value);
+  int32_t n = single ? -1 : _zelJ_format_short(text, value);
+  if (n < 0) {
+    n = single ? _zelN_format_float(text, static_cast<float>(value))
+               : _zelN_format_double(text, value);
+  }
   put(p, text, static_cast<size_t>(n));
 }
 

@@ -6,9 +6,13 @@
 // and the snprintf contract.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
 
+#include "json.h"
+#include "number_text.h"
 #include "support/files.h"
 #include "zel.h"
 
@@ -332,7 +336,9 @@ TEST_F(Json, PrinterFollowsSnprintf) {
     std::memset(buffer, '#', sizeof buffer);
     EXPECT_EQ(zel_rmessage_json(message, 0, size == 0 ? nullptr : buffer, size),
               static_cast<int64_t>(full.size()));
-    if (size > 0) EXPECT_EQ(std::string(buffer), full.substr(0, static_cast<size_t>(size - 1)));
+    if (size > 0) {
+      EXPECT_EQ(std::string(buffer), full.substr(0, static_cast<size_t>(size - 1)));
+    }
   }
   zel_rmessage_delete(message);
 }
@@ -352,6 +358,56 @@ TEST_F(Json, MisuseFailsWithAText) {
   EXPECT_EQ(zel_rmessage_json(message, ZEL_JSON_IGNORE_UNKNOWN, nullptr, 0), -1);
   EXPECT_STREQ(zel_error(registry_), "json print bad option");
   zel_rmessage_delete(message);
+}
+
+// The fast real conversions answer exactly as the general ones wherever
+// they answer, and they answer for the short decimals they are there for.
+TEST(JsonReals, FastTwinsAgreeWithTheGeneralPath) {
+  std::mt19937_64 random(20270101);
+  const double table[] = {0.0,   -0.0,   1.0,    -1.0,   0.5,   0.75,  0.1,     0.2,
+                          0.3,   1e-4,   9.9e-5, 1e14,   1e15,  123.456, 3.14159265358979,
+                          1e-3,  0.0625, 2.5e-4, 999999999999999.0, 1.7976931348623157e308,
+                          5e-324, 100.0, 0.1 + 0.2};
+  int answered = 0;
+  const auto check_format = [&](double v) {
+    char fast[32], general[32];
+    if (_zelJ_format_short(fast, v) < 0) return;
+    ++answered;
+    (void)_zelN_format_double(general, v);
+    EXPECT_STREQ(fast, general) << v;
+  };
+  for (double v : table) check_format(v);
+  for (int i = 0; i < 100000; ++i) {
+    // Short decimals and arbitrary bit patterns.
+    const auto m = static_cast<int64_t>(random() % 2000000000) - 1000000000;
+    check_format(static_cast<double>(m) / std::pow(10.0, static_cast<double>(random() % 12)));
+    const uint64_t bits = random();
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    if (std::isfinite(v)) check_format(v);
+  }
+  EXPECT_GT(answered, 90000);  // the short decimals take the fast path
+
+  answered = 0;
+  const char *const texts[] = {"0", "-0", "1.5", "0.1", "1e22", "1e23", "123456789012345",
+                               "1234567890123456", "0.000001", "1e-22", "9007199254740993",
+                               "2.5e-3", "-7E+2", "100.000"};
+  const auto check_read = [&](const std::string &text) {
+    double fast = 0;
+    if (!_zelJ_read_short(text.data(), text.size(), &fast)) return;
+    ++answered;
+    const double general = _zelN_read_double(text.c_str(), nullptr);
+    EXPECT_EQ(std::memcmp(&fast, &general, sizeof fast), 0) << text;
+  };
+  for (const char *text : texts) check_read(text);
+  for (int i = 0; i < 100000; ++i) {
+    std::string text = random() % 2 ? "-" : "";
+    text += std::to_string(random() % 100000000);
+    if (random() % 2) text += "." + std::to_string(random() % 10000000);
+    if (random() % 3 == 0) text += "e" + std::to_string(static_cast<int>(random() % 50) - 25);
+    check_read(text);
+  }
+  EXPECT_GT(answered, 50000);
 }
 
 }  // namespace
