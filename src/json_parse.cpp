@@ -26,7 +26,18 @@ struct parser {
   const char *path[JSON_MAX_DEPTH + 2];  // the field names, for the detail
   char *scratch;                         // decoded strings and bytes
   size_t scratch_size;
+  struct key_entry *keys;                // fields found by key, made on first need
 };
+
+// A field found by its key text in an object of `type`: keys repeat from
+// object to object of one type, and the cache finds them by hash.
+// Enum value names are cached the same way, keyed by their enum_def.
+struct key_entry {
+  const void *owner;  // the message_def, or the enum_def
+  uint64_t hash;
+  const void *item;  // the field_def, or the map_item of the value
+};
+constexpr uint32_t KEY_CACHE_SIZE = 256;
 
 // A string as read: its bytes (in the input, or in the scratch buffer when
 // it had escapes).
@@ -431,6 +442,9 @@ static bool read_integer(const char *s, size_t n, integer_value *out) {
 
 // ---- fields ----
 
+static uint64_t key_hash(const void *type, text t);
+static key_entry &key_cell(parser &ps, uint64_t hash);
+
 static bool parse_message(parser &ps, zel_wmessage *writer, bool any_fields);
 static bool parse_members(parser &ps, zel_wmessage *writer, bool any_fields);
 static bool parse_special(parser &ps, zel_wmessage *writer, uint8_t kind);
@@ -578,12 +592,26 @@ static bool set_text(parser &ps, zel_wmessage *writer, const field_def *field) {
   return true;
 }
 
-// The number of the enum value named by t, or false.
-static bool enum_value(const enum_def *def, text t, int32_t *number) {
-  if (def == nullptr) return false;
+static inline bool value_name_is(const char *value, text t) {
+  return std::strncmp(value, t.p, t.n) == 0 && value[t.n] == '\0';
+}
+
+// The number of the enum value named by t, or false: through the key
+// cache, else by comparing the values in order.
+static bool enum_value(parser &ps, const enum_def *def, text t, int32_t *number) {
+  if (def == nullptr || t.n == 0) return false;
+  const uint64_t hash = key_hash(def, t);
+  key_entry &entry = key_cell(ps, hash);
+  const auto *cached = static_cast<const map_item *>(entry.item);
+  if (entry.owner == def && entry.hash == hash &&
+      value_name_is(static_cast<const char *>(cached->pointer), t)) {
+    *number = cached->id;
+    return true;
+  }
   for (int32_t i = 0; i < def->value_count; ++i) {
-    const char *name = static_cast<const char *>(def->values[i].pointer);
-    if (std::strlen(name) == t.n && std::memcmp(name, t.p, t.n) == 0) {
+    const char *value = static_cast<const char *>(def->values[i].pointer);
+    if (value[0] == t.p[0] && value_name_is(value, t)) {
+      entry = key_entry{def, hash, &def->values[i]};
       *number = def->values[i].id;
       return true;
     }
@@ -599,7 +627,7 @@ static bool set_enum(parser &ps, zel_wmessage *writer, const field_def *field, b
   if (peek(ps) == '"') {
     text t{};
     if (!read_string(ps, &t)) return false;
-    if (!enum_value(field->enum_type, t, &number)) {
+    if (!enum_value(ps, field->enum_type, t, &number)) {
       if ((ps.options & ZEL_JSON_IGNORE_UNKNOWN) != 0) {
         *skipped = true;
         return true;
@@ -828,7 +856,53 @@ static bool proto_name_is(const char *name, text t) {
 // The field a key names: its JSON name, its proto name, or for an
 // extension "[full.name]". `*next` is the index in number order to try
 // first (JSON printed in field order names the fields one after another).
-static const field_def *find_field(const message_def *type, text t, int32_t *next) {
+// The cache cell of a key's hash; the cache is made on first need.
+static key_entry &key_cell(parser &ps, uint64_t hash) {
+  if (ps.keys == nullptr) {
+    ps.keys = static_cast<key_entry *>(_zelM_malloc(sizeof(key_entry) * KEY_CACHE_SIZE));
+    std::memset(ps.keys, 0, sizeof(key_entry) * KEY_CACHE_SIZE);
+  }
+  return ps.keys[hash & (KEY_CACHE_SIZE - 1)];
+}
+
+// find_field's search of every field, from the guess on round to it again:
+// keys printed in field order find their field at once or after the
+// absent ones.
+static const field_def *scan_fields(const message_def *type, text t, int32_t start) {
+  const int32_t count = type->field_count;
+  for (int32_t k = 0; k < count; ++k) {
+    const int32_t i = start + k < count ? start + k : start + k - count;
+    const auto *field = static_cast<const field_def *>(type->sorted_fields[i].pointer);
+    if ((json_name_is(field->name, t) || proto_name_is(field->name, t)) &&
+        std::strchr(field->name, '.') == nullptr) {
+      return field;
+    }
+  }
+  return nullptr;
+}
+
+static uint64_t key_hash(const void *type, text t) {
+  uint64_t h = 0xCBF29CE484222325ull ^ reinterpret_cast<uintptr_t>(type);
+  for (size_t i = 0; i < t.n; ++i) h = (h ^ static_cast<uint8_t>(t.p[i])) * 0x100000001B3ull;
+  return h ^ (h >> 29);
+}
+
+// The index in number order of a field of its type.
+static int32_t index_of(const message_def *type, const field_def *field) {
+  const int32_t count = type->field_count;
+  int32_t lo = 0, hi = count;
+  while (lo < hi) {
+    const int32_t mid = (lo + hi) / 2;
+    if (type->sorted_fields[mid].id < field->number) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  return lo;
+}
+
+static const field_def *find_field(parser &ps, const message_def *type, text t, int32_t *next) {
   const int32_t count = type->field_count;
   if (t.n >= 3 && t.p[0] == '[' && t.p[t.n - 1] == ']') {
     t = text{t.p + 1, t.n - 2};
@@ -838,19 +912,28 @@ static const field_def *find_field(const message_def *type, text t, int32_t *nex
     }
     return nullptr;
   }
-  // From the guess on, round to it again: keys printed in field order find
-  // their field at once or after the absent ones.
-  const int32_t start = *next < count ? *next : 0;
-  for (int32_t k = 0; k < count; ++k) {
-    const int32_t i = start + k < count ? start + k : start + k - count;
-    const auto *field = static_cast<const field_def *>(type->sorted_fields[i].pointer);
-    if ((json_name_is(field->name, t) || proto_name_is(field->name, t)) &&
-        std::strchr(field->name, '.') == nullptr) {
-      *next = i + 1;
+  // The field after the last one found, then the cache, then every field.
+  if (*next < count) {
+    const auto *field = static_cast<const field_def *>(type->sorted_fields[*next].pointer);
+    if (json_name_is(field->name, t)) {
+      ++*next;
       return field;
     }
   }
-  return nullptr;
+  const uint64_t hash = key_hash(type, t);
+  key_entry &entry = key_cell(ps, hash);
+  const field_def *field = nullptr;
+  const auto *cached = static_cast<const field_def *>(entry.item);
+  if (entry.owner == type && entry.hash == hash &&
+      (json_name_is(cached->name, t) || proto_name_is(cached->name, t))) {
+    field = cached;
+  } else {
+    field = scan_fields(type, t, *next < count ? *next : 0);
+    if (field == nullptr) return nullptr;
+    entry = key_entry{type, hash, field};
+  }
+  *next = index_of(type, field) + 1;
+  return field;
 }
 
 // ---- messages ----
@@ -908,7 +991,7 @@ static bool parse_members(parser &ps, zel_wmessage *writer, bool any_fields) {
       ok = skip_value(ps) && next_member(ps, '}', &more);
       continue;
     }
-    const field_def *field = find_field(type, key, &next);
+    const field_def *field = find_field(ps, type, key, &next);
     if (field == nullptr) {
       if ((ps.options & ZEL_JSON_IGNORE_UNKNOWN) == 0) {
         ps.at = at;
@@ -1335,6 +1418,7 @@ int32_t zel_wmessage_json(zel_wmessage *writer, const zel_slice *json, uint32_t 
   bool ok = kind == WKT_NONE ? parse_message(ps, writer, false) : parse_special(ps, writer, kind);
   if (ok && peek(ps) != '\0') ok = fail(ps, "json trailing data");
   _zelM_free(ps.scratch);
+  _zelM_free(ps.keys);
   if (ok) return 0;
   int64_t line = 0, column = 0;
   const char *at = ps.error_at != nullptr ? ps.error_at : ps.at;

@@ -83,11 +83,11 @@ int32_t _zelJ_json_name(const char *name, char *out, int32_t room) {
 bool _zelJ_map_entry(const message_def *outer, const field_def *field, const field_def **key,
                      const field_def **value) {
   if (field->type != TYPE_MESSAGE || !_zelP_is_repeated(field->label) ||
-      field->message_type == nullptr || std::strchr(field->name, '.') != nullptr) {
+      field->message_type == nullptr || field->message_type->field_count != 2 ||
+      std::strchr(field->name, '.') != nullptr) {
     return false;
   }
   const message_def *entry = field->message_type;
-  if (entry->field_count != 2) return false;
   const size_t outer_len = std::strlen(outer->key);
   const char *name = entry->key;
   if (std::strncmp(name, outer->key, outer_len) != 0 || name[outer_len] != '.') return false;
