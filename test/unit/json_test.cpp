@@ -15,6 +15,7 @@
 #include "number_text.h"
 #include "support/files.h"
 #include "zel.h"
+#include "zel.hpp"
 
 namespace {
 
@@ -358,6 +359,20 @@ TEST_F(Json, MisuseFailsWithAText) {
   EXPECT_EQ(zel_rmessage_json(message, ZEL_JSON_IGNORE_UNKNOWN, nullptr, 0), -1);
   EXPECT_STREQ(zel_error(registry_), "json print bad option");
   zel_rmessage_delete(message);
+}
+
+// The C++ wrappers: JSON into a writer and out of a reader.
+TEST_F(Json, CppWrappers) {
+  zel::registry r;
+  const std::string set = data("json.pb");
+  ASSERT_TRUE(r.add(set));
+  zel::writer w(r, ALL);
+  ASSERT_TRUE(zel::from_json(r, w, R"({"i32":7,"rS":["a"]})"));
+  EXPECT_FALSE(zel::from_json(r, w, R"({"i32":"x"})"));
+  const std::string bytes(w.bytes());
+  zel::reader m(r, ALL, bytes);
+  EXPECT_EQ(zel::to_json(m), R"({"i32":7,"rS":["a"]})");
+  EXPECT_EQ(zel::to_json(m, ZEL_JSON_PROTO_NAMES), R"({"i32":7,"r_s":["a"]})");
 }
 
 // The fast real conversions answer exactly as the general ones wherever
