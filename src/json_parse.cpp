@@ -196,7 +196,9 @@ static const uint8_t *plain_run(const uint8_t *s, const uint8_t *end) {
     // A byte of zero in quote or slash, a byte below 0x20 or above 0x7F in w.
     const uint64_t hit = ((quote - ONES) & ~quote) | ((slash - ONES) & ~slash) |
                          ((w - ONES * 0x20) & ~w) | w;
-    if ((hit & HIGH) != 0) break;
+    // The lowest byte flagged is always a true stop: a false flag only
+    // comes from a borrow out of a true one below it.
+    if ((hit & HIGH) != 0) return s + (__builtin_ctzll(hit & HIGH) >> 3);
     s += 8;
   }
   while (s < end && *s != '"' && *s != '\\' && *s >= 0x20 && *s < 0x80) ++s;
@@ -834,9 +836,13 @@ static bool parse_field(parser &ps, zel_wmessage *writer, const field_def *field
 
 // True when `name` (a proto field name) has the JSON name of t's bytes.
 static bool json_name_is(const char *name, text t) {
+  // The bytes up to the first "_" are the same in both names.
   size_t i = 0;
+  while (i < t.n && name[i] == t.p[i] && name[i] != '_') ++i;
+  if (name[i] != '_') return i == t.n && name[i] == '\0';
+  const char *c = name + i;
   bool raise = false;
-  for (const char *c = name; *c != '\0'; ++c) {
+  for (; *c != '\0'; ++c) {
     if (*c == '_') {
       raise = true;
       continue;
