@@ -95,7 +95,7 @@ if [ ! -x "$loader" ]; then
   for deb in "$apt_dir"/debs/*.deb; do dpkg-deb -x "$deb" "$tmp"; done
   rm -rf "$root"
   mv "$tmp" "$root"
-  rm -rf "$apt_dir/cache" "$apt_dir/lists"
+  rm -rf "$apt_dir/cache" "$apt_dir/lists" "$apt_dir/debs"
   [ -x "$loader" ] || fail "no loader in the unpacked packages"
 fi
 
