@@ -26,7 +26,7 @@ struct parser {
   const char *path[JSON_MAX_DEPTH + 2];  // the field names, for the detail
   char *scratch;                         // decoded strings and bytes
   size_t scratch_size;
-  struct key_entry *keys;                // fields found by key, made on first need
+  struct key_entry *keys;  // fields found by key, made on first need
 };
 
 // A field found by its key text in an object of `type`: keys repeat from
@@ -194,8 +194,8 @@ static const uint8_t *plain_run(const uint8_t *s, const uint8_t *end) {
     const uint64_t quote = w ^ (ONES * '"');
     const uint64_t slash = w ^ (ONES * '\\');
     // A byte of zero in quote or slash, a byte below 0x20 or above 0x7F in w.
-    const uint64_t hit = ((quote - ONES) & ~quote) | ((slash - ONES) & ~slash) |
-                         ((w - ONES * 0x20) & ~w) | w;
+    const uint64_t hit =
+        ((quote - ONES) & ~quote) | ((slash - ONES) & ~slash) | ((w - ONES * 0x20) & ~w) | w;
     // The lowest byte flagged is always a true stop: a false flag only
     // comes from a borrow out of a true one below it.
     if ((hit & HIGH) != 0) return s + (__builtin_ctzll(hit & HIGH) >> 3);
@@ -764,6 +764,29 @@ static bool set_map_key(parser &ps, zel_wmessage *entry, const field_def *key, t
   return set_integer_value(ps, entry, key, iv);
 }
 
+// True when the map value after the key at ps.at (its ':' not yet read) is
+// an enum name the enum does not have and unknown values are ignored;
+// ps.at then stands at the value. Otherwise ps.at is unchanged.
+static bool skips_entry(parser &ps, const field_def *value) {
+  if (value->type != TYPE_ENUM || (ps.options & ZEL_JSON_IGNORE_UNKNOWN) == 0) return false;
+  const char *at = ps.at;
+  text name{};
+  int32_t number = 0;
+  if (peek(ps) == ':') {
+    ++ps.at;
+    if (peek(ps) == '"' && read_string(ps, &name) &&
+        !enum_value(ps, value->enum_type, name, &number)) {
+      // Back to the value's start, for skip_value.
+      ps.at = at;
+      (void)expect(ps, ':', "json expected ':'");
+      return true;
+    }
+  }
+  ps.at = at;
+  ps.error = nullptr;  // a malformed value is reported by the ordinary path
+  return false;
+}
+
 static bool parse_map(parser &ps, zel_wmessage *writer, const field_def *field,
                       const field_def *key, const field_def *value) {
   if (!open_container(ps, '{', "json expected an object for a map")) return false;
@@ -776,6 +799,11 @@ static bool parse_map(parser &ps, zel_wmessage *writer, const field_def *field,
     const char *at = ps.at;
     text t{};
     if (!read_string(ps, &t)) return false;
+    if (skips_entry(ps, value)) {
+      // An unknown enum name, ignored on request, drops its whole entry.
+      if (!skip_value(ps) || !next_member(ps, '}', &more)) return false;
+      continue;
+    }
     zel_wmessage *entry = zel_wmessage_message(writer, name_of(field));
     if (entry == nullptr) return fail(ps, "json write failed");
     const char *after = ps.at;
@@ -1308,7 +1336,7 @@ static bool parse_any_value(parser &ps, zel_wmessage *inner, uint8_t kind) {
     }
     if (!next_member(ps, '}', &more)) return false;
   }
-  return have_value || kind == WKT_EMPTY || fail(ps, "json Any without value");
+  return have_value || fail(ps, "json Any without value");
 }
 
 // The packed message of an Any (its members at ps.at) into `writer`, the
@@ -1323,8 +1351,10 @@ static bool parse_any_content(parser &ps, zel_wmessage *writer, const char *url,
   message_def *type = _zelP_get_message(ps.registry, name);
   if (type == nullptr) return fail(ps, "json Any type not registered");
   zel_wmessage *inner = zel_wmessage_new(ps.registry, name);
+  // Empty's fields, none, stand beside "@type" as any message's do.
   const uint8_t kind = _zelJ_wkt(type);
-  bool ok = kind == WKT_NONE ? parse_members(ps, inner, true) : parse_any_value(ps, inner, kind);
+  bool ok = kind == WKT_NONE || kind == WKT_EMPTY ? parse_members(ps, inner, true)
+                                                  : parse_any_value(ps, inner, kind);
   if (ok) {
     zel_slice bytes{};
     zel_wmessage_buffer(inner, &bytes);

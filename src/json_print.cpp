@@ -5,6 +5,7 @@
 // well-known types take their own forms. Also the pieces the parser shares
 // (json.h).
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "alloc.h"
@@ -267,7 +268,6 @@ static inline void put_literal(printer &p, const char (&text)[N]) {
   }
   p.where[n] = '\0';
 }
-
 
 static void put_unsigned(printer &p, uint64_t v) {
   char text[24];
@@ -746,8 +746,10 @@ static void print_any(printer &p, const zel_rmessage *m) {
   if (inner == nullptr) return fail(p, "json Any value does not decode");
   put_literal(p, "{\"@type\":");
   put_string(p, url.buffer, static_cast<size_t>(url.len));
+  // Empty's form is an object of no fields: like any other message, its
+  // (absent) fields stand beside "@type".
   const uint8_t kind = _zelJ_wkt(type);
-  if (kind != WKT_NONE) {
+  if (kind != WKT_NONE && kind != WKT_EMPTY) {
     put_literal(p, ",\"value\":");
     print_sub(p, inner);
     put_char(p, '}');
@@ -827,16 +829,100 @@ static void print_value_of(printer &p, const field_def *field, const zel_value &
   print_scalar(p, field, value);
 }
 
-// The entries of a map, in the order they came, each as "key":value.
+// A map key in a form that compares alike for every key type: numbers as
+// unsigned 64-bit (signed ones with the sign bit flipped), texts by bytes.
+struct map_key {
+  uint64_t number;
+  const char *text;
+  int32_t length;
+  int32_t index;  // the entry's position on the wire
+};
+
+static int by_key(const void *a, const void *b) {
+  const auto *x = static_cast<const map_key *>(a);
+  const auto *y = static_cast<const map_key *>(b);
+  if (x->text != nullptr) {
+    const int32_t n = x->length < y->length ? x->length : y->length;
+    const int c = std::memcmp(x->text, y->text, static_cast<size_t>(n));
+    if (c != 0) return c;
+    if (x->length != y->length) return x->length < y->length ? -1 : 1;
+  } else if (x->number != y->number) {
+    return x->number < y->number ? -1 : 1;
+  }
+  return x->index < y->index ? -1 : x->index > y->index;
+}
+
+static map_key key_of(const field_def *key, const zel_value &value, int32_t index) {
+  const field_type_info &info = _zelV_type_info(key->type);
+  if (info.view == VIEW_STRING) {
+    const zel_slice text = text_of(value);
+    return map_key{0, text.buffer != nullptr ? text.buffer : "", text.len, index};
+  }
+  constexpr uint64_t SIGN = uint64_t{1} << 63;
+  const uint64_t u64 = uint64_t{value.i.hi} << 32 | value.i.low;
+  switch (info.range) {
+    case RANGE_INT32:
+      return map_key{
+          static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(value.i.low))) ^ SIGN,
+          nullptr, 0, index};
+    case RANGE_INT64:
+      return map_key{u64 ^ SIGN, nullptr, 0, index};
+    case RANGE_UINT32:
+      return map_key{value.i.low, nullptr, 0, index};
+    case RANGE_BOOL:
+      return map_key{u64 != 0 ? 1u : 0u, nullptr, 0, index};
+    default:
+      return map_key{u64, nullptr, 0, index};
+  }
+}
+
+static const zel_rmessage *entry_at(const reader_slot *slot, int32_t i) {
+  return static_cast<const zel_rmessage *>(_zelR_element(slot->list, TYPE_MESSAGE, i)->p.first);
+}
+
+static const zel_value &key_value(const zel_rmessage *entry, const field_def *key) {
+  const reader_slot *k = present(entry, key);
+  return k != nullptr ? k->value : key->default_value;
+}
+
+// Marks in `dropped` the entries whose key comes again later on the wire:
+// as in a decoded map, the last entry of a key is the one that counts.
+static void drop_repeated_keys(const reader_slot *slot, const field_def *key, uint8_t *dropped) {
+  const int32_t count = slot->list.count;
+  map_key fixed[64];
+  map_key *keys = fixed;
+  if (count > 64)
+    keys = static_cast<map_key *>(_zelM_malloc(sizeof(map_key) * static_cast<size_t>(count)));
+  for (int32_t i = 0; i < count; ++i) keys[i] = key_of(key, key_value(entry_at(slot, i), key), i);
+  std::qsort(keys, static_cast<size_t>(count), sizeof(map_key), by_key);
+  for (int32_t i = 0; i + 1 < count; ++i) {
+    map_key next = keys[i + 1];
+    next.index = keys[i].index;
+    if (by_key(&keys[i], &next) == 0) dropped[keys[i].index] = 1;
+  }
+  if (keys != fixed) _zelM_free(keys);
+}
+
+// The entries of a map, in the order they came, each as "key":value; of
+// entries with the same key only the last.
 static void print_map_entries(printer &p, const reader_slot *slot, const field_def *key,
                               const field_def *value) {
-  for (int32_t i = 0; i < slot->list.count; ++i) {
-    if (i > 0) put_char(p, ',');
-    const auto *entry =
-        static_cast<const zel_rmessage *>(_zelR_element(slot->list, TYPE_MESSAGE, i)->p.first);
-    const reader_slot *k = present(entry, key);
+  const int32_t count = slot->list.count;
+  uint8_t fixed[64] = {};
+  uint8_t *dropped = fixed;
+  if (count > 64) {
+    dropped = static_cast<uint8_t *>(_zelM_malloc(static_cast<size_t>(count)));
+    std::memset(dropped, 0, static_cast<size_t>(count));
+  }
+  if (count > 1) drop_repeated_keys(slot, key, dropped);
+  bool first = true;
+  for (int32_t i = 0; i < count; ++i) {
+    if (dropped[i] != 0) continue;
+    if (!first) put_char(p, ',');
+    first = false;
+    const zel_rmessage *entry = entry_at(slot, i);
     const reader_slot *v = present(entry, value);
-    put_map_key(p, key, k != nullptr ? k->value : key->default_value);
+    put_map_key(p, key, key_value(entry, key));
     put_char(p, ':');
     if (value->type == TYPE_MESSAGE) {
       zel_value sub{};
@@ -848,6 +934,7 @@ static void print_map_entries(printer &p, const reader_slot *slot, const field_d
       print_scalar(p, value, v != nullptr ? v->value : value->default_value);
     }
   }
+  if (dropped != fixed) _zelM_free(dropped);
 }
 
 static void put_key(printer &p, const field_def *field) {

@@ -294,6 +294,7 @@ constexpr const char *kCases[] = {
     "any { [type.googleapis.com/google.protobuf.Timestamp] { seconds: 5 } }",
     "any { [type.googleapis.com/google.protobuf.Duration] { seconds: 5 } }",
     "any { [type.googleapis.com/google.protobuf.Int32Value] { value: 4 } }",
+    "any { [type.googleapis.com/google.protobuf.Empty] {} }",
     "any { [type.googleapis.com/google.protobuf.Value] { number_value: 4 } }",
     "any { [type.googleapis.com/google.protobuf.Struct] { fields { key: \"q\" value { "
     "string_value: \"r\" } } } }",
@@ -307,7 +308,6 @@ constexpr const char *kCases[] = {
 // Where zel follows the mapping and libprotobuf 3.21 does not: the JSON
 // each library gives, or zel's failure.
 constexpr const char *kDifferences[] = {
-    "any { [type.googleapis.com/google.protobuf.Empty] {} }",
     "du { seconds: 1 nanos: -5 }",
     "ts { seconds: 253402300800 }",
     "fm { paths: \"fooBar\" }",

@@ -101,7 +101,7 @@ TEST_F(Json, CanonicalTextRoundTrips) {
       R"({"any":{"@type":"type.googleapis.com/zelconf.json.Node","id":3,"label":"in"}})",
       R"({"any":{"@type":"type.googleapis.com/google.protobuf.Duration","value":"5s"}})",
       R"({"any":{"@type":"type.googleapis.com/google.protobuf.Any","value":{"@type":"type.googleapis.com/zelconf.json.Node","id":1}}})",
-      R"({"rAny":[{"@type":"type.googleapis.com/google.protobuf.Empty","value":{}},{}]})",
+      R"({"rAny":[{"@type":"type.googleapis.com/google.protobuf.Empty"},{}]})",
   };
   for (const char *json : cases) {
     SCOPED_TRACE(json);
@@ -209,6 +209,7 @@ TEST_F(Json, ParserRefusesWithPlace) {
       {R"({"any":{"@type":"x/zelconf.json.Missing"}})", "json Any type not registered"},
       {R"({"any":{"@type":"x/google.protobuf.Duration"}})", "json Any without value"},
       {R"({"any":{"@type":"x/google.protobuf.Duration","value":"1s","x":1})", "json unknown field in Any"},
+      {R"({"any":{"@type":"x/google.protobuf.Empty","value":{}})", "json unknown field"},
       {R"({"i32":1,})", "json expected a string"},
       {R"({"i32" 1})", "json expected ':'"},
       {R"({"val":tru})", "json invalid literal"},
@@ -246,9 +247,20 @@ TEST(JsonExtensions, ByFullNameInBrackets) {
 
 TEST_F(Json, UnknownFieldsAndEnumNamesSkippedOnRequest) {
   const std::string bytes =
-      parse(R"({"nope":{"deep":[1,{"x":null}]},"color":"PURPLE","rColor":["RED","PURPLE"],"i32":4})",
+      parse(R"({"nope":{"deep":[1,{"x":null}]},"color":"PURPLE","rColor":["RED","PURPLE"],"i32":4,)"
+            R"("mUc":{"1":"PURPLE","2":"RED"}})",
             ZEL_JSON_IGNORE_UNKNOWN);
-  EXPECT_EQ(print(bytes), R"({"i32":4,"rColor":["RED"]})");
+  EXPECT_EQ(print(bytes), R"({"i32":4,"rColor":["RED"],"mUc":{"2":"RED"}})");
+}
+
+// Of map entries with one key only the last prints, as a decoded map holds.
+TEST_F(Json, MapKeysPrintOnceTheLastWins) {
+  std::string bytes = parse(R"({"mSi":{"a":1,"b":2}})") + parse(R"({"mSi":{"a":3}})") +
+                      parse(R"({"mLs":{"-1":"x","1":"y","-1":"z"}})");
+  EXPECT_EQ(print(bytes), R"({"mSi":{"b":2,"a":3},"mLs":{"1":"y","-1":"z"}})");
+  std::string many;
+  for (int i = 0; i < 100; ++i) many += parse(R"({"mSi":{"k":)" + std::to_string(i) + "}}");
+  EXPECT_EQ(print(many), R"({"mSi":{"k":99}})");
 }
 
 // Nesting is bounded at 100 levels of objects and arrays, counted from the
