@@ -56,14 +56,17 @@ struct text {
   return false;
 }
 
-static inline void skip_space(parser &ps) {
+static void skip_space(parser &ps) {
   while (ps.at < ps.end && (*ps.at == ' ' || *ps.at == '\n' || *ps.at == '\r' || *ps.at == '\t')) {
     ++ps.at;
   }
 }
 
 // The next byte after white space, or 0 at the end of the input.
+// Compact JSON has no white space: a byte above ' ' is the answer at once.
 static inline char peek(parser &ps) {
+  if (ps.at<ps.end &&static_cast<unsigned char>(*ps.at)> ' ') [[likely]]
+    return *ps.at;
   skip_space(ps);
   return ps.at < ps.end ? *ps.at : '\0';
 }
@@ -451,7 +454,13 @@ static bool parse_message(parser &ps, zel_wmessage *writer, bool any_fields);
 static bool parse_members(parser &ps, zel_wmessage *writer, bool any_fields);
 static bool parse_special(parser &ps, zel_wmessage *writer, uint8_t kind);
 
-static inline const char *name_of(const field_def *field) { return field->name; }
+// The name a setter takes for `field` of `writer`'s type. The field is put
+// in the type's memo for that name first, so that the setter finds it there
+// without hashing the name (the memo is a hint, checked by name).
+static inline const char *name_of(const zel_wmessage *writer, const field_def *field) {
+  _zelP_memo_cell(writer->type, field->name).store(field, std::memory_order_relaxed);
+  return field->name;
+}
 
 // True when the integer fits the RANGE_* of its field.
 static bool fits_range(uint8_t range, const integer_value &iv) {
@@ -473,7 +482,7 @@ static bool fits_range(uint8_t range, const integer_value &iv) {
 static bool set_integer_value(parser &ps, zel_wmessage *writer, const field_def *field,
                               const integer_value &iv) {
   const uint64_t u = iv.negative ? 0 - iv.magnitude : iv.magnitude;
-  if (zel_wmessage_integer(writer, name_of(field), static_cast<uint32_t>(u),
+  if (zel_wmessage_integer(writer, name_of(writer, field), static_cast<uint32_t>(u),
                            static_cast<uint32_t>(u >> 32)) != 0) {
     return fail(ps, "json write failed");
   }
@@ -504,11 +513,43 @@ static bool real_of(parser &ps, text t, bool quoted, bool single, double *v) {
 
 // The value of a number field: a number or a string holding one; for
 // reals also "NaN", "Infinity", "-Infinity".
+// A plain integer at ps.at (digits, no fraction or exponent, within 64
+// bits), read in one pass: true with ps.at past it. False (ps.at unchanged)
+// for anything else, which the general path reads or refuses.
+static bool plain_integer(parser &ps, integer_value *iv) {
+  const char *p = ps.at;
+  const char *e = ps.end;
+  const bool negative = p < e && *p == '-';
+  if (negative) ++p;
+  const char *first = p;
+  uint64_t v = 0;
+  bool overflow = false;
+  for (; p < e && *p >= '0' && *p <= '9'; ++p) {
+    overflow |= __builtin_mul_overflow(v, 10u, &v);
+    overflow |= __builtin_add_overflow(v, static_cast<uint64_t>(*p - '0'), &v);
+  }
+  if (p == first || overflow || (*first == '0' && p - first > 1) ||
+      (p < e && (*p == '.' || *p == 'e' || *p == 'E'))) {
+    return false;
+  }
+  *iv = integer_value{negative, v};
+  ps.at = p;
+  return true;
+}
+
 static bool set_number(parser &ps, zel_wmessage *writer, const field_def *field) {
   const field_type_info &info = _zelV_type_info(field->type);
   text t{};
   const char c = peek(ps);
   const char *at = ps.at;
+  if (info.view != VIEW_REAL && c != '"') {
+    integer_value plain{};
+    if (plain_integer(ps, &plain)) {
+      if (fits_range(info.range, plain)) return set_integer_value(ps, writer, field, plain);
+      ps.at = at;
+      return fail(ps, "json integer out of range");
+    }
+  }
   const bool quoted = c == '"';
   if (quoted) {
     if (!read_string(ps, &t)) return false;
@@ -523,7 +564,8 @@ static bool set_number(parser &ps, zel_wmessage *writer, const field_def *field)
     double v = 0;
     if (!real_of(ps, t, quoted, info.form == FORM_FLOAT, &v)) return false;
     ps.at = after;
-    if (zel_wmessage_real(writer, name_of(field), v) != 0) return fail(ps, "json write failed");
+    if (zel_wmessage_real(writer, name_of(writer, field), v) != 0)
+      return fail(ps, "json write failed");
     return true;
   }
   integer_value iv{};
@@ -587,9 +629,9 @@ static bool set_text(parser &ps, zel_wmessage *writer, const field_def *field) {
     ps.at = after;
   }
   if (t.n > INT32_MAX) return fail(ps, "json string too long");
-  const int32_t r =
-      t.n == 0 ? zel_wmessage_string(writer, name_of(field), "", 0)
-               : zel_wmessage_string(writer, name_of(field), t.p, static_cast<int32_t>(t.n));
+  const int32_t r = t.n == 0 ? zel_wmessage_string(writer, name_of(writer, field), "", 0)
+                             : zel_wmessage_string(writer, name_of(writer, field), t.p,
+                                                   static_cast<int32_t>(t.n));
   if (r != 0) return fail(ps, "json write failed");
   return true;
 }
@@ -649,7 +691,7 @@ static bool set_enum(parser &ps, zel_wmessage *writer, const field_def *field, b
     }
     number = static_cast<int32_t>(iv.negative ? 0 - iv.magnitude : iv.magnitude);
   }
-  if (zel_wmessage_integer(writer, name_of(field), static_cast<uint32_t>(number),
+  if (zel_wmessage_integer(writer, name_of(writer, field), static_cast<uint32_t>(number),
                            number < 0 ? 0xFFFFFFFFu : 0) != 0) {
     return fail(ps, "json write failed");
   }
@@ -667,7 +709,7 @@ static bool set_bool(parser &ps, zel_wmessage *writer, const field_def *field) {
   } else {
     return fail(ps, "json expected true or false");
   }
-  if (zel_wmessage_integer(writer, name_of(field), v ? 1 : 0, 0) != 0)
+  if (zel_wmessage_integer(writer, name_of(writer, field), v ? 1 : 0, 0) != 0)
     return fail(ps, "json write failed");
   return true;
 }
@@ -677,7 +719,7 @@ static bool parse_value(parser &ps, zel_wmessage *writer, const field_def *field
   switch (field->type) {
     case TYPE_MESSAGE: {
       if (field->message_type == nullptr) return fail(ps, "json field of an unregistered type");
-      zel_wmessage *child = zel_wmessage_message(writer, name_of(field));
+      zel_wmessage *child = zel_wmessage_message(writer, name_of(writer, field));
       if (child == nullptr) return fail(ps, "json write failed");
       const uint8_t kind = _zelJ_wkt(field->message_type);
       return kind == WKT_NONE ? parse_message(ps, child, false) : parse_special(ps, child, kind);
@@ -708,11 +750,11 @@ static bool takes_null(const field_def *field) {
 static bool set_null(parser &ps, zel_wmessage *writer, const field_def *field) {
   if (!literal(ps, "null", 4)) return false;
   if (field->type == TYPE_ENUM) {
-    if (zel_wmessage_integer(writer, name_of(field), 0, 0) != 0)
+    if (zel_wmessage_integer(writer, name_of(writer, field), 0, 0) != 0)
       return fail(ps, "json write failed");
     return true;
   }
-  zel_wmessage *child = zel_wmessage_message(writer, name_of(field));
+  zel_wmessage *child = zel_wmessage_message(writer, name_of(writer, field));
   if (child == nullptr || zel_wmessage_integer(child, "null_value", 0, 0) != 0)
     return fail(ps, "json write failed");
   return true;
@@ -804,7 +846,7 @@ static bool parse_map(parser &ps, zel_wmessage *writer, const field_def *field,
       if (!skip_value(ps) || !next_member(ps, '}', &more)) return false;
       continue;
     }
-    zel_wmessage *entry = zel_wmessage_message(writer, name_of(field));
+    zel_wmessage *entry = zel_wmessage_message(writer, name_of(writer, field));
     if (entry == nullptr) return fail(ps, "json write failed");
     const char *after = ps.at;
     ps.at = at;
@@ -946,11 +988,13 @@ static const field_def *find_field(parser &ps, const message_def *type, text t, 
     }
     return nullptr;
   }
-  // The field after the last one found, then the cache, then every field.
-  if (*next < count) {
-    const auto *field = static_cast<const field_def *>(type->sorted_fields[*next].pointer);
-    if (json_name_is(field->name, t)) {
-      ++*next;
+  // The next few fields after the last one found (JSON printed in number
+  // order skips only the absent ones), then the cache, then every field.
+  const int32_t last = *next + 4 < count ? *next + 4 : count;
+  for (int32_t i = *next; i < last; ++i) {
+    const auto *field = static_cast<const field_def *>(type->sorted_fields[i].pointer);
+    if (field->name[0] == t.p[0] && json_name_is(field->name, t)) {
+      *next = i + 1;
       return field;
     }
   }
