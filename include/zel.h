@@ -525,7 +525,12 @@ ZEL_API int64_t zel_print_raw(const zel_slice *bytes, char *buffer, int64_t size
 ** ("NaN", "Infinity" and "-Infinity" as strings); maps are objects, and the
 ** well-known types (Any, Timestamp, Duration, FieldMask, Struct, Value,
 ** ListValue, the wrappers, Empty) take their own JSON forms. An Any's type
-** is found in the registry by the name after the last "/" of its URL. */
+** is found in the registry by the name after the last "/" of its URL. A
+** field's JSON name is made from its name; a json_name option in the schema
+** is not read. The printer takes memory only to decode an Any's message and
+** to find repeated keys in a map of more than 64 entries; the parser takes
+** a scratch block for escaped strings and a cache of the keys it has met,
+** released before it returns. */
 
 /* Options, OR-ed together. */
 #define ZEL_JSON_PROTO_NAMES 1u      /* print: keys are the proto field names */
