@@ -223,7 +223,8 @@ static bool read_string(parser &ps, text *out) {
     ps.at = reinterpret_cast<const char *>(s) + 1;
     return true;
   }
-  char *buffer = scratch(ps, static_cast<size_t>(ps.end - start));
+  // One byte more than the rest of the input: never an empty block.
+  char *buffer = scratch(ps, static_cast<size_t>(ps.end - start) + 1);
   const size_t plain = static_cast<size_t>(reinterpret_cast<const char *>(s) - start);
   std::memcpy(buffer, start, plain);
   char *o = buffer + plain;
@@ -599,7 +600,7 @@ static bool decode_base64(parser &ps, text in, text *out) {
   const char *src = in.p;
   const bool in_place =
       ps.scratch != nullptr && src >= ps.scratch && src < ps.scratch + ps.scratch_size;
-  char *o = in_place ? const_cast<char *>(src) : scratch(ps, n);
+  char *o = in_place ? const_cast<char *>(src) : scratch(ps, n + 1);
   size_t w = 0;
   uint32_t acc = 0;
   int32_t bits = 0;

@@ -185,6 +185,7 @@ TEST_F(Json, ParserRefusesWithPlace) {
       {"{\"s\":\"\xC0\x80\"}", "json invalid UTF-8"},
       {"{\"s\":\"a\x01\"}", "json control character in string"},
       {R"({"s":"abc)", "json unterminated string"},
+      {"\n{\"", "json unterminated string at line 2, column 3 (byte 3)"},
       {R"({"by":"A"})", "json invalid base64"},
       {R"({"by":"AQ=x"})", "json invalid base64"},
       {R"({"color":"PURPLE"})", "json unknown enum value"},
