@@ -761,6 +761,16 @@ static bool set_null(parser &ps, zel_wmessage *writer, const field_def *field) {
   return true;
 }
 
+// One element of an array or one map value: null only where the field takes
+// it (a Value, NullValue), else `null_error`.
+static bool parse_element(parser &ps, zel_wmessage *writer, const field_def *field,
+                          const char *null_error) {
+  if (peek(ps) == 'n')
+    return takes_null(field) ? set_null(ps, writer, field) : fail(ps, null_error);
+  bool skipped = false;
+  return parse_value(ps, writer, field, &skipped);
+}
+
 static bool open_container(parser &ps, char open, const char *message) {
   if (peek(ps) != open) return fail(ps, message);
   if (ps.depth >= JSON_MAX_DEPTH) return fail(ps, "json nested too deeply");
@@ -854,14 +864,8 @@ static bool parse_map(parser &ps, zel_wmessage *writer, const field_def *field,
     if (!set_map_key(ps, entry, key, t)) return false;
     ps.at = after;
     if (!expect(ps, ':', "json expected ':'")) return false;
-    bool skipped = false;
-    if (peek(ps) == 'n' && !takes_null(value)) return fail(ps, "json null map value");
-    if (peek(ps) == 'n') {
-      if (!set_null(ps, entry, value)) return false;
-    } else if (!parse_value(ps, entry, value, &skipped)) {
+    if (!parse_element(ps, entry, value, "json null map value") || !next_member(ps, '}', &more))
       return false;
-    }
-    if (!next_member(ps, '}', &more)) return false;
   }
   return true;
 }
@@ -874,14 +878,8 @@ static bool parse_array(parser &ps, zel_wmessage *writer, const field_def *field
     return true;
   }
   for (bool more = true; more;) {
-    bool skipped = false;
-    if (peek(ps) == 'n') {
-      if (!takes_null(field)) return fail(ps, "json null in an array");
-      if (!set_null(ps, writer, field)) return false;
-    } else if (!parse_value(ps, writer, field, &skipped)) {
+    if (!parse_element(ps, writer, field, "json null in an array") || !next_member(ps, ']', &more))
       return false;
-    }
-    if (!next_member(ps, ']', &more)) return false;
   }
   return true;
 }

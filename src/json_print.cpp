@@ -829,29 +829,6 @@ static void print_value_of(printer &p, const field_def *field, const zel_value &
   print_scalar(p, field, value);
 }
 
-// A map key in a form that compares alike for every key type: numbers as
-// unsigned 64-bit (signed ones with the sign bit flipped), texts by bytes.
-struct map_key {
-  uint64_t number;
-  const char *text;
-  int32_t length;
-  int32_t index;  // the entry's position on the wire
-};
-
-static int by_key(const void *a, const void *b) {
-  const auto *x = static_cast<const map_key *>(a);
-  const auto *y = static_cast<const map_key *>(b);
-  if (x->text != nullptr) {
-    const int32_t n = x->length < y->length ? x->length : y->length;
-    const int c = std::memcmp(x->text, y->text, static_cast<size_t>(n));
-    if (c != 0) return c;
-    if (x->length != y->length) return x->length < y->length ? -1 : 1;
-  } else if (x->number != y->number) {
-    return x->number < y->number ? -1 : 1;
-  }
-  return x->index < y->index ? -1 : x->index > y->index;
-}
-
 static map_key key_of(const field_def *key, const zel_value &value, int32_t index) {
   const field_type_info &info = _zelV_type_info(key->type);
   if (info.view == VIEW_STRING) {
@@ -894,11 +871,11 @@ static void drop_repeated_keys(const reader_slot *slot, const field_def *key, ui
   if (count > 64)
     keys = static_cast<map_key *>(_zelM_malloc(sizeof(map_key) * static_cast<size_t>(count)));
   for (int32_t i = 0; i < count; ++i) keys[i] = key_of(key, key_value(entry_at(slot, i), key), i);
-  std::qsort(keys, static_cast<size_t>(count), sizeof(map_key), by_key);
+  std::qsort(keys, static_cast<size_t>(count), sizeof(map_key), _zelT_by_key);
   for (int32_t i = 0; i + 1 < count; ++i) {
     map_key next = keys[i + 1];
     next.index = keys[i].index;
-    if (by_key(&keys[i], &next) == 0) dropped[keys[i].index] = 1;
+    if (_zelT_by_key(&keys[i], &next) == 0) dropped[keys[i].index] = 1;
   }
   if (keys != fixed) _zelM_free(keys);
 }
