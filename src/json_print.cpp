@@ -989,6 +989,17 @@ static void print_field(printer &p, const zel_rmessage *message, const field_def
   put_char(p, ']');
 }
 
+// The entry of `field` when it holds the field's value: members of one
+// oneof may share an entry, which holds the member set last.
+static inline const reader_slot *held(const zel_rmessage *message, const field_def *field) {
+  const reader_slot *slot = present(message, field);
+  if (slot != nullptr && slot->field != field && field->oneof_index >= 0 &&
+      slot->field->oneof_index == field->oneof_index) {
+    return nullptr;
+  }
+  return slot;
+}
+
 // True for a field that ZEL_JSON_PRINT_DEFAULTS prints after the others:
 // a singular message or a oneof member.
 static bool prints_late(const field_def *field) {
@@ -1006,7 +1017,7 @@ static void print_fields(printer &p, const zel_rmessage *message, bool first) {
   if ((p.options & ZEL_JSON_PRINT_DEFAULTS) == 0) {
     for (int32_t i = 0; i < type->field_count; ++i) {
       const auto *field = static_cast<const field_def *>(type->sorted_fields[i].pointer);
-      if (const reader_slot *slot = present(message, field))
+      if (const reader_slot *slot = held(message, field))
         print_field(p, message, field, slot, &first);
     }
     return;
@@ -1015,7 +1026,7 @@ static void print_fields(printer &p, const zel_rmessage *message, bool first) {
     for (int32_t i = 0; i < type->field_count; ++i) {
       const auto *field = static_cast<const field_def *>(type->sorted_fields[i].pointer);
       if (prints_late(field) != (late == 1)) continue;
-      const reader_slot *slot = present(message, field);
+      const reader_slot *slot = held(message, field);
       if (slot == nullptr && !_zelP_is_repeated(field->label) && !prints_default(field)) continue;
       print_field(p, message, field, slot, &first);
     }
