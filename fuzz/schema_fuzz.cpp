@@ -10,7 +10,9 @@
 // reference parses from those bytes, value by value, with its reader and with
 // patterns; zel's writer writes the reference's message back, and pattern
 // pack the record unpacked from it, and the reference must parse the same
-// values. Where the two differ by design (the README's "Wire compatibility"
+// values. zel_rmessage_json must print the reference's JSON byte for byte
+// (extensions aside, which its printer leaves out), and what
+// zel_wmessage_json makes of that JSON must parse to the same values. Where the two differ by design (the README's "Wire compatibility"
 // table) the difference is named in kDeliberate and skipped; any other
 // difference prints the field's path and aborts. SCHEMA_FUZZ_VERBOSE=1 prints the schema and the message.
 #include <google/protobuf/descriptor.h>
