@@ -359,6 +359,19 @@ static bool is_json_number(const char *s, size_t n) {
 }
 
 // The double a number text reads as (n bytes, not zero-terminated).
+// Appends the digits at s[*i] to *m while they come (before n), counting
+// significant ones in *digits and, for a fraction, the places in *exponent;
+// false beyond 15 significant digits.
+static bool short_digits(const char *s, size_t n, size_t *i, uint64_t *m, int32_t *digits,
+                         int32_t *exponent, bool fraction) {
+  for (; *i < n && s[*i] >= '0' && s[*i] <= '9'; ++*i) {
+    *m = *m * 10 + static_cast<uint64_t>(s[*i] - '0');
+    if (fraction) --*exponent;
+    if (*m != 0 && ++*digits > 15) return false;
+  }
+  return true;
+}
+
 bool _zelJ_read_short(const char *s, size_t n, double *value) {
 #ifdef ZEL_JSON_NO_FAST_REALS
   (void)s;
@@ -369,32 +382,22 @@ bool _zelJ_read_short(const char *s, size_t n, double *value) {
   static constexpr double POWERS[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  size_t i = 0;
   const bool negative = n > 0 && s[0] == '-';
-  if (negative) i = 1;
+  size_t i = negative ? 1 : 0;
   uint64_t m = 0;
   int32_t digits = 0;
   int32_t exponent = 0;
-  for (; i < n && s[i] >= '0' && s[i] <= '9'; ++i) {
-    m = m * 10 + static_cast<uint64_t>(s[i] - '0');
-    if (m != 0 && ++digits > 15) return false;
-  }
+  if (!short_digits(s, n, &i, &m, &digits, &exponent, false)) return false;
   if (i < n && s[i] == '.') {
-    for (++i; i < n && s[i] >= '0' && s[i] <= '9'; ++i) {
-      m = m * 10 + static_cast<uint64_t>(s[i] - '0');
-      --exponent;
-      if (m != 0 && ++digits > 15) return false;
-    }
+    ++i;
+    if (!short_digits(s, n, &i, &m, &digits, &exponent, true)) return false;
   }
   if (i < n && (s[i] == 'e' || s[i] == 'E')) {
     ++i;
     const bool down = i < n && s[i] == '-';
     if (i < n && (s[i] == '-' || s[i] == '+')) ++i;
     int32_t e = 0;
-    for (; i < n && s[i] >= '0' && s[i] <= '9'; ++i) {
-      if (e > 1000) return false;
-      e = e * 10 + (s[i] - '0');
-    }
+    for (; i < n && s[i] >= '0' && s[i] <= '9' && e <= 1000; ++i) e = e * 10 + (s[i] - '0');
     exponent += down ? -e : e;
   }
   // Up to 15 digits and 10^22 are exact doubles: one correctly rounded
@@ -586,8 +589,8 @@ static bool decode_base64(parser &ps, text in, text *out) {
     for (auto &x : t.v) x = -1;
     const char *alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     for (int8_t i = 0; i < 62; ++i) t.v[static_cast<uint8_t>(alphabet[i])] = i;
-    t.v['+'] = t.v['-'] = 62;
-    t.v['/'] = t.v['_'] = 63;
+    t.v[static_cast<uint8_t>('+')] = t.v[static_cast<uint8_t>('-')] = 62;
+    t.v[static_cast<uint8_t>('/')] = t.v[static_cast<uint8_t>('_')] = 63;
     return t;
   }();
   size_t n = in.n;

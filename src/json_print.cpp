@@ -305,7 +305,7 @@ static constexpr auto ESCAPE_CLASS = [] {
     uint8_t c[256];
   } t{};
   for (int i = 0; i < 0x20; ++i) t.c[i] = 1;
-  t.c['"'] = t.c['\\'] = t.c['<'] = t.c['>'] = t.c[0x7F] = 1;
+  t.c[0x22] = t.c[0x5C] = t.c[0x3C] = t.c[0x3E] = t.c[0x7F] = 1;  // quote, backslash, <, >, DEL
   for (int i = 0x80; i < 256; ++i) t.c[i] = 2;
   return t;
 }();
