@@ -612,36 +612,47 @@ static void print_duration(printer &p, const zel_rmessage *m) {
   put_literal(p, "s\"");
 }
 
-// One path from snake_case to lowerCamel; false for a path that would not
-// come back the same way (an upper-case letter, "_" before anything but a
-// lower-case letter).
-static bool put_camel_path(printer &p, zel_slice path) {
+// One path from snake_case to lowerCamel, appended at `out`; the position
+// after it, or null for a path that would not come back the same way (an
+// upper-case letter, "_" before anything but a lower-case letter).
+static char *camel_path(zel_slice path, char *out) {
   for (int32_t j = 0; j < path.len; ++j) {
     char c = path.buffer[j];
-    if (c >= 'A' && c <= 'Z') return false;
+    if (c >= 'A' && c <= 'Z') return nullptr;
     if (c == '_') {
-      if (j + 1 >= path.len || path.buffer[j + 1] < 'a' || path.buffer[j + 1] > 'z') return false;
+      if (j + 1 >= path.len || path.buffer[j + 1] < 'a' || path.buffer[j + 1] > 'z') return nullptr;
       c = static_cast<char>(path.buffer[++j] - 'a' + 'A');
     }
-    put_char(p, c);
+    *out++ = c;
   }
-  return true;
+  return out;
 }
 
-// The paths joined by commas, each in lowerCamel.
+// The paths joined by commas, each in lowerCamel, as one JSON string (so
+// escaped and held to UTF-8 like any other).
 static void print_field_mask(printer &p, const zel_rmessage *m) {
   const field_def *field = _zelP_field_by_number(m->type, 1);
   const reader_slot *slot = field != nullptr ? present(m, field) : nullptr;
-  put_char(p, '"');
-  if (slot != nullptr && _zelP_is_repeated(slot->field->label) &&
-      slot->field->type == TYPE_STRING) {
-    for (int32_t i = 0; i < slot->list.count; ++i) {
-      if (i > 0) put_char(p, ',');
-      if (!put_camel_path(p, text_of(*_zelR_element(slot->list, TYPE_STRING, i))))
-        return fail(p, "json field mask path not in snake case");
-    }
+  if (slot == nullptr || !_zelP_is_repeated(slot->field->label) ||
+      slot->field->type != TYPE_STRING) {
+    return put_literal(p, "\"\"");
   }
-  put_char(p, '"');
+  size_t total = 0;
+  for (int32_t i = 0; i < slot->list.count; ++i)
+    total += static_cast<size_t>(text_of(*_zelR_element(slot->list, TYPE_STRING, i)).len) + 1;
+  char fixed[256];
+  char *text = total <= sizeof fixed ? fixed : static_cast<char *>(_zelM_malloc(total));
+  char *at = text;
+  for (int32_t i = 0; i < slot->list.count && at != nullptr; ++i) {
+    if (i > 0) *at++ = ',';
+    at = camel_path(text_of(*_zelR_element(slot->list, TYPE_STRING, i)), at);
+  }
+  if (at == nullptr) {
+    fail(p, "json field mask path not in snake case");
+  } else {
+    put_string(p, text, static_cast<size_t>(at - text));
+  }
+  if (text != fixed) _zelM_free(text);
 }
 
 static void print_struct(printer &p, const zel_rmessage *m);
