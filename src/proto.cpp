@@ -168,20 +168,17 @@ const char *zel_error(zel_registry *registry) {
   return text;
 }
 
+// Reading the detail leaves the failure pending: a caller may read it and
+// then the text, and only zel_error clears the failure.
 const char *zel_error_detail(zel_registry *registry) {
   if (registry == nullptr) return "";
-  error_slot *slot = find_error(registry);
+  const error_slot *slot = find_error(registry);
   if (slot == nullptr) return "";
-  if (slot->detail[0] == '\0') {
-    const char *text = slot->text;
-    release_error(slot);
-    return text;
-  }
-  // The slot is reused by the thread's next failure, so the detail is
-  // copied out to a buffer of its own.
+  if (slot->detail[0] == '\0') return slot->text;
+  // The slot is overwritten by the thread's next failure on this registry,
+  // so the detail is copied out to a buffer of its own.
   static constinit thread_local char detail[ERROR_DETAIL_SIZE] = {};
   std::memcpy(detail, slot->detail, sizeof detail);
-  release_error(slot);
   return detail;
 }
 

@@ -1848,7 +1848,10 @@ TEST_F(SchemaTest, ErrorDetailsNameTheSubject) {
     SCOPED_TRACE(c.name);
     c.call();
     EXPECT_STREQ(zel_error_detail(registry_), c.detail);
-    EXPECT_STREQ(zel_error(registry_), "");  // the detail took the failure with it
+    // The detail begins with the text, which stays pending until zel_error.
+    const std::string text = zel_error(registry_);
+    EXPECT_EQ(std::string(c.detail).substr(0, text.size() + 1), text + ":");
+    EXPECT_STREQ(zel_error(registry_), "");
   }
 }
 

@@ -81,7 +81,7 @@ TEST(Registry, EachRegistryKeepsItsOwnFailure) {
   EXPECT_STREQ(zel_error(a.get()), "");
 }
 
-TEST(Registry, ErrorDetailComesWithItsFailureAndGoesWithIt) {
+TEST(Registry, ErrorDetailComesWithItsFailureAndGoesWithZelError) {
   Registry registry(zel_new());
   zel_registry *r = registry.get();
   struct Case {
@@ -106,16 +106,18 @@ TEST(Registry, ErrorDetailComesWithItsFailureAndGoesWithIt) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     c.fail(r);
+    // Reading the detail, once or twice, leaves the failure pending.
     EXPECT_STREQ(zel_error_detail(r), c.detail);
-    EXPECT_STREQ(zel_error(r), "");  // cleared by zel_error_detail
-    c.fail(r);
+    EXPECT_STREQ(zel_error_detail(r), c.detail);
     EXPECT_STREQ(zel_error(r), c.error);
     EXPECT_STREQ(zel_error_detail(r), "");  // cleared by zel_error
+    EXPECT_STREQ(zel_error(r), "");
   }
   // Cut at 255 bytes.
   const std::string subject(400, 'x');
   _zelP_set_error_detail(r, "long", "%s", subject.c_str());
   EXPECT_EQ(std::string(zel_error_detail(r)), subject.substr(0, 255));
+  EXPECT_STREQ(zel_error(r), "long");
 }
 
 TEST(Registry, AFailureIsNotSeenByANewRegistryAtTheSameAddress) {

@@ -296,7 +296,7 @@ TEST_F(WriterTest, FailureDetailsNameTheTypeAndTheField) {
   EXPECT_EQ(std::string(zel_error_detail(registry_)),
             "wmessage_message not a message field: field 'lost' of t.All is of type message "
             "(unregistered)");
-  EXPECT_EQ(error(), "");
+  EXPECT_EQ(error(), "wmessage_message not a message field");  // left pending by the detail
 }
 
 struct NullCase {
