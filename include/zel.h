@@ -511,6 +511,22 @@ ZEL_API int32_t zel_enum_types(zel_registry *registry, const char **names,
 ** to the type, or undecodable) are not printed. -1 for a NULL message. */
 ZEL_API int64_t zel_rmessage_print(zel_rmessage *message, char *buffer,
                                    int64_t size);
+/* Receives printed text: `n` bytes at `text`, not zero-terminated and valid
+** only during the call. Returns 0 to go on, anything else to stop. */
+typedef int32_t (*zel_write_fn)(void *user, const char *text, int64_t n);
+/* The longest piece zel_rmessage_print_to hands to its writer at once. */
+#define ZEL_PRINT_PIECE 4096
+/* Prints the message as zel_rmessage_print does, handing the text to `write`
+** (with `user`) as it goes, in pieces of at most ZEL_PRINT_PIECE bytes, so
+** that the whole text is never held in memory: a program prints a message of
+** any size to a file this way. Returns the length of the whole text; -1 for
+** a NULL message or writer, or when `write` returned non-zero (it is not
+** called again then). For example, to standard output:
+**     static int32_t to_file(void *file, const char *text, int64_t n) {
+**       return fwrite(text, 1, (size_t)n, (FILE *)file) == (size_t)n ? 0 : 1;
+**     }
+**     zel_rmessage_print_to(message, to_file, stdout); */
+ZEL_API int64_t zel_rmessage_print_to(zel_rmessage *message, zel_write_fn write, void *user);
 /* Bytes with no schema, as `protoc --decode_raw` prints them: every field by
 ** number, length-delimited fields as nested messages when they parse as one
 ** and as escaped strings otherwise. -1 when the bytes are not a message

@@ -182,6 +182,39 @@ const char *zel_error_detail(zel_registry *registry) {
   return detail;
 }
 
+namespace {
+
+// The registered message types whose full name ends in "." + name.
+struct name_suffix {
+  const char *name;
+  size_t length;
+  const char *match;  // the first such type
+  int32_t matches;
+};
+
+}  // namespace
+
+static void match_suffix(void *value, void *ud) {
+  auto *want = static_cast<name_suffix *>(ud);
+  const char *key = static_cast<const message_def *>(value)->key;
+  const size_t n = std::strlen(key);
+  if (n > want->length && key[n - want->length - 1] == '.' &&
+      std::memcmp(key + n - want->length, want->name, want->length) == 0) {
+    if (want->matches++ == 0) want->match = key;
+  }
+}
+
+void _zelP_type_not_found(zel_registry *registry, const char *text, const char *type_name) {
+  name_suffix want{type_name, std::strlen(type_name), nullptr, 0};
+  if (want.length > 0) _zelM_sp_foreach_ud(registry->messages, match_suffix, &want);
+  if (want.matches == 1) {
+    _zelP_set_error_detail(registry, text, "%s: no message type '%s' (did you mean '%s'?)", text,
+                           type_name, want.match);
+  } else {
+    _zelP_set_error_detail(registry, text, "%s: no message type '%s'", text, type_name);
+  }
+}
+
 message_def *_zelP_get_message_slow(zel_registry *registry, const char *name) {
   auto *def = static_cast<message_def *>(_zelM_sp_query(registry->messages, name));
   if (def != nullptr)

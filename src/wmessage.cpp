@@ -125,7 +125,7 @@ ZEL_COLD static zel_wmessage *new_failed(zel_registry *registry, const char *typ
   if (type_name == nullptr) {
     _zelP_set_error_detail(registry, text, "%s: null type name", text);
   } else {
-    _zelP_set_error_detail(registry, text, "%s: no message type '%s'", text, type_name);
+    _zelP_type_not_found(registry, text, type_name);
   }
   return nullptr;
 }
