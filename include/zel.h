@@ -532,6 +532,10 @@ ZEL_API int64_t zel_rmessage_print_to(zel_rmessage *message, zel_write_fn write,
 ** and as escaped strings otherwise. -1 when the bytes are not a message
 ** (nothing is written then). */
 ZEL_API int64_t zel_print_raw(const zel_slice *bytes, char *buffer, int64_t size);
+/* zel_print_raw handing its text to `write` as it goes, as
+** zel_rmessage_print_to does; -1 also when the bytes are not a message
+** (`write` is not called then). */
+ZEL_API int64_t zel_print_raw_to(const zel_slice *bytes, zel_write_fn write, void *user);
 
 /* ---- version ---- */
 

@@ -557,3 +557,19 @@ int64_t zel_print_raw(const zel_slice *bytes, char *buffer, int64_t size) {
   print_raw_fields(data, bytes->len, &sink, 0, RAW_BUDGET, OUTER);
   return _zelT_finish(&sink);
 }
+
+int64_t zel_print_raw_to(const zel_slice *bytes, zel_write_fn write, void *user) {
+  if (bytes == nullptr || bytes->len < 0 || (bytes->len > 0 && bytes->buffer == nullptr) ||
+      write == nullptr) {
+    return -1;
+  }
+  const auto *data = reinterpret_cast<const uint8_t *>(bytes->buffer);
+  int32_t at = 0;
+  if (!raw_fields(data, bytes->len, &at, OUTER, 0, 0)) return -1;
+  char block[ZEL_PRINT_PIECE];
+  print_stream stream{write, user, 0, false};
+  print_sink sink{block, ZEL_PRINT_PIECE, 0, &stream};
+  print_raw_fields(data, bytes->len, &sink, 0, RAW_BUDGET, OUTER);
+  stream_flush(&sink);
+  return stream.failed ? -1 : sink.length;
+}

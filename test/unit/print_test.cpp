@@ -73,10 +73,19 @@ std::string zel_raw(const std::string &bytes, bool *ok) {
   zel_slice in = slice_of(bytes);
   const int64_t n = zel_print_raw(&in, nullptr, 0);
   *ok = n >= 0;
-  if (n < 0) return "";
+  if (n < 0) {
+    Pieces none;
+    EXPECT_EQ(zel_print_raw_to(&in, Pieces::take, &none), -1);
+    EXPECT_EQ(none.calls, 0);
+    return "";
+  }
   std::string text(static_cast<size_t>(n) + 1, '?');
   EXPECT_EQ(zel_print_raw(&in, text.data(), n + 1), n);
   text.resize(static_cast<size_t>(n));
+  Pieces pieces;
+  EXPECT_EQ(zel_print_raw_to(&in, Pieces::take, &pieces), n);
+  EXPECT_EQ(pieces.text, text);
+  EXPECT_LE(pieces.longest, ZEL_PRINT_PIECE);
   return text;
 }
 
