@@ -401,6 +401,16 @@ ZEL_API int32_t zel_pattern_unpack(const zel_pattern *pattern,
 ** output"); -1 without a text for a NULL pattern. */
 ZEL_API int32_t zel_pattern_pack(const zel_pattern *pattern,
                                  const void *record, zel_slice *out);
+/* The number of bytes zel_pattern_pack writes for the record, so that the
+** buffer can be sized before packing: a buffer of exactly this size takes
+** the whole message (the result of pack is then 0), one byte less fails.
+** -1 when pack would refuse the record for another reason than its room:
+** a bad slice length ("Pattern pack slice length error"), a NULL record
+** ("Pattern pack null record"), or a NULL pattern (no text). For example:
+**     int64_t n = zel_pattern_pack_size(pattern, &rec);
+**     zel_slice out = {malloc(n > 0 ? n : 1), (int32_t)n};
+**     zel_pattern_pack(pattern, &rec, &out);   (out.len is then n) */
+ZEL_API int64_t zel_pattern_pack_size(const zel_pattern *pattern, const void *record);
 
 /* ---- reflection ----
 ** Read-only views of the registered types. They write nothing to the

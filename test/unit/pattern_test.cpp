@@ -1366,12 +1366,21 @@ TEST_F(SchemaTest, LongFormatsUseAHeapScratch) {
 
 // ---- pack ----
 
-// Packs into a roomy buffer; the bytes written as hex, or "FAIL".
+// Packs into a roomy buffer; the bytes written as hex, or "FAIL". The size
+// pack announces is what it writes, or -1 where pack fails for another
+// reason than its room.
 std::string pack_hex(const zel_pattern *pattern, const void *record) {
   std::vector<char> buffer(4096);
   zel_slice out{buffer.data(), static_cast<int32_t>(buffer.size())};
+  const int64_t size = zel_pattern_pack_size(pattern, record);
   const int32_t left = zel_pattern_pack(pattern, record, &out);
-  if (left < 0) return "FAIL";
+  if (left < 0) {
+    if (size >= 0) {
+      EXPECT_GT(size, static_cast<int64_t>(buffer.size()));
+    }
+    return "FAIL";
+  }
+  EXPECT_EQ(size, out.len);
   EXPECT_EQ(left + out.len, static_cast<int32_t>(buffer.size()));
   EXPECT_EQ(out.buffer, buffer.data());
   return hex(buffer.data(), static_cast<size_t>(out.len));
@@ -1568,6 +1577,7 @@ TEST_F(SchemaTest, PackedRunMovesItsPayloadWhenTheGuessIsShort) {
 // and no byte beyond the slice is ever written.
 void check_every_room(const zel_pattern *pattern, const void *record, const std::string &wire) {
   const int32_t size = static_cast<int32_t>((wire.size() + 1) / 3);
+  EXPECT_EQ(zel_pattern_pack_size(pattern, record), size);
   for (int32_t room = 0; room <= size + 12; ++room) {
     SCOPED_TRACE(room);
     std::vector<char> buffer(static_cast<size_t>(room) + 32, '\xEE');
@@ -2616,6 +2626,16 @@ TEST_F(SchemaTest, PackReportsTheFirstFailureOfAnEntryAtEveryRoom) {
     EXPECT_EQ(zel_error_detail(registry_),
               std::string("Pattern pack slice length error: field 9 holds a slice of length -3"));
   }
+  // pack_size refuses the same slices, with the same detail.
+  EXPECT_EQ(zel_pattern_pack_size(single.get(), &bad), -1);
+  EXPECT_EQ(zel_error_detail(registry_),
+            std::string("Pattern pack slice length error: field 9 holds a slice of length -3"));
+  EXPECT_EQ(zel_pattern_pack_size(record.pattern.get(), record.bytes.data()), -1);
+  EXPECT_EQ(error(), "Pattern pack slice length error");
+  EXPECT_EQ(zel_pattern_pack_size(single.get(), nullptr), -1);
+  EXPECT_EQ(error(), "Pattern pack null record");
+  EXPECT_EQ(zel_pattern_pack_size(nullptr, &bad), -1);
+  EXPECT_EQ(error(), "");
 }
 
 // A float slot's value goes out as it comes back from double: a signaling
@@ -2737,6 +2757,7 @@ TEST_F(SchemaTest, PackedRunLengthOfOneTwoOrThreeBytesAgainstTheGuess) {
     std::vector<char> buffer(expected.size() / 3 + 1);
     zel_slice out{buffer.data(), static_cast<int32_t>(buffer.size())};
     ASSERT_EQ(zel_pattern_pack(record.pattern.get(), record.bytes.data(), &out), 0) << error();
+    EXPECT_EQ(zel_pattern_pack_size(record.pattern.get(), record.bytes.data()), out.len);
     EXPECT_EQ(hex(buffer.data(), buffer.size()), expected);
     zel_slice short_by_one{buffer.data(), out.len - 1};
     EXPECT_EQ(zel_pattern_pack(record.pattern.get(), record.bytes.data(), &short_by_one), -1);
