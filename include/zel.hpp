@@ -411,8 +411,8 @@ class writer : public writer_ref {
   writer &operator=(const writer &) = delete;
   ~writer() { zel_wmessage_delete(w_); }
 
-  // The encoded message, valid while the writer lives. Set nothing after
-  // the first call.
+  // The encoded message, valid while the writer lives. It makes the message
+  // final: setters afterwards return false ("wmessage set after buffer").
   std::string_view bytes() noexcept {
     if (!done_ && w_ != nullptr) {
       zel_wmessage_buffer(w_, &out_);
@@ -469,6 +469,16 @@ class pattern {
   int32_t pack(const void *record, char *out, int32_t capacity) const noexcept {
     zel_slice s{out, capacity};
     return zel_pattern_pack(p_, record, &s) < 0 ? -1 : s.len;
+  }
+  // The byte count pack writes for the record, or -1 when pack refuses it
+  // (see zel_pattern_pack_size).
+  int64_t pack_size(const void *record) const noexcept { return zel_pattern_pack_size(p_, record); }
+  // The record encoded into a string of its size; "" when pack refuses it.
+  std::string pack(const void *record) const {
+    const int64_t size = pack_size(record);
+    if (size <= 0 || size > INT32_MAX) return std::string();
+    std::string bytes(static_cast<size_t>(size), '\0');
+    return pack(record, bytes.data(), static_cast<int32_t>(size)) == size ? bytes : std::string();
   }
 
  private:

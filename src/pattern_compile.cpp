@@ -177,8 +177,9 @@ static int32_t pattern_label(int32_t field_type, int32_t label) {
       // "%sx" or "%d,": a typo or a missing separator, not a token of two
       // characters with something to ignore after it.
       zel_pattern_delete(pattern);
-      _zelP_error_subject(registry, texts.long_token, "field \"%s\": \"%s\" has \"%s\" after \"%.2s\"",
-                          name, kind, kind + 2, kind);
+      _zelP_error_subject(registry, texts.long_token,
+                          "field \"%s\": \"%s\" has \"%s\" after \"%.2s\"", name, kind, kind + 2,
+                          kind);
       return nullptr;
     }
     if (ctype == CTYPE_ARRAY && label == FIELD_PACKED) ctype = CTYPE_PACKED;

@@ -467,7 +467,8 @@ int32_t zel_wmessage_string(zel_wmessage *writer, const char *key, const char *t
   const size_t size =
       len > 0 ? static_cast<size_t>(len) : std::strlen(text) + static_cast<size_t>(-len);
   // Short room (a sealed writer has none) is the general path's to handle.
-  if (size > INT32_MAX || static_cast<size_t>(writer->end - writer->cursor) < size + 10) [[unlikely]]
+  if (size > INT32_MAX || static_cast<size_t>(writer->end - writer->cursor) < size + 10)
+      [[unlikely]]
     return set_field_text(writer, key, field, text, len);
   put_text(writer, field, text, size);
   return 0;

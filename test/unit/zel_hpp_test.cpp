@@ -248,6 +248,8 @@ TEST(ZelHpp, PatternsPackAndUnpackThroughTheWrapper) {
   const int32_t n = p.pack(&in, out, sizeof out);
   ASSERT_GT(n, 0);
   EXPECT_EQ(p.pack(&in, out, 2), -1);
+  EXPECT_EQ(p.pack_size(&in), n);
+  EXPECT_EQ(p.pack(&in), std::string(out, static_cast<size_t>(n)));
   Record back{};
   p.set_default(&back);
   ASSERT_EQ(p.unpack(std::string_view(out, static_cast<size_t>(n)), &back), 0);
