@@ -6,7 +6,8 @@
 //                                   its enums with their values, by name
 //
 // Input is read from FILE, or from standard input without one. Exit status:
-// 0 success, 1 bad input (one line on stderr says what and where), 2 usage.
+// 0 success, 1 bad input (one line on stderr says what and where, or a
+// warning that the set lacks types the message uses), 2 usage.
 // Each command is one row of kCommands: its name, its arguments, one line of
 // help and the function that runs it; the usage text is made from the table.
 #include <cerrno>
@@ -46,7 +47,8 @@ const char kUsageEnd[] =
     "SET.pb is a serialized google.protobuf.FileDescriptorSet (protoc\n"
     "--include_imports --descriptor_set_out=SET.pb ...); without FILE the\n"
     "message is read from standard input. The output is what protoc --decode\n"
-    "and --decode_raw print. Exit status: 0 ok, 1 bad input, 2 usage.\n";
+    "and --decode_raw print. Exit status: 0 ok, 1 bad input (or a set that\n"
+    "lacks types the message uses: decode warns and prints what it can), 2 usage.\n";
 
 void print_usage(std::FILE *to) {
   const char *lead = "usage: ";

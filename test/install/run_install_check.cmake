@@ -91,18 +91,22 @@ endforeach()
 string(JOIN ":" library_path ${libdirs} $ENV{LD_LIBRARY_PATH})
 
 # 1. find_package(zel) + target_link_libraries(app zel::zel)
-set(build ${WORK_DIR}/cmake-build)
 set(build_type Release)
 if(CONFIG)
   set(build_type ${CONFIG})
 endif()
-run(${CMAKE_COMMAND} -S ${CONSUMER_SOURCE} -B ${build} -G ${GENERATOR}
-    -DCMAKE_BUILD_TYPE=${build_type}
-    -DCMAKE_C_COMPILER=${C_COMPILER}
-    -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
-    -DCMAKE_PREFIX_PATH=${prefix}
-    "-DCMAKE_EXE_LINKER_FLAGS=${sanitize_flag_text}")
-run(${CMAKE_COMMAND} --build ${build} ${config_args})
+# Configures and builds a project of the installed zel's users.
+function(build_against_prefix source build)
+  run(${CMAKE_COMMAND} -S ${source} -B ${build} -G ${GENERATOR}
+      -DCMAKE_BUILD_TYPE=${build_type}
+      -DCMAKE_C_COMPILER=${C_COMPILER}
+      -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
+      -DCMAKE_PREFIX_PATH=${prefix}
+      "-DCMAKE_EXE_LINKER_FLAGS=${sanitize_flag_text}")
+  run(${CMAKE_COMMAND} --build ${build} ${config_args})
+endfunction()
+set(build ${WORK_DIR}/cmake-build)
+build_against_prefix(${CONSUMER_SOURCE} ${build})
 find_program(app NAMES app PATHS ${build} ${build}/${build_type} NO_DEFAULT_PATH REQUIRED)
 run(${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${library_path} ${app})
 message(STATUS "find_package consumer: ${run_output}")
@@ -114,13 +118,7 @@ message(STATUS "find_package C++ consumer: ${run_output}")
 # (cmake -S examples), and its programs run.
 if(EXAMPLES_SOURCE)
   set(examples_build ${WORK_DIR}/examples-build)
-  run(${CMAKE_COMMAND} -S ${EXAMPLES_SOURCE} -B ${examples_build} -G ${GENERATOR}
-      -DCMAKE_BUILD_TYPE=${build_type}
-      -DCMAKE_C_COMPILER=${C_COMPILER}
-      -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
-      -DCMAKE_PREFIX_PATH=${prefix}
-      "-DCMAKE_EXE_LINKER_FLAGS=${sanitize_flag_text}")
-  run(${CMAKE_COMMAND} --build ${examples_build} ${config_args})
+  build_against_prefix(${EXAMPLES_SOURCE} ${examples_build})
   set(ctest_config)
   if(CONFIG)
     set(ctest_config -C ${CONFIG})
