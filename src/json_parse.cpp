@@ -251,6 +251,18 @@ static bool read_string(parser &ps, text *out) {
   return true;
 }
 
+// read_string for a value whose text is checked afterwards: ps.at stays at
+// the string (where a failure found in its text is reported) and *after
+// receives the position past it.
+static bool read_value_string(parser &ps, text *out, const char **after) {
+  (void)peek(ps);  // past white space: failures point at the string itself
+  const char *at = ps.at;
+  if (!read_string(ps, out)) return false;
+  *after = ps.at;
+  ps.at = at;
+  return true;
+}
+
 // ---- skipping ----
 
 static bool skip_value(parser &ps);
@@ -624,14 +636,10 @@ static bool decode_base64(parser &ps, text in, text *out) {
 // Sets a string or bytes field from a JSON string.
 static bool set_text(parser &ps, zel_wmessage *writer, const field_def *field) {
   text t{};
-  const char *at = ps.at;
-  if (!read_string(ps, &t)) return false;
-  if (field->type == TYPE_BYTES) {
-    const char *after = ps.at;
-    ps.at = at;
-    if (!decode_base64(ps, t, &t)) return false;
-    ps.at = after;
-  }
+  const char *after = nullptr;
+  if (!read_value_string(ps, &t, &after)) return false;
+  if (field->type == TYPE_BYTES && !decode_base64(ps, t, &t)) return false;
+  ps.at = after;
   if (t.n > INT32_MAX) return fail(ps, "json string too long");
   const int32_t r = t.n == 0 ? zel_wmessage_string(writer, name_of(writer, field), "", 0)
                              : zel_wmessage_string(writer, name_of(writer, field), t.p,
@@ -1148,11 +1156,9 @@ static bool fraction(const char *s, size_t n, size_t *at, int64_t *nanos) {
 }
 
 static bool parse_timestamp(parser &ps, zel_wmessage *writer) {
-  const char *at = ps.at;
   text t{};
-  if (!read_string(ps, &t)) return false;
-  const char *after = ps.at;
-  ps.at = at;
+  const char *after = nullptr;
+  if (!read_value_string(ps, &t, &after)) return false;
   const char *s = t.p;
   const size_t n = t.n;
   int64_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, nanos = 0;
@@ -1194,11 +1200,9 @@ static bool parse_timestamp(parser &ps, zel_wmessage *writer) {
 }
 
 static bool parse_duration(parser &ps, zel_wmessage *writer) {
-  const char *at = ps.at;
   text t{};
-  if (!read_string(ps, &t)) return false;
-  const char *after = ps.at;
-  ps.at = at;
+  const char *after = nullptr;
+  if (!read_value_string(ps, &t, &after)) return false;
   const char *s = t.p;
   const size_t n = t.n;
   size_t i = 0;
@@ -1224,11 +1228,9 @@ static bool parse_duration(parser &ps, zel_wmessage *writer) {
 
 // "a.bC,d" -> paths "a.b_c" and "d".
 static bool parse_field_mask(parser &ps, zel_wmessage *writer) {
-  const char *at = ps.at;
   text t{};
-  if (!read_string(ps, &t)) return false;
-  const char *after = ps.at;
-  ps.at = at;
+  const char *after = nullptr;
+  if (!read_value_string(ps, &t, &after)) return false;
   // The snake_case paths take at most twice the bytes; t may lie in the
   // scratch buffer, so the paths are built in a block of their own.
   auto *out = static_cast<char *>(_zelM_malloc(t.n * 2 + 1));
