@@ -1026,6 +1026,54 @@ static const field_def *find_field(parser &ps, const message_def *type, text t, 
 
 // ---- messages ----
 
+// True when the key at ps.at (its opening quote) is `name`'s JSON name in
+// plain bytes, closing quote included; ps.at then moves past it. A name
+// with a "." (an extension's) never matches: those keys are bracketed.
+static bool key_is(parser &ps, const char *name) {
+  const char *p = ps.at + 1;
+  bool raise = false;
+  for (const char *c = name; *c != '\0'; ++c) {
+    if (*c == '_') {
+      raise = true;
+      continue;
+    }
+    const char want = raise && *c >= 'a' && *c <= 'z' ? static_cast<char>(*c - 'a' + 'A') : *c;
+    if (p >= ps.end || *p != want || *c == '.') return false;
+    ++p;
+    raise = false;
+  }
+  if (p >= ps.end || *p != '"') return false;
+  ps.at = p + 1;
+  return true;
+}
+
+// Reads a member's key and its ':'. *field receives the field it names, or
+// null for a key to skip (an Any's "@type"; an unknown key when unknown
+// keys are ignored). False when the key cannot be read or names no field.
+// The next two fields in number order are tried on the input itself, so a
+// key printed in field order is matched as it is read.
+static bool read_key(parser &ps, const message_def *type, bool any_fields, int32_t *next,
+                     const field_def **field) {
+  const char *at = ps.at;
+  if (peek(ps) == '"') {
+    for (int32_t i = *next; i < type->field_count && i < *next + 2; ++i) {
+      const auto *guess = static_cast<const field_def *>(type->sorted_fields[i].pointer);
+      if (key_is(ps, guess->name)) {
+        *next = i + 1;
+        *field = guess;
+        return expect(ps, ':', "json expected ':'");
+      }
+    }
+  }
+  text key{};
+  if (!read_string(ps, &key) || !expect(ps, ':', "json expected ':'")) return false;
+  if (any_fields && key.n == 5 && std::memcmp(key.p, "@type", 5) == 0) return true;
+  *field = find_field(ps, type, key, next);
+  if (*field != nullptr || (ps.options & ZEL_JSON_IGNORE_UNKNOWN) != 0) return true;
+  ps.at = at;
+  return fail(ps, "json unknown field");
+}
+
 // Which fields (by slot) and oneofs an object has set, to refuse a second
 // value for either.
 struct seen_set {
@@ -1070,22 +1118,12 @@ static bool parse_members(parser &ps, zel_wmessage *writer, bool any_fields) {
   bool ok = true;
   for (bool more = true; more && ok;) {
     const char *at = ps.at;
-    text key{};
-    if (!read_string(ps, &key) || !expect(ps, ':', "json expected ':'")) {
+    const field_def *field = nullptr;
+    if (!read_key(ps, type, any_fields, &next, &field)) {
       ok = false;
       break;
     }
-    if (any_fields && key.n == 5 && std::memcmp(key.p, "@type", 5) == 0) {
-      ok = skip_value(ps) && next_member(ps, '}', &more);
-      continue;
-    }
-    const field_def *field = find_field(ps, type, key, &next);
     if (field == nullptr) {
-      if ((ps.options & ZEL_JSON_IGNORE_UNKNOWN) == 0) {
-        ps.at = at;
-        ok = fail(ps, "json unknown field");
-        break;
-      }
       ok = skip_value(ps) && next_member(ps, '}', &more);
       continue;
     }
