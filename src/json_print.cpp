@@ -764,13 +764,10 @@ static void print_any(printer &p, const zel_rmessage *m) {
     put_literal(p, ",\"value\":");
     print_sub(p, inner);
     put_char(p, '}');
-  } else if (p.depth >= JSON_MAX_DEPTH) {
-    fail(p, "json message nested too deeply");
   } else {
-    // The packed message's fields follow "@type" in the same object.
-    ++p.depth;
+    // The packed message's fields follow "@type" in the same object, one
+    // level of nesting with it.
     print_fields(p, inner, false);
-    --p.depth;
     put_char(p, '}');
   }
   zel_rmessage_delete(inner);

@@ -282,6 +282,38 @@ TEST_F(Json, NestingDeeperThan100Refused) {
             std::string::npos);
 }
 
+// An Any holds its message as bytes, decoded only when printed: a chain of
+// Anys, each inside the last, is held to the same depth as nested fields.
+TEST_F(Json, AnyChainsNestNoDeeperThan100) {
+  const auto chain = [&](int levels) {
+    std::string bytes;  // an Any of the Any of ... of an empty Node
+    std::string url = "type.googleapis.com/zelconf.json.Node";
+    for (int i = 0; i < levels; ++i) {
+      zel_wmessage *w = zel_wmessage_new(registry_, "google.protobuf.Any");
+      EXPECT_EQ(zel_wmessage_string(w, "type_url", url.data(), static_cast<int32_t>(url.size())), 0);
+      if (!bytes.empty()) {
+        EXPECT_EQ(zel_wmessage_string(w, "value", bytes.data(), static_cast<int32_t>(bytes.size())), 0);
+      }
+      zel_slice out{};
+      zel_wmessage_buffer(w, &out);
+      bytes.assign(out.buffer, static_cast<size_t>(out.len));
+      zel_wmessage_delete(w);
+      url = "type.googleapis.com/google.protobuf.Any";
+    }
+    return bytes;
+  };
+  EXPECT_EQ(print(chain(2), 0, "google.protobuf.Any"),
+            R"({"@type":"type.googleapis.com/google.protobuf.Any",)"
+            R"("value":{"@type":"type.googleapis.com/zelconf.json.Node"}})");
+  // 100 Anys are 100 objects, the innermost holding the Node's fields; the
+  // text parses back (the parser's limit is the same).
+  const std::string deepest = print(chain(100), 0, "google.protobuf.Any");
+  EXPECT_EQ(deepest.substr(0, 9), R"({"@type":)");
+  EXPECT_EQ(parse(deepest, 0, "google.protobuf.Any"), chain(100));
+  EXPECT_EQ(print(chain(101), 0, "google.protobuf.Any"), "!json message nested too deeply");
+  EXPECT_EQ(print(chain(5000), 0, "google.protobuf.Any"), "!json message nested too deeply");
+}
+
 // Messages the mapping cannot express fail to print, with nothing written
 // but the terminating zero.
 TEST_F(Json, PrinterRefusesWhatTheMappingCannotSay) {
