@@ -170,7 +170,20 @@ int32_t zel_code(const FD *f) {
 
 bool is_map_entry(const pb::Descriptor *d) { return d->options().map_entry(); }
 
-// Fields for which the 32-bit writers and packers look at `low` only.
+// Fields for which the message writer looks at `low` only: the 32-bit types
+// (int32 and enums sign-extended from it); a bool is true when either half
+// is not zero.
+bool writer_low_only(const FD *f) {
+  switch (f->type()) {
+    case FD::TYPE_UINT32: case FD::TYPE_FIXED32: case FD::TYPE_SFIXED32: case FD::TYPE_INT32:
+    case FD::TYPE_SINT32: case FD::TYPE_ENUM:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Fields for which the 32-bit packers look at `low` only.
 bool low_only(const FD *f) {
   switch (f->type()) {
     case FD::TYPE_UINT32: case FD::TYPE_FIXED32: case FD::TYPE_SFIXED32:
@@ -1069,8 +1082,7 @@ void write_message(const pb::Message &m, zel_wmessage *w, pb::Message *e, Rng &r
         default: {
           uint64_t v = int_bits(m, f, i);
           uint32_t hi = static_cast<uint32_t>(v >> 32);
-          if (low_only(f) && rng.coin()) hi = static_cast<uint32_t>(rng.bits());
-          else if (f->type() == FD::TYPE_INT32 && rng.coin()) hi = 0;  // the 5-byte form
+          if (writer_low_only(f) && rng.coin()) hi = static_cast<uint32_t>(rng.bits());
           result = zel_wmessage_integer(w, k, static_cast<uint32_t>(v), hi);
           break;
         }
@@ -1454,8 +1466,7 @@ void check_differences() {
     }
     ++g_tally[DIFFERENCES].messages;
   }
-  // A singular sub-message sent twice: the reference merges the two, zel
-  // keeps the last one.
+  // A singular sub-message sent twice: both merge the two.
   {
     zelconf::Node first, second;
     first.mutable_child()->set_id(1);
@@ -1470,23 +1481,21 @@ void check_differences() {
       zel_rmessage *child = zel_rmessage_message(z, "child", 0);
       int32_t len = 0;
       const char *name = child ? zel_rmessage_string(child, "name", 0, &len) : nullptr;
-      expect(child && zel_rmessage_size(child, "id") == 0 && name && std::string(name, len) == "x", DIFFERENCES,
-             "Node.child", "zel keeps the last occurrence");
+      expect(child && zel_rmessage_integer(child, "id", 0, nullptr) == 1 && name && std::string(name, len) == "x",
+             READER, "Node.child", "zel merges the occurrences");
       zel_rmessage_delete(z);
     }
     ++g_tally[DIFFERENCES].messages;
   }
-  // Negative int32: the peer sends ten bytes, which zel reads with hi all
-  // ones; zel writes five bytes when hi is 0, which the peer reads as the
-  // same number.
+  // Negative int32: both write ten bytes, whatever hi holds.
   {
     zel_wmessage *w = zel_wmessage_new(g_registry, "zelconf.Scalars");
     zel_wmessage_integer(w, "f_int32", UINT32_MAX, 0);
     zel_slice out{};
     zel_wmessage_buffer(w, &out);
     zelconf::Scalars m;
-    expect(out.len == 6 && m.ParseFromArray(out.buffer, out.len) && m.f_int32() == -1, DIFFERENCES,
-           "Scalars.f_int32", "five-byte -1");
+    m.set_f_int32(-1);
+    expect(std::string(out.buffer, out.len) == serialize(m), WRITER, "Scalars.f_int32", "ten-byte -1");
     zel_wmessage_delete(w);
     ++g_tally[DIFFERENCES].messages;
   }
@@ -1535,8 +1544,7 @@ void check_differences() {
     zel_wmessage_delete(r);
     ++g_tally[DIFFERENCES].messages;
   }
-  // Repeated scalars of a proto3 file: the reference packs them, the zel
-  // writer emits one key per element; both parse alike.
+  // Repeated scalars of a proto3 file: both pack them.
   {
     zel_wmessage *w = zel_wmessage_new(g_registry, "zelconf.p3.P3");
     zel_wmessage_integer(w, "r_i32", 1, 0);
@@ -1546,7 +1554,11 @@ void check_differences() {
     zelconf::p3::P3 m;
     expect(m.ParseFromArray(out.buffer, out.len) && m.r_i32_size() == 2 && m.r_i32(1) == 2, DIFFERENCES,
            "P3.r_i32", "unpacked elements");
-    expect(out.len == 6, DIFFERENCES, "P3.r_i32", "written as " + std::to_string(out.len) + " bytes");
+    zelconf::p3::P3 peer;
+    peer.add_r_i32(1);
+    peer.add_r_i32(2);
+    expect(std::string(out.buffer, out.len) == serialize(peer), WRITER, "P3.r_i32",
+           "written as " + std::to_string(out.len) + " bytes");
     zel_wmessage_delete(w);
     ++g_tally[DIFFERENCES].messages;
   }
@@ -1571,20 +1583,15 @@ const char *const kDifferences[] = {
     "groups (wire types 3 and 4): not supported; a message holding one does not decode, "
     "a group field has no type code and cannot be written",
     "unknown fields: skipped by the reader and patterns, not kept, so not written back",
-    "a singular sub-message sent twice: the last occurrence wins; the reference merges them",
     "required fields: neither enforced when reading nor when writing",
-    "integers read as sent: a negative int32 or enum sent in 10 bytes (as the reference does) "
-    "reads with hi all ones, in 5 bytes with hi 0; sfixed32 reads with hi 0; a bool reads the varint as sent",
-    "int32 written from low/hi: 5 bytes when hi is 0, 10 when hi is all ones; negative enums "
-    "in 5 bytes; the reference reads both forms as the same number",
+    "integers read as the reference reads them (int32 and enums sign-extended from 32 bits, uint32 "
+    "cut to 32 bits, bools 0 or 1), but sfixed32 reads with hi 0",
     "writer default skipping: an optional enum or real equal to its default, and optional bytes "
     "equal to their default, are not written, so the peer sees them absent (with the same value; "
     "-0.0 reads back as 0.0); oneof members and proto3 optional fields are written whenever set",
     "pattern pack: optional entries equal to their default are not written (an empty string or "
     "bytes slot equals an empty default, so an optional one set to \"\" arrives absent); a "
     "sub-message slot is written unless its pointer is null",
-    "repeated scalars of proto3 files (packed by default): written one element per key; read in "
-    "both forms, as the reference does",
     "maps: read and written as repeated entry messages (key 1, value 2) in wire order; "
     "entries with equal keys are all kept",
     "oneofs: no oneof semantics; the writer writes every member it is given (also at its default "

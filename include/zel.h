@@ -435,15 +435,24 @@ ZEL_API int32_t zel_pattern_pack(const zel_pattern *pattern,
 /* One declared field of a message type. */
 typedef struct zel_field_info {
   /* The name the reader and writer take: the short name, or for an
-  ** extension its scope-qualified full name ("pkg.ext"). */
+  ** extension its scope-qualified full name ("pkg.ext"; "ext" in a file
+  ** without a package, or ".ext" when the extended type has a field named
+  ** "ext" too). */
   const char *name;
   int32_t number;
-  int32_t type;              /* ZEL_DESC_* (1 to 18) */
-  int32_t label;             /* ZEL_LABEL_* */
-  int32_t packed;            /* 1: declared [packed = true] (the writer packs it) */
-  int32_t oneof_index;       /* index of its oneof in the message, -1 for none */
-  int32_t explicit_presence; /* 1: a oneof member or a proto3 optional field */
-  int32_t is_extension;      /* 1: an extension declared for this type */
+  int32_t type;        /* ZEL_DESC_* (1 to 18) */
+  int32_t label;       /* ZEL_LABEL_* */
+  /* 1: the field is written packed: declared [packed = true], or a repeated
+  ** number, bool or enum of a proto3 (or editions) file not declared
+  ** [packed = false]. */
+  int32_t packed;
+  int32_t oneof_index; /* index of its oneof in the message, -1 for none */
+  /* 1: the field tracks presence: every singular field of a proto2 file,
+  ** every sub-message and extension, oneof members and proto3 `optional`
+  ** fields. 0 for repeated fields and for the other singular fields of a
+  ** proto3 file, whose zero value is neither written nor printed. */
+  int32_t explicit_presence;
+  int32_t is_extension; /* 1: an extension declared for this type */
   /* Message and enum fields: the full name of the referenced type (NULL
   ** when it is not registered); NULL for other fields. */
   const char *type_name;
@@ -483,6 +492,11 @@ ZEL_API int32_t zel_enum_count(zel_registry *registry, const char *enum_name);
 ZEL_API int32_t zel_enum_value_at(zel_registry *registry, const char *enum_name,
                                   int32_t index, const char **name,
                                   int32_t *number);
+/* 1 when the enum is closed (declared in a proto2 file: a number it does
+** not name is no value of it), 0 when it is open (proto3, editions), -1 when
+** it is not registered. The reader keeps a closed enum's unnamed numbers as
+** the field's value all the same. */
+ZEL_API int32_t zel_enum_closed(zel_registry *registry, const char *enum_name);
 /* The name of the first declared value numbered `number`, or NULL. */
 ZEL_API const char *zel_enum_name(zel_registry *registry, const char *enum_name,
                                   int32_t number);

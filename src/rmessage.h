@@ -66,6 +66,12 @@ struct zel_rmessage {
   zel_heap *heap;        // the root's arena; null in a default instance
   int32_t slot_count;    // 0 in a default instance and for an empty input
   int32_t hashed_shift;  // 0: the table is indexed by slot
+  // How many more input bytes a hashed or empty table can take in place
+  // (each field read takes one entry and at least one byte), when a
+  // sub-message that occurs again is merged into it; INT32_MAX for a table
+  // indexed by slot.
+  int32_t room;
+  int32_t reserved;
 };
 static_assert(sizeof(zel_rmessage) % alignof(reader_slot) == 0);
 

@@ -170,9 +170,44 @@ inline void _zelV_store64(uint8_t *out, uint64_t v) {
 
 // ---- the scalar codec shared by the reader, the writer and patterns ----
 
+// Settles a varint's pair {low, hi} as a value of form `form`, as protobuf
+// reads it: an int32 or enum is its low 32 bits sign-extended, a uint32 its
+// low 32 bits, a bool 0 or 1; the sint forms are zigzag decoded; other
+// forms keep the pair.
+[[gnu::always_inline]] inline void _zelV_settle(uint8_t form, uint32_t *low, uint32_t *hi) {
+  switch (form) {
+    case FORM_INT32:
+    case FORM_ENUM:
+      *hi = 0u - (*low >> 31);
+      return;
+    case FORM_VARINT32:
+      *hi = 0;
+      return;
+    case FORM_BOOL:
+      *low = (*low | *hi) != 0 ? 1 : 0;
+      *hi = 0;
+      return;
+    case FORM_ZIGZAG32:
+      return _zelV_dezigzag32(low, hi);
+    case FORM_ZIGZAG64:
+      return _zelV_dezigzag64(low, hi);
+    default:
+      return;
+  }
+}
+
+// The form whose stored value is the varint's pair as it came, for the
+// 32-bit and bool forms, which patterns keep unsettled (they cut values to
+// their slots themselves); other forms unchanged.
+constexpr uint8_t _zelV_raw_form(uint8_t form) {
+  return form == FORM_INT32 || form == FORM_ENUM || form == FORM_VARINT32 || form == FORM_BOOL
+             ? uint8_t{FORM_VARINT64}
+             : form;
+}
+
 // The stored value of a number's atom words {low, hi} in form `form`
 // (FORM_*, not FORM_NONE): the real view for doubles and floats (a float
-// widened), otherwise the integer pair, zigzag decoded for the sint forms.
+// widened), otherwise the integer pair settled (see _zelV_settle).
 // Only the words of the view are written.
 [[gnu::always_inline]] inline void _zelV_number_value(uint8_t form, uint32_t low, uint32_t hi,
                                                       zel_value *out) {
@@ -183,13 +218,8 @@ inline void _zelV_store64(uint8_t *out, uint64_t v) {
     case FORM_FLOAT:
       out->real = static_cast<double>(std::bit_cast<float>(low));
       return;
-    case FORM_ZIGZAG32:
-      _zelV_dezigzag32(&low, &hi);
-      break;
-    case FORM_ZIGZAG64:
-      _zelV_dezigzag64(&low, &hi);
-      break;
     default:
+      _zelV_settle(form, &low, &hi);
       break;
   }
   out->i.low = low;
@@ -212,15 +242,24 @@ inline void _zelV_store64(uint8_t *out, uint64_t v) {
 
 // Writes the value bytes (no key) of a number in form `form` at `out`, which
 // has room for 10: `v` is the integer pair as 64 bits, or a real's double
-// bits (a float is narrowed). The 32-bit forms write from the low 32 bits.
-// Returns the byte count, 0 for FORM_NONE.
+// bits (a float is narrowed). The 32-bit forms write from the low 32 bits:
+// int32 and enum values sign-extended (a negative one in 10 bytes, as
+// protobuf writes it), a bool as 0 or 1. Returns the byte count, 0 for
+// FORM_NONE.
 [[gnu::always_inline]] inline int _zelV_put_form(uint8_t form, uint64_t v, uint8_t *out) {
   switch (form) {
     case FORM_VARINT64:
       return _zelV_encode(v, out);
     case FORM_VARINT32:
-    case FORM_ENUM:
       return _zelV_encode32(static_cast<uint32_t>(v), out);
+    case FORM_INT32:
+    case FORM_ENUM:
+      return _zelV_encode(
+          static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(v)))),
+          out);
+    case FORM_BOOL:
+      out[0] = v != 0 ? 1 : 0;
+      return 1;
     case FORM_ZIGZAG32:
       return _zelV_zigzag32(static_cast<int32_t>(static_cast<uint32_t>(v)), out);
     case FORM_ZIGZAG64:
@@ -307,3 +346,7 @@ struct wire_sink {
 // sink's content past its position at the call is then undefined).
 [[nodiscard]] int32_t _zelV_put_packed(wire_sink *sink, int32_t type, const zel_value *values,
                                        int32_t count);
+// _zelV_put_packed with the elements written in form `form` (of the same
+// width as the type's own form) instead of the type's.
+[[nodiscard]] int32_t _zelV_put_packed_form(wire_sink *sink, int32_t type, uint8_t form,
+                                            const zel_value *values, int32_t count);

@@ -90,7 +90,9 @@ TEST_F(WriterTest, IntegersEncodeByFieldType) {
   constexpr IntegerCase cases[] = {
       {"int32 -1 sign-extended takes ten bytes", "i32", 0xFFFFFFFF, 0xFFFFFFFF,
        "28 FF FF FF FF FF FF FF FF FF 01"},
-      {"int32 -1 with hi 0 takes five", "i32", 0xFFFFFFFF, 0, "28 FF FF FF FF 0F"},
+      {"int32 -1 takes ten bytes whatever hi holds", "i32", 0xFFFFFFFF, 0,
+       "28 FF FF FF FF FF FF FF FF FF 01"},
+      {"int32 ignores hi", "i32", 5, 7, "28 05"},
       {"int32 equal to its default is written", "i32", 0, 0, "28 00"},
       {"int32 150", "i32", 150, 0, "28 96 01"},
       {"int64 2^32", "i64", 0, 1, "18 80 80 80 80 10"},
@@ -99,10 +101,11 @@ TEST_F(WriterTest, IntegersEncodeByFieldType) {
       {"sfixed64 -2", "sf64", 0xFFFFFFFE, 0xFFFFFFFF, "81 01 FE FF FF FF FF FF FF FF"},
       {"fixed32 ignores hi", "fx32", 0xDEADBEEF, 7, "3D EF BE AD DE"},
       {"sfixed32 -1", "sf32", 0xFFFFFFFF, 0, "7D FF FF FF FF"},
-      {"bool 2 stays 2", "b", 2, 0, "40 02"},
+      {"bool 2 is written as true", "b", 2, 0, "40 01"},
+      {"bool with only hi set is true", "b", 0, 1, "40 01"},
       {"uint32 ignores hi", "u32", 300, 5, "68 AC 02"},
       {"enum number", "e", 2, 0, "70 02"},
-      {"negative enum takes five bytes", "e", 0xFFFFFFFF, 0xFFFFFFFF, "70 FF FF FF FF 0F"},
+      {"negative enum takes ten bytes", "e", 0xFFFFFFFF, 0, "70 FF FF FF FF FF FF FF FF FF 01"},
       {"sint32 -1", "s32", 0xFFFFFFFF, 0, "88 01 01"},
       {"sint32 -64", "s32", static_cast<uint32_t>(-64), 0, "88 01 7F"},
       {"sint64 -2^40", "s64", 0, 0xFFFFFF00, "90 01 FF FF FF FF FF 3F"},
@@ -514,7 +517,7 @@ TEST_F(WriterTest, PackedFieldsGuessTheirLengthAndFixItUp) {
       {"payload moves up: 50 three-byte values", ints("p_i32", std::vector<uint32_t>(50, 1 << 14)),
        "EA 02 96 01 " + hex(repeat(std::string("\x80\x80\x01"), 50))},
       {"fixed32", ints("p_fx32", {1, 2, 3}), "FA 02 0C 01 00 00 00 02 00 00 00 03 00 00 00"},
-      {"bools guess one byte each", ints("p_b", {1, 0, 2}), "82 03 03 01 00 02"},
+      {"bools guess one byte each", ints("p_b", {1, 0, 2}), "82 03 03 01 00 01"},
       {"sfixed32 -1", ints("p_sf32", {0xFFFFFFFF}), "BA 03 04 FF FF FF FF"},
       {"sint32 -1, 1", ints("p_s32", {0xFFFFFFFF, 1}), "CA 03 02 01 02"},
       {"negative int32 takes five bytes whatever hi says",
@@ -542,7 +545,7 @@ TEST_F(WriterTest, PackedFieldsGuessTheirLengthAndFixItUp) {
          EXPECT_EQ(zel_wmessage_string(w, "p_e", "DARK", -1), 0);
          EXPECT_EQ(zel_wmessage_integer(w, "p_e", 0, 0), 0);  // no default skipping
        },
-       "B2 03 07 02 FF FF FF FF 0F 00"},
+       "B2 03 0C 02 FF FF FF FF FF FF FF FF FF 01 00"},
       {"packed fields interleaved keep their own values, in the order of their first values",
        [](zel_wmessage *w) {
          zel_wmessage_integer(w, "p_i32", 1, 0);
@@ -851,8 +854,8 @@ TEST_F(WriterTest, RepeatedAndPackedFieldsRoundTrip) {
     const auto sign = [](uint32_t x) {
       return static_cast<uint64_t>(int64_t{static_cast<int32_t>(x)});
     };
-    EXPECT_EQ(integer(m, "r_i32", i), v);  // hi 0 was sent: five bytes, read back with hi 0
-    EXPECT_EQ(integer(m, "p_i32", i), v);
+    EXPECT_EQ(integer(m, "r_i32", i), sign(v));  // int32 values travel sign-extended
+    EXPECT_EQ(integer(m, "p_i32", i), sign(v));
     EXPECT_EQ(integer(m, "p_fx32", i), v);
     EXPECT_EQ(integer(m, "p_sf32", i), v);
     EXPECT_EQ(integer(m, "p_s32", i), sign(v));
@@ -1069,15 +1072,22 @@ TEST_F(PresenceTest, FieldsThatTrackPresenceAreWrittenAtTheirDefault) {
   }
 }
 
+// A oneof member set to its default reads back present; of two members, the
+// one set last is the one the message holds.
 TEST_F(PresenceTest, OneofMemberSetToItsDefaultReadsBackPresent) {
   Writer writer = make("t.Presence");
   EXPECT_EQ(zel_wmessage_real(writer.get(), "o_d", 0.0), 0);
-  EXPECT_EQ(zel_wmessage_string(writer.get(), "o_e", "RED", 0), 0);
   Message message = read_back(writer.get(), "t.Presence");
   ASSERT_NE(message, nullptr);
   EXPECT_EQ(zel_rmessage_size(message.get(), "o_d"), 1);
-  EXPECT_EQ(zel_rmessage_size(message.get(), "o_e"), 1);
-  EXPECT_EQ(text(message.get(), "o_e"), "RED");
+  Writer both = make("t.Presence");
+  EXPECT_EQ(zel_wmessage_real(both.get(), "o_d", 0.0), 0);
+  EXPECT_EQ(zel_wmessage_string(both.get(), "o_e", "RED", 0), 0);
+  Message last = read_back(both.get(), "t.Presence");
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(zel_rmessage_size(last.get(), "o_d"), 0);
+  EXPECT_EQ(zel_rmessage_size(last.get(), "o_e"), 1);
+  EXPECT_EQ(text(last.get(), "o_e"), "RED");
 }
 
 TEST_F(PresenceTest, BytesAreSkippedOnlyWhenEqualToTheirDefault) {
