@@ -1025,7 +1025,9 @@ std::vector<int> align_map(const pb::Message &m, pb::Message *e, const FD *f) {
 // Writes the fields present in `m`; clears in `e` (the expected result) the
 // optional fields the writer leaves out by design: an enum equal to its
 // default, a real equal to its default, bytes equal to their default. Fields
-// that track presence (oneof members, proto3 optional) are always written.
+// that track presence (oneof members, proto3 optional) are always written;
+// proto3 fields without presence are left out at their zero value (not at
+// -0.0), as the peer leaves them.
 void write_message(const pb::Message &m, zel_wmessage *w, pb::Message *e, Rng &rng, const std::string &path) {
   const pb::Reflection *r = m.GetReflection();
   std::vector<const FD *> fields;
@@ -1034,7 +1036,8 @@ void write_message(const pb::Message &m, zel_wmessage *w, pb::Message *e, Rng &r
     const std::string key = key_of(f);
     const char *k = key.c_str();
     const int n = f->is_repeated() ? r->FieldSize(m, f) : 1;
-    const bool optional = f->label() == FD::LABEL_OPTIONAL && f->containing_oneof() == nullptr;
+    const bool optional =
+        f->label() == FD::LABEL_OPTIONAL && f->containing_oneof() == nullptr && f->has_presence();
     const std::vector<int> order = f->is_repeated() ? align_map(m, e, f) : std::vector<int>{-1};
     for (int j = 0; j < n; ++j) {
       const int i = order[j];

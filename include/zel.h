@@ -254,6 +254,27 @@ ZEL_API zel_wmessage *zel_wmessage_message(zel_wmessage *writer,
 ** after the last setter. A NULL writer gives {NULL, 0}. */
 ZEL_API void zel_wmessage_buffer(zel_wmessage *writer, zel_slice *out);
 
+/* ---- decode, edit, re-encode ---- */
+
+/* A new root writer of the message's type holding a copy of every field the
+** decoded message holds, with its presence, so that setters can then change
+** it: each field as protobuf writes it (int32 and enum values
+** sign-extended, bools 0 or 1, a proto3 field without presence left out at
+** its zero value, repeated numbers packed when the field is), its texts and
+** sub-messages copied (each sub-message a child writer, which
+** zel_wmessage_message on that field returns again for a singular one).
+** Fields the message's type does not declare are not kept. The writer needs
+** neither the message nor its input afterwards. NULL for NULL. Free it with
+** zel_wmessage_delete. */
+ZEL_API zel_wmessage *zel_wmessage_from_rmessage(zel_rmessage *message);
+/* Encodes the decoded message again (what zel_wmessage_buffer gives for
+** zel_wmessage_from_rmessage of it): the bytes protobuf's own serializer
+** writes for the same message, fields in number order. Returns the length
+** and writes the bytes into `buffer` only when they fit in `size` (a first
+** call with size 0, and `buffer` NULL, gives the length to allocate); -1 for
+** a NULL message. The temporary writer is released before the call returns. */
+ZEL_API int64_t zel_rmessage_encode(zel_rmessage *message, char *buffer, int64_t size);
+
 /* ---- value arrays (pattern record slots) ---- */
 
 /* A NULL array reads as empty and ignores pushes; an index outside the array

@@ -320,9 +320,14 @@ static void set_writer_form(field_def *field) {
   field->write_key_size =
       static_cast<uint8_t>(_zelV_encode32(_zelV_make_key(field->number, wire_type), key));
   std::memcpy(&field->write_key, key, sizeof key);
-  const bool direct =
-      info.view == VIEW_INTEGER && field->type != TYPE_ENUM && field->label != FIELD_PACKED;
-  field->integer_form = direct ? info.form : uint8_t{FORM_NONE};
+  // Oneof members, fields without presence and packed fields take the
+  // setters' general path, which applies their rules.
+  const bool plain =
+      field->oneof_index < 0 && !field->implicit_presence && field->label != FIELD_PACKED;
+  const bool direct = plain && info.view == VIEW_INTEGER && field->type != TYPE_ENUM;
+  field->integer_form = direct                                  ? info.form
+                        : plain && field->type == TYPE_STRING ? WRITE_TEXT
+                                                              : uint8_t{FORM_NONE};
 }
 
 // The slot of a field pushed into `message`: a new one, or the slot of the

@@ -20,6 +20,9 @@ enum : int32_t {
   ZEL_EDITION_2023 = 1000,
 };
 
+// field_def::integer_form of a string field written at once.
+constexpr uint8_t WRITE_TEXT = 0xFF;
+
 // Internal field labels: the descriptor label minus 1, and FIELD_PACKED for a
 // field whose options say packed.
 enum : int32_t {
@@ -158,8 +161,9 @@ struct field_def {
   uint64_t write_key = 0;
   uint8_t write_key_size = 0;
   // The FORM_* in which zel_wmessage_integer writes a value at once, with no
-  // test of a default: integer types but enums, not packed. FORM_NONE for
-  // every other field.
+  // test of a default: integer types but enums, not packed, outside a oneof,
+  // with presence. WRITE_TEXT for a string field that zel_wmessage_string
+  // writes so; FORM_NONE for every other field.
   uint8_t integer_form = 0;
 };
 

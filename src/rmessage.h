@@ -97,6 +97,16 @@ inline reader_slot *_zelR_entry(zel_rmessage *message, int32_t slot) {
   }
 }
 
+// The entry that holds `field` in a decoded message, or null when the
+// field is absent (also in a default instance, and for a field registered
+// after the message was decoded).
+inline const reader_slot *_zelR_held(const zel_rmessage *message, const field_def *field) {
+  if (static_cast<uint32_t>(field->slot) >= static_cast<uint32_t>(message->slot_count))
+    return nullptr;
+  const reader_slot *slot = _zelR_entry(const_cast<zel_rmessage *>(message), field->slot);
+  return slot->field == field ? slot : nullptr;
+}
+
 // Marks the failure paths of the accessors and setters. GCC would otherwise
 // hand them fields of the reader or writer instead of its address, loading
 // those fields early on the fast path; clang has no such transformation.

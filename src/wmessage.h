@@ -28,6 +28,28 @@ struct zel_wmessage {
   // the encoded size of this writer's message and the next child to visit.
   size_t size;
   zel_wmessage *visit;
+  // Output order. While every field set comes after the one before in
+  // field-number order (a repeated field may follow itself), the writer's
+  // own bytes, its sub-messages (each at `split`) and its packed fields
+  // (behind all of them) are in order as they stand: `order` is the number
+  // of the last one, INT32_MAX once a packed field has started (nothing may
+  // follow it in place). Anything else (a number out of order, a singular
+  // field set again, a oneof member) clears `sorted`, and
+  // zel_wmessage_buffer then puts the fields in order, keeping the last
+  // value of each singular field and of each oneof.
+  int32_t order;
+  bool sorted;
+  // True when zel_wmessage_buffer has work beyond reporting the bytes:
+  // packed fields or sub-messages to place, or fields to put in order.
+  bool held_back;
+  // For a sub-message: the length its parent's own bytes had when it was
+  // started, the place among them where it goes.
+  size_t split;
+  // Scratch of the placing walk: the own bytes being copied, their length
+  // and how many are copied.
+  const uint8_t *own;
+  size_t own_len;
+  size_t copied;
 };
 
 struct packed_entry {

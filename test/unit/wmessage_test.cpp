@@ -122,7 +122,8 @@ TEST_F(WriterTest, IntegersEncodeByFieldType) {
 // A setter finds a key it was given before through its type's memo, which
 // keys on the text's address: a key buffer rewritten in place still sets the
 // field its text names, for the values written on the spot and for those
-// that take the general path, and a text that names no field fails.
+// that take the general path, and a text that names no field fails. Each
+// field set again and again keeps its last value.
 TEST_F(WriterTest, SettersThroughOneKeyBufferFollowItsText) {
   constexpr IntegerCase cases[] = {
       {"int32 150", "i32", 150, 0, "28 96 01"},
@@ -134,20 +135,17 @@ TEST_F(WriterTest, SettersThroughOneKeyBufferFollowItsText) {
   };
   Writer writer = make();
   char key[16];
-  std::string expected;
   for (int round = 0; round < 2; ++round) {
     for (const IntegerCase &c : cases) {
       SCOPED_TRACE(c.name);
       std::strcpy(key, c.key);
       for (int call = 0; call < 2; ++call) {
         EXPECT_EQ(zel_wmessage_integer(writer.get(), key, c.low, c.hi), 0);
-        expected += (expected.empty() ? "" : " ") + std::string(c.expected);
       }
     }
     std::strcpy(key, "s");
     EXPECT_EQ(zel_wmessage_string(writer.get(), key, "ab", 2), 0);
     EXPECT_EQ(zel_wmessage_string(writer.get(), key, "ab", 2), 0);
-    expected += " 4A 02 61 62 4A 02 61 62";
     std::strcpy(key, "i3");
     EXPECT_EQ(zel_wmessage_integer(writer.get(), key, 1, 0), -1);
     EXPECT_EQ(error(), "wmessage_interger query key error");
@@ -155,6 +153,9 @@ TEST_F(WriterTest, SettersThroughOneKeyBufferFollowItsText) {
     EXPECT_EQ(zel_wmessage_string(writer.get(), key, "ab", 2), -1);
     EXPECT_EQ(error(), "wmessage_string field type mismatch");
   }
+  // In number order: i32 (its last value), fx32, s, u32, e, s32.
+  const std::string expected =
+      "28 FF FF FF FF FF FF FF FF FF 01 3D EF BE AD DE 4A 02 61 62 68 AC 02 70 02 88 01 01";
   EXPECT_EQ(hex_of(writer.get()), expected);
 }
 
@@ -449,8 +450,9 @@ TEST_F(WriterTest, EnumsByName) {
        [](zel_wmessage *w) { return zel_wmessage_string(w, "e", "BLUEX", 4); }, "70 02"},
       {"a name ending at a zero within the length",
        [](zel_wmessage *w) { return zel_wmessage_string(w, "e", "GREEN\0junk", 10); }, "70 01"},
-      {"a negative number by name",
-       [](zel_wmessage *w) { return zel_wmessage_string(w, "e", "DARK", 0); }, "70 FF FF FF FF 0F"},
+      {"a negative number by name, in ten bytes",
+       [](zel_wmessage *w) { return zel_wmessage_string(w, "e", "DARK", 0); },
+       "70 FF FF FF FF FF FF FF FF FF 01"},
   };
   for (const SetCase &c : cases) {
     SCOPED_TRACE(c.name);
@@ -520,9 +522,9 @@ TEST_F(WriterTest, PackedFieldsGuessTheirLengthAndFixItUp) {
       {"bools guess one byte each", ints("p_b", {1, 0, 2}), "82 03 03 01 00 01"},
       {"sfixed32 -1", ints("p_sf32", {0xFFFFFFFF}), "BA 03 04 FF FF FF FF"},
       {"sint32 -1, 1", ints("p_s32", {0xFFFFFFFF, 1}), "CA 03 02 01 02"},
-      {"negative int32 takes five bytes whatever hi says",
-       [](zel_wmessage *w) { zel_wmessage_integer(w, "p_i32", 0xFFFFFFFF, 0xFFFFFFFF); },
-       "EA 02 05 FF FF FF FF 0F"},
+      {"negative int32 takes ten bytes whatever hi says",
+       [](zel_wmessage *w) { zel_wmessage_integer(w, "p_i32", 0xFFFFFFFF, 0); },
+       "EA 02 0A FF FF FF FF FF FF FF FF FF 01"},
       {"int64 -1 takes ten",
        [](zel_wmessage *w) { zel_wmessage_integer(w, "p_i64", 0xFFFFFFFF, 0xFFFFFFFF); },
        "DA 02 0A FF FF FF FF FF FF FF FF FF 01"},
@@ -546,7 +548,7 @@ TEST_F(WriterTest, PackedFieldsGuessTheirLengthAndFixItUp) {
          EXPECT_EQ(zel_wmessage_integer(w, "p_e", 0, 0), 0);  // no default skipping
        },
        "B2 03 0C 02 FF FF FF FF FF FF FF FF FF 01 00"},
-      {"packed fields interleaved keep their own values, in the order of their first values",
+      {"packed fields interleaved keep their own values, in field-number order",
        [](zel_wmessage *w) {
          zel_wmessage_integer(w, "p_i32", 1, 0);
          zel_wmessage_integer(w, "p_fx32", 2, 0);
@@ -554,7 +556,7 @@ TEST_F(WriterTest, PackedFieldsGuessTheirLengthAndFixItUp) {
          zel_wmessage_real(w, "p_d", 1.0);
          zel_wmessage_integer(w, "p_fx32", 4, 0);
        },
-       "EA 02 02 01 03 FA 02 08 02 00 00 00 04 00 00 00 CA 02 08 00 00 00 00 00 00 F0 3F"},
+       "CA 02 08 00 00 00 00 00 00 F0 3F EA 02 02 01 03 FA 02 08 02 00 00 00 04 00 00 00"},
       {"a moved payload behind a direct field",
        [](zel_wmessage *w) {
          zel_wmessage_integer(w, "i32", 1, 0);
@@ -618,7 +620,8 @@ TEST_F(WriterTest, PackedFieldsAreKeyedByTheFieldsOwnName) {
 
 // ---- order, sub-messages, growth ----
 
-TEST_F(WriterTest, DirectThenPackedThenSubMessages) {
+// Whatever the order of the calls, the fields come out in number order.
+TEST_F(WriterTest, FieldsComeOutInNumberOrder) {
   Writer writer = make();
   zel_wmessage *child = zel_wmessage_message(writer.get(), "m");
   ASSERT_NE(child, nullptr);
@@ -627,14 +630,17 @@ TEST_F(WriterTest, DirectThenPackedThenSubMessages) {
   EXPECT_EQ(zel_wmessage_integer(writer.get(), "i32", 2, 0), 0);
   EXPECT_EQ(zel_wmessage_string(writer.get(), "s", "a", 0), 0);
   EXPECT_EQ(zel_wmessage_integer(writer.get(), "p_i32", 2, 0), 0);
-  EXPECT_EQ(hex_of(writer.get()), "28 02 4A 01 61 EA 02 02 01 02 5A 02 08 01");
+  EXPECT_EQ(hex_of(writer.get()), "28 02 4A 01 61 5A 02 08 01 EA 02 02 01 02");
 }
 
-TEST_F(WriterTest, SubMessagesNestAndRepeatInCallOrder) {
+// Sub-messages nest; a singular one asked for twice is one sub-message, a
+// repeated one gets one per call.
+TEST_F(WriterTest, SubMessagesNestAndASingularOneIsStartedOnce) {
   const int32_t before = _g;
   Writer writer = make();
-  EXPECT_NE(zel_wmessage_message(writer.get(), "m"), nullptr);  // empty: key and 00
+  zel_wmessage *first = zel_wmessage_message(writer.get(), "m");
   zel_wmessage *node = zel_wmessage_message(writer.get(), "m");
+  EXPECT_EQ(node, first);
   zel_wmessage_string(node, "name", "n", 0);
   zel_wmessage *child = zel_wmessage_message(node, "child");
   zel_wmessage_integer(child, "x", 3, 0);
@@ -650,20 +656,19 @@ TEST_F(WriterTest, SubMessagesNestAndRepeatInCallOrder) {
   const Wire kids =
       Wire().varint(1, 3).message(3, Wire().varint(1, 4)).message(3, Wire().varint(1, 5));
   const std::string expected = Wire()
-                                   .message(11, Wire())
-                                   .message(11, Wire().bytes(4, "n").varint(1, 2).message(2, kids))
+                                   .message(11, Wire().varint(1, 2).message(2, kids).bytes(4, "n"))
                                    .message(31, Wire().varint(1, 6))
                                    .str();
   EXPECT_EQ(hex_of(writer.get()), hex(expected));
 }
 
-TEST_F(WriterTest, SecondBufferCallAppendsHeldBackFieldsAgain) {
+TEST_F(WriterTest, SecondBufferCallGivesTheSameBytes) {
   Writer writer = make();
   zel_wmessage_integer(writer.get(), "i32", 1, 0);
   zel_wmessage_integer(writer.get(), "p_i32", 5, 0);
   zel_wmessage_message(writer.get(), "m");
-  EXPECT_EQ(hex_of(writer.get()), "28 01 EA 02 01 05 5A 00");
-  EXPECT_EQ(hex_of(writer.get()), "28 01 EA 02 01 05 5A 00 EA 02 01 05 5A 00");
+  EXPECT_EQ(hex_of(writer.get()), "28 01 5A 00 EA 02 01 05");
+  EXPECT_EQ(hex_of(writer.get()), "28 01 5A 00 EA 02 01 05");
 }
 
 TEST_F(WriterTest, BufferDoublesAndKeepsWhatWasWritten) {
@@ -714,10 +719,9 @@ TEST_F(WriterTest, LengthPrefixesChangeWidthAtTheirBoundaries) {
   }
 }
 
-TEST_F(WriterTest, ChildSerializedAloneThenChangedKeepsWhatItEmitted) {
-  // Serializing a child appends its held-back sub-messages to it, as for any
-  // writer; a setter after that appends behind them, and serializing the
-  // root appends the child's sub-messages once more.
+// A child serialized on its own gives its bytes; set again afterwards, its
+// field keeps the last value in the root's output, and the first span stays.
+TEST_F(WriterTest, ChildSerializedAloneThenChangedKeepsItsLastValue) {
   Writer writer = make();
   zel_wmessage_integer(writer.get(), "i32", 1, 0);
   zel_wmessage *child = zel_wmessage_message(writer.get(), "m");
@@ -728,26 +732,14 @@ TEST_F(WriterTest, ChildSerializedAloneThenChangedKeepsWhatItEmitted) {
   const std::string first(alone.buffer, static_cast<size_t>(alone.len));
   EXPECT_EQ(hex(first), "08 01 1A 02 08 02");
   zel_wmessage_integer(child, "x", 3, 0);
-  const Wire kid = Wire().varint(1, 2);
-  const std::string child_bytes = Wire().raw(first).varint(1, 3).message(3, kid).str();
-  const std::string once = Wire().varint(5, 1).bytes(11, child_bytes).str();
-  zel_slice out;
-  zel_wmessage_buffer(writer.get(), &out);
-  const std::string got(out.buffer, static_cast<size_t>(out.len));
-  EXPECT_EQ(hex(got), hex(once));
+  const std::string child_bytes = Wire().varint(1, 3).message(3, Wire().varint(1, 2)).str();
+  EXPECT_EQ(hex_of(writer.get()), hex(Wire().varint(5, 1).bytes(11, child_bytes).str()));
   EXPECT_EQ(std::string(alone.buffer, static_cast<size_t>(alone.len)), first)
       << "the child's first span is left as it was";
-
-  // The child's bytes now are its part of the root's output; changing it
-  // again and serializing the root a second time appends the sub-message
-  // with the new field and the grandchild once more, and leaves the
-  // first output untouched.
-  zel_wmessage_integer(child, "x", 4, 0);
-  const std::string again_child = Wire().raw(child_bytes).varint(1, 4).message(3, kid).str();
-  EXPECT_EQ(hex_of(writer.get()), hex(Wire().raw(once).bytes(11, again_child).str()));
-  EXPECT_EQ(std::string(out.buffer, static_cast<size_t>(out.len)), once);
 }
 
+// A root serialized, then given a field before its own: the next call puts
+// it in order, sub-message included, and leaves the first span as it was.
 TEST_F(WriterTest, SerializingAgainAfterTheRootGrewKeepsTheFirstSpan) {
   Writer writer = make();
   zel_wmessage *child = zel_wmessage_message(writer.get(), "m");
@@ -758,9 +750,7 @@ TEST_F(WriterTest, SerializingAgainAfterTheRootGrewKeepsTheFirstSpan) {
   EXPECT_EQ(hex(copy), "5A 05 22 03 61 62 63");
   const std::string big(3000, 'q');
   zel_wmessage_string(writer.get(), "s", big.data(), 3000);  // moves the root
-  zel_wmessage_string(child, "name", big.data(), 3000);      // moves the child
-  const std::string child_bytes = Wire().bytes(4, "abc").bytes(4, big).str();
-  EXPECT_EQ(bytes(writer.get()), Wire().raw(copy).bytes(9, big).bytes(11, child_bytes).str());
+  EXPECT_EQ(bytes(writer.get()), Wire().bytes(9, big).raw(copy).str());
   EXPECT_EQ(std::string(first.buffer, static_cast<size_t>(first.len)), copy);
 }
 
