@@ -20,7 +20,10 @@ enum : int32_t {
   ZEL_EDITION_2023 = 1000,
 };
 
-// field_def::integer_form of a string field written at once.
+// field_def::integer_form of a field whose values below 2^31 zel_wmessage_integer
+// writes at once as the varint of their low half, and of a string field
+// written at once.
+constexpr uint8_t WRITE_SHORT_VARINT = 0xFE;
 constexpr uint8_t WRITE_TEXT = 0xFF;
 
 // Internal field labels: the descriptor label minus 1, and FIELD_PACKED for a
@@ -160,10 +163,11 @@ struct field_def {
   // bytes, in output order. Set by _zelP_push_message.
   uint64_t write_key = 0;
   uint8_t write_key_size = 0;
-  // The FORM_* in which zel_wmessage_integer writes a value at once, with no
-  // test of a default: integer types but enums, not packed, outside a oneof,
-  // with presence. WRITE_TEXT for a string field that zel_wmessage_string
-  // writes so; FORM_NONE for every other field.
+  // WRITE_SHORT_VARINT for a field whose small values zel_wmessage_integer
+  // writes at once, with no test of a default: int32, uint32, int64 and
+  // uint64, not packed, outside a oneof, with presence. WRITE_TEXT for a
+  // string field that zel_wmessage_string writes so; FORM_NONE for every
+  // other field.
   uint8_t integer_form = 0;
 };
 
@@ -230,11 +234,12 @@ template <class T>
 // The cell of message->name_memo that a name at this address uses.
 [[nodiscard]] inline std::atomic_ref<const field_def *> _zelP_memo_cell(const message_def *message,
                                                                         const char *name) {
-  // The low address bits folded with the next ones: texts a few bytes apart
-  // (the literals of one caller) take different cells.
-  const auto at = reinterpret_cast<uintptr_t>(name);
-  return std::atomic_ref<const field_def *>(
-      message->name_memo[(at ^ (at >> 3) ^ (at >> 6)) & (ZEL_NAME_MEMO - 1)]);
+  // The top bits of the address times an odd constant (Fibonacci
+  // hashing): texts a few bytes apart (the literals of one caller) take
+  // different cells.
+  static_assert(ZEL_NAME_MEMO == 8);
+  const auto at = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(name));
+  return std::atomic_ref<const field_def *>(message->name_memo[(at * 0x9E3779B97F4A7C15ull) >> 61]);
 }
 // The field the type's memo holds for a name at this address when its name
 // is that text, else null: the hit half of _zelP_find_field, for callers

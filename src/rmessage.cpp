@@ -220,7 +220,7 @@ static uint32_t entries_of(const zel_rmessage *message) {
 // again is copied a logarithmic number of times.
 static zel_rmessage *grown(zel_rmessage *held, int32_t more) {
   const uint32_t entries = entries_of(held);
-  const int64_t used = held->slot_count == 0 ? 0 : int64_t{entries} - 1 - held->room;
+  const int64_t used = held->slot_count == 0 ? 0 : *_zelR_held_bytes(held);
   int64_t want = 2 * (used + more);
   if (want > INT32_MAX - 4) want = INT32_MAX - 4;
   zel_rmessage *fresh = empty_message(held->type, held->heap, static_cast<int32_t>(want));
@@ -228,7 +228,7 @@ static zel_rmessage *grown(zel_rmessage *held, int32_t more) {
   for (uint32_t i = 0; i < entries; ++i) {
     if (table[i].field != nullptr) *_zelR_entry(fresh, table[i].field->slot) = table[i];
   }
-  if (fresh->room != INT32_MAX) fresh->room = static_cast<int32_t>(entries_of(fresh) - 1 - used);
+  if (fresh->hashed_shift != 0) *_zelR_held_bytes(fresh) = static_cast<int32_t>(used);
   return fresh;
 }
 
@@ -259,11 +259,18 @@ static void read_message(const decoder &d, const field_def *field, const uint8_t
     return;
   }
   zel_rmessage *held = slot.message;
-  if (n > held->room) {
-    held = grown(held, n);
+  // A table indexed by every slot takes any input; another one only what
+  // its free entries bound.
+  const bool dense = held->hashed_shift == 0 && held->slot_count == held->type->slot_count;
+  if (!dense) {
+    const int64_t used = held->slot_count == 0 ? 0 : *_zelR_held_bytes(held);
+    if (used + n + 1 > int64_t{entries_of(held)}) held = grown(held, n);
     slot.message = held;
+    if (held->hashed_shift != 0) {
+      const int64_t bytes = int64_t{*_zelR_held_bytes(held)} + n;
+      *_zelR_held_bytes(held) = bytes < INT32_MAX ? static_cast<int32_t>(bytes) : INT32_MAX;
+    }
   }
-  if (held->room != INT32_MAX) held->room -= n;
   (void)decode_fields(held, content, n, d.depth + 1);
 }
 
@@ -357,7 +364,12 @@ static inline const uint8_t *fast_number(const decoder &d, const field_def *fiel
     } else {
       n = _zelV_read(q, remain, low, hi);
       if (n == 0) return nullptr;
-      _zelV_settle(Form, low, hi);
+      // Up to four bytes hold 28 bits: settled already for the 32-bit forms.
+      if (Form != FORM_INT32 && Form != FORM_VARINT32) {
+        _zelV_settle(Form, low, hi);
+      } else if (n > 4) {
+        _zelV_settle(Form, low, hi);
+      }
     }
   }
   slot.field = field;
@@ -536,22 +548,15 @@ struct table_shape {
   int32_t slots;
   int32_t shift;
   uint32_t entries;
-  int32_t room;
 };
 static inline table_shape shape_of(const message_def *type, int32_t size) {
-  table_shape shape{size == 0 ? 0 : type->slot_count, 0, 0, 0};
+  table_shape shape{size == 0 ? 0 : type->slot_count, 0, 0};
   ZEL_ASSERT(shape.slots >= 0 && size >= 0);
   shape.entries = table_entries(shape.slots, size, &shape.shift);
-  // A hashed table keeps one entry free; a table with entries for every
-  // slot takes any input.
-  shape.room = shape.shift == 0 && shape.slots != 0
-                   ? INT32_MAX
-                   : static_cast<int32_t>(shape.entries) - 1 - (shape.slots == 0 ? 0 : size);
-  if (shape.room < 0) shape.room = 0;
   return shape;
 }
 static inline size_t bytes_of(const table_shape &shape) {
-  return sizeof(zel_rmessage) + sizeof(reader_slot) * shape.entries;
+  return sizeof(zel_rmessage) + sizeof(reader_slot) * (shape.entries + (shape.shift != 0 ? 1 : 0));
 }
 
 // A record of `type` with a clear table of that shape, in `heap`. An entry
@@ -559,7 +564,7 @@ static inline size_t bytes_of(const table_shape &shape) {
 static inline zel_rmessage *new_message(message_def *type, zel_heap *heap,
                                         const table_shape &shape) {
   auto *message = static_cast<zel_rmessage *>(_zelH_alloc(heap, bytes_of(shape)));
-  *message = zel_rmessage{type, heap, shape.slots, shape.shift, shape.room, 0};
+  *message = zel_rmessage{type, heap, shape.slots, shape.shift};
   reader_slot *table = _zelR_slots(message);
   for (uint32_t i = 0; i < shape.entries; ++i) table[i].field = nullptr;
   return message;
@@ -575,6 +580,7 @@ static zel_rmessage *empty_message(message_def *type, zel_heap *heap, int32_t si
 static zel_rmessage *decode(message_def *type, const uint8_t *bytes, int32_t size, zel_heap *heap,
                             int32_t depth) {
   zel_rmessage *message = new_message(type, heap, shape_of(type, size));
+  if (message->hashed_shift != 0) *_zelR_held_bytes(message) = size;
   return decode_fields(message, bytes, size, depth) ? message : nullptr;
 }
 
@@ -788,7 +794,7 @@ static zel_rmessage *default_instance(message_def *type) {
   if (instance != nullptr) [[likely]]
     return instance;
   auto *made = static_cast<zel_rmessage *>(_zelM_malloc(sizeof(zel_rmessage)));
-  *made = zel_rmessage{type, nullptr, 0, 0, 0, 0};
+  *made = zel_rmessage{type, nullptr, 0, 0};
   if (cell.compare_exchange_strong(instance, made, std::memory_order_acq_rel,
                                    std::memory_order_acquire)) {
     return made;

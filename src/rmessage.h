@@ -53,7 +53,9 @@ struct reader_slot {
 };
 static_assert(sizeof(reader_list) == sizeof(zel_value) && sizeof(reader_slot) == 24);
 
-// A decoded message: this record, then its table of reader_slot entries.
+// A decoded message: this record, then its table of reader_slot entries
+// (a hashed table has one more entry, past them, whose value holds the
+// input bytes read into it: see _zelR_held_bytes).
 // The table has an entry per slot its type had when it was decoded, indexed
 // by slot (a field registered later has a slot beyond them and reads as
 // absent). A message whose type has more slots than its input has bytes
@@ -66,14 +68,16 @@ struct zel_rmessage {
   zel_heap *heap;        // the root's arena; null in a default instance
   int32_t slot_count;    // 0 in a default instance and for an empty input
   int32_t hashed_shift;  // 0: the table is indexed by slot
-  // How many more input bytes a hashed or empty table can take in place
-  // (each field read takes one entry and at least one byte), when a
-  // sub-message that occurs again is merged into it; INT32_MAX for a table
-  // indexed by slot.
-  int32_t room;
-  int32_t reserved;
 };
 static_assert(sizeof(zel_rmessage) % alignof(reader_slot) == 0);
+
+// The input bytes read into a hashed table, which takes as many more as it
+// has entries beyond them and one (each field read takes one entry and at
+// least one byte) when a sub-message that occurs again is merged into it.
+inline int32_t *_zelR_held_bytes(zel_rmessage *message) {
+  const uint32_t entries = uint32_t{1} << (32 - message->hashed_shift);
+  return reinterpret_cast<int32_t *>(&reinterpret_cast<reader_slot *>(message + 1)[entries].value);
+}
 
 inline reader_slot *_zelR_slots(zel_rmessage *message) {
   return reinterpret_cast<reader_slot *>(message + 1);

@@ -33,9 +33,9 @@ static zel_wmessage *new_writer(zel_heap *heap, message_def *type, zel_wmessage 
   writer->next_sibling = nullptr;
   writer->packed = nullptr;
   writer->order = 0;
-  writer->sorted = true;
+  writer->disordered = false;
   writer->held_back = false;
-  writer->split = 0;
+  writer->unused = 0;
   return writer;
 }
 
@@ -74,7 +74,7 @@ static inline void note_field(zel_wmessage *writer, const field_def *field) {
     writer->order = field->number;
     return;
   }
-  writer->sorted = false;
+  writer->disordered = true;
   writer->held_back = true;
   if (field->oneof_index >= 0) drop_other_members(writer, field);
 }
@@ -105,8 +105,15 @@ static inline bool implicit_zero(const field_def *field, uint64_t bits) {
 
 // Guarantees `n` free bytes after the cursor, so the encoders that follow
 // need no bounds tests.
+// True when fewer than `n` bytes are free after the cursor (`n` below 2^32),
+// in the fewest instructions: the cursor's address moved by n against the
+// end's.
+static inline bool short_of(const zel_wmessage *writer, size_t n) {
+  return reinterpret_cast<uintptr_t>(writer->cursor) + n > reinterpret_cast<uintptr_t>(writer->end);
+}
+
 static inline void reserve(zel_wmessage *writer, size_t n) {
-  if (static_cast<size_t>(writer->end - writer->cursor) < n) grow(writer, n);
+  if (short_of(writer, n)) grow(writer, n);
 }
 
 static inline void put_varint32(zel_wmessage *writer, uint32_t v) {
@@ -150,9 +157,14 @@ static inline const field_def *remembered(const zel_wmessage *writer, const char
     _zelA_open_heap(&entry->values, writer->heap);
     entry->next = nullptr;
     _zelM_sp_insert_hash(packed->by_name, field->name, field->name_hash, entry);
-    // Packed fields go out behind everything else: nothing may follow one.
-    if (field->number <= writer->order) writer->sorted = false;
-    writer->order = INT32_MAX;
+    // The run goes where the own bytes end now, in order while its number
+    // follows.
+    entry->split = static_cast<size_t>(writer->cursor - writer->start);
+    if (field->number > writer->order) {
+      writer->order = field->number;
+    } else {
+      writer->disordered = true;
+    }
     writer->held_back = true;
     if (packed->newest != nullptr) {
       packed->newest->next = entry;
@@ -290,12 +302,9 @@ int32_t zel_wmessage_integer(zel_wmessage *writer, const char *key, uint32_t low
   // next in number order, goes out here; every other value and field
   // (packed, enums, a short buffer, a field out of order) takes the general
   // path. Either way the call stays a leaf or a tail call.
-  const uint8_t form = field->integer_form;
-  const uint32_t above = form == FORM_INT32 ? low >> 31 : hi;  // what encode32 would drop
-  const bool short_varint =
-      form == FORM_VARINT32 || ((form == FORM_VARINT64 || form == FORM_INT32) && above == 0);
-  if (!short_varint ||
-      static_cast<size_t>(writer->end - writer->cursor) < INTEGER_ROOM ||
+  // Below 2^31, an int32, uint32, int64 or uint64 is the varint of `low`.
+  if (field->integer_form != WRITE_SHORT_VARINT || (hi | low >> 31) != 0 ||
+      short_of(writer, INTEGER_ROOM) ||
       field->number <= writer->order) {
     if (field->label == FIELD_PACKED) return add_packed_integer(writer, key, field, low, hi);
     return set_field_integer(writer, key, field, low, hi);
@@ -547,7 +556,7 @@ zel_wmessage *zel_wmessage_message(zel_wmessage *writer, const char *key) {
     return nullptr;
   }
   // A singular sub-message asked for again is the one started before.
-  if (!_zelP_is_repeated(field->label) && !(writer->sorted && field->number > writer->order)) {
+  if (!_zelP_is_repeated(field->label) && (writer->disordered || field->number <= writer->order)) {
     for (zel_wmessage *child = writer->first_child; child != nullptr; child = child->next_sibling)
       if (child->field == field) return child;
   }
@@ -594,7 +603,7 @@ static void pack_packed(zel_wmessage *writer, const packed_entry *entry) {
 
 // ---- putting fields in order ----
 //
-// A writer that is not `sorted` has its own bytes (fields set directly, in
+// A writer that is `disordered` has its own bytes (fields set directly, in
 // call order), its sub-messages and its packed fields put in field-number
 // order once, by normalize: each is a record with its number and its place
 // in time (own bytes by their offset, a sub-message by the offset at which
@@ -683,7 +692,7 @@ static void keep_last_values(zel_heap *heap, field_record *records, int32_t coun
 static void pack_packed(zel_wmessage *writer, const packed_entry *entry);
 
 // Puts the writer's own bytes, packed fields and sub-messages in order (see
-// above); afterwards it is sorted, with no packed fields pending.
+// above); afterwards it is in order, with no packed fields pending.
 static void normalize(zel_wmessage *writer) {
   const uint8_t *old = writer->start;
   const auto old_len = static_cast<size_t>(writer->cursor - writer->start);
@@ -757,7 +766,7 @@ static void normalize(zel_wmessage *writer) {
       writer->last_child = child;
     }
   }
-  writer->sorted = true;
+  writer->disordered = false;
   writer->order = n > 0 ? records[n - 1].number : 0;
 }
 
@@ -782,16 +791,54 @@ static inline size_t varint_size(uint64_t v) {
   return v < 1u << 28 ? 4 : static_cast<size_t>(std::bit_width(v) + 6) / 7;
 }
 
-// Puts the writer in order (or appends its packed fields, in the order of
-// their first values, to a writer in order) and starts its size with its
-// own bytes.
+// Writes the packed runs of a writer in order at their places among its own
+// bytes (each at its split, after a sub-message started at the same split
+// with a lower number), moving the splits of the sub-messages behind them.
+// Runs that all go at the end are appended in place.
+static void insert_packed(zel_wmessage *writer) {
+  const packed_entry *entry = writer->packed->first;
+  writer->packed = nullptr;
+  const auto old_len = static_cast<size_t>(writer->cursor - writer->start);
+  const uint8_t *old = writer->start;
+  size_t copied = old_len;
+  if (entry->split != old_len) {
+    const size_t capacity = std::bit_ceil(old_len + INITIAL_BUFFER);
+    writer->start = static_cast<uint8_t *>(_zelH_alloc(writer->heap, capacity));
+    writer->cursor = writer->start;
+    writer->end = writer->start + capacity;
+    copied = 0;
+  }
+  size_t inserted = 0;
+  zel_wmessage *child = writer->first_child;
+  const auto put_old = [&](size_t until) {
+    if (until <= copied) return;
+    reserve(writer, until - copied);
+    std::memcpy(writer->cursor, old + copied, until - copied);
+    writer->cursor += until - copied;
+    copied = until;
+  };
+  for (; entry != nullptr; entry = entry->next) {
+    for (; child != nullptr && (child->split < entry->split ||
+                                (child->split == entry->split && child->field->number < entry->number));
+         child = child->next_sibling)
+      child->split += inserted;
+    put_old(entry->split);
+    // Offsets: packing may move the buffer.
+    const auto before = static_cast<size_t>(writer->cursor - writer->start);
+    pack_packed(writer, entry);
+    inserted += static_cast<size_t>(writer->cursor - writer->start) - before;
+  }
+  for (; child != nullptr; child = child->next_sibling) child->split += inserted;
+  put_old(old_len);
+}
+
+// Puts the writer in order (or places its packed fields in a writer in
+// order) and starts its size with its own bytes.
 static void begin_measure(zel_wmessage *writer) {
-  if (!writer->sorted) {
+  if (writer->disordered) {
     normalize(writer);
   } else if (writer->packed != nullptr) {
-    for (const packed_entry *entry = writer->packed->first; entry != nullptr; entry = entry->next)
-      pack_packed(writer, entry);
-    writer->packed = nullptr;
+    insert_packed(writer);
   }
   writer->size = static_cast<size_t>(writer->cursor - writer->start);
   writer->visit = writer->first_child;
@@ -823,6 +870,7 @@ static void measure(zel_wmessage *root) {
 
 // Copies the writer's own bytes up to `until` to `at`; the position after.
 static inline uint8_t *copy_own(zel_wmessage *writer, size_t until, uint8_t *at) {
+  ZEL_ASSERT(until <= writer->own_len);
   if (until > writer->copied) {
     std::memcpy(at, writer->own + writer->copied, until - writer->copied);
     at += until - writer->copied;

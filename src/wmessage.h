@@ -24,24 +24,24 @@ struct zel_wmessage {
   zel_wmessage *last_child;
   zel_wmessage *next_sibling;
   packed_fields *packed;  // the pending packed values, null before the first
+  // Output order. While every field set comes after the one before in
+  // field-number order (a repeated field may follow itself), the writer's
+  // own bytes, its sub-messages and its packed fields (each at its `split`)
+  // are in order as they stand: `order` is the number of the last one.
+  // Anything else (a number out of order, a singular field set again, a
+  // oneof member) sets `disordered`, and
+  // zel_wmessage_buffer then puts the fields in order, keeping the last
+  // value of each singular field and of each oneof.
+  int32_t order;
+  bool disordered;
+  // True when zel_wmessage_buffer has work beyond reporting the bytes:
+  // packed fields or sub-messages to place, or fields to put in order.
+  bool held_back;
+  uint16_t unused;  // cleared with the three above, in one store
   // Scratch of zel_wmessage_buffer, which walks the tree without recursion:
   // the encoded size of this writer's message and the next child to visit.
   size_t size;
   zel_wmessage *visit;
-  // Output order. While every field set comes after the one before in
-  // field-number order (a repeated field may follow itself), the writer's
-  // own bytes, its sub-messages (each at `split`) and its packed fields
-  // (behind all of them) are in order as they stand: `order` is the number
-  // of the last one, INT32_MAX once a packed field has started (nothing may
-  // follow it in place). Anything else (a number out of order, a singular
-  // field set again, a oneof member) clears `sorted`, and
-  // zel_wmessage_buffer then puts the fields in order, keeping the last
-  // value of each singular field and of each oneof.
-  int32_t order;
-  bool sorted;
-  // True when zel_wmessage_buffer has work beyond reporting the bytes:
-  // packed fields or sub-messages to place, or fields to put in order.
-  bool held_back;
   // For a sub-message: the length its parent's own bytes had when it was
   // started, the place among them where it goes.
   size_t split;
@@ -57,6 +57,9 @@ struct packed_entry {
   int32_t type;
   zel_array values;    // in call order, on the writer's arena
   packed_entry *next;  // the entry of the next packed field set, or null
+  // The length the writer's own bytes had when the field's first value
+  // came: where its run goes among them while the writer is in order.
+  size_t split;
 };
 
 // A writer's packed fields, made with its first packed value.
