@@ -51,10 +51,11 @@ using FD = pb::FieldDescriptor;
 
 // ---- tallies and mismatch reports ----
 
-enum Direction { SCHEMA, READER, UNPACK, WRITER, PACK, DIFFERENCES, N_DIRECTIONS };
+enum Direction { SCHEMA, READER, UNPACK, WRITER, PACK, REENCODE, DIFFERENCES, N_DIRECTIONS };
 const char *const kDirectionName[N_DIRECTIONS] = {
     "registration", "peer -> zel reader", "peer -> zel pattern unpack",
-    "zel writer -> peer", "zel pattern pack -> peer", "documented differences"};
+    "zel writer -> peer", "zel pattern pack -> peer", "peer -> zel -> encoded again",
+    "documented differences"};
 
 struct Tally {
   int64_t messages = 0;
@@ -245,10 +246,22 @@ double default_real(const FD *f) {
                                             : f->default_value_double();
 }
 
+// A float widened as zel widens one: a NaN keeps its bits (signalling ones
+// too, which the hardware would quiet), so that it narrows back to them.
+double widen(float value) {
+  uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  if (!std::isnan(value)) return value;
+  const uint64_t wide = uint64_t{bits >> 31} << 63 | uint64_t{0x7FF} << 52 | uint64_t{bits & 0x7FFFFFu} << 29;
+  double d;
+  std::memcpy(&d, &wide, sizeof d);
+  return d;
+}
+
 double real_value(const pb::Message &m, const FD *f, int i) {
   const pb::Reflection *r = m.GetReflection();
   if (f->cpp_type() == FD::CPPTYPE_FLOAT)
-    return i < 0 ? r->GetFloat(m, f) : r->GetRepeatedFloat(m, f, i);
+    return widen(i < 0 ? r->GetFloat(m, f) : r->GetRepeatedFloat(m, f, i));
   return i < 0 ? r->GetDouble(m, f) : r->GetRepeatedDouble(m, f, i);
 }
 
@@ -1343,6 +1356,63 @@ void write_corpus(const std::string &bytes, const std::string &type) {
 // keeps (counted in _g until zel_delete): balanced over every case.
 int32_t held_blocks() { return _g - _zelH_cache_count(&g_registry->spare_pages); }
 
+// True when the type or one it holds has a map field: a concatenation of
+// two such messages merges maps by key on the peer's side.
+bool has_map(const pb::Descriptor *d, std::set<const pb::Descriptor *> *seen) {
+  if (!seen->insert(d).second) return false;
+  for (int i = 0; i < d->field_count(); ++i) {
+    const FD *f = d->field(i);
+    if (f->is_map()) return true;
+    if (f->type() == FD::TYPE_MESSAGE && has_map(f->message_type(), seen)) return true;
+  }
+  return false;
+}
+bool has_map(const pb::Descriptor *d) {
+  std::set<const pb::Descriptor *> seen;
+  return has_map(d, &seen);
+}
+
+// Where two byte strings first differ, with a few bytes of each from there.
+std::string first_difference(const std::string &got, const std::string &want) {
+  size_t at = 0;
+  while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+  const auto hex_from = [at](const std::string &s) {
+    std::string out;
+    for (size_t i = at; i < s.size() && i < at + 12; ++i) {
+      char byte[4];
+      std::snprintf(byte, sizeof byte, "%02X ", static_cast<unsigned char>(s[i]));
+      out += byte;
+    }
+    return out;
+  };
+  return "at byte " + std::to_string(at) + ": zel " + hex_from(got) + "/ peer " + hex_from(want);
+}
+
+// zel reads `input` as a message of `name` and encodes it again, through
+// zel_rmessage_encode and through a writer copied from it: both must give
+// `expected`, the peer's serialization of the message it reads there.
+void check_reencode(const std::string &input, const std::string &expected, const std::string &name) {
+  ++g_tally[REENCODE].messages;
+  zel_slice in = slice_of(input);
+  zel_rmessage *z = zel_rmessage_new(g_registry, name.c_str(), &in);
+  if (!expect(z != nullptr, REENCODE, name, std::string("does not decode: ") + zel_error(g_registry))) return;
+  const int64_t length = zel_rmessage_encode(z, nullptr, 0);
+  std::string encoded(static_cast<size_t>(length > 0 ? length : 0), '\0');
+  expect(zel_rmessage_encode(z, encoded.data(), length) == length, REENCODE, name, "a second length");
+  ++g_tally[REENCODE].values;
+  expect(encoded == expected, REENCODE, name,
+         "encoded again as " + std::to_string(encoded.size()) + " bytes, the peer writes " +
+             std::to_string(expected.size()) + "; " + first_difference(encoded, expected));
+  zel_wmessage *copy = zel_wmessage_from_rmessage(z);
+  zel_slice out{};
+  zel_wmessage_buffer(copy, &out);
+  ++g_tally[REENCODE].values;
+  expect(std::string(out.buffer, static_cast<size_t>(out.len)) == expected, REENCODE, name,
+         "the copied writer's bytes differ");
+  zel_wmessage_delete(copy);
+  zel_rmessage_delete(z);
+}
+
 void run_case(const pb::Message &m, Rng &rng) {
   const int32_t live = held_blocks();
   const std::string name = m.GetDescriptor()->full_name();
@@ -1381,6 +1451,20 @@ void run_case(const pb::Message &m, Rng &rng) {
   ++g_tally[UNPACK].messages;
   unpack_and_check(m, reordered.data(), static_cast<int32_t>(reordered.size()), WIDE, name + " (reordered)");
 
+  // Peer -> zel -> bytes: the decoded message encodes as the peer's own
+  // bytes, in field order or not; so does a concatenation of two messages,
+  // which both read as one, merged.
+  check_reencode(bytes, bytes, name);
+  check_reencode(reordered, bytes, name);
+  if (!has_map(m.GetDescriptor())) {
+    std::unique_ptr<pb::Message> other(m.New());
+    fill(other.get(), rng, M_RANDOM, 0);
+    const std::string both = bytes + serialize(*other);
+    std::unique_ptr<pb::Message> merged(m.New());
+    merged->ParsePartialFromString(both);
+    check_reencode(both, serialize(*merged), name);
+  }
+
   // Zel -> peer, through the writer.
   {
     ++g_tally[WRITER].messages;
@@ -1394,6 +1478,13 @@ void run_case(const pb::Message &m, Rng &rng) {
       std::unique_ptr<pb::Message> a;
       if (expect(parse_as(m, out.buffer, out.len, &a), WRITER, name, "the peer cannot parse the writer's bytes"))
         compare(*e, *a, WRITER, name);
+      // In number order, each value as the peer writes it: the same bytes
+      // (but for map entries, whose key and value the peer writes also when
+      // the writer was given neither).
+      const std::string written(out.buffer, static_cast<size_t>(out.len));
+      if (!has_map(m.GetDescriptor()))
+        expect(written == serialize(*e), WRITER, name,
+             "the writer's bytes differ from the peer's " + first_difference(written, serialize(*e)));
       zel_wmessage_delete(w);
     }
   }
@@ -1659,7 +1750,8 @@ int main(int argc, char **argv) {
       zelconf::Scalars::descriptor(),  zelconf::Required::descriptor(), zelconf::Repeated::descriptor(),
       zelconf::Packed::descriptor(),   zelconf::Defaults::descriptor(), zelconf::Node::descriptor(),
       zelconf::Everything::descriptor(), zelconf::common::Base::descriptor(),
-      zelconf::common::Leaf::descriptor(), zelconf::p3::P3::descriptor(), zelconf::p3::Sub::descriptor()};
+      zelconf::common::Leaf::descriptor(), zelconf::p3::P3::descriptor(), zelconf::p3::Sub::descriptor(),
+      zelconf::p3::Choice::descriptor(), zelconf::Choice2::descriptor()};
   pb::MessageFactory *factory = pb::MessageFactory::generated_factory();
   Rng rng(seed);
   int boundary = 0;

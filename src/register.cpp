@@ -432,6 +432,14 @@ static void apply_edition(zel_rmessage *field, field_def *record, int32_t editio
                               !record->is_extension;
 }
 
+// True for the entry type protoc makes for a map field (its options say
+// map_entry).
+static bool is_map_entry(zel_rmessage *message) {
+  if (zel_rmessage_size(message, "options") == 0) return false;
+  zel_rmessage *options = zel_rmessage_message(message, "options", 0);
+  return options != nullptr && read_uint(options, "map_entry") != 0;
+}
+
 // Fills *record from a FieldDescriptorProto, all but its name. A message or
 // enum field's type_name is the referenced type's name in the decoded set,
 // which type resolution replaces before the set is released; other fields
@@ -557,6 +565,7 @@ static void _register_message(zel_registry *registry, zel_stringpool *pool, zel_
   const char *full = _concat_name(pool, scope, name.p, name.len, &full_len);
 
   field_def record;
+  const bool map_entry = is_map_entry(message);
   const int32_t fields = zel_rmessage_size(message, "field");
   for (int32_t i = 0; i < fields; ++i) {
     zel_rmessage *field = zel_rmessage_message(message, "field", i);
@@ -565,6 +574,8 @@ static void _register_message(zel_registry *registry, zel_stringpool *pool, zel_
     const text field_name = read_text(field, "name");
     record.name = _zelS_build(pool, field_name.p, field_name.len);
     _register_field(field, &record, pool, edition);
+    // A map entry writes its key and value whatever they hold.
+    if (map_entry) record.implicit_presence = false;
     // A name or number the type already declares keeps its first field.
     (void)_zelP_push_message(registry, full, &record, refs);
   }

@@ -196,6 +196,30 @@ inline void _zelV_store64(uint8_t *out, uint64_t v) {
   }
 }
 
+// A float's bits widened to a double: by the hardware, except a NaN, whose
+// sign and payload bits move over as they are, so that a signalling NaN
+// (which the hardware would quiet) narrows back to the same bits.
+inline double _zelV_widen_float(uint32_t bits) {
+  if ((bits & 0x7F800000u) == 0x7F800000u && (bits & 0x7FFFFFu) != 0) [[unlikely]] {
+    const uint64_t wide = uint64_t{bits >> 31} << 63 | uint64_t{0x7FF} << 52 |
+                          uint64_t{bits & 0x7FFFFFu} << 29;
+    return std::bit_cast<double>(wide);
+  }
+  return static_cast<double>(std::bit_cast<float>(bits));
+}
+// The float bits of a double narrowed: by the hardware, except a NaN, whose
+// sign and top payload bits move over as they are (see _zelV_widen_float).
+inline uint32_t _zelV_narrow_float(double value) {
+  const auto wide = std::bit_cast<uint64_t>(value);
+  if ((wide & 0x7FF0000000000000ull) == 0x7FF0000000000000ull &&
+      (wide & 0xFFFFFFFFFFFFFull) != 0) [[unlikely]] {
+    uint32_t payload = static_cast<uint32_t>(wide >> 29) & 0x7FFFFFu;
+    if (payload == 0) payload = 0x400000u;  // a NaN stays a NaN
+    return static_cast<uint32_t>(wide >> 63) << 31 | 0x7F800000u | payload;
+  }
+  return std::bit_cast<uint32_t>(static_cast<float>(value));
+}
+
 // The form whose stored value is the varint's pair as it came, for the
 // 32-bit and bool forms, which patterns keep unsettled (they cut values to
 // their slots themselves); other forms unchanged.
@@ -216,7 +240,7 @@ constexpr uint8_t _zelV_raw_form(uint8_t form) {
       out->real = std::bit_cast<double>(uint64_t{hi} << 32 | low);
       return;
     case FORM_FLOAT:
-      out->real = static_cast<double>(std::bit_cast<float>(low));
+      out->real = _zelV_widen_float(low);
       return;
     default:
       _zelV_settle(form, &low, &hi);
@@ -272,7 +296,7 @@ constexpr uint8_t _zelV_raw_form(uint8_t form) {
       _zelV_store32(out, static_cast<uint32_t>(v));
       return 4;
     case FORM_FLOAT:
-      _zelV_store32(out, std::bit_cast<uint32_t>(static_cast<float>(std::bit_cast<double>(v))));
+      _zelV_store32(out, _zelV_narrow_float(std::bit_cast<double>(v)));
       return 4;
     default:
       return 0;

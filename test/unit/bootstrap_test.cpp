@@ -109,6 +109,7 @@ constexpr FieldRow FIELDS[] = {
      nullptr},
     {"google.protobuf.MessageOptions", "no_standard_descriptor_accessor", 2, OPT, TYPE_BOOL, nullptr,
      0, nullptr},
+    {"google.protobuf.MessageOptions", "map_entry", 7, OPT, TYPE_BOOL, nullptr, 0, nullptr},
     {"google.protobuf.MessageOptions", "uninterpreted_option", 999, REP, TYPE_MESSAGE, UO, 0, nullptr},
     {"google.protobuf.FieldOptions", "ctype", 1, OPT, TYPE_ENUM, "google.protobuf.FieldOptions.CType",
      0, "STRING"},
@@ -166,8 +167,8 @@ size_t entries(const map_sp *map) {
 
 }  // namespace
 
-TEST(Bootstrap, BlobIs4381BytesAndOpensWithTheFileNameRecord) {
-  EXPECT_EQ(zel_descriptor_size, 4381);
+TEST(Bootstrap, BlobIs4401BytesAndOpensWithTheFileNameRecord) {
+  EXPECT_EQ(zel_descriptor_size, 4401);
   // Texts keep their zero inside the payload: the file name's record is
   // key 0x0A, length 11, "descriptor" and the zero byte.
   EXPECT_EQ(std::string(reinterpret_cast<const char *>(zel_descriptor), 13),
@@ -179,7 +180,7 @@ TEST(Bootstrap, FreshRegistryHoldsExactlyTheTabledMessageTypes) {
   std::set<std::string> expected_types;
   for (const FieldRow &row : FIELDS) expected_types.insert(row.message);
   ASSERT_EQ(expected_types.size(), 20u);
-  ASSERT_EQ(std::size(FIELDS), 77u);
+  ASSERT_EQ(std::size(FIELDS), 78u);
 
   // Every registered type is a tabled one, and has exactly its tabled fields.
   std::set<std::string> seen;

@@ -940,7 +940,7 @@ TEST(Register, NoSetRetypesABuiltInField) {
       }
     }
   }
-  ASSERT_EQ(builtins.size(), 77u);
+  ASSERT_EQ(builtins.size(), 78u);
   struct Kind {
     int label, type;
     const char *type_name;
@@ -988,7 +988,7 @@ TEST(Register, NoSetRetypesABuiltInField) {
       }
     }
   }
-  EXPECT_EQ(sets, 77 * 5 * 3);
+  EXPECT_EQ(sets, 78 * 5 * 3);
 }
 
 // What protoc --include_imports writes for a schema with custom options: the
