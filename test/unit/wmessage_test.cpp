@@ -754,6 +754,63 @@ TEST_F(WriterTest, SerializingAgainAfterTheRootGrewKeepsTheFirstSpan) {
   EXPECT_EQ(std::string(first.buffer, static_cast<size_t>(first.len)), copy);
 }
 
+// ---- a decoded message copied, changed and encoded again ----
+
+// A decoded message copied into a writer holds every field it read, settled
+// (int32 sign-extended, bools 0 or 1, sub-message occurrences merged) and in
+// number order; setters then change the copy: a singular field replaced, the
+// copied sub-message given back and changed in place.
+TEST_F(WriterTest, DecodedMessageCopiedChangedAndEncodedAgain) {
+  const std::string input = Wire()
+                                .message(11, Wire().varint(1, 1))
+                                .varint(25, 1)
+                                .varint(5, 0xFFFFFFFF)  // -1 in five bytes
+                                .varint(8, 2)
+                                .bytes(9, "x")
+                                .message(11, Wire().bytes(4, "n"))
+                                .varint(25, 2)
+                                .str();
+  zel_slice in{const_cast<char *>(input.data()), static_cast<int32_t>(input.size())};
+  Message message(zel_rmessage_new(registry_, "t.All", &in));
+  ASSERT_NE(message, nullptr);
+  const std::string canonical = Wire()
+                                    .varint(5, ~uint64_t{0})
+                                    .varint(8, 1)
+                                    .bytes(9, "x")
+                                    .message(11, Wire().varint(1, 1).bytes(4, "n"))
+                                    .varint(25, 1)
+                                    .varint(25, 2)
+                                    .str();
+  const int64_t length = zel_rmessage_encode(message.get(), nullptr, 0);
+  ASSERT_EQ(length, static_cast<int64_t>(canonical.size()));
+  std::string encoded(canonical.size(), 'z');
+  EXPECT_EQ(zel_rmessage_encode(message.get(), encoded.data(), length - 1), length);
+  EXPECT_EQ(encoded, std::string(canonical.size(), 'z')) << "nothing written when it does not fit";
+  EXPECT_EQ(zel_rmessage_encode(message.get(), encoded.data(), length), length);
+  EXPECT_EQ(hex(encoded), hex(canonical));
+  EXPECT_EQ(zel_rmessage_encode(nullptr, encoded.data(), length), -1);
+  EXPECT_EQ(zel_wmessage_from_rmessage(nullptr), nullptr);
+
+  Writer copy(zel_wmessage_from_rmessage(message.get()));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(zel_wmessage_integer(copy.get(), "i32", 7, 0), 0);
+  zel_wmessage *node = zel_wmessage_message(copy.get(), "m");
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(zel_wmessage_integer(node, "x", 9, 0), 0);
+  EXPECT_EQ(zel_wmessage_integer(copy.get(), "r_i32", 3, 0), 0);
+  const std::string changed = Wire()
+                                  .varint(5, 7)
+                                  .varint(8, 1)
+                                  .bytes(9, "x")
+                                  .message(11, Wire().varint(1, 9).bytes(4, "n"))
+                                  .varint(25, 1)
+                                  .varint(25, 2)
+                                  .varint(25, 3)
+                                  .str();
+  EXPECT_EQ(hex_of(copy.get()), hex(changed));
+  EXPECT_EQ(error(), "");
+}
+
 // ---- round trips through the reader ----
 
 TEST_F(WriterTest, SingularFieldsOfEveryTypeRoundTrip) {
@@ -1019,6 +1076,38 @@ class PresenceTest : public WriterTest {
   }
 };
 
+// A singular field set again keeps its last value; of a oneof's members the
+// one set last stays; fields come out in number order whatever the calls'.
+TEST_F(PresenceTest, SettingAgainReplacesAndAOneofKeepsItsLastMember) {
+  const SetCase cases[] = {
+      {"a singular field set twice",
+       [](zel_wmessage *w) { return zel_wmessage_real(w, "plain_d", 1.5) | zel_wmessage_real(w, "plain_d", 2.5); },
+       "49 00 00 00 00 00 00 04 40"},
+      {"a later member clears an earlier one",
+       [](zel_wmessage *w) { return zel_wmessage_integer(w, "o_i32", 7, 0) | zel_wmessage_real(w, "o_d", 0.0); },
+       "09 00 00 00 00 00 00 00 00"},
+      {"a member of a lower number set last",
+       [](zel_wmessage *w) { return zel_wmessage_real(w, "o_d", 1.0) | zel_wmessage_integer(w, "o_i32", 3, 0); },
+       "28 03"},
+      {"a member set again after another field",
+       [](zel_wmessage *w) {
+         return zel_wmessage_integer(w, "o_i32", 1, 0) | zel_wmessage_integer(w, "plain_e", 1, 0) |
+                zel_wmessage_integer(w, "o_i32", 2, 0);
+       },
+       "28 02 50 01"},
+      {"numbers out of order",
+       [](zel_wmessage *w) { return zel_wmessage_string(w, "plain_by", "ab", 2) | zel_wmessage_real(w, "plain_d", 1.0); },
+       "49 00 00 00 00 00 00 F0 3F 5A 02 61 62"},
+  };
+  for (const SetCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    Writer writer = make("t.Presence");
+    EXPECT_EQ(c.set(writer.get()), 0);
+    EXPECT_EQ(hex_of(writer.get()), c.expected);
+    EXPECT_EQ(error(), "");
+  }
+}
+
 TEST_F(PresenceTest, FieldsThatTrackPresenceAreWrittenAtTheirDefault) {
   const SetCase cases[] = {
       {"oneof double 0.0", [](zel_wmessage *w) { return zel_wmessage_real(w, "o_d", 0.0); },
@@ -1154,16 +1243,79 @@ TEST(PresenceFromRegisteredSet, OneofMembersAndOptionalFieldsAtTheirDefaultAreWr
   zel_delete(registry);
 }
 
+// protoc-made (test/data/rules.proto): proto3 fields without presence are
+// left out at their zero value (-0.0 is not zero), repeated numbers go out
+// packed unless declared otherwise; fields with presence are written.
+TEST(ProtoRulesFromRegisteredSet, Proto3FieldsWithoutPresenceLeaveOutTheirZeroValue) {
+  std::ifstream in(ZEL_TEST_DATA "/rules.pb", std::ios::binary);
+  const std::string set((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(set.empty());
+  zel_registry *registry = zel_new();
+  zel_slice slice{const_cast<char *>(set.data()), static_cast<int32_t>(set.size())};
+  ASSERT_EQ(zel_register(registry, &slice), 0) << zel_error(registry);
+  struct Case {
+    const char *name;
+    std::function<int32_t(zel_wmessage *)> set;
+    const char *expected;
+  };
+  const Case cases[] = {
+      {"int32 0", [](zel_wmessage *w) { return zel_wmessage_integer(w, "i", 0, 0); }, ""},
+      {"int32 5", [](zel_wmessage *w) { return zel_wmessage_integer(w, "i", 5, 0); }, "08 05"},
+      {"empty string", [](zel_wmessage *w) { return zel_wmessage_string(w, "s", "", 0); }, ""},
+      {"double 0.0", [](zel_wmessage *w) { return zel_wmessage_real(w, "d", 0.0); }, ""},
+      {"double -0.0", [](zel_wmessage *w) { return zel_wmessage_real(w, "d", -0.0); },
+       "19 00 00 00 00 00 00 00 80"},
+      {"enum 0 by name", [](zel_wmessage *w) { return zel_wmessage_string(w, "e", "OPEN_ZERO", 0); },
+       ""},
+      {"bool false", [](zel_wmessage *w) { return zel_wmessage_integer(w, "b", 0, 0); }, ""},
+      {"empty bytes", [](zel_wmessage *w) { return zel_wmessage_string(w, "by", "", 0); }, ""},
+      {"repeated int32, packed by default",
+       [](zel_wmessage *w) {
+         return zel_wmessage_integer(w, "packed_default", 1, 0) |
+                zel_wmessage_integer(w, "packed_default", 2, 0);
+       },
+       "3A 02 01 02"},
+      {"repeated int32 declared unpacked",
+       [](zel_wmessage *w) {
+         return zel_wmessage_integer(w, "unpacked", 1, 0) | zel_wmessage_integer(w, "unpacked", 2, 0);
+       },
+       "40 01 40 02"},
+      {"optional int32 0", [](zel_wmessage *w) { return zel_wmessage_integer(w, "maybe", 0, 0); },
+       "58 00"},
+      {"oneof int32 0", [](zel_wmessage *w) { return zel_wmessage_integer(w, "p_i", 0, 0); }, "60 00"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Writer writer(zel_wmessage_new(registry, "rules.R"));
+    EXPECT_EQ(c.set(writer.get()), 0);
+    zel_slice out{nullptr, 0};
+    zel_wmessage_buffer(writer.get(), &out);
+    EXPECT_EQ(hex(std::string(out.buffer, static_cast<size_t>(out.len))), c.expected);
+  }
+  // A zero that came on the wire is neither printed nor encoded again.
+  const std::string zero = Wire().varint(1, 0).bytes(2, "").varint(11, 0).str();
+  zel_slice bytes{const_cast<char *>(zero.data()), static_cast<int32_t>(zero.size())};
+  zel_rmessage *m = zel_rmessage_new(registry, "rules.R", &bytes);
+  ASSERT_NE(m, nullptr);
+  char text[64];
+  zel_rmessage_print(m, text, sizeof text);
+  EXPECT_STREQ(text, "maybe: 0\n");
+  char again[16];
+  EXPECT_EQ(zel_rmessage_encode(m, again, sizeof again), 2);
+  EXPECT_EQ(hex(std::string(again, 2)), "58 00");
+  zel_rmessage_delete(m);
+  zel_delete(registry);
+}
+
 // ---- deep trees, judged by libprotobuf ----
 
 namespace {
 
 namespace pb = google::protobuf;
 
-// deep.Node, registered in zel and built in a libprotobuf pool. The field
-// numbers follow the writer's output order (direct fields in call order,
-// then packed fields, then sub-messages in the order they were started), so
-// libprotobuf's serialization of what it parsed must be the same bytes.
+// deep.Node, registered in zel and built in a libprotobuf pool. The writer
+// puts fields in number order as libprotobuf does, so libprotobuf's
+// serialization of what it parsed must be the same bytes.
 class DeepTreeTest : public testing::Test {
  protected:
   void SetUp() override {
