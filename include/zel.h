@@ -159,7 +159,15 @@ ZEL_API int32_t zel_register(zel_registry *registry, const zel_slice *slice);
 ** length or a NULL buffer with a positive length, or when the bytes cannot be
 ** tokenized ("rmessage decode context error"; zel_error_detail gives the byte
 ** offset). Fields that cannot be decoded are dropped with an error text and
-** decoding goes on. The bytes and the registry must outlive the message.
+** decoding goes on. Values read as protobuf reads them: int32 and enum
+** values cut to 32 bits and sign-extended, uint32 cut to 32 bits, bools 0
+** or 1 from any varint; a singular field that occurs more than once keeps
+** its last value, a singular sub-message its occurrences merged (read as
+** one message, their concatenation); of a oneof only the member read last
+** is present. A number that a closed (proto2) enum does not name is kept as
+** the field's value. A proto3 field without presence sent at its zero
+** value counts as present here (zel_rmessage_size 1) but is neither printed
+** nor encoded again. The bytes and the registry must outlive the message.
 ** Free it with zel_rmessage_delete. */
 ZEL_API zel_rmessage *zel_rmessage_new(zel_registry *registry,
                                        const char *type_name,
@@ -213,13 +221,35 @@ ZEL_API int32_t zel_rmessage_next(zel_rmessage *message, const char **key);
 ** integer type, bool and enum (by number); reals fit double and float; texts
 ** fit string, bytes and enum (by name).
 **
-** Defaults. An optional field (proto2 `optional`, not in a oneof) set to its
-** default is left out when it is an enum (by number or name), a double or
-** float (compared as doubles: -0.0 equals 0.0, NaN never does), or bytes
-** equal to the declared default (the same bytes; "" without a declared
-** default); other types are always written. A field that tracks presence (a
-** oneof member, a proto3 `optional`) and required and repeated fields are
-** written whenever they are set. */
+** What is written. The writer follows protobuf's rules, so that its bytes
+** are what protobuf's own serializer writes for the same message: fields
+** come out in field-number order whatever the order of the calls (each
+** sub-message and packed field at its place among them); a singular field
+** set again keeps only its last value; setting a member of a oneof clears
+** the others (the member set last stays); zel_wmessage_message on a
+** singular field started before gives that same sub-message again (on a
+** repeated one, one more element). Values go out as protobuf writes them:
+** int32 and enum values from `low`, sign-extended (a negative one takes 10
+** bytes), uint32, sint32, fixed32 and sfixed32 from `low`, bools as 0 or 1
+** (true when either half is not zero), repeated numbers packed when the
+** field is (declared [packed = true], or a proto3 field not declared
+** [packed = false]). Calls in field-number order (a repeated field may
+** follow itself) are written at once; any other order costs one sorting
+** pass in zel_wmessage_buffer.
+**
+** Defaults, where the writer cannot know presence from the call alone:
+** - A field without presence (a singular field of a proto3 file outside a
+**   oneof, not a message) given its zero value (0, false, enum number 0,
+**   +0.0 but not -0.0, an empty text) is left out, as protobuf leaves it.
+** - A plain optional field of a proto2 file (not in a oneof) set to its
+**   default is left out when it is an enum (by number or name), a double or
+**   float (compared as doubles: -0.0 equals 0.0, NaN never does), or bytes
+**   equal to the declared default (the same bytes; "" without a declared
+**   default); other types are always written.
+** - A field that tracks presence (a oneof member, a proto3 `optional`) and
+**   required and repeated fields are written whenever they are set.
+** A writer copied from a decoded message (zel_wmessage_from_rmessage) holds
+** exactly the fields the message holds, with their presence. */
 
 /* A new writer for the full type name, or NULL with "wmessage_new type not
 ** found" when it is not registered. Free the root writer with
@@ -245,13 +275,18 @@ ZEL_API int32_t zel_wmessage_real(zel_wmessage *writer, const char *key,
 ZEL_API int32_t zel_wmessage_string(zel_wmessage *writer, const char *key,
                                     const char *text, int32_t len);
 /* Starts a sub-message of a message field; returns its writer (owned by the
-** root) or NULL with an error text. */
+** root) or NULL with an error text. For a singular field started before
+** (and not cleared by another member of its oneof since) it returns that
+** same sub-message. */
 ZEL_API zel_wmessage *zel_wmessage_message(zel_wmessage *writer,
                                            const char *key);
-/* Appends the pending packed fields (in the order of their first values)
-** and sub-messages (in the order they were started) and sets `*out` to the
-** encoded bytes, which live until the root writer is deleted. Call once,
-** after the last setter. A NULL writer gives {NULL, 0}. */
+/* Puts the writer's fields, packed fields and sub-messages in field-number
+** order (see above) and sets `*out` to the encoded bytes, which live until
+** the root writer is deleted. Call it after the last setter: a second call
+** gives the same bytes again; the writers then hold their encoded messages
+** (a setter after it is added to them, but a sub-message changed after its
+** root was serialized is no longer part of the root's bytes). A NULL writer
+** gives {NULL, 0}. */
 ZEL_API void zel_wmessage_buffer(zel_wmessage *writer, zel_slice *out);
 
 /* ---- decode, edit, re-encode ---- */

@@ -326,7 +326,7 @@ static void set_writer_form(field_def *field) {
       field->oneof_index < 0 && !field->implicit_presence && field->label != FIELD_PACKED;
   const bool direct = plain && (info.form == FORM_VARINT64 || info.form == FORM_VARINT32 ||
                                 info.form == FORM_INT32);
-  field->integer_form = direct                                  ? WRITE_SHORT_VARINT
+  field->integer_form = direct                                ? WRITE_SHORT_VARINT
                         : plain && field->type == TYPE_STRING ? WRITE_TEXT
                                                               : uint8_t{FORM_NONE};
 }

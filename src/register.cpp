@@ -644,8 +644,8 @@ static void register_file(zel_registry *registry, zel_rmessage *file, text name,
     _register_enum(registry, pool, zel_rmessage_message(file, "enum_type", i), package, edition);
   const int32_t messages = zel_rmessage_size(file, "message_type");
   for (int32_t i = 0; i < messages; ++i)
-    _register_message(registry, pool, zel_rmessage_message(file, "message_type", i), package,
-                      &refs, edition);
+    _register_message(registry, pool, zel_rmessage_message(file, "message_type", i), package, &refs,
+                      edition);
   _register_extension(registry, pool, package, file, &refs, edition);
   // Type names and enum default texts still point into the decoded set.
   zel_unresolved first;

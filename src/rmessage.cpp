@@ -191,8 +191,7 @@ static void read_message_element(const decoder &d, const field_def *field, const
 
 // ---- values by protobuf's rules: merged sub-messages ----
 
-static bool decode_fields(zel_rmessage *message, const uint8_t *bytes, int32_t size,
-                          int32_t depth);
+static bool decode_fields(zel_rmessage *message, const uint8_t *bytes, int32_t size, int32_t depth);
 static zel_rmessage *empty_message(message_def *type, zel_heap *heap, int32_t size);
 
 // True when the n bytes at `bytes` split into fields at their own level
@@ -365,11 +364,7 @@ static inline const uint8_t *fast_number(const decoder &d, const field_def *fiel
       n = _zelV_read(q, remain, low, hi);
       if (n == 0) return nullptr;
       // Up to four bytes hold 28 bits: settled already for the 32-bit forms.
-      if (Form != FORM_INT32 && Form != FORM_VARINT32) {
-        _zelV_settle(Form, low, hi);
-      } else if (n > 4) {
-        _zelV_settle(Form, low, hi);
-      }
+      if ((Form != FORM_INT32 && Form != FORM_VARINT32) || n > 4) _zelV_settle(Form, low, hi);
     }
   }
   slot.field = field;

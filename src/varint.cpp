@@ -130,10 +130,9 @@ template <bool Blind>
 // Whether the longest encoding of `count` varint elements in `form` fits
 // the room left, so that they may go in without a test each.
 static bool room_for_longest(const wire_sink *sink, uint8_t form, int32_t count) {
-  const int64_t longest = form == FORM_BOOL ? int64_t{count}
-                          : form == FORM_VARINT32 || form == FORM_ZIGZAG32
-                              ? int64_t{5} * count
-                              : int64_t{10} * count;
+  const int64_t longest = form == FORM_BOOL                                ? int64_t{count}
+                          : form == FORM_VARINT32 || form == FORM_ZIGZAG32 ? int64_t{5} * count
+                                                                           : int64_t{10} * count;
   return sink->end - sink->at >= longest;
 }
 

@@ -201,8 +201,8 @@ inline void _zelV_store64(uint8_t *out, uint64_t v) {
 // (which the hardware would quiet) narrows back to the same bits.
 inline double _zelV_widen_float(uint32_t bits) {
   if ((bits & 0x7F800000u) == 0x7F800000u && (bits & 0x7FFFFFu) != 0) [[unlikely]] {
-    const uint64_t wide = uint64_t{bits >> 31} << 63 | uint64_t{0x7FF} << 52 |
-                          uint64_t{bits & 0x7FFFFFu} << 29;
+    const uint64_t wide =
+        uint64_t{bits >> 31} << 63 | uint64_t{0x7FF} << 52 | uint64_t{bits & 0x7FFFFFu} << 29;
     return std::bit_cast<double>(wide);
   }
   return static_cast<double>(std::bit_cast<float>(bits));
@@ -211,8 +211,8 @@ inline double _zelV_widen_float(uint32_t bits) {
 // sign and top payload bits move over as they are (see _zelV_widen_float).
 inline uint32_t _zelV_narrow_float(double value) {
   const auto wide = std::bit_cast<uint64_t>(value);
-  if ((wide & 0x7FF0000000000000ull) == 0x7FF0000000000000ull &&
-      (wide & 0xFFFFFFFFFFFFFull) != 0) [[unlikely]] {
+  if ((wide & 0x7FF0000000000000ull) == 0x7FF0000000000000ull && (wide & 0xFFFFFFFFFFFFFull) != 0)
+      [[unlikely]] {
     uint32_t payload = static_cast<uint32_t>(wide >> 29) & 0x7FFFFFu;
     if (payload == 0) payload = 0x400000u;  // a NaN stays a NaN
     return static_cast<uint32_t>(wide >> 63) << 31 | 0x7F800000u | payload;
@@ -278,9 +278,9 @@ constexpr uint8_t _zelV_raw_form(uint8_t form) {
       return _zelV_encode32(static_cast<uint32_t>(v), out);
     case FORM_INT32:
     case FORM_ENUM:
-      return _zelV_encode(
-          static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(v)))),
-          out);
+      return _zelV_encode(static_cast<uint64_t>(
+                              static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(v)))),
+                          out);
     case FORM_BOOL:
       out[0] = v != 0 ? 1 : 0;
       return 1;

@@ -304,8 +304,7 @@ int32_t zel_wmessage_integer(zel_wmessage *writer, const char *key, uint32_t low
   // path. Either way the call stays a leaf or a tail call.
   // Below 2^31, an int32, uint32, int64 or uint64 is the varint of `low`.
   if (field->integer_form != WRITE_SHORT_VARINT || (hi | low >> 31) != 0 ||
-      short_of(writer, INTEGER_ROOM) ||
-      field->number <= writer->order) {
+      short_of(writer, INTEGER_ROOM) || field->number <= writer->order) {
     if (field->label == FIELD_PACKED) return add_packed_integer(writer, key, field, low, hi);
     return set_field_integer(writer, key, field, low, hi);
   }
@@ -337,9 +336,8 @@ int32_t zel_wmessage_real(zel_wmessage *writer, const char *key, double value) {
   if (value == field->default_value.real && skips_default(field)) return 0;
   const field_type_info &info = _zelV_type_info(field->type);
   // Without presence only +0.0 is left out: -0.0 has bits.
-  const uint64_t bits = info.form == FORM_FLOAT
-                            ? std::bit_cast<uint32_t>(static_cast<float>(value))
-                            : std::bit_cast<uint64_t>(value);
+  const uint64_t bits = info.form == FORM_FLOAT ? std::bit_cast<uint32_t>(static_cast<float>(value))
+                                                : std::bit_cast<uint64_t>(value);
   if (implicit_zero(field, bits)) return 0;
   note_field(writer, field);
   reserve(writer, 18);
@@ -621,9 +619,9 @@ struct field_record {
   // The order in time: the offset, then whether a field set there (after a
   // sub-message started there), then the sub-message's place in the list.
   uint64_t when;
-  uint32_t offset, length;  // RECORD_BYTES: the field's bytes in the old own bytes
-  const field_def *field;   // null for a number the type does not declare
-  zel_wmessage *child;      // RECORD_CHILD
+  uint32_t offset, length;    // RECORD_BYTES: the field's bytes in the old own bytes
+  const field_def *field;     // null for a number the type does not declare
+  zel_wmessage *child;        // RECORD_CHILD
   const packed_entry *entry;  // RECORD_PACKED
 };
 }  // namespace
@@ -676,13 +674,15 @@ static void keep_last_values(zel_heap *heap, field_record *records, int32_t coun
     if (!r.dropped && r.field->oneof_index >= 0) ++members;
   }
   if (members < 2) return;
-  auto **set = static_cast<field_record **>(
-      _zelH_alloc(heap, sizeof(field_record *) * static_cast<size_t>(members)));
+  // NOLINTNEXTLINE(bugprone-sizeof-expression): a table of pointers
+  const size_t bytes = sizeof(field_record *) * static_cast<size_t>(members);
+  auto **set = static_cast<field_record **>(_zelH_alloc(heap, bytes));
   int32_t n = 0;
   for (int32_t i = 0; i < count; ++i) {
     if (records[i].field != nullptr && !records[i].dropped && records[i].field->oneof_index >= 0)
       set[n++] = &records[i];
   }
+  // NOLINTNEXTLINE(bugprone-sizeof-expression): a table of pointers
   std::qsort(static_cast<void *>(set), static_cast<size_t>(n), sizeof *set, by_oneof_then_time);
   for (int32_t i = 0; i + 1 < n; ++i) {
     if (set[i]->field->oneof_index == set[i + 1]->field->oneof_index) set[i]->dropped = true;
@@ -691,22 +691,22 @@ static void keep_last_values(zel_heap *heap, field_record *records, int32_t coun
 
 static void pack_packed(zel_wmessage *writer, const packed_entry *entry);
 
-// Puts the writer's own bytes, packed fields and sub-messages in order (see
-// above); afterwards it is in order, with no packed fields pending.
-static void normalize(zel_wmessage *writer) {
+// The records of everything the writer holds (see above), in a table of
+// the arena; their count in *count.
+static field_record *records_of(zel_wmessage *writer, int32_t *count) {
   const uint8_t *old = writer->start;
   const auto old_len = static_cast<size_t>(writer->cursor - writer->start);
-  int32_t count = 0;
-  for (const uint8_t *p = old; p < old + old_len; ++count) {
+  int32_t total = 0;
+  for (const uint8_t *p = old; p < old + old_len; ++total) {
     int32_t number;
     p = own_field_end(p, &number);
   }
-  for (zel_wmessage *c = writer->first_child; c != nullptr; c = c->next_sibling) ++count;
+  for (zel_wmessage *c = writer->first_child; c != nullptr; c = c->next_sibling) ++total;
   if (writer->packed != nullptr) {
-    for (const packed_entry *e = writer->packed->first; e != nullptr; e = e->next) ++count;
+    for (const packed_entry *e = writer->packed->first; e != nullptr; e = e->next) ++total;
   }
   auto *records = static_cast<field_record *>(
-      _zelH_alloc(writer->heap, sizeof(field_record) * static_cast<size_t>(count > 0 ? count : 1)));
+      _zelH_alloc(writer->heap, sizeof(field_record) * static_cast<size_t>(total > 0 ? total : 1)));
   int32_t n = 0;
   for (const uint8_t *p = old; p < old + old_len;) {
     int32_t number;
@@ -725,15 +725,40 @@ static void normalize(zel_wmessage *writer) {
   }
   uint32_t started = 0;
   for (zel_wmessage *c = writer->first_child; c != nullptr; c = c->next_sibling) {
-    records[n++] = field_record{c->field->number, RECORD_CHILD, false,
-                                uint64_t{c->split} << 33 | started++, 0, 0, c->field, c, nullptr};
+    records[n++] = field_record{c->field->number,
+                                RECORD_CHILD,
+                                false,
+                                uint64_t{c->split} << 33 | started++,
+                                0,
+                                0,
+                                c->field,
+                                c,
+                                nullptr};
   }
   if (writer->packed != nullptr) {
     for (const packed_entry *e = writer->packed->first; e != nullptr; e = e->next) {
-      records[n++] = field_record{e->number, RECORD_PACKED, false, UINT64_MAX, 0, 0,
-                                  _zelP_field_by_number(writer->type, e->number), nullptr, e};
+      records[n++] = field_record{e->number,
+                                  RECORD_PACKED,
+                                  false,
+                                  UINT64_MAX,
+                                  0,
+                                  0,
+                                  _zelP_field_by_number(writer->type, e->number),
+                                  nullptr,
+                                  e};
     }
   }
+  *count = n;
+  return records;
+}
+
+// Puts the writer's own bytes, packed fields and sub-messages in order (see
+// above); afterwards it is in order, with no packed fields pending.
+static void normalize(zel_wmessage *writer) {
+  const uint8_t *old = writer->start;
+  const auto old_len = static_cast<size_t>(writer->cursor - writer->start);
+  int32_t n = 0;
+  field_record *records = records_of(writer, &n);
   std::qsort(records, static_cast<size_t>(n), sizeof *records, by_number_then_time);
   keep_last_values(writer->heap, records, n);
 
@@ -818,8 +843,9 @@ static void insert_packed(zel_wmessage *writer) {
     copied = until;
   };
   for (; entry != nullptr; entry = entry->next) {
-    for (; child != nullptr && (child->split < entry->split ||
-                                (child->split == entry->split && child->field->number < entry->number));
+    for (; child != nullptr &&
+           (child->split < entry->split ||
+            (child->split == entry->split && child->field->number < entry->number));
          child = child->next_sibling)
       child->split += inserted;
     put_old(entry->split);
@@ -1004,6 +1030,43 @@ static void copy_packed(zel_wmessage *writer, const field_def *field, const read
   writer->cursor = sink.at;
 }
 
+// Copies the value of a singular field: a sub-message as a child writer,
+// another value unless it is the zero of a field without presence.
+static void copy_singular(zel_wmessage *writer, const field_def *field, const reader_slot &slot) {
+  const uint8_t view = _zelV_type_info(field->type).view;
+  if (view == VIEW_MESSAGE) {
+    if (field->message_type != nullptr) copy_child(writer, field, slot.message);
+    return;
+  }
+  if (view == VIEW_NONE) return;
+  uint64_t bits;
+  std::memcpy(&bits, &slot.value, sizeof bits);
+  const bool text = view == VIEW_STRING || view == VIEW_BYTES;
+  if (!implicit_zero(field, text ? static_cast<uint64_t>(slot.value.s.len != 0) : bits))
+    copy_value(writer, field, slot.value);
+}
+
+// Copies the elements of a repeated field: sub-messages as child writers,
+// numbers as one packed run when the field is packed, else one by one.
+static void copy_repeated(zel_wmessage *writer, const field_def *field, const reader_list &list) {
+  const field_type_info &info = _zelV_type_info(field->type);
+  if (info.view == VIEW_MESSAGE) {
+    if (field->message_type == nullptr) return;
+    for (int32_t e = 0; e < list.count; ++e)
+      copy_child(writer, field,
+                 static_cast<zel_rmessage *>(_zelR_element(list, field->type, e)->p.first));
+    return;
+  }
+  if (field->label == FIELD_PACKED && info.packed_width >= 0)
+    return copy_packed(writer, field, list);
+  if (info.view == VIEW_NONE) return;
+  for (int32_t e = 0; e < list.count; ++e) {
+    zel_value value;
+    std::memcpy(&value, _zelR_element(list, field->type, e), _zelR_stride(field->type));
+    copy_value(writer, field, value);
+  }
+}
+
 // Copies every field `message` holds into `writer`, in field-number order,
 // as protobuf would write the message: its values as they read (settled),
 // fields without presence only when not zero, repeated numbers packed when
@@ -1014,31 +1077,10 @@ static void copy_message(zel_wmessage *writer, zel_rmessage *message) {
     const auto *field = static_cast<const field_def *>(type->sorted_fields[i].pointer);
     const reader_slot *slot = _zelR_held(message, field);
     if (slot == nullptr) continue;
-    const uint8_t view = _zelV_type_info(field->type).view;
-    if (!_zelP_is_repeated(field->label)) {
-      if (view == VIEW_MESSAGE) {
-        if (field->message_type != nullptr) copy_child(writer, field, slot->message);
-      } else if (view != VIEW_NONE) {
-        uint64_t bits;
-        std::memcpy(&bits, &slot->value, sizeof bits);
-        const bool text = view == VIEW_STRING || view == VIEW_BYTES;
-        if (!implicit_zero(field, text ? static_cast<uint64_t>(slot->value.s.len != 0) : bits))
-          copy_value(writer, field, slot->value);
-      }
-    } else if (view == VIEW_MESSAGE) {
-      for (int32_t e = 0; e < slot->list.count; ++e) {
-        if (field->message_type == nullptr) break;
-        copy_child(writer, field,
-                   static_cast<zel_rmessage *>(_zelR_element(slot->list, field->type, e)->p.first));
-      }
-    } else if (field->label == FIELD_PACKED && _zelV_type_info(field->type).packed_width >= 0) {
-      copy_packed(writer, field, slot->list);
-    } else if (view != VIEW_NONE) {
-      for (int32_t e = 0; e < slot->list.count; ++e) {
-        zel_value value;
-        std::memcpy(&value, _zelR_element(slot->list, field->type, e), _zelR_stride(field->type));
-        copy_value(writer, field, value);
-      }
+    if (_zelP_is_repeated(field->label)) {
+      copy_repeated(writer, field, slot->list);
+    } else {
+      copy_singular(writer, field, *slot);
     }
     writer->order = field->number;
   }
@@ -1047,7 +1089,8 @@ static void copy_message(zel_wmessage *writer, zel_rmessage *message) {
 zel_wmessage *zel_wmessage_from_rmessage(zel_rmessage *message) {
   if (message == nullptr) return nullptr;
   zel_registry *registry = message->type->registry;
-  zel_wmessage *writer = new_writer(_zelH_new_first(&registry->spare_pages), message->type, nullptr);
+  zel_wmessage *writer =
+      new_writer(_zelH_new_first(&registry->spare_pages), message->type, nullptr);
   copy_message(writer, message);
   return writer;
 }
