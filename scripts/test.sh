@@ -12,6 +12,9 @@
 #   tsan     ThreadSanitizer
 #   fuzz     the libFuzzer targets for a bounded time (scripts/fuzz.sh; skipped
 #            without clang)
+#   conformance  protobuf's conformance runner against zel's testee, with the
+#            committed failure lists (scripts/conformance.sh; skipped where
+#            the runner does not run or without npm)
 #
 #   scripts/test.sh              every variant
 #   scripts/test.sh tsan asan    only these
@@ -28,7 +31,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 jobs=${ZEL_JOBS:-$(nproc)}
-all_variants=(lint release clang asan tsan fuzz)
+all_variants=(lint release clang asan tsan fuzz conformance)
 strict=${ZEL_STRICT_WARNINGS:-ON}
 case $strict in
   ON | OFF) ;;
@@ -48,7 +51,7 @@ done
 
 # ---- packages ----
 
-required=(cmake g++ libgtest-dev)
+required=(cmake make g++ libgtest-dev)
 
 install_packages() {
   if [ "${ZEL_NO_INSTALL:-0}" = 1 ]; then return 0; fi
@@ -68,13 +71,23 @@ install_packages() {
     if command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
       sudo=(sudo -n)
     else
-      echo "test.sh: missing packages: ${missing[*]}"
-      echo "test.sh: cannot install them (not root, and no password-less sudo); run:"
-      echo "    sudo apt-get update && sudo apt-get install ${missing[*]}"
-      for pkg in "${required[@]}"; do
-        case " ${missing[*]} " in *" $pkg "*) echo "test.sh: $pkg is required"; exit 1 ;; esac
+      # What each one is for, from its line in packages.txt: what goes
+      # untested without it.
+      echo "test.sh: missing packages, and what needs them:"
+      for pkg in "${missing[@]}"; do
+        printf '    %-20s %s\n' "$pkg" "$(sed -n "s/^$pkg  *# *//p" scripts/packages.txt)"
       done
-      echo "test.sh: going on; the tests that need them report themselves skipped"
+      echo "test.sh: cannot install them (not root, and no password-less sudo); as root run:"
+      echo "    apt-get update && apt-get install -y ${missing[*]}"
+      local needed=()
+      for pkg in "${required[@]}"; do
+        case " ${missing[*]} " in *" $pkg "*) needed+=("$pkg") ;; esac
+      done
+      if [ ${#needed[@]} -gt 0 ]; then
+        echo "test.sh: ${needed[*]}: required for any build; stopping"
+        exit 1
+      fi
+      echo "test.sh: going on without them; the tests that need them report themselves skipped"
       return 0
     fi
   fi
@@ -175,6 +188,25 @@ run_fuzz_variant() {
   return $status
 }
 
+run_conformance_variant() {
+  local log=build/conformance/conformance.log status=0
+  mkdir -p build/conformance
+  if ! command -v npm >/dev/null; then
+    echo "== conformance: skipped (no npm)"
+    result[conformance]="skipped (no npm)"
+    return 0
+  fi
+  echo "== conformance: the conformance runner (log: $log)"
+  ZEL_JOBS=$jobs scripts/conformance.sh </dev/null >"$log" 2>&1 || status=$?
+  cat "$log"
+  case $status in
+    0) result[conformance]=$(grep -m 1 '^CONFORMANCE SUITE' "$log" | sed 's/^CONFORMANCE SUITE //') ;;
+    77) result[conformance]=$(grep -m 1 'skipped' "$log"); status=0 ;;
+    *) result[conformance]="see $log" ;;
+  esac
+  return $status
+}
+
 total_start=$(date +%s)
 for variant in "${variants[@]}"; do
   start=$(date +%s)
@@ -193,6 +225,7 @@ for variant in "${variants[@]}"; do
     asan) run_ctest_variant asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_SANITIZE=ON -DZEL_BUILD_TESTS=ON ;;
     tsan) run_ctest_variant tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_SANITIZE=thread -DZEL_BUILD_TESTS=ON ;;
     fuzz) run_fuzz_variant ;;
+    conformance) run_conformance_variant ;;
   esac || status=$?
   seconds[$variant]=$(($(date +%s) - start))
   if [ $status -ne 0 ]; then
@@ -205,8 +238,8 @@ done
 echo "== summary"
 for variant in "${variants[@]}"; do
   s=${seconds[$variant]}
-  printf '%-8s %3dm%02ds  %s\n' "$variant" $((s / 60)) $((s % 60)) "${result[$variant]}"
+  printf '%-11s %3dm%02ds  %s\n' "$variant" $((s / 60)) $((s % 60)) "${result[$variant]}"
 done
 s=$(($(date +%s) - total_start))
-printf '%-8s %3dm%02ds  %s\n' total $((s / 60)) $((s % 60)) "$([ $failed = 0 ] && echo "all passed" || echo "FAILED")"
+printf '%-11s %3dm%02ds  %s\n' total $((s / 60)) $((s % 60)) "$([ $failed = 0 ] && echo "all passed" || echo "FAILED")"
 exit $failed

@@ -37,7 +37,12 @@ struct zel_wmessage {
   // True when zel_wmessage_buffer has work beyond reporting the bytes:
   // packed fields or sub-messages to place, or fields to put in order.
   bool held_back;
-  uint16_t unused;  // cleared with the three above, in one store
+  // Set by zel_wmessage_buffer on the writer it serialized and every writer
+  // under it: their bytes are final, setters fail, and a sealed writer's end
+  // is its cursor, so that the setters' room tests send it to their general
+  // paths, which say so.
+  bool sealed;
+  uint8_t unused;  // cleared with the four above, in one store
   // Scratch of zel_wmessage_buffer, which walks the tree without recursion:
   // the encoded size of this writer's message and the next child to visit.
   size_t size;
