@@ -241,12 +241,11 @@ template <class T>
 // The cell of message->name_memo that a name at this address uses.
 [[nodiscard]] inline std::atomic_ref<const field_def *> _zelP_memo_cell(const message_def *message,
                                                                         const char *name) {
-  // The top bits of the address times an odd constant (Fibonacci
-  // hashing): texts a few bytes apart (the literals of one caller) take
-  // different cells.
-  static_assert(ZEL_NAME_MEMO == 8);
-  const auto at = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(name));
-  return std::atomic_ref<const field_def *>(message->name_memo[(at * 0x9E3779B97F4A7C15ull) >> 61]);
+  // The low address bits folded with the next ones: texts a few bytes apart
+  // (the literals of one caller) take different cells.
+  const auto at = reinterpret_cast<uintptr_t>(name);
+  return std::atomic_ref<const field_def *>(
+      message->name_memo[(at ^ (at >> 3)) & (ZEL_NAME_MEMO - 1)]);
 }
 // The field the type's memo holds for a name at this address when its name
 // is that text, else null: the hit half of _zelP_find_field, for callers

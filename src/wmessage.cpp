@@ -284,9 +284,11 @@ ZEL_COLD static int32_t integer_mismatch(const zel_wmessage *writer, const char 
   const field_type_info &info = _zelV_type_info(field->type);
   if (info.view != VIEW_INTEGER) [[unlikely]]
     return integer_mismatch(writer, key, field);
-  zel_value settled;
-  _zelV_number_value(info.form, low, hi, &settled);
-  if (implicit_zero(field, uint64_t{settled.i.hi} << 32 | settled.i.low)) return 0;
+  if (field->implicit_presence) {
+    zel_value settled;
+    _zelV_number_value(info.form, low, hi, &settled);
+    if ((settled.i.low | settled.i.hi) == 0) return 0;  // a zero without presence
+  }
   note_field(writer, field);
   reserve(writer, INTEGER_ROOM);
   writer->cursor = put_key(writer->cursor, field);
