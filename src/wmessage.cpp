@@ -42,6 +42,27 @@ static zel_wmessage *new_writer(zel_heap *heap, message_def *type, zel_wmessage 
 
 // ---- output order ----
 
+// Appends `child` to the writer's sub-messages, at the place its own bytes
+// end now.
+static void link_child(zel_wmessage *writer, zel_wmessage *child) {
+  child->split = static_cast<size_t>(writer->cursor - writer->start);
+  if (writer->first_child == nullptr) {
+    writer->first_child = child;
+  } else {
+    writer->last_child->next_sibling = child;
+  }
+  writer->last_child = child;
+  writer->held_back = true;
+}
+
+// A new sub-message of `field`, started on the writer.
+static zel_wmessage *start_child(zel_wmessage *writer, const field_def *field) {
+  zel_wmessage *child = new_writer(writer->heap, field->message_type, writer);
+  child->field = field;
+  link_child(writer, child);
+  return child;
+}
+
 // True when a value of `field` set now comes after everything the writer
 // holds, in field-number order: a higher number, or more of the repeated
 // field set last.
@@ -584,17 +605,7 @@ zel_wmessage *zel_wmessage_message(zel_wmessage *writer, const char *key) {
       if (child->field == field) return child;
   }
   note_field(writer, field);
-  writer->held_back = true;
-  zel_wmessage *child = new_writer(writer->heap, field->message_type, writer);
-  child->field = field;
-  child->split = static_cast<size_t>(writer->cursor - writer->start);
-  if (writer->first_child == nullptr) {
-    writer->first_child = child;
-  } else {
-    writer->last_child->next_sibling = child;
-  }
-  writer->last_child = child;
-  return child;
+  return start_child(writer, field);
 }
 
 // Makes room in the writer's buffer for the packed-run encoder.
@@ -805,15 +816,8 @@ static void normalize(zel_wmessage *writer) {
     } else if (r.kind == RECORD_PACKED) {
       pack_packed(writer, r.entry);
     } else {
-      zel_wmessage *child = r.child;
-      child->split = static_cast<size_t>(writer->cursor - writer->start);
-      child->next_sibling = nullptr;
-      if (writer->first_child == nullptr) {
-        writer->first_child = child;
-      } else {
-        writer->last_child->next_sibling = child;
-      }
-      writer->last_child = child;
+      r.child->next_sibling = nullptr;
+      link_child(writer, r.child);
     }
   }
   writer->disordered = false;
@@ -1054,17 +1058,7 @@ static void copy_message(zel_wmessage *writer, zel_rmessage *message);
 
 // Starts a sub-message of `field` on `writer` filled from `message`.
 static void copy_child(zel_wmessage *writer, const field_def *field, zel_rmessage *message) {
-  zel_wmessage *child = new_writer(writer->heap, field->message_type, writer);
-  child->field = field;
-  child->split = static_cast<size_t>(writer->cursor - writer->start);
-  if (writer->first_child == nullptr) {
-    writer->first_child = child;
-  } else {
-    writer->last_child->next_sibling = child;
-  }
-  writer->last_child = child;
-  writer->held_back = true;
-  copy_message(child, message);
+  copy_message(start_child(writer, field), message);
 }
 
 // A packed run of the `count` elements of `list`, behind its key.

@@ -1275,17 +1275,28 @@ TEST_F(PresenceTest, BytesAreSkippedOnlyWhenEqualToTheirDefault) {
 
 // ---- presence from a protoc-made set ----
 
+namespace {
+// A registry holding the descriptor set test/data/<file>, or null.
+zel_registry *registry_of(const char *file) {
+  std::ifstream in(std::string(ZEL_TEST_DATA "/") + file, std::ios::binary);
+  const std::string set((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  zel_registry *registry = zel_new();
+  zel_slice slice{const_cast<char *>(set.data()), static_cast<int32_t>(set.size())};
+  if (set.empty() || zel_register(registry, &slice) != 0) {
+    zel_delete(registry);
+    return nullptr;
+  }
+  return registry;
+}
+}  // namespace
+
 // protoc-made (test/data/hostile/presence.proto): proto3 with `optional`
 // fields and a oneof. Registration marks their presence, so a member or an
 // optional field set to its default still reaches the wire, where the
 // reference reads it back as set.
 TEST(PresenceFromRegisteredSet, OneofMembersAndOptionalFieldsAtTheirDefaultAreWritten) {
-  std::ifstream in(ZEL_TEST_DATA "/hostile/presence.pb", std::ios::binary);
-  const std::string set((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ASSERT_FALSE(set.empty());
-  zel_registry *registry = zel_new();
-  zel_slice slice{const_cast<char *>(set.data()), static_cast<int32_t>(set.size())};
-  ASSERT_EQ(zel_register(registry, &slice), 0) << zel_error(registry);
+  zel_registry *registry = registry_of("hostile/presence.pb");
+  ASSERT_NE(registry, nullptr);
   {
     Writer writer(zel_wmessage_new(registry, "presence.P"));
     ASSERT_NE(writer, nullptr);
@@ -1314,12 +1325,8 @@ TEST(PresenceFromRegisteredSet, OneofMembersAndOptionalFieldsAtTheirDefaultAreWr
 // left out at their zero value (-0.0 is not zero), repeated numbers go out
 // packed unless declared otherwise; fields with presence are written.
 TEST(ProtoRulesFromRegisteredSet, Proto3FieldsWithoutPresenceLeaveOutTheirZeroValue) {
-  std::ifstream in(ZEL_TEST_DATA "/rules.pb", std::ios::binary);
-  const std::string set((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ASSERT_FALSE(set.empty());
-  zel_registry *registry = zel_new();
-  zel_slice slice{const_cast<char *>(set.data()), static_cast<int32_t>(set.size())};
-  ASSERT_EQ(zel_register(registry, &slice), 0) << zel_error(registry);
+  zel_registry *registry = registry_of("rules.pb");
+  ASSERT_NE(registry, nullptr);
   struct Case {
     const char *name;
     std::function<int32_t(zel_wmessage *)> set;
