@@ -53,6 +53,7 @@ using FD = pb::FieldDescriptor;
 // applies (see the function named), and nowhere else.
 enum Deliberate {
   ONEOF_MEMBERS_PLAIN,   // check_record: a member the reference cleared is in its pattern slot
+  SUBMESSAGE_LAST_WINS,  // expected_slice_sub: a pattern slot holds a sub-message's last occurrence
   MAP_DUPLICATE_KEYS,    // check_map: entries with equal keys are all kept; the reference keeps the last
   DEFAULT_NOT_WRITTEN,   // compare: an optional value equal to its default is not written (equals_default)
   REQUIRED_PACKED,       // compare: pattern pack writes a required field even when it was absent
@@ -61,6 +62,7 @@ enum Deliberate {
 };
 const char *const kDeliberate[N_DELIBERATE] = {
     "oneofs in patterns: members are plain slots; a member the reference cleared by a later one stays set",
+    "a singular sub-message sent twice: a pattern slot holds the last occurrence; the reference merges them",
     "maps: read as repeated entries in wire order; duplicate keys are all kept",
     ("defaults: the writer leaves out an optional enum, real or bytes equal to its default, pattern pack any "
      "optional value equal to its default, so the reference sees it absent (with the same value)"),
@@ -909,6 +911,19 @@ const pb::Message &expected_sub(const pb::Message &merged, const pb::Message *la
   return message_value(merged, f, -1);
 }
 
+// What a pattern's slot holds for a singular sub-message when the bytes
+// carried two messages in a row: the last occurrence's bytes
+// (SUBMESSAGE_LAST_WINS). The result is the message the slot matches and
+// *below the `last` to use below it.
+const pb::Message &expected_slice_sub(const pb::Message &merged, const pb::Message *last, const FD *f,
+                                      const pb::Message **below) {
+  *below = nullptr;
+  if (last && last->GetReflection()->HasField(*last, f) && merged.GetReflection()->HasField(merged, f) &&
+      skip(SUBMESSAGE_LAST_WINS))
+    return message_value(*last, f, -1);
+  return message_value(merged, f, -1);
+}
+
 void check_reader(const pb::Message &m, const pb::Message *last, zel_rmessage *z, const std::string &path);
 
 void check_reader_value(const pb::Message &m, const pb::Message *last, const FD *f, int i, zel_rmessage *z,
@@ -1179,7 +1194,7 @@ void check_record(Patterns &ps, const pb::Message &m, const pb::Message *last, c
           break;
         }
         const pb::Message *below = nullptr;
-        check_slice_value(ps, f, expected_sub(m, last, f, &below), below, sl, field_path);
+        check_slice_value(ps, f, expected_slice_sub(m, last, f, &below), below, sl, field_path);
         break;
       }
       case FD::CPPTYPE_STRING: {
