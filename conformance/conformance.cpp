@@ -1612,8 +1612,8 @@ void check_differences() {
     }
     ++g_tally[DIFFERENCES].messages;
   }
-  // Oneof members: the writer writes each one it is given; the peer keeps
-  // the last. Required fields: nothing checks that they were set.
+  // Oneof members: the writer keeps the last one it is given, as the peer
+  // does. Required fields: nothing checks that they were set.
   {
     zel_wmessage *w = zel_wmessage_new(g_registry, "zelconf.p3.P3");
     zel_wmessage_integer(w, "c_i", 5, 0);
@@ -1680,18 +1680,22 @@ const char *const kDifferences[] = {
     "required fields: neither enforced when reading nor when writing",
     "integers read as the reference reads them (int32 and enums sign-extended from 32 bits, uint32 "
     "cut to 32 bits, bools 0 or 1), but sfixed32 reads with hi 0",
-    "writer default skipping: an optional enum or real equal to its default, and optional bytes "
-    "equal to their default, are not written, so the peer sees them absent (with the same value; "
-    "-0.0 reads back as 0.0); oneof members and proto3 optional fields are written whenever set",
+    "writer default skipping (plain setters, which cannot say whether a field is present): a "
+    "proto2 optional enum or real equal to its default, and optional bytes equal to their default, "
+    "are not written, so the peer sees them absent (with the same value; -0.0 reads back as 0.0); "
+    "oneof members and proto3 optional fields are written whenever set, proto3 fields without "
+    "presence not at their zero value (as the peer writes them); a writer copied from a decoded "
+    "message writes what it holds",
     "pattern pack: optional entries equal to their default are not written (an empty string or "
     "bytes slot equals an empty default, so an optional one set to \"\" arrives absent); a "
     "sub-message slot is written unless its pointer is null",
     "maps: read and written as repeated entry messages (key 1, value 2) in wire order; "
     "entries with equal keys are all kept",
-    "oneofs: no oneof semantics; the writer writes every member it is given (also at its default "
-    "value), the peer keeps the last",
-    "NaN payloads of floats: widened to double and narrowed back by the hardware (a signalling NaN "
-    "may come back quiet)",
+    "oneofs in patterns: members are plain slots (the reader and the writer keep the last member, "
+    "as the peer does)",
+    "float NaNs through the setters: zel_wmessage_real takes a double, so a signalling float NaN "
+    "comes through only when the caller widens it bit for bit as the reader does (the hardware "
+    "quiets it)",
 };
 
 std::string read_file(const char *path) {
