@@ -960,7 +960,7 @@ static const field_def *scan_fields(const message_def *type, text t, int32_t sta
     const int32_t i = start + k < count ? start + k : start + k - count;
     const auto *field = static_cast<const field_def *>(type->sorted_fields[i].pointer);
     if ((json_name_is(field->name, t) || proto_name_is(field->name, t)) &&
-        std::strchr(field->name, '.') == nullptr) {
+        !field->is_extension) {
       return field;
     }
   }
@@ -994,7 +994,7 @@ static const field_def *find_field(parser &ps, const message_def *type, text t, 
     t = text{t.p + 1, t.n - 2};
     for (int32_t i = 0; i < count; ++i) {
       const auto *field = static_cast<const field_def *>(type->sorted_fields[i].pointer);
-      if (proto_name_is(field->name, t) && std::strchr(field->name, '.') != nullptr) return field;
+      if (proto_name_is(field->name, t) && field->is_extension) return field;
     }
     return nullptr;
   }
@@ -1027,8 +1027,7 @@ static const field_def *find_field(parser &ps, const message_def *type, text t, 
 // ---- messages ----
 
 // True when the key at ps.at (its opening quote) is `name`'s JSON name in
-// plain bytes, closing quote included; ps.at then moves past it. A name
-// with a "." (an extension's) never matches: those keys are bracketed.
+// plain bytes, closing quote included; ps.at then moves past it.
 static bool key_is(parser &ps, const char *name) {
   const char *p = ps.at + 1;
   bool raise = false;
@@ -1038,7 +1037,7 @@ static bool key_is(parser &ps, const char *name) {
       continue;
     }
     const char want = raise && *c >= 'a' && *c <= 'z' ? static_cast<char>(*c - 'a' + 'A') : *c;
-    if (p >= ps.end || *p != want || *c == '.') return false;
+    if (p >= ps.end || *p != want) return false;
     ++p;
     raise = false;
   }
@@ -1058,7 +1057,7 @@ static bool read_key(parser &ps, const message_def *type, bool any_fields, int32
   if (peek(ps) == '"') {
     for (int32_t i = *next; i < type->field_count && i < *next + 2; ++i) {
       const auto *guess = static_cast<const field_def *>(type->sorted_fields[i].pointer);
-      if (key_is(ps, guess->name)) {
+      if (!guess->is_extension && key_is(ps, guess->name)) {
         *next = i + 1;
         *field = guess;
         return expect(ps, ':', "json expected ':'");
@@ -1074,8 +1073,8 @@ static bool read_key(parser &ps, const message_def *type, bool any_fields, int32
   return fail(ps, "json unknown field");
 }
 
-// Which fields (by slot) and oneofs an object has set, to refuse a second
-// value for either.
+// Which fields (by their place in number order) and oneofs an object has
+// set, to refuse a second value for either.
 struct seen_set {
   uint64_t fixed[8];
   uint64_t *bits;
@@ -1083,11 +1082,11 @@ struct seen_set {
 };
 
 static void seen_open(seen_set *seen, const message_def *type) {
-  const auto total = static_cast<size_t>(type->slot_count) * 2 + 1;
+  const auto total = static_cast<size_t>(type->field_count) * 2 + 1;
   const size_t words = (total + 63) / 64;
   seen->bits = words <= 8 ? seen->fixed : static_cast<uint64_t *>(_zelM_malloc(words * 8));
   std::memset(seen->bits, 0, words * 8);
-  seen->oneof_base = type->slot_count;
+  seen->oneof_base = type->field_count;
 }
 
 static void seen_close(seen_set *seen) {
@@ -1127,7 +1126,9 @@ static bool parse_members(parser &ps, zel_wmessage *writer, bool any_fields) {
       ok = skip_value(ps) && next_member(ps, '}', &more);
       continue;
     }
-    if (!seen_mark(&seen, field->slot)) {
+    // By the field's place in number order: members of one oneof share
+    // their slot in a decoded message, but each is a key of its own.
+    if (!seen_mark(&seen, index_of(type, field))) {
       ps.at = at;
       ok = fail(ps, "json duplicate field");
       break;

@@ -85,7 +85,7 @@ bool _zelJ_map_entry(const message_def *outer, const field_def *field, const fie
                      const field_def **value) {
   if (field->type != TYPE_MESSAGE || !_zelP_is_repeated(field->label) ||
       field->message_type == nullptr || field->message_type->field_count != 2 ||
-      std::strchr(field->name, '.') != nullptr) {
+      field->is_extension) {
     return false;
   }
   const message_def *entry = field->message_type;
@@ -514,10 +514,7 @@ static void print_scalar(printer &p, const field_def *field, const zel_value &va
 
 // The entry of `field` in the message's table when the field is present.
 static inline const reader_slot *present(const zel_rmessage *message, const field_def *field) {
-  if (static_cast<uint32_t>(field->slot) >= static_cast<uint32_t>(message->slot_count))
-    return nullptr;
-  const reader_slot *slot = _zelR_entry(const_cast<zel_rmessage *>(message), field->slot);
-  return slot->field != nullptr ? slot : nullptr;
+  return _zelR_held(message, field);
 }
 
 // The value of field `number` of a message, or the field's default; null
@@ -924,7 +921,7 @@ static void print_map_entries(printer &p, const reader_slot *slot, const field_d
 
 static void put_key(printer &p, const field_def *field) {
   put_char(p, '"');
-  if (std::strchr(field->name, '.') != nullptr) {
+  if (field->is_extension) {
     // An extension, by its full name.
     put_char(p, '[');
     put(p, field->name, std::strlen(field->name));
@@ -952,12 +949,9 @@ static void put_key(printer &p, const field_def *field) {
   put_literal(p, "\":");
 }
 
-// True for a field printed at its default under ZEL_JSON_PRINT_DEFAULTS: a
-// singular field that does not track presence and is not a message.
-static bool prints_default(const field_def *field) {
-  return !field->explicit_presence && field->oneof_index < 0 && field->type != TYPE_MESSAGE &&
-         field->type != TYPE_GROUP && std::strchr(field->name, '.') == nullptr;
-}
+// True for a singular field printed at its default under
+// ZEL_JSON_PRINT_DEFAULTS: one without presence.
+static bool prints_default(const field_def *field) { return field->implicit_presence; }
 
 static void print_field(printer &p, const zel_rmessage *message, const field_def *declared,
                         const reader_slot *slot, bool *first) {
@@ -997,15 +991,16 @@ static void print_field(printer &p, const zel_rmessage *message, const field_def
   put_char(p, ']');
 }
 
-// The entry of `field` when it holds the field's value: members of one
-// oneof may share an entry, which holds the member set last.
+// The entry of `field` when it is to be printed: present, and for a field
+// without presence not at its zero value, which protobuf leaves out.
 static inline const reader_slot *held(const zel_rmessage *message, const field_def *field) {
   const reader_slot *slot = present(message, field);
-  if (slot != nullptr && slot->field != field && field->oneof_index >= 0 &&
-      slot->field->oneof_index == field->oneof_index) {
-    return nullptr;
-  }
-  return slot;
+  if (slot == nullptr || !field->implicit_presence || _zelP_is_repeated(field->label)) return slot;
+  const uint8_t view = _zelV_type_info(field->type).view;
+  if (view == VIEW_STRING || view == VIEW_BYTES) return text_of(slot->value).len != 0 ? slot : nullptr;
+  if (field->type == TYPE_ENUM) return slot->value.e.id != 0 ? slot : nullptr;
+  // Integers, bools and reals: all bits zero (-0.0 is not zero here).
+  return (slot->value.i.low | slot->value.i.hi) != 0 ? slot : nullptr;
 }
 
 // True for a field that ZEL_JSON_PRINT_DEFAULTS prints after the others:
