@@ -356,6 +356,14 @@ TEST_F(Json, PrinterRefusesWhatTheMappingCannotSay) {
   zel_rmessage_delete(message);
 }
 
+// A proto3 field without presence sent at its zero value is not printed
+// (-0.0 is no zero); one with presence is, zero or not.
+TEST_F(Json, ZeroOfAFieldWithoutPresenceIsNotPrinted) {
+  const std::string bytes("\x28\x00\x4A\x00\xD8\x01\x00\x09\x00\x00\x00\x00\x00\x00\x00\x80", 16);
+  EXPECT_EQ(print(bytes), R"({"d":-0,"optI32":0})");
+  EXPECT_EQ(print(bytes, ZEL_JSON_PRINT_DEFAULTS).substr(0, 32), R"({"d":-0,"f":0,"i64":"0","u64":"0)");
+}
+
 TEST_F(Json, PrintOptions) {
   const std::string bytes = parse(R"({"snakeCaseName":"a","color":"RED","mSi":{"k":1}})");
   EXPECT_EQ(print(bytes, ZEL_JSON_PROTO_NAMES | ZEL_JSON_ENUMS_AS_NUMBERS),
