@@ -959,8 +959,7 @@ static const field_def *scan_fields(const message_def *type, text t, int32_t sta
   for (int32_t k = 0; k < count; ++k) {
     const int32_t i = start + k < count ? start + k : start + k - count;
     const auto *field = static_cast<const field_def *>(type->sorted_fields[i].pointer);
-    if ((json_name_is(field->name, t) || proto_name_is(field->name, t)) &&
-        !field->is_extension) {
+    if ((json_name_is(field->name, t) || proto_name_is(field->name, t)) && !field->is_extension) {
       return field;
     }
   }

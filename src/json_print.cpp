@@ -997,7 +997,8 @@ static inline const reader_slot *held(const zel_rmessage *message, const field_d
   const reader_slot *slot = present(message, field);
   if (slot == nullptr || !field->implicit_presence || _zelP_is_repeated(field->label)) return slot;
   const uint8_t view = _zelV_type_info(field->type).view;
-  if (view == VIEW_STRING || view == VIEW_BYTES) return text_of(slot->value).len != 0 ? slot : nullptr;
+  if (view == VIEW_STRING || view == VIEW_BYTES)
+    return text_of(slot->value).len != 0 ? slot : nullptr;
   if (field->type == TYPE_ENUM) return slot->value.e.id != 0 ? slot : nullptr;
   // Integers, bools and reals: all bits zero (-0.0 is not zero here).
   return (slot->value.i.low | slot->value.i.hi) != 0 ? slot : nullptr;
