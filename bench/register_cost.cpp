@@ -7,7 +7,7 @@
 // and, when TYPE and MESSAGE.pb are given, decodes the message as TYPE there
 // too; prints the result, the error text, the bytes the registry holds
 // afterwards (heap in use, from mallinfo2) and the growth of the peak
-// resident size in KiB. Instructions of the measured part alone:
+// resident size in KiB, and the time the measured part took. Instructions of the measured part alone:
 //
 //   valgrind --tool=callgrind --toggle-collect=zel_register_cost_measured
 //     zel_register_cost SET.pb   (one command line)
@@ -16,6 +16,7 @@
 #include <malloc.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -60,12 +61,15 @@ int main(int argc, char **argv) {
   zel_slice m{const_cast<char *>(message.data()), static_cast<int32_t>(message.size())};
   const size_t held_before = mallinfo2().uordblks;
   const long before = peak_kib();
+  const auto start = std::chrono::steady_clock::now();
   const int rc = zel_register_cost_measured(r, &s, argc == 4 ? argv[2] : nullptr, &m);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   const long after = peak_kib();
   const size_t held = mallinfo2().uordblks - held_before;
-  std::printf("input %zu bytes, result %d, error \"%s\", held %zu bytes (%.1f x input), peak growth %ld KiB\n",
+  std::printf("input %zu bytes, result %d, error \"%s\", held %zu bytes (%.1f x input), peak growth %ld KiB, "
+              "%.3f s (%.1f ns per byte)\n",
               set.size(), rc, zel_error(r), held, static_cast<double>(held) / static_cast<double>(set.size()),
-              after - before);
+              after - before, took.count(), took.count() * 1e9 / static_cast<double>(set.size()));
   zel_delete(r);
   return 0;
 }

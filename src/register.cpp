@@ -448,17 +448,11 @@ static void _register_enum(zel_registry *registry, zel_stringpool *pool, zel_rme
 
 // Registers the extensions that `holder` (a FileDescriptorProto or a
 // DescriptorProto) declares, each under its name qualified by `scope`, as
-// fields of their extendee. Every extendee's by-number map is rebuilt once,
-// after the last extension, however the extendees alternate.
+// fields of their extendee. The extendees' tables are rebuilt once, when the
+// registration call ends (_zelP_init_pending).
 static void _register_extension(zel_registry *registry, zel_stringpool *pool, text scope,
                                 zel_rmessage *holder, zel_array *refs) {
   const int32_t count = zel_rmessage_size(holder, "extension");
-  if (count == 0) return;
-  message_def *fixed[16];
-  // NOLINTNEXTLINE(bugprone-sizeof-expression): a table of pointers
-  const size_t bytes = sizeof fixed[0] * static_cast<size_t>(count);
-  auto *targets = static_cast<message_def **>(scratch_alloc(fixed, sizeof fixed, bytes));
-  int32_t used = 0;
   for (int32_t i = 0; i < count; ++i) {
     zel_rmessage *extension = zel_rmessage_message(holder, "extension", i);
     if (extension == nullptr) continue;
@@ -477,11 +471,7 @@ static void _register_extension(zel_registry *registry, zel_stringpool *pool, te
     // An extension number the extendee already declares (in this file or an
     // earlier one) keeps its first declaration.
     (void)_zelP_push_message(registry, target->key, &record, refs);
-    targets[used++] = target;
   }
-  // Rebuilding a type with nothing pending is free, so repeats cost nothing.
-  for (int32_t i = 0; i < used; ++i) _zelP_init_message(registry, targets[i]->key);
-  scratch_free(fixed, targets);
 }
 
 // Registers a DescriptorProto under its full name in `scope`, with its
@@ -506,7 +496,9 @@ static void _register_message(zel_registry *registry, zel_stringpool *pool, zel_
     // A name or number the type already declares keeps its first field.
     (void)_zelP_push_message(registry, full, &record, refs);
   }
-  _zelP_init_message(registry, full);
+  // A message without fields is registered too. Tables are rebuilt when the
+  // call ends, so a type that many files declare again is rebuilt once.
+  if (_zelP_get_message(registry, full) == nullptr) (void)_zelP_init_message(registry, full);
 
   const text inner{full, full_len};
   _register_extension(registry, pool, inner, message, refs);
@@ -772,6 +764,9 @@ int32_t zel_register(zel_registry *registry, const zel_slice *slice) {
     if (error == nullptr) {
       error = register_files(registry, files, count, slice->len);
       detailed = error != nullptr;
+      // Every type the call added fields to, once, also when it failed: the
+      // files registered before the failure stay.
+      _zelP_init_pending(registry);
     }
     scratch_free(fixed, files);
   }

@@ -18,6 +18,12 @@ measurements, written as raw wire bytes (no protobuf module needed).
                                    each with one int32 field
   make.py enum_many N OUT          one file declaring N enums E0 .. E<N-1>
                                    with one value each
+  make.py extend N OUT             host.proto declaring ex.Host, then N files
+                                   e<i>.proto importing it, each adding one
+                                   int32 extension ex.x<i> numbered 1000 + i
+  make.py redeclare N OUT          N files r<i>.proto, each declaring ex.Host
+                                   again with one more int32 field f<i>
+                                   numbered 1000 + i
 
 The committed files and the commands that made them are listed in README.
 """
@@ -127,6 +133,24 @@ def enum_many(n):
                         [enum("E%d" % i, [("E%d_V" % i, 0)]) for i in range(n)])])
 
 
+def extension(name, number, extendee):
+    return field(name, number) + bfield(2, extendee)
+
+
+def extend(n):
+    files = [file("host.proto", "ex", [], [message("Host")])]
+    for i in range(n):
+        files.append(file("e%d.proto" % i, "ex", ["host.proto"])
+                     + bfield(7, extension("x%d" % i, 1000 + i, ".ex.Host")))
+    return set_of(files)
+
+
+def redeclare(n):
+    return set_of([file("r%d.proto" % i, "ex", [],
+                        [message("Host", [field("f%d" % i, 1000 + i)])])
+                   for i in range(n)])
+
+
 def main(argv):
     what, args, out = argv[1], argv[2:-1], argv[-1]
     makers = {
@@ -136,6 +160,8 @@ def main(argv):
         "kdl": lambda: kdl(int(args[0]), int(args[1]), int(args[2])),
         "types": lambda: types(int(args[0])),
         "enum_many": lambda: enum_many(int(args[0])),
+        "extend": lambda: extend(int(args[0])),
+        "redeclare": lambda: redeclare(int(args[0])),
     }
     with open(out, "wb") as f:
         f.write(makers[what]())
