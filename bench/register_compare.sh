@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Instructions of one registration in zel against libprotobuf's
-# DescriptorPool (parse the FileDescriptorSet, BuildFile every file) on real
-# descriptor sets: those protoc makes, with their imports, from the .proto
-# files of Debian's grpc-proto and golang-gitaly-proto-dev (apt-get install
-# grpc-proto golang-gitaly-proto-dev valgrind). Prints one line per set and
-# the total, with zel's instructions as a fraction of libprotobuf's.
+# Instructions of one registration in zel against libprotobuf's DescriptorPool
+# on real descriptor sets: those protoc makes, with their imports, from the
+# .proto files of Debian's grpc-proto and golang-gitaly-proto-dev (apt-get
+# install grpc-proto golang-gitaly-proto-dev valgrind). zel_register decodes
+# the set and registers its files; libprotobuf's count is taken twice: parsing
+# the set and BuildFile of every file (the same work), and BuildFile alone.
+# Prints one line per set and the total, with zel's instructions as a
+# fraction of each.
 #
 #   bench/register_compare.sh [BUILD_DIR]   (default build/release, which
 #                                            must hold bench/zel_register_cost)
@@ -39,14 +41,17 @@ instructions() {
   sed -n 's/^summary: *//p' "$work/callgrind.out"
 }
 
-total_zel=0 total_ref=0
-printf '%-8s %8s %14s %14s %7s\n' set bytes zel libprotobuf ratio
+ratio() { echo "$1 / $2" | bc -l; }
+total_zel=0 total_ref=0 total_build=0
+printf '%-8s %8s %12s %18s %7s %16s %7s\n' set bytes zel "parse + BuildFile" ratio "BuildFile alone" ratio
 for name in grpc gitaly; do
   set_file=$work/$name.pb
   zel=$(instructions zel_register_cost_measured "$set_file")
   ref=$(instructions libprotobuf_register_cost_measured --libprotobuf "$set_file")
-  total_zel=$((total_zel + zel)) total_ref=$((total_ref + ref))
-  printf '%-8s %8d %14d %14d %7.2f\n' $name "$(stat -c %s "$set_file")" "$zel" "$ref" \
-    "$(echo "$zel / $ref" | bc -l)"
+  build=$(instructions libprotobuf_build_cost_measured --libprotobuf "$set_file")
+  total_zel=$((total_zel + zel)) total_ref=$((total_ref + ref)) total_build=$((total_build + build))
+  printf '%-8s %8d %12d %18d %7.2f %16d %7.2f\n' $name "$(stat -c %s "$set_file")" "$zel" "$ref" \
+    "$(ratio "$zel" "$ref")" "$build" "$(ratio "$zel" "$build")"
 done
-printf '%-8s %8s %14d %14d %7.2f\n' total - $total_zel $total_ref "$(echo "$total_zel / $total_ref" | bc -l)"
+printf '%-8s %8s %12d %18d %7.2f %16d %7.2f\n' total - $total_zel $total_ref "$(ratio $total_zel $total_ref)" \
+  $total_build "$(ratio $total_zel $total_build)"

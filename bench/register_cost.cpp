@@ -9,10 +9,11 @@
 // decodes the message as TYPE there too; prints the result, the error text,
 // the bytes the registry holds afterwards (heap in use, from mallinfo2), the
 // growth of the peak resident size in KiB, and the time the measured part
-// took. The second form (built where libprotobuf is) does what a program
-// using libprotobuf does with the same bytes, inside
-// libprotobuf_register_cost_measured(): parses the FileDescriptorSet and
-// builds every file with DescriptorPool::BuildFile. Instructions of the
+// took. The second form (built where libprotobuf is) does what zel_register
+// does, with libprotobuf: parses the set and builds every file with
+// DescriptorPool::BuildFile, inside libprotobuf_register_cost_measured()
+// (the builds alone inside libprotobuf_build_cost_measured()). Instructions
+// of the
 // measured part alone:
 //
 //   valgrind --tool=callgrind --toggle-collect=zel_register_cost_measured
@@ -65,24 +66,31 @@ extern "C" __attribute__((noinline)) int zel_register_cost_measured(zel_registry
 }
 
 #ifdef ZEL_BENCH_LIBPROTOBUF
-// 0 when every file built, 1 when the set does not parse or a file fails.
-extern "C" __attribute__((noinline)) int libprotobuf_register_cost_measured(
-    google::protobuf::DescriptorPool *pool, const std::string *bytes) {
-  google::protobuf::FileDescriptorSet set;
-  if (!set.ParseFromString(*bytes)) return 1;
+// BuildFile of every file of a parsed set: 0 when every file built.
+extern "C" __attribute__((noinline)) int libprotobuf_build_cost_measured(
+    google::protobuf::DescriptorPool *pool, const google::protobuf::FileDescriptorSet *set) {
   int rc = 0;
-  for (const google::protobuf::FileDescriptorProto &file : set.file())
+  for (const google::protobuf::FileDescriptorProto &file : set->file())
     if (pool->BuildFile(file) == nullptr) rc = 1;
   return rc;
 }
 
+// What zel_register does with the same bytes: parse the set, then build
+// every file. 1 when the set does not parse or a file fails.
+extern "C" __attribute__((noinline)) int libprotobuf_register_cost_measured(
+    google::protobuf::DescriptorPool *pool, const std::string *bytes) {
+  google::protobuf::FileDescriptorSet set;
+  if (!set.ParseFromString(*bytes)) return 1;
+  return libprotobuf_build_cost_measured(pool, &set);
+}
+
 static int run_libprotobuf(const char *path) {
-  const std::string set = slurp(path);
+  const std::string bytes = slurp(path);
   google::protobuf::DescriptorPool pool;
   const auto start = std::chrono::steady_clock::now();
-  const int rc = libprotobuf_register_cost_measured(&pool, &set);
+  const int rc = libprotobuf_register_cost_measured(&pool, &bytes);
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  std::printf("libprotobuf: input %zu bytes, result %d, %.6f s\n", set.size(), rc, took.count());
+  std::printf("libprotobuf: input %zu bytes, result %d, %.6f s\n", bytes.size(), rc, took.count());
   return 0;
 }
 #endif

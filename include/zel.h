@@ -137,7 +137,29 @@ ZEL_API int32_t zel_enum_id(zel_registry *registry, const char *enum_name,
                             const char *value_name);
 /* Registers the files of a serialized FileDescriptorSet in dependency order.
 ** 0 on success, 1 on failure (see zel_error). The bytes are not needed after
-** the call; files registered before a failure stay registered. */
+** the call; files registered before a failure stay registered. A file whose
+** name is registered already is skipped; a type declared again keeps its
+** first definition and takes only fields of new names and numbers.
+**
+** Before a file is registered it is checked, and the first file that fails
+** ends the call with nothing of it kept (zel_error_detail names the file and
+** the declaration):
+**   "register file without name"     a file with no name, or a zero byte in
+**                                    it (then nothing of the set registers)
+**   "register invalid name"          a package, message, enum, enum value,
+**                                    field or extension name that is not an
+**                                    identifier (letters, digits, _; the
+**                                    package such names joined by dots)
+**   "register field number invalid"  a field or extension number outside
+**                                    1 .. 2^29 - 1, or in 19000 .. 19999
+**   "register field label invalid"   a label other than 1, 2, 3
+**   "register field type invalid"    a type outside 1 .. 18
+** Everything protoc writes passes. Not checked: duplicate names and numbers
+** (the first declaration wins), references to types (an unregistered one
+** leaves the soft error "register type not found", the field reading as
+** absent), extension ranges, enums without values, and default texts, which
+** read as libprotobuf reads them; a default it would refuse reads as zero
+** and leaves the soft error "register default unreadable". */
 ZEL_API int32_t zel_register(zel_registry *registry, const zel_slice *slice);
 
 /* ---- message reader ---- */

@@ -7,8 +7,10 @@
 #include <locale.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <system_error>
@@ -510,6 +512,181 @@ static void _register_message(zel_registry *registry, zel_stringpool *pool, zel_
     _register_message(registry, pool, zel_rmessage_message(message, "nested_type", i), inner, refs);
 }
 
+// ---- what registration refuses ----
+
+// A failure found by check_file: its text and its subject (what kind of
+// thing, its name, the scope it is declared in) and why.
+namespace {
+struct scope_link {
+  const scope_link *up;  // the enclosing scope; null at the file's package
+  text name;
+  int64_t len;  // of the full name (up to the package); for messages only
+};
+struct refusal {
+  const char *error;  // null: nothing refused
+  const char *what;   // "field", "message", ...
+  text name;
+  char where[160];  // " in " and the full name of the scope, or ""
+  char why[96];
+  int64_t name_bytes;  // see check_scope
+};
+}  // namespace
+
+// True for a name as .proto files spell one: letters, digits and
+// underscores, at least one.
+static bool is_identifier(const char *p, int32_t len) {
+  if (len <= 0) return false;
+  for (int32_t i = 0; i < len; ++i) {
+    const char c = p[i];
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
+      return false;
+  }
+  return true;
+}
+
+// True for a package: identifiers joined by single dots (or none at all).
+static bool is_package(text t) {
+  int32_t start = 0;
+  for (int32_t i = 0; i <= t.len; ++i) {
+    if (i < t.len && t.p[i] != '.') continue;
+    if (!is_identifier(t.p + start, i - start)) return t.len == 0;
+    start = i + 1;
+  }
+  return true;
+}
+
+// Field numbers the wire can carry and every parser accepts: 1 to 2^29 - 1,
+// without 19000 to 19999, which are reserved.
+constexpr uint32_t MAX_FIELD_NUMBER = (uint32_t{1} << 29) - 1;
+static bool valid_number(uint32_t number) {
+  return number >= 1 && number <= MAX_FIELD_NUMBER && (number < 19000 || number > 19999);
+}
+
+// Appends the scope's names, outermost first, each followed by a dot.
+static void put_scope(const scope_link *scope, char *out, size_t size, size_t *at) {
+  if (scope == nullptr) return;
+  put_scope(scope->up, out, size, at);
+  const int n = std::snprintf(out + *at, size - *at, "%.*s.", static_cast<int>(scope->name.len),
+                              scope->name.p);
+  if (n > 0) *at = std::min(size - 1, *at + static_cast<size_t>(n));
+}
+
+// Records what is refused, while its scope is still on the stack.
+static bool refuse(refusal *r, const char *error, const char *what, const scope_link *scope,
+                   text name) {
+  r->error = error;
+  r->what = what;
+  r->name = name;
+  std::memcpy(r->where, " in ", 5);
+  size_t at = 4;
+  put_scope(scope, r->where, sizeof r->where, &at);
+  r->where[at > 4 ? at - 1 : 0] = '\0';  // the last dot, or all of " in "
+  return false;
+}
+
+// Checks a FieldDescriptorProto (a field, or an extension when `what` says
+// so) declared in `scope`.
+static bool check_field(zel_rmessage *field, const char *what, const scope_link *scope,
+                        refusal *r) {
+  if (field == nullptr) return true;
+  const text name = read_text(field, "name");
+  if (!is_identifier(name.p, name.len)) return refuse(r, "register invalid name", what, scope, name);
+  const uint32_t number = read_uint(field, "number");
+  if (!valid_number(number)) {
+    std::snprintf(r->why, sizeof r->why, "is numbered %d, outside 1 to %u or in 19000 to 19999",
+                  static_cast<int32_t>(number), MAX_FIELD_NUMBER);
+    return refuse(r, "register field number invalid", what, scope, name);
+  }
+  const uint32_t label = read_uint(field, "label");
+  if (label < 1 || label > 3) {
+    std::snprintf(r->why, sizeof r->why, "has label %d, not 1 to 3", static_cast<int32_t>(label));
+    return refuse(r, "register field label invalid", what, scope, name);
+  }
+  const uint32_t type = read_uint(field, "type");
+  if (type < TYPE_DOUBLE || type > TYPE_SINT64) {
+    std::snprintf(r->why, sizeof r->why, "has type %d, not 1 to 18", static_cast<int32_t>(type));
+    return refuse(r, "register field type invalid", what, scope, name);
+  }
+  return true;
+}
+
+static bool check_enum(zel_rmessage *en, const scope_link *scope, refusal *r) {
+  if (en == nullptr) return true;
+  const text name = read_text(en, "name");
+  if (!is_identifier(name.p, name.len)) return refuse(r, "register invalid name", "enum", scope, name);
+  const scope_link inner{scope, name, 0};
+  const int32_t values = zel_rmessage_size(en, "value");
+  for (int32_t j = 0; j < values; ++j) {
+    zel_rmessage *value = zel_rmessage_message(en, "value", j);
+    if (value == nullptr) continue;
+    const text value_name = read_text(value, "name");
+    if (!is_identifier(value_name.p, value_name.len))
+      return refuse(r, "register invalid name", "enum value", &inner, value_name);
+  }
+  return true;
+}
+
+// Checks what `holder` (a file or a message) declares in `scope`: its
+// extensions, its enums and the messages it lists under `messages`, with
+// everything in them. Adds to r->name_bytes the bytes by which the full names
+// of these outgrow their own names: the scopes that they repeat. The reader
+// decodes only a bounded depth of nesting, which bounds this recursion too.
+static bool check_scope(zel_rmessage *holder, const char *messages, const scope_link *scope,
+                        refusal *r) {
+  const int64_t prefix = scope != nullptr ? scope->len + 1 : 0;
+  // Enums and extensions repeat the scope; their own names are bytes of the
+  // set, copied once, and need no count here.
+  const int32_t extensions = zel_rmessage_size(holder, "extension");
+  const int32_t enums = zel_rmessage_size(holder, "enum_type");
+  r->name_bytes += prefix * (static_cast<int64_t>(extensions) + enums);
+  for (int32_t i = 0; i < extensions; ++i)
+    if (!check_field(zel_rmessage_message(holder, "extension", i), "extension", scope, r))
+      return false;
+  for (int32_t i = 0; i < enums; ++i)
+    if (!check_enum(zel_rmessage_message(holder, "enum_type", i), scope, r)) return false;
+  const int32_t count = zel_rmessage_size(holder, messages);
+  for (int32_t i = 0; i < count; ++i) {
+    zel_rmessage *message = zel_rmessage_message(holder, messages, i);
+    if (message == nullptr) continue;
+    const text name = read_text(message, "name");
+    if (!is_identifier(name.p, name.len))
+      return refuse(r, "register invalid name", "message", scope, name);
+    const scope_link inner{scope, name, prefix + name.len};
+    r->name_bytes += inner.len;
+    const int32_t fields = zel_rmessage_size(message, "field");
+    for (int32_t j = 0; j < fields; ++j)
+      if (!check_field(zel_rmessage_message(message, "field", j), "field", &inner, r)) return false;
+    if (!check_scope(message, "nested_type", &inner, r)) return false;
+  }
+  return true;
+}
+
+// Null when the file declares only what the wire can carry and every parser
+// accepts: names that are identifiers (the package dotted ones), field and
+// extension numbers from 1 to 2^29 - 1 outside 19000 to 19999, labels 1 to 3
+// and types 1 to 18; *name_bytes then receives what its full names add to
+// the name budget (see check_scope). Otherwise sets the failure, naming the
+// file and the declaration, and returns its text. Nothing of the file is
+// registered yet.
+static const char *check_file(zel_registry *registry, zel_rmessage *file, text name, text package,
+                              int64_t *name_bytes) {
+  refusal r{};
+  const scope_link top{nullptr, package, package.len};
+  if (!is_package(package)) {
+    refuse(&r, "register invalid name", "package", nullptr, package);
+    std::snprintf(r.why, sizeof r.why, "is not identifiers joined by dots");
+  } else {
+    (void)check_scope(file, "message_type", package.len > 0 ? &top : nullptr, &r);
+  }
+  *name_bytes = r.name_bytes;
+  if (r.error == nullptr) return nullptr;
+  if (r.why[0] == '\0')
+    std::snprintf(r.why, sizeof r.why, "is not an identifier (letters, digits and _)");
+  _zelP_set_error_detail(registry, r.error, "%s: %s \"%.*s\"%s of %s %s", r.error, r.what,
+                         static_cast<int>(r.name.len), r.name.p, r.where, name.p, r.why);
+  return r.error;
+}
+
 // ---- files ----
 
 // The bound on the full names one call may copy: every other text a file
@@ -519,26 +696,6 @@ static void _register_message(zel_registry *registry, zel_stringpool *pool, zel_
 // bytes of full names per input byte, plus NAME_SLACK.
 constexpr int64_t NAME_BYTES_PER_INPUT_BYTE = 16;
 constexpr int64_t NAME_SLACK = int64_t{1} << 20;
-
-// The bytes by which the full names of what `holder` declares in a scope of
-// `scope_len` bytes outgrow their own names: the scopes that its enums, its
-// extensions and its messages (listed under `messages`) repeat, with
-// everything nested in them.
-static int64_t scoped_bytes(zel_rmessage *holder, int64_t scope_len, const char *messages) {
-  const int64_t prefix = scope_len > 0 ? scope_len + 1 : 0;
-  // Enums and extensions repeat the scope; their own names are bytes of the
-  // set, copied once, and need no count here.
-  int64_t total = prefix * (zel_rmessage_size(holder, "enum_type") +
-                            static_cast<int64_t>(zel_rmessage_size(holder, "extension")));
-  const int32_t count = zel_rmessage_size(holder, messages);
-  for (int32_t i = 0; i < count; ++i) {
-    zel_rmessage *message = zel_rmessage_message(holder, messages, i);
-    if (message == nullptr) continue;
-    const int64_t full = prefix + read_text(message, "name").len;
-    total += full + scoped_bytes(message, full, "nested_type");
-  }
-  return total;
-}
 
 // True when `name` is a file registered from a descriptor set. The built-in
 // schema's file does not count: a set may bring a file of that name.
@@ -669,9 +826,10 @@ static const char *register_from(registration *call, int32_t root) {
       at = static_cast<int32_t>(d - entries);
       continue;
     }
-    // Every dependency is registered: now this file.
+    // Every dependency is registered: now this file, once it is sound.
     const text package = read_text(e.file, "package");
-    const int64_t names = scoped_bytes(e.file, package.len, "message_type");
+    int64_t names = 0;
+    if (const char *refused = check_file(registry, e.file, e.name, package, &names)) return refused;
     if (names > call->names_left) {
       _zelP_set_error_detail(
           registry, "register names too long",
@@ -704,13 +862,22 @@ static const char *register_files(zel_registry *registry, zel_rmessage **files, 
                     nullptr,
                     0};
   call.entries = static_cast<entry *>(_zelM_malloc(sizeof(entry) * static_cast<size_t>(count)));
+  const char *stop = nullptr;
   for (int32_t i = 0; i < count; ++i) {
     call.entries[i] = entry{files[i], read_text(files[i], "name"), UNSEEN, 0, 0, -1};
+    // A file is known by its name: one without a name (or with a zero byte
+    // in it, which would cut it short) cannot be imported or told apart.
+    const text name = call.entries[i].name;
+    if (stop == nullptr && (name.len == 0 || std::memchr(name.p, 0, static_cast<size_t>(name.len)))) {
+      _zelP_set_error_detail(registry, "register file without name",
+                             "register file without name: the file at index %d of the set has %s", i,
+                             name.len == 0 ? "no name" : "a name holding a zero byte");
+      stop = "register file without name";
+    }
     // A name listed twice stands for its first entry.
     void **cell = _zelM_sp_query_insert(call.by_name, call.entries[i].name.p);
     if (*cell == nullptr) *cell = reinterpret_cast<void *>(static_cast<intptr_t>(i) + 1);
   }
-  const char *stop = nullptr;
   for (int32_t i = 0; i < count && stop == nullptr; ++i) {
     // Already registered (earlier call, or an earlier entry of this set):
     // skipped without a word.

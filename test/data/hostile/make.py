@@ -6,14 +6,14 @@ measurements, written as raw wire bytes (no protobuf module needed).
                                    each declaring message chain.T<i>; listed
                                    in dependency order or reversed
   make.py sparse N OUT             message fm.Sparse with N int32 fields
-                                   numbered (i+3)*N, i = 0 .. N-1
+                                   numbered (i+20)*N, i = 0 .. N-1
   make.py atoms N M OUT            a message of M varint atoms of field
                                    number N, which fm.Sparse (N fields) lacks
                                    and which shares the home of its numbers
                                    in a table homed by number modulo N
   make.py kdl K D L OUT            message nested D deep, each level named by
                                    L letters, the innermost declaring K enums
-                                   without name or values (2 bytes each)
+                                   named E, without values (5 bytes each)
   make.py types N OUT              one file declaring N messages T0 .. T<N-1>,
                                    each with one int32 field
   make.py enum_many N OUT          one file declaring N enums E0 .. E<N-1>
@@ -108,7 +108,7 @@ def chain(n, order):
 
 
 def sparse(n):
-    fields = [field("f%d" % i, (i + 3) * n) for i in range(n)]
+    fields = [field("f%d" % i, (i + 20) * n) for i in range(n)]
     return set_of([file("sparse.proto", "fm", [], [message("Sparse", fields)])])
 
 
@@ -117,7 +117,7 @@ def atoms(n, m):
 
 
 def kdl(k, d, l):
-    inner = message("L" * l, enums=[b""] * k)
+    inner = message("L" * l, enums=[bfield(1, "E")] * k)
     for level in range(d - 1):
         inner = message(chr(ord("A") + level % 26) * l, nested=[inner])
     return set_of([file("kdl.proto", "kdl", [], [inner])])
