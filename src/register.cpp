@@ -4,19 +4,14 @@
 // holds every name the registry keeps from it.
 #include "register.h"
 
-#include <locale.h>
-#include <stdlib.h>
-
 #include <algorithm>
-#include <atomic>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <system_error>
 
 #include "alloc.h"
 #include "array.h"
+#include "number_text.h"
 #include "proto.h"
 #include "stringpool.h"
 
@@ -104,144 +99,14 @@ static const char *strip_dot(text name) { return name.p[0] == '.' ? name.p + 1 :
 }
 
 // ---- default values ----
+//
+// A default text reads as libprotobuf's descriptor builder reads it, and the
+// value then reads exactly as the same value sent on the wire would. A text
+// that builder refuses reads as zero (default_readable says which).
 
-template <class T>
-[[nodiscard]] static bool parse_number(text t, T *out) {
-  const auto [end, ec] = std::from_chars(t.p, t.p + t.len, *out);
-  return ec == std::errc{} && end == t.p + t.len;
-}
-
-// A decimal integer as protoc writes it, with an optional minus sign; false
-// for anything else or a value outside 64 bits.
-[[nodiscard]] static bool parse_int64(text t, int64_t *out) { return parse_number(t, out); }
-[[nodiscard]] static bool parse_uint64(text t, uint64_t *out) { return parse_number(t, out); }
-
-static void set_u64(zel_value *v, uint64_t n) {
-  v->i.low = static_cast<uint32_t>(n);
-  v->i.hi = static_cast<uint32_t>(n >> 32);
-}
-
-// ---- reals ----
-
-// The process-independent "C" locale that reals are read in, made once and
-// kept for the process (glibc hands out a static object for it). Threads
-// that race to make it keep the first one.
-static constinit std::atomic<locale_t> c_locale_cache{nullptr};
-
-static locale_t c_locale() {
-  locale_t locale = c_locale_cache.load(std::memory_order_acquire);
-  if (locale != nullptr) return locale;
-  locale_t made = newlocale(LC_ALL_MASK, "C", nullptr);
-  if (made == nullptr) return nullptr;
-  if (c_locale_cache.compare_exchange_strong(locale, made, std::memory_order_acq_rel)) return made;
-  freelocale(made);
-  return locale;
-}
-
-// The length of the `word` (lower case) that `t` starts with from `at`,
-// ignoring case, or 0.
-static int32_t starts_with_word(text t, int32_t at, const char *word) {
-  int32_t n = 0;
-  for (; word[n] != '\0'; ++n) {
-    if (at + n >= t.len) return 0;
-    const char c = t.p[at + n];
-    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != word[n]) return 0;
-  }
-  return n;
-}
-
-static bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// How a real's text starts: a decimal number (the bytes p .. p + len, sign
-// included), an infinity or a NaN, or nothing a real can start with.
-struct real_text {
-  enum { NONE, NUMBER, INF, NAN_ } kind;
-  bool negative;
-  int32_t len;         // NUMBER: the bytes that make it
-  bool nonzero_digit;  // NUMBER: a digit other than 0 occurs
-};
-
-// The decimal number at `at`: digits, an optional point and digits (one
-// digit at least), then an exponent only when it is complete.
-static real_text scan_number(text t, int32_t at, real_text r) {
-  int32_t i = at, digits = 0;
-  for (; i < t.len && is_digit(t.p[i]); ++i, ++digits) r.nonzero_digit |= t.p[i] != '0';
-  if (i < t.len && t.p[i] == '.')
-    for (++i; i < t.len && is_digit(t.p[i]); ++i, ++digits) r.nonzero_digit |= t.p[i] != '0';
-  if (digits == 0) return r;
-  if (i < t.len && (t.p[i] == 'e' || t.p[i] == 'E')) {
-    int32_t e = i + 1;
-    if (e < t.len && (t.p[e] == '+' || t.p[e] == '-')) ++e;
-    if (e < t.len && is_digit(t.p[e])) {
-      while (e < t.len && is_digit(t.p[e])) ++e;
-      i = e;
-    }
-  }
-  r.kind = real_text::NUMBER;
-  r.len = i;
-  return r;
-}
-
-// The longest start of `t` that reads as a real in the form protoc writes
-// ("-" only as a sign, "inf", "infinity" and "nan" in any case, "nan(...)",
-// no spaces, no "+" sign, no hexadecimal); what follows it is ignored.
-static real_text scan_real(text t) {
-  real_text r{real_text::NONE, false, 0, false};
-  int32_t at = 0;
-  if (t.len > 0 && t.p[0] == '-') r.negative = true, at = 1;
-  if (starts_with_word(t, at, "inf") != 0) return r.kind = real_text::INF, r;
-  if (starts_with_word(t, at, "nan") != 0) return r.kind = real_text::NAN_, r;
-  return scan_number(t, at, r);
-}
-
-// A real of type T read from the start of `t` as libstdc++'s from_chars reads
-// it: false, with *out untouched, for a text that starts with no real and for
-// a number that is out of T's range (beyond its largest finite value, or not
-// zero yet rounding to zero). The digits go to the C library's conversion,
-// which rounds them correctly, in the "C" locale whatever the process's.
-template <class T>
-static bool read_real(text t, T *out) {
-  const real_text r = scan_real(t);
-  if (r.kind == real_text::INF || r.kind == real_text::NAN_) {
-    const T value = r.kind == real_text::INF ? std::numeric_limits<T>::infinity()
-                                             : std::numeric_limits<T>::quiet_NaN();
-    *out = r.negative ? -value : value;
-    return true;
-  }
-  if (r.kind != real_text::NUMBER) return false;
-  const locale_t locale = c_locale();
-  if (locale == nullptr) return false;
-  char fixed[64];
-  auto *copy =
-      static_cast<char *>(scratch_alloc(fixed, sizeof fixed, static_cast<size_t>(r.len) + 1));
-  std::memcpy(copy, t.p, static_cast<size_t>(r.len));
-  copy[r.len] = '\0';
-  T value;
-  if constexpr (sizeof(T) == sizeof(float))
-    value = strtof_l(copy, nullptr, locale);
-  else
-    value = strtod_l(copy, nullptr, locale);
-  scratch_free(fixed, copy);
-  if (__builtin_isinf(value) || (value == 0 && r.nonzero_digit)) return false;
-  *out = value;
-  return true;
-}
-
-// Reals as protoc writes them, "inf", "-inf" and "nan" included, read without
-// regard to the process's locale.
-static double parse_double(text t) {
-  double d = 0.0;
-  return read_real(t, &d) ? d : 0.0;
-}
-
-// A float default reads as the float nearest to its text, widened, which is
-// what the same value sent on the wire as a float reads as.
-static double parse_float(text t) {
-  float f = 0.0f;
-  if (read_real(t, &f)) return static_cast<double>(f);
-  // Beyond the float range: the double narrowed, which gives an infinity.
-  return static_cast<double>(static_cast<float>(parse_double(t)));
-}
+// The C library's white space in the "C" locale, which strtol and strtod skip
+// before a number.
+static bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 static int hex_digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -250,100 +115,144 @@ static int hex_digit(char c) {
   return -1;
 }
 
-// Undoes the C-style escapes protoc writes into the default of a bytes field
-// (\n \r \t \" \' \\, octal \ooo, hex \xHH and the other single-letter forms)
-// into `out`, which has room for t.len bytes; returns the byte count. An
-// unknown escape stands for the character after the backslash.
-static int32_t unescape(text t, char *out) {
-  int32_t n = 0;
-  for (int32_t i = 0; i < t.len;) {
-    char c = t.p[i++];
-    if (c != '\\' || i == t.len) {
-      out[n++] = c;
-      continue;
-    }
-    c = t.p[i++];
-    if (c >= '0' && c <= '7') {
-      int value = c - '0';
-      for (int k = 0; k < 2 && i < t.len && t.p[i] >= '0' && t.p[i] <= '7'; ++k)
-        value = value * 8 + (t.p[i++] - '0');
-      out[n++] = static_cast<char>(value);
-      continue;
-    }
-    if (c == 'x' && i < t.len && hex_digit(t.p[i]) >= 0) {
-      int value = hex_digit(t.p[i++]);
-      if (i < t.len && hex_digit(t.p[i]) >= 0) value = value * 16 + hex_digit(t.p[i++]);
-      out[n++] = static_cast<char>(value);
-      continue;
-    }
-    switch (c) {
-      case 'n':
-        c = '\n';
-        break;
-      case 'r':
-        c = '\r';
-        break;
-      case 't':
-        c = '\t';
-        break;
-      case 'a':
-        c = '\a';
-        break;
-      case 'b':
-        c = '\b';
-        break;
-      case 'f':
-        c = '\f';
-        break;
-      case 'v':
-        c = '\v';
-        break;
-      default:
-        break;  // \" \' \\ \? and unknown escapes stand for themselves
-    }
-    out[n++] = c;
+// An integer as strtoll (`is_signed`) or strtoull read it with base 0 in the
+// "C" locale, from a zero-terminated text: white space, a sign, then "0x"
+// and hexadecimal digits, "0" and octal digits, or decimal digits. A value
+// beyond the type's range is clamped to it; strtoull negates a value after
+// "-" in 64 bits. False when the text holds anything after the number, or no
+// number.
+static bool read_integer(const char *p, bool is_signed, uint64_t *out) {
+  while (is_space(*p)) ++p;
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  int base = 10;
+  if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && hex_digit(p[2]) >= 0) {
+    base = 16;
+    p += 2;
+  } else if (p[0] == '0') {
+    base = 8;
   }
-  return n;
+  const uint64_t limit = !is_signed ? ~uint64_t{0}
+                         : negative ? uint64_t{1} << 63
+                                    : (uint64_t{1} << 63) - 1;
+  uint64_t n = 0;
+  bool overflow = false;
+  const char *digits = p;
+  for (int d; (d = hex_digit(*p)) >= 0 && d < base; ++p) {
+    const auto digit = static_cast<uint64_t>(d);
+    if (n > (limit - digit) / static_cast<uint64_t>(base)) overflow = true;
+    n = n * static_cast<uint64_t>(base) + digit;
+  }
+  if (p == digits || *p != '\0') return false;
+  if (overflow) {
+    *out = limit;
+    if (is_signed && negative) *out = uint64_t{1} << 63;
+    return true;
+  }
+  *out = negative ? ~n + 1 : n;
+  return true;
 }
 
-// An integer default as the field's reader stores the same value sent on
-// the wire: the 64 bits of the number for the 64-bit forms (a negative int32
-// travels sign-extended, so it is one of them), the low 32 bits with the sign
-// extended for sint32, and the low 32 bits alone for the other 32-bit forms.
-// A text that is no integer within 64 bits leaves *v zero.
-static void integer_default(uint8_t form, text t, zel_value *v) {
+static void set_u64(zel_value *v, uint64_t n) {
+  v->i.low = static_cast<uint32_t>(n);
+  v->i.hi = static_cast<uint32_t>(n >> 32);
+}
+
+// An integer default of descriptor type `type` (RANGE_* `range`, FORM_*
+// `form`) from a zero-terminated text, as libprotobuf reads it: strtol for
+// the signed 32-bit types, cut to 32 bits; strtoull for the unsigned 32-bit
+// ones, cut likewise; strtoll and strtoull for the 64-bit ones. The value is
+// stored as the field's reader stores it from the wire: a negative int32
+// travels in 64 bits, sint32 reads sign-extended, the fixed 32-bit forms and
+// uint32 in 32 bits. False, with *v left zero, for a text it refuses.
+static bool integer_default(const field_type_info &info, const char *t, zel_value *v) {
+  const bool is_signed = info.range == RANGE_INT32 || info.range == RANGE_INT64;
   uint64_t n = 0;
-  if (t.p[0] == '-') {
-    int64_t negative = 0;
-    if (!parse_int64(t, &negative)) return;
-    n = static_cast<uint64_t>(negative);
-  } else if (!parse_uint64(t, &n)) {
-    return;
+  if (!read_integer(t, is_signed, &n)) return false;
+  if (info.range == RANGE_INT32) {
+    // Its low 32 bits as a signed number, sign-extended.
+    n = static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(n))));
   }
-  switch (form) {
+  switch (info.form) {
     case FORM_VARINT64:
     case FORM_FIXED64:
     case FORM_ZIGZAG64:
       set_u64(v, n);
       break;
     case FORM_ZIGZAG32:
-      v->i.low = static_cast<uint32_t>(n);
-      v->i.hi = (v->i.low & 0x80000000u) != 0 ? 0xFFFFFFFFu : 0;
+      set_u64(v, n);  // already sign-extended
       break;
     default:
       v->i.low = static_cast<uint32_t>(n);
       break;
   }
+  return true;
 }
 
-// A copy of `bytes` (n bytes) in the pool, as a slice.
-static zel_slice pooled(zel_stringpool *pool, const char *bytes, int32_t n) {
-  return zel_slice{const_cast<char *>(_zelS_build(pool, bytes, n)), n};
+// A real default from a zero-terminated text, as libprotobuf reads it: the C
+// library's strtod in the "C" locale (so "0x1p3", "+1.5", " 2", "1e999" as
+// infinity and "nan(...)" read too), with nothing after the number; a float
+// is the double narrowed, an infinity beyond the float range. False, with
+// *out left 0, for a text it refuses.
+static bool real_default(bool is_float, const char *t, double *out) {
+  const char *end = nullptr;
+  const double d = _zelN_read_double(t, &end);
+  if (end == t || *end != '\0') return false;
+  if (!is_float) {
+    *out = d;
+  } else {
+    constexpr double MAX = std::numeric_limits<float>::max();
+    const float f = d > MAX    ? std::numeric_limits<float>::infinity()
+                    : d < -MAX ? -std::numeric_limits<float>::infinity()
+                               : static_cast<float>(d);
+    *out = static_cast<double>(f);
+  }
+  return true;
 }
 
-// A text default copied into the pool; a bytes default with its escapes
-// undone first (which only shortens it).
-static zel_slice text_default(bool escaped, text t, zel_stringpool *pool) {
+// Undoes the C escapes of a bytes default into `out` (room for t.len bytes)
+// as libprotobuf does, reading the text up to its first zero byte: \n \r \t
+// \a \b \f \v \\ \? \' \", one to three octal digits, \x or \X and any number
+// of hex digits (the low 8 bits kept). An unknown escape, and \x without a
+// hex digit, stand for nothing; a backslash at the end ends the text.
+// Returns the byte count.
+static int32_t unescape(text t, char *out) {
+  int32_t n = 0;
+  const char *p = t.p;
+  const char *end = t.p + t.len;
+  for (; p < end && *p != '\0'; ++p) {
+    if (*p != '\\') {
+      out[n++] = *p;
+      continue;
+    }
+    if (++p == end || *p == '\0') break;
+    const char c = *p;
+    if (c >= '0' && c <= '7') {
+      int value = c - '0';
+      for (int k = 0; k < 2 && p + 1 < end && p[1] >= '0' && p[1] <= '7'; ++k)
+        value = value * 8 + (*++p - '0');
+      out[n++] = static_cast<char>(value);
+      continue;
+    }
+    if (c == 'x' || c == 'X') {
+      if (p + 1 >= end || hex_digit(p[1]) < 0) continue;
+      unsigned value = 0;
+      while (p + 1 < end && hex_digit(p[1]) >= 0) value = value << 4 | static_cast<unsigned>(hex_digit(*++p));
+      out[n++] = static_cast<char>(value & 0xFF);
+      continue;
+    }
+    static constexpr char FROM[] = "abfnrtv\\?'\"";
+    static constexpr char TO[] = "\a\b\f\n\r\t\v\\?'\"";
+    if (const char *at = std::strchr(FROM, c)) out[n++] = TO[at - FROM];
+  }
+  return n;
+}
+
+// A copy of the text in the pool, as a slice: as it is, or for a bytes
+// default with its escapes undone (which only shortens it). The byte after
+// a text read from the set need not be its terminator, so the text goes
+// through a terminated copy first.
+static zel_slice pooled(zel_stringpool *pool, text t, bool escaped) {
   char fixed[256];
   auto *copy =
       static_cast<char *>(scratch_alloc(fixed, sizeof fixed, static_cast<size_t>(t.len) + 1));
@@ -354,9 +263,34 @@ static zel_slice text_default(bool escaped, text t, zel_stringpool *pool) {
     std::memcpy(copy, t.p, static_cast<size_t>(t.len));
   }
   copy[n] = '\0';
-  const zel_slice slice = pooled(pool, copy, n);
+  const zel_slice slice{const_cast<char *>(_zelS_build(pool, copy, n)), n};
   scratch_free(fixed, copy);
   return slice;
+}
+
+// Reads a number or bool default of descriptor type `type` from `t` into *v
+// (left zero on failure); false when libprotobuf would refuse the text. The
+// number readers take the text up to its first zero byte, as that builder
+// does.
+static bool number_default(int32_t type, text t, zel_value *v) {
+  if (type == TYPE_BOOL) {
+    v->i.low = std::strcmp(t.p, "true") == 0 ? 1 : 0;
+    return v->i.low == 1 || std::strcmp(t.p, "false") == 0;
+  }
+  const field_type_info &info = _zelV_type_info(type);
+  if (info.view == VIEW_REAL) return real_default(info.form == FORM_FLOAT, t.p, &v->real);
+  return integer_default(info, t.p, v);
+}
+
+// True when the default text `t` of a field of descriptor type `type` is one
+// libprotobuf reads (every text of a string, bytes or enum field is; an enum
+// name is looked up by type resolution).
+static bool default_readable(int32_t type, text t) {
+  if (t.len == 0) return true;
+  const field_type_info &info = _zelV_type_info(type);
+  if (type == TYPE_ENUM || (info.view != VIEW_INTEGER && info.view != VIEW_REAL)) return true;
+  zel_value v{};
+  return number_default(type, t, &v);
 }
 
 // The default of a field of descriptor type `type` from its default_value
@@ -369,18 +303,14 @@ static zel_value field_default(int32_t type, text t, zel_stringpool *pool) {
     if (info.view == VIEW_STRING || info.view == VIEW_BYTES) v.s = zel_slice{EMPTY_TEXT, 0};
     return v;
   }
-  if (type == TYPE_BOOL) {
-    v.i.low = std::strcmp(t.p, "true") == 0 ? 1 : 0;
-  } else if (type == TYPE_ENUM) {
+  if (type == TYPE_ENUM) {
     // The value's name, which may be an alias the enum's by-number map does
     // not give back; type resolution turns it into the pair.
-    v.s = pooled(pool, t.p, t.len);
-  } else if (info.view == VIEW_INTEGER) {
-    integer_default(info.form, t, &v);
-  } else if (info.view == VIEW_REAL) {
-    v.real = info.form == FORM_FLOAT ? parse_float(t) : parse_double(t);
+    v.s = pooled(pool, t, false);
+  } else if (info.view == VIEW_INTEGER || info.view == VIEW_REAL) {
+    (void)number_default(type, t, &v);  // a refused text reads as zero
   } else if (info.view == VIEW_STRING || info.view == VIEW_BYTES) {
-    v.s = text_default(info.view == VIEW_BYTES, t, pool);
+    v.s = pooled(pool, t, info.view == VIEW_BYTES);  // strings keep their zero bytes
   }
   // Messages, groups and unknown types have no default.
   return v;
@@ -529,6 +459,9 @@ struct refusal {
   char where[160];  // " in " and the full name of the scope, or ""
   char why[96];
   int64_t name_bytes;  // see check_scope
+  zel_registry *registry;
+  const char *file;     // the file's name
+  bool unreadable_default;  // a soft error for one was set
 };
 }  // namespace
 
@@ -607,6 +540,21 @@ static bool check_field(zel_rmessage *field, const char *what, const scope_link 
     std::snprintf(r->why, sizeof r->why, "has type %d, not 1 to 18", static_cast<int32_t>(type));
     return refuse(r, "register field type invalid", what, scope, name);
   }
+  // A default that reads as zero for want of a reading is no reason to refuse
+  // the file, but it is said, once per file.
+  const text default_text = read_content(field, "default_value");
+  if (!r->unreadable_default && !default_readable(static_cast<int32_t>(type), default_text)) {
+    r->unreadable_default = true;
+    refusal soft{};
+    (void)refuse(&soft, nullptr, what, scope, name);
+    _zelP_set_error_detail(r->registry, "register default unreadable",
+                           "register default unreadable: %s \"%.*s\"%s of %s has the default "
+                           "\"%.*s\", which is no %s; it reads as 0",
+                           what, static_cast<int>(name.len), name.p, soft.where, r->file,
+                           static_cast<int>(std::min<int32_t>(default_text.len, 64)), default_text.p,
+                           _zelV_type_info(static_cast<int32_t>(type)).view == VIEW_REAL ? "real"
+                           : type == TYPE_BOOL ? "bool (true or false)" : "integer");
+  }
   return true;
 }
 
@@ -671,6 +619,8 @@ static bool check_scope(zel_rmessage *holder, const char *messages, const scope_
 static const char *check_file(zel_registry *registry, zel_rmessage *file, text name, text package,
                               int64_t *name_bytes) {
   refusal r{};
+  r.registry = registry;
+  r.file = name.p;
   const scope_link top{nullptr, package, package.len};
   if (!is_package(package)) {
     refuse(&r, "register invalid name", "package", nullptr, package);
