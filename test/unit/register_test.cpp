@@ -1422,3 +1422,201 @@ TEST(Register, RealSetsRegisterWhole) {
   }
   if (found == 0) GTEST_SKIP() << "no real sets (grpc-proto, golang-gitaly-proto-dev or protoc missing)";
 }
+
+// ---- default texts ----
+
+namespace {
+
+struct DefaultText {
+  int type;
+  std::string text;
+  bool readable;  // libprotobuf builds the file
+  Kind kind;
+  uint32_t low, hi;   // INT
+  double real;        // REAL
+  std::string bytes;  // BYTES
+};
+
+// Registers d.D with one optional field `f` of `type` whose default is
+// `text`; the registry is left holding it.
+Registry with_default(int type, const std::string &text) {
+  FieldProto f{"f", 1, 1, type};
+  f.default_value = text;
+  Registry r = fresh();
+  EXPECT_EQ(reg(r.get(), set_of({file_proto("d.proto", "d", {}, {message_proto("D", {f})})})), 0);
+  return r;
+}
+
+}  // namespace
+
+// Default texts read as libprotobuf's descriptor builder reads them: integers
+// as strtol with base 0 reads them (octal, hexadecimal, a sign, white space
+// before, cut to the field's width), reals as strtod (hexadecimal, "+",
+// infinities beyond the range), bytes with every escape undone as it undoes
+// it. A text it refuses reads as zero, with a soft error that names the
+// field.
+TEST(Register, DefaultTextsReadAsLibprotobufReadsThem) {
+  const DefaultText rows[] = {
+      {TYPE_INT32, "010", true, INT, 8, 0, 0, ""},
+      {TYPE_INT32, "0x10", true, INT, 16, 0, 0, ""},
+      {TYPE_INT32, "-0x10", true, INT, 0xFFFFFFF0u, 0xFFFFFFFFu, 0, ""},
+      {TYPE_INT32, "+3", true, INT, 3, 0, 0, ""},
+      {TYPE_INT32, " \t5", true, INT, 5, 0, 0, ""},
+      {TYPE_INT32, "4294967295", true, INT, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, ""},
+      {TYPE_INT32, "2147483648", true, INT, 0x80000000u, 0xFFFFFFFFu, 0, ""},
+      {TYPE_INT32, "99999999999999999999", true, INT, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, ""},
+      {TYPE_INT32, "5 ", false, INT, 0, 0, 0, ""},
+      {TYPE_INT32, "08", false, INT, 0, 0, 0, ""},
+      {TYPE_INT32, "0x", false, INT, 0, 0, 0, ""},
+      {TYPE_INT32, "1e3", false, INT, 0, 0, 0, ""},
+      {TYPE_SINT32, "-1", true, INT, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, ""},
+      {TYPE_SFIXED32, "-1", true, INT, 0xFFFFFFFFu, 0, 0, ""},
+      {TYPE_UINT32, "-1", true, INT, 0xFFFFFFFFu, 0, 0, ""},
+      {TYPE_UINT32, "4294967296", true, INT, 0, 0, 0, ""},
+      {TYPE_FIXED32, "0xFFFFFFFFF", true, INT, 0xFFFFFFFFu, 0, 0, ""},
+      {TYPE_INT64, "9223372036854775808", true, INT, 0xFFFFFFFFu, 0x7FFFFFFFu, 0, ""},
+      {TYPE_INT64, "-9223372036854775809", true, INT, 0, 0x80000000u, 0, ""},
+      {TYPE_SINT64, "010", true, INT, 8, 0, 0, ""},
+      {TYPE_UINT64, "-1", true, INT, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, ""},
+      {TYPE_UINT64, "18446744073709551616", true, INT, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, ""},
+      {TYPE_FIXED64, "-1", true, INT, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, ""},
+      {TYPE_BOOL, "True", false, INT, 0, 0, 0, ""},
+      {TYPE_BOOL, "false", true, INT, 0, 0, 0, ""},
+      {TYPE_DOUBLE, "0x1p3", true, REAL, 0, 0, 8.0, ""},
+      {TYPE_DOUBLE, "0x5", true, REAL, 0, 0, 5.0, ""},
+      {TYPE_DOUBLE, "+1.5", true, REAL, 0, 0, 1.5, ""},
+      {TYPE_DOUBLE, " 2.5", true, REAL, 0, 0, 2.5, ""},
+      {TYPE_DOUBLE, "1e400", true, REAL, 0, 0, INF, ""},
+      {TYPE_DOUBLE, "Infinity", true, REAL, 0, 0, INF, ""},
+      {TYPE_DOUBLE, "nan(0x1)", true, REAL, 0, 0, NAN_, ""},
+      {TYPE_DOUBLE, ".5", true, REAL, 0, 0, 0.5, ""},
+      {TYPE_DOUBLE, "2.5 ", false, REAL, 0, 0, 0.0, ""},
+      {TYPE_DOUBLE, "2,5", false, REAL, 0, 0, 0.0, ""},
+      {TYPE_DOUBLE, "1e", false, REAL, 0, 0, 0.0, ""},
+      {TYPE_FLOAT, "1e39", true, REAL, 0, 0, INF, ""},
+      {TYPE_FLOAT, "0x1p3", true, REAL, 0, 0, 8.0, ""},
+      // The double narrowed, not the nearest float: 1 + 2^-24 + a little
+      // rounds to 1 + 2^-24 as a double, then to 1 as a float.
+      {TYPE_FLOAT, "1.00000005960464477539062500001", true, REAL, 0, 0, 1.0, ""},
+      {TYPE_BYTES, "\\x414", true, BYTES, 0, 0, 0, "\x14"},
+      {TYPE_BYTES, "\\X41", true, BYTES, 0, 0, 0, "A"},
+      {TYPE_BYTES, "\\x00ff", true, BYTES, 0, 0, 0, "\xff"},
+      {TYPE_BYTES, "\\xg", true, BYTES, 0, 0, 0, "g"},
+      {TYPE_BYTES, "\\q", true, BYTES, 0, 0, 0, ""},
+      {TYPE_BYTES, "\\u0041", true, BYTES, 0, 0, 0, "0041"},
+      {TYPE_BYTES, "ab\\", true, BYTES, 0, 0, 0, "ab"},
+      {TYPE_BYTES, "\\7", true, BYTES, 0, 0, 0, "\x07"},
+      {TYPE_BYTES, "\\1x", true, BYTES, 0, 0, 0, "\x01x"},
+      {TYPE_BYTES, "\\tb", true, BYTES, 0, 0, 0, "\tb"},
+      {TYPE_BYTES, "\\08", true, BYTES, 0, 0, 0, std::string("\0" "8", 2)},
+      {TYPE_BYTES, "\\777", true, BYTES, 0, 0, 0, "\xff"},
+      {TYPE_BYTES, "a\\?b", true, BYTES, 0, 0, 0, "a?b"},
+      {TYPE_BYTES, std::string("a\0b", 3), true, BYTES, 0, 0, 0, "a"},
+      {TYPE_STRING, std::string("a\0b", 3), true, BYTES, 0, 0, 0, std::string("a\0b", 3)},
+      {TYPE_STRING, "\\n", true, BYTES, 0, 0, 0, "\\n"},
+  };
+  for (const DefaultText &row : rows) {
+    SCOPED_TRACE(std::to_string(row.type) + " '" + row.text + "'");
+    Registry r = with_default(row.type, row.text);
+    const std::string detail = zel_error_detail(r.get());
+    if (row.readable) {
+      EXPECT_EQ(detail, "");
+    } else {
+      EXPECT_EQ(detail.rfind("register default unreadable: field \"f\" in d.D of d.proto has the default \"" +
+                                 row.text + "\"",
+                             0),
+                0u)
+          << detail;
+    }
+    zel_slice none{nullptr, 0};
+    Message m(zel_rmessage_new(r.get(), "d.D", &none));
+    ASSERT_NE(m, nullptr);
+    switch (row.kind) {
+      case INT: {
+        uint32_t hi = 7;
+        EXPECT_EQ(zel_rmessage_integer(m.get(), "f", 0, &hi), row.low);
+        EXPECT_EQ(hi, row.hi);
+        break;
+      }
+      case REAL:
+        EXPECT_TRUE(same_real(zel_rmessage_real(m.get(), "f", 0), row.real)) << zel_rmessage_real(m.get(), "f", 0);
+        break;
+      default: {
+        int32_t len = -1;
+        const char *text = zel_rmessage_string(m.get(), "f", 0, &len);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(std::string(text, static_cast<size_t>(len)), row.bytes);
+        break;
+      }
+    }
+#ifdef ZEL_HAVE_LIBPROTOBUF
+    // The reference builds exactly the readable ones, and its default sent on
+    // the wire reads as zel's.
+    FieldProto f{"f", 1, 1, row.type};
+    f.default_value = row.text;
+    const std::string set = set_of({file_proto("d.proto", "d", {}, {message_proto("D", {f})})});
+    ASSERT_EQ(reference_builds(set), row.readable);
+    if (!row.readable) continue;
+    Reference ref(set);
+    const pb::Descriptor *type = ref.pool.FindMessageTypeByName("d.D");
+    ASSERT_NE(type, nullptr);
+    const pb::FieldDescriptor *fd = type->field(0);
+    pb::DynamicMessageFactory factory;
+    std::unique_ptr<pb::Message> message(factory.GetPrototype(type)->New());
+    const pb::Reflection *reflection = message->GetReflection();
+    switch (fd->cpp_type()) {
+      case pb::FieldDescriptor::CPPTYPE_INT32: reflection->SetInt32(message.get(), fd, fd->default_value_int32()); break;
+      case pb::FieldDescriptor::CPPTYPE_INT64: reflection->SetInt64(message.get(), fd, fd->default_value_int64()); break;
+      case pb::FieldDescriptor::CPPTYPE_UINT32: reflection->SetUInt32(message.get(), fd, fd->default_value_uint32()); break;
+      case pb::FieldDescriptor::CPPTYPE_UINT64: reflection->SetUInt64(message.get(), fd, fd->default_value_uint64()); break;
+      case pb::FieldDescriptor::CPPTYPE_DOUBLE: reflection->SetDouble(message.get(), fd, fd->default_value_double()); break;
+      case pb::FieldDescriptor::CPPTYPE_FLOAT: reflection->SetFloat(message.get(), fd, fd->default_value_float()); break;
+      case pb::FieldDescriptor::CPPTYPE_BOOL: reflection->SetBool(message.get(), fd, fd->default_value_bool()); break;
+      default: reflection->SetString(message.get(), fd, fd->default_value_string()); break;
+    }
+    const std::string wire = message->SerializeAsString();
+    zel_slice sent = slice_of(wire);
+    Message on_wire(zel_rmessage_new(r.get(), "d.D", &sent));
+    ASSERT_NE(on_wire, nullptr);
+    if (row.kind == INT) {
+      uint32_t hi = 0;
+      EXPECT_EQ(zel_rmessage_integer(on_wire.get(), "f", 0, &hi), row.low);
+      EXPECT_EQ(hi, row.hi);
+    } else if (row.kind == REAL) {
+      EXPECT_TRUE(same_real(zel_rmessage_real(on_wire.get(), "f", 0), row.real));
+    } else {
+      int32_t len = 0;
+      const char *text = zel_rmessage_string(on_wire.get(), "f", 0, &len);
+      EXPECT_EQ(std::string(text, static_cast<size_t>(len)), row.bytes);
+    }
+#endif
+  }
+}
+
+// The name budget of a call (16 bytes of full names per input byte, and
+// 1 MiB more) admits a set exactly at it and refuses one a byte shorter: a
+// file whose 255-byte package is repeated by 6,000 enums named E, padded with
+// an unknown field to the length that makes the two meet.
+TEST(Register, ASetExactlyAtTheNameBudgetRegisters) {
+  const std::string package(255, 'p');
+  Wire enums;
+  for (int i = 0; i < 6000; ++i) enums.bytes(5, Wire().bytes(1, "E").str());
+  const int64_t names = int64_t{256} * 6000;  // "ppp...p." before each E
+  const auto padded = [&](size_t pad) {
+    return set_of({Wire().bytes(1, "b.proto").bytes(2, package).str() + enums.str() +
+                   Wire().bytes(99, std::string(pad, 'x')).str()});
+  };
+  const auto budget = [](const std::string &set) { return 16 * static_cast<int64_t>(set.size()) + (int64_t{1} << 20); };
+  std::string at, below;
+  for (size_t pad = 0; pad < 4096 && at.empty(); ++pad) {
+    if (budget(padded(pad)) == names) at = padded(pad);
+    if (budget(padded(pad)) == names - 16) below = padded(pad);
+  }
+  ASSERT_FALSE(at.empty());
+  ASSERT_FALSE(below.empty());
+  Registry r = fresh();
+  EXPECT_EQ(reg(r.get(), below), 1);
+  EXPECT_STREQ(zel_error(r.get()), "register names too long");
+  EXPECT_EQ(reg(r.get(), at), 0);
+  EXPECT_NE(_zelP_get_enum(r.get(), (package + ".E").c_str()), nullptr);
+}
