@@ -100,8 +100,15 @@ ZEL_API void _zelM_memory(void);
 ** registry. Once registration is done, any number of threads may at the same
 ** time make and use their own readers, writers and patterns on that one
 ** registry and call zel_type, zel_enum_id, zel_error and zel_error_detail.
-** A reader, writer or pattern object belongs to one thread at a time (it
-** may be handed on, with the usual synchronisation). Failures are kept per
+** A writer or pattern object belongs to one thread at a time (it may be
+** handed on, with the usual synchronisation). A decoded message, once
+** zel_rmessage_new has returned it (and it has been handed over with the
+** usual synchronisation), may be read by any number of threads at once:
+** every zel_rmessage_* accessor, zel_rmessage_next and the printers, on it
+** and its sub-messages. The one thing a read writes is the zero-terminated
+** copy that the first zel_rmessage_string of a string without a final zero
+** byte makes, which is made under a lock and published whole; the printers
+** make none. zel_rmessage_delete needs exclusive use. Failures are kept per
 ** thread: each thread sees only its own. */
 
 /* A new registry that already knows the descriptor schema
@@ -524,8 +531,9 @@ ZEL_API int32_t zel_enum_types(zel_registry *registry, const char **names,
 ** `buffer` may then be NULL), and return the length of the whole text,
 ** whether or not it fitted. They take no memory behind the caller's back,
 ** except one temporary block, released before they return, while sorting a
-** map field of more than 64 entries. The message printer reads through the
-** reader's accessors and the reflection calls only. */
+** map field of more than 64 entries, and they write nothing to the message
+** (strings are printed as decoded, never copied). The message printer reads
+** what the reader's accessors and the reflection calls give. */
 
 /* The message in the protobuf text format, as `protoc --decode` prints it:
 ** fields in number order, two spaces of indent per level, extensions as
