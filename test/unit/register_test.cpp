@@ -1620,3 +1620,38 @@ TEST(Register, ASetExactlyAtTheNameBudgetRegisters) {
   EXPECT_EQ(reg(r.get(), at), 0);
   EXPECT_NE(_zelP_get_enum(r.get(), (package + ".E").c_str()), nullptr);
 }
+
+// Many files that each add one field to the same type, as extensions from
+// files importing its file and as the type declared again: every field is
+// registered and found by number, and a message of the type reads. (The
+// tables are rebuilt once per call, not once per file, which made such sets
+// take time quadratic in their files; the slow-input check grows both
+// shapes and holds their time per byte level.)
+TEST(Register, ManyFilesAddingToOneTypeRegisterEveryField) {
+  struct Case {
+    const char *file;
+    const char *prefix;
+  };
+  const Case cases[] = {{"hostile/extend_1000.pb", "ex.x"}, {"hostile/redeclare_1000.pb", "f"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.file);
+    Registry r = fresh();
+    ASSERT_EQ(reg(r.get(), data(c.file)), 0);
+    EXPECT_STREQ(zel_error(r.get()), "");
+    EXPECT_EQ(zel_field_count(r.get(), "ex.Host"), 1000);
+    message_def *host = _zelP_get_message(r.get(), "ex.Host");
+    ASSERT_NE(host, nullptr);
+    for (int i = 0; i < 1000; ++i) {
+      const auto *f = static_cast<const field_def *>(_zelM_ip_query(host->by_number, 1000 + i));
+      ASSERT_NE(f, nullptr) << i;
+      ASSERT_EQ(std::string(f->name), c.prefix + std::to_string(i));
+    }
+    const std::string name = c.prefix + std::string("999");
+    const std::string msg = Wire().varint(1999, 42).varint(1000, 7).str();
+    zel_slice s = slice_of(msg);
+    Message m(zel_rmessage_new(r.get(), "ex.Host", &s));
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(zel_rmessage_integer(m.get(), name.c_str(), 0, nullptr), 42u);
+    EXPECT_EQ(zel_rmessage_integer(m.get(), (c.prefix + std::string("0")).c_str(), 0, nullptr), 7u);
+  }
+}

@@ -15,3 +15,5 @@ python3 make.py sparse 1000 sparse_1000.pb
 python3 make.py atoms 1000 1000 atoms_1000.pb
 python3 make.py kdl 25000 90 100 kdl_25000_90_100.pb
 python3 make.py kdl 100 10 20 kdl_100_10_20.pb
+python3 make.py extend 1000 extend_1000.pb
+python3 make.py redeclare 1000 redeclare_1000.pb
