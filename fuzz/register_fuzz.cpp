@@ -1,8 +1,10 @@
 // Fuzz target: zel_register on arbitrary bytes, into a fresh registry or into
 // one that already holds fz.Rich. Whatever registers is then used: every
 // message type is read from a sample message, written field by field and
-// compiled into a pattern, so that odd schemas (unresolved references, field
-// numbers of any value, unknown types and labels) are exercised too. A fixed
+// compiled into a pattern, so that odd schemas (unresolved references,
+// fields sharing names or numbers, redeclared types) are exercised too;
+// registration refuses numbers, labels, types and names the wire cannot
+// carry. A fixed
 // valid set registers on the same registry, after the fuzzed one or (into
 // the fresh registry) before it, and a message of it must read back exactly
 // afterwards: a set may add to existing types but never change what an

@@ -571,15 +571,14 @@ TEST(Threads, ManyThreadsReadOneMessage) {
   zel_slice in = slice_of(bytes);
   zel_rmessage *message = zel_rmessage_new(registry, "t.All", &in);
   ASSERT_NE(message, nullptr);
-  std::vector<char> printed(static_cast<size_t>(zel_rmessage_print(message, nullptr, 0)) + 1);
-  (void)zel_rmessage_print(message, printed.data(), static_cast<int64_t>(printed.size()));
   std::vector<Faults> faults(kThreads);
+  std::vector<std::string> prints(kThreads);
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       Faults &f = faults[static_cast<size_t>(t)];
-      std::vector<char> mine(printed.size());
-      // Every thread starts at another element, so that first reads meet.
+      // Every thread starts at another element, so that first reads meet,
+      // and prints while others copy.
       for (int k = 0; k < kStrings; ++k) {
         const int i = (k + t * kStrings / kThreads) % kStrings;
         int32_t length = -1;
@@ -587,9 +586,10 @@ TEST(Threads, ManyThreadsReadOneMessage) {
         THREAD_CHECK(f, text != nullptr && std::string(text, static_cast<size_t>(length)) == text_of(i) &&
                             text[length] == '\0',
                      std::to_string(i));
-        if (k % 500 == 0) {
+        if (k % 500 == 250) {
+          std::string &mine = prints[static_cast<size_t>(t)];
+          mine.assign(static_cast<size_t>(zel_rmessage_print(message, nullptr, 0)) + 1, '\0');
           (void)zel_rmessage_print(message, mine.data(), static_cast<int64_t>(mine.size()));
-          THREAD_CHECK(f, std::string(mine.data()) == std::string(printed.data()), "printed");
         }
       }
       const char *single = zel_rmessage_string(message, "s", 0, nullptr);
@@ -597,8 +597,13 @@ TEST(Threads, ManyThreadsReadOneMessage) {
     });
   }
   for (std::thread &thread : threads) thread.join();
-  for (int t = 0; t < kThreads; ++t)
+  std::string printed(static_cast<size_t>(zel_rmessage_print(message, nullptr, 0)) + 1, '\0');
+  (void)zel_rmessage_print(message, printed.data(), static_cast<int64_t>(printed.size()));
+  ASSERT_NE(printed.find("r_s: \"string 1999"), std::string::npos);
+  for (int t = 0; t < kThreads; ++t) {
     EXPECT_EQ(faults[static_cast<size_t>(t)].count, 0) << "thread " << t << ": " << faults[static_cast<size_t>(t)].first;
+    EXPECT_EQ(prints[static_cast<size_t>(t)], printed) << "thread " << t;
+  }
   zel_rmessage_delete(message);
   zel_delete(registry);
 }
