@@ -433,7 +433,6 @@ message_def *_zelP_init_message(zel_registry *registry, const char *name) {
   return message;
 }
 
-
 void _zelP_init_pending(zel_registry *registry) {
   message_def *next = registry->stale_types;
   registry->stale_types = nullptr;

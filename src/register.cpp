@@ -173,18 +173,13 @@ static bool integer_default(const field_type_info &info, const char *t, zel_valu
     // Its low 32 bits as a signed number, sign-extended.
     n = static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(n))));
   }
-  switch (info.form) {
-    case FORM_VARINT64:
-    case FORM_FIXED64:
-    case FORM_ZIGZAG64:
-      set_u64(v, n);
-      break;
-    case FORM_ZIGZAG32:
-      set_u64(v, n);  // already sign-extended
-      break;
-    default:
-      v->i.low = static_cast<uint32_t>(n);
-      break;
+  // sint32 reads sign-extended, as n already is.
+  const bool wide = info.form == FORM_VARINT64 || info.form == FORM_FIXED64 ||
+                    info.form == FORM_ZIGZAG64 || info.form == FORM_ZIGZAG32;
+  if (wide) {
+    set_u64(v, n);
+  } else {
+    v->i.low = static_cast<uint32_t>(n);
   }
   return true;
 }
@@ -210,40 +205,50 @@ static bool real_default(bool is_float, const char *t, double *out) {
   return true;
 }
 
+// One escape of a bytes default, the one whose letter is at `p` (after the
+// backslash), as libprotobuf undoes it: \n \r \t \a \b \f \v \\ \? \' \",
+// one to three octal digits, \x or \X and any number of hex digits (the low
+// 8 bits kept). An unknown escape, and \x without a hex digit, stand for
+// nothing. Appends what it stands for to out[*n]; returns the escape's last
+// byte.
+static const char *unescape_one(const char *p, const char *end, char *out, int32_t *n) {
+  const char c = *p;
+  if (c >= '0' && c <= '7') {
+    int value = c - '0';
+    for (int k = 0; k < 2 && p + 1 < end && p[1] >= '0' && p[1] <= '7'; ++k)
+      value = value * 8 + (*++p - '0');
+    out[(*n)++] = static_cast<char>(value);
+    return p;
+  }
+  if (c == 'x' || c == 'X') {
+    if (p + 1 >= end || hex_digit(p[1]) < 0) return p;
+    unsigned value = 0;
+    while (p + 1 < end && hex_digit(p[1]) >= 0)
+      value = value << 4 | static_cast<unsigned>(hex_digit(*++p));
+    out[(*n)++] = static_cast<char>(value & 0xFF);
+    return p;
+  }
+  static constexpr char FROM[] = "abfnrtv\\?'\"";
+  static constexpr char TO[] = "\a\b\f\n\r\t\v\\?'\"";
+  if (const char *at = std::strchr(FROM, c)) out[(*n)++] = TO[at - FROM];
+  return p;
+}
+
 // Undoes the C escapes of a bytes default into `out` (room for t.len bytes)
-// as libprotobuf does, reading the text up to its first zero byte: \n \r \t
-// \a \b \f \v \\ \? \' \", one to three octal digits, \x or \X and any number
-// of hex digits (the low 8 bits kept). An unknown escape, and \x without a
-// hex digit, stand for nothing; a backslash at the end ends the text.
-// Returns the byte count.
+// as libprotobuf does, reading the text up to its first zero byte (see
+// unescape_one); a backslash at the end ends the text. Returns the byte
+// count.
 static int32_t unescape(text t, char *out) {
   int32_t n = 0;
-  const char *p = t.p;
   const char *end = t.p + t.len;
-  for (; p < end && *p != '\0'; ++p) {
+  for (const char *p = t.p; p < end && *p != '\0'; ++p) {
     if (*p != '\\') {
       out[n++] = *p;
-      continue;
+    } else if (++p == end || *p == '\0') {
+      break;
+    } else {
+      p = unescape_one(p, end, out, &n);
     }
-    if (++p == end || *p == '\0') break;
-    const char c = *p;
-    if (c >= '0' && c <= '7') {
-      int value = c - '0';
-      for (int k = 0; k < 2 && p + 1 < end && p[1] >= '0' && p[1] <= '7'; ++k)
-        value = value * 8 + (*++p - '0');
-      out[n++] = static_cast<char>(value);
-      continue;
-    }
-    if (c == 'x' || c == 'X') {
-      if (p + 1 >= end || hex_digit(p[1]) < 0) continue;
-      unsigned value = 0;
-      while (p + 1 < end && hex_digit(p[1]) >= 0) value = value << 4 | static_cast<unsigned>(hex_digit(*++p));
-      out[n++] = static_cast<char>(value & 0xFF);
-      continue;
-    }
-    static constexpr char FROM[] = "abfnrtv\\?'\"";
-    static constexpr char TO[] = "\a\b\f\n\r\t\v\\?'\"";
-    if (const char *at = std::strchr(FROM, c)) out[n++] = TO[at - FROM];
   }
   return n;
 }
@@ -460,7 +465,7 @@ struct refusal {
   char why[96];
   int64_t name_bytes;  // see check_scope
   zel_registry *registry;
-  const char *file;     // the file's name
+  const char *file;         // the file's name
   bool unreadable_default;  // a soft error for one was set
 };
 }  // namespace
@@ -523,21 +528,25 @@ static bool check_field(zel_rmessage *field, const char *what, const scope_link 
                         refusal *r) {
   if (field == nullptr) return true;
   const text name = read_text(field, "name");
-  if (!is_identifier(name.p, name.len)) return refuse(r, "register invalid name", what, scope, name);
+  if (!is_identifier(name.p, name.len))
+    return refuse(r, "register invalid name", what, scope, name);
   const uint32_t number = read_uint(field, "number");
   if (!valid_number(number)) {
-    std::snprintf(r->why, sizeof r->why, "is numbered %d, outside 1 to %u or in 19000 to 19999",
-                  static_cast<int32_t>(number), MAX_FIELD_NUMBER);
+    (void)std::snprintf(r->why, sizeof r->why,
+                        "is numbered %d, outside 1 to %u or in 19000 to 19999",
+                        static_cast<int32_t>(number), MAX_FIELD_NUMBER);
     return refuse(r, "register field number invalid", what, scope, name);
   }
   const uint32_t label = read_uint(field, "label");
   if (label < 1 || label > 3) {
-    std::snprintf(r->why, sizeof r->why, "has label %d, not 1 to 3", static_cast<int32_t>(label));
+    (void)std::snprintf(r->why, sizeof r->why, "has label %d, not 1 to 3",
+                        static_cast<int32_t>(label));
     return refuse(r, "register field label invalid", what, scope, name);
   }
   const uint32_t type = read_uint(field, "type");
   if (type < TYPE_DOUBLE || type > TYPE_SINT64) {
-    std::snprintf(r->why, sizeof r->why, "has type %d, not 1 to 18", static_cast<int32_t>(type));
+    (void)std::snprintf(r->why, sizeof r->why, "has type %d, not 1 to 18",
+                        static_cast<int32_t>(type));
     return refuse(r, "register field type invalid", what, scope, name);
   }
   // A default that reads as zero for want of a reading is no reason to refuse
@@ -551,9 +560,11 @@ static bool check_field(zel_rmessage *field, const char *what, const scope_link 
                            "register default unreadable: %s \"%.*s\"%s of %s has the default "
                            "\"%.*s\", which is no %s; it reads as 0",
                            what, static_cast<int>(name.len), name.p, soft.where, r->file,
-                           static_cast<int>(std::min<int32_t>(default_text.len, 64)), default_text.p,
+                           static_cast<int>(std::min<int32_t>(default_text.len, 64)),
+                           default_text.p,
                            _zelV_type_info(static_cast<int32_t>(type)).view == VIEW_REAL ? "real"
-                           : type == TYPE_BOOL ? "bool (true or false)" : "integer");
+                           : type == TYPE_BOOL ? "bool (true or false)"
+                                               : "integer");
   }
   return true;
 }
@@ -561,7 +572,8 @@ static bool check_field(zel_rmessage *field, const char *what, const scope_link 
 static bool check_enum(zel_rmessage *en, const scope_link *scope, refusal *r) {
   if (en == nullptr) return true;
   const text name = read_text(en, "name");
-  if (!is_identifier(name.p, name.len)) return refuse(r, "register invalid name", "enum", scope, name);
+  if (!is_identifier(name.p, name.len))
+    return refuse(r, "register invalid name", "enum", scope, name);
   const scope_link inner{scope, name, 0};
   const int32_t values = zel_rmessage_size(en, "value");
   for (int32_t j = 0; j < values; ++j) {
@@ -624,14 +636,14 @@ static const char *check_file(zel_registry *registry, zel_rmessage *file, text n
   const scope_link top{nullptr, package, package.len};
   if (!is_package(package)) {
     refuse(&r, "register invalid name", "package", nullptr, package);
-    std::snprintf(r.why, sizeof r.why, "is not identifiers joined by dots");
+    (void)std::snprintf(r.why, sizeof r.why, "is not identifiers joined by dots");
   } else {
     (void)check_scope(file, "message_type", package.len > 0 ? &top : nullptr, &r);
   }
   *name_bytes = r.name_bytes;
   if (r.error == nullptr) return nullptr;
   if (r.why[0] == '\0')
-    std::snprintf(r.why, sizeof r.why, "is not an identifier (letters, digits and _)");
+    (void)std::snprintf(r.why, sizeof r.why, "is not an identifier (letters, digits and _)");
   _zelP_set_error_detail(registry, r.error, "%s: %s \"%.*s\"%s of %s %s", r.error, r.what,
                          static_cast<int>(r.name.len), r.name.p, r.where, name.p, r.why);
   return r.error;
@@ -743,6 +755,29 @@ static void report_failure(const registration *call) {
                          call->failed_dependency, because[call->why]);
 }
 
+// Registers the file of entry `e` when it is sound (check_file) and its full
+// names fit in what is left of the call's name budget; else returns the
+// failure's text, having registered nothing of it.
+static const char *register_sound_file(registration *call, const entry &e) {
+  zel_registry *registry = call->registry;
+  const text package = read_text(e.file, "package");
+  int64_t names = 0;
+  if (const char *refused = check_file(registry, e.file, e.name, package, &names)) return refused;
+  if (names > call->names_left) {
+    _zelP_set_error_detail(
+        registry, "register names too long",
+        "register names too long: the full names of %s take %lld bytes, "
+        "more than the %lld left to this call (%lld per input byte, and "
+        "%lld more)",
+        e.name.p, static_cast<long long>(names), static_cast<long long>(call->names_left),
+        static_cast<long long>(NAME_BYTES_PER_INPUT_BYTE), static_cast<long long>(NAME_SLACK));
+    return "register names too long";
+  }
+  call->names_left -= names;
+  register_file(registry, e.file, e.name, package);
+  return nullptr;
+}
+
 // Registers the entry at `root` after the files of the set that it depends
 // on, depth first: each file is registered once all its dependencies are,
 // which gives one topological order of the set in time linear in its files
@@ -776,22 +811,8 @@ static const char *register_from(registration *call, int32_t root) {
       at = static_cast<int32_t>(d - entries);
       continue;
     }
-    // Every dependency is registered: now this file, once it is sound.
-    const text package = read_text(e.file, "package");
-    int64_t names = 0;
-    if (const char *refused = check_file(registry, e.file, e.name, package, &names)) return refused;
-    if (names > call->names_left) {
-      _zelP_set_error_detail(
-          registry, "register names too long",
-          "register names too long: the full names of %s take %lld bytes, "
-          "more than the %lld left to this call (%lld per input byte, and "
-          "%lld more)",
-          e.name.p, static_cast<long long>(names), static_cast<long long>(call->names_left),
-          static_cast<long long>(NAME_BYTES_PER_INPUT_BYTE), static_cast<long long>(NAME_SLACK));
-      return "register names too long";
-    }
-    call->names_left -= names;
-    register_file(registry, e.file, e.name, package);
+    // Every dependency is registered: now this file.
+    if (const char *refused = register_sound_file(call, e)) return refused;
     e.state = DONE;
     at = e.parent;
   }
@@ -818,10 +839,11 @@ static const char *register_files(zel_registry *registry, zel_rmessage **files, 
     // A file is known by its name: one without a name (or with a zero byte
     // in it, which would cut it short) cannot be imported or told apart.
     const text name = call.entries[i].name;
-    if (stop == nullptr && (name.len == 0 || std::memchr(name.p, 0, static_cast<size_t>(name.len)))) {
+    if (stop == nullptr &&
+        (name.len == 0 || std::memchr(name.p, 0, static_cast<size_t>(name.len)))) {
       _zelP_set_error_detail(registry, "register file without name",
-                             "register file without name: the file at index %d of the set has %s", i,
-                             name.len == 0 ? "no name" : "a name holding a zero byte");
+                             "register file without name: the file at index %d of the set has %s",
+                             i, name.len == 0 ? "no name" : "a name holding a zero byte");
       stop = "register file without name";
     }
     // A name listed twice stands for its first entry.

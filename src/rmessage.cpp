@@ -655,8 +655,7 @@ struct copy_lock {
   std::atomic_flag &flag;
   explicit copy_lock(const zel_heap *heap)
       : flag(copy_locks[(reinterpret_cast<uintptr_t>(heap) >> 6) % COPY_LOCKS]) {
-    while (flag.test_and_set(std::memory_order_acquire)) {
-    }
+    while (flag.test_and_set(std::memory_order_acquire)) {}
   }
   ~copy_lock() { flag.clear(std::memory_order_release); }
   copy_lock(const copy_lock &) = delete;
@@ -727,8 +726,7 @@ const char *zel_rmessage_string(zel_rmessage *message, const char *key, int32_t 
   return string_of(message, key, element, length, true);
 }
 
-const char *_zelR_text(zel_rmessage *message, const char *key, int32_t element,
-                       int32_t *length) {
+const char *_zelR_text(zel_rmessage *message, const char *key, int32_t element, int32_t *length) {
   return string_of(message, key, element, length, false);
 }
 
