@@ -51,23 +51,20 @@ endif()
 # golang-gitaly-proto-dev, when those and protoc are installed (the test
 # skips itself otherwise). grpc's service_config.proto and meshca config
 # import files the package does not ship.
-set(ZEL_GRPC_PROTO /usr/share/grpc-proto)
-set(ZEL_GITALY_PROTO /usr/share/gocode/src/gitlab.com/gitlab-org/gitaly-proto)
 set(ZEL_REAL_SETS ${CMAKE_CURRENT_BINARY_DIR}/real_sets)
-if(ZEL_PROTOC AND EXISTS ${ZEL_GRPC_PROTO}/grpc AND NOT EXISTS ${ZEL_REAL_SETS}/grpc.pb)
-  file(GLOB_RECURSE grpc_protos RELATIVE ${ZEL_GRPC_PROTO} ${ZEL_GRPC_PROTO}/grpc/*.proto)
-  list(FILTER grpc_protos EXCLUDE REGEX "service_config|meshca")
-  list(SORT grpc_protos)
+# zel_real_set(NAME ROOT GLOB): ROOT's files matching GLOB (minus the
+# excluded ones) into real_sets/NAME.pb, once.
+function(zel_real_set name root glob)
+  if(NOT ZEL_PROTOC OR NOT EXISTS ${root} OR EXISTS ${ZEL_REAL_SETS}/${name}.pb)
+    return()
+  endif()
+  file(GLOB_RECURSE protos RELATIVE ${root} ${root}/${glob})
+  list(FILTER protos EXCLUDE REGEX "service_config|meshca|/testdata/")
+  list(SORT protos)
   file(MAKE_DIRECTORY ${ZEL_REAL_SETS})
-  execute_process(COMMAND ${ZEL_PROTOC} --include_imports --descriptor_set_out=${ZEL_REAL_SETS}/grpc.pb
-                          -I${ZEL_GRPC_PROTO} -I/usr/include ${grpc_protos}
+  execute_process(COMMAND ${ZEL_PROTOC} --include_imports --descriptor_set_out=${ZEL_REAL_SETS}/${name}.pb
+                          -I${root} -I/usr/include ${protos}
                   RESULT_VARIABLE ignored OUTPUT_QUIET ERROR_QUIET)
-endif()
-if(ZEL_PROTOC AND EXISTS ${ZEL_GITALY_PROTO}/shared.proto AND NOT EXISTS ${ZEL_REAL_SETS}/gitaly.pb)
-  file(GLOB gitaly_protos RELATIVE ${ZEL_GITALY_PROTO} ${ZEL_GITALY_PROTO}/*.proto)
-  list(SORT gitaly_protos)
-  file(MAKE_DIRECTORY ${ZEL_REAL_SETS})
-  execute_process(COMMAND ${ZEL_PROTOC} --include_imports --descriptor_set_out=${ZEL_REAL_SETS}/gitaly.pb
-                          -I${ZEL_GITALY_PROTO} -I/usr/include ${gitaly_protos}
-                  RESULT_VARIABLE ignored OUTPUT_QUIET ERROR_QUIET)
-endif()
+endfunction()
+zel_real_set(grpc /usr/share/grpc-proto "grpc/*.proto")
+zel_real_set(gitaly /usr/share/gocode/src/gitlab.com/gitlab-org/gitaly-proto "*.proto")

@@ -415,6 +415,24 @@ namespace pb = google::protobuf;
 
 namespace {
 
+// Sets a singular field of a libprotobuf message to its default value, so
+// that it goes on the wire.
+void set_to_default(pb::Message *message, const pb::FieldDescriptor *f) {
+  const pb::Reflection *reflection = message->GetReflection();
+  switch (f->cpp_type()) {
+    case pb::FieldDescriptor::CPPTYPE_INT32: reflection->SetInt32(message, f, f->default_value_int32()); break;
+    case pb::FieldDescriptor::CPPTYPE_INT64: reflection->SetInt64(message, f, f->default_value_int64()); break;
+    case pb::FieldDescriptor::CPPTYPE_UINT32: reflection->SetUInt32(message, f, f->default_value_uint32()); break;
+    case pb::FieldDescriptor::CPPTYPE_UINT64: reflection->SetUInt64(message, f, f->default_value_uint64()); break;
+    case pb::FieldDescriptor::CPPTYPE_DOUBLE: reflection->SetDouble(message, f, f->default_value_double()); break;
+    case pb::FieldDescriptor::CPPTYPE_FLOAT: reflection->SetFloat(message, f, f->default_value_float()); break;
+    case pb::FieldDescriptor::CPPTYPE_BOOL: reflection->SetBool(message, f, f->default_value_bool()); break;
+    case pb::FieldDescriptor::CPPTYPE_ENUM: reflection->SetEnum(message, f, f->default_value_enum()); break;
+    case pb::FieldDescriptor::CPPTYPE_STRING: reflection->SetString(message, f, f->default_value_string()); break;
+    default: break;
+  }
+}
+
 // A pool of libprotobuf built from a serialized set.
 struct Reference {
   pb::DescriptorPool pool;
@@ -437,22 +455,10 @@ TEST(Register, DefaultsReadAsTheSameValueOnTheWire) {
   ASSERT_NE(type, nullptr);
   pb::DynamicMessageFactory factory;
   std::unique_ptr<pb::Message> message(factory.GetPrototype(type)->New());
-  const pb::Reflection *reflection = message->GetReflection();
   for (int i = 0; i < type->field_count(); ++i) {
     const pb::FieldDescriptor *f = type->field(i);
     if (f->is_repeated()) continue;
-    switch (f->cpp_type()) {
-      case pb::FieldDescriptor::CPPTYPE_INT32: reflection->SetInt32(message.get(), f, f->default_value_int32()); break;
-      case pb::FieldDescriptor::CPPTYPE_INT64: reflection->SetInt64(message.get(), f, f->default_value_int64()); break;
-      case pb::FieldDescriptor::CPPTYPE_UINT32: reflection->SetUInt32(message.get(), f, f->default_value_uint32()); break;
-      case pb::FieldDescriptor::CPPTYPE_UINT64: reflection->SetUInt64(message.get(), f, f->default_value_uint64()); break;
-      case pb::FieldDescriptor::CPPTYPE_DOUBLE: reflection->SetDouble(message.get(), f, f->default_value_double()); break;
-      case pb::FieldDescriptor::CPPTYPE_FLOAT: reflection->SetFloat(message.get(), f, f->default_value_float()); break;
-      case pb::FieldDescriptor::CPPTYPE_BOOL: reflection->SetBool(message.get(), f, f->default_value_bool()); break;
-      case pb::FieldDescriptor::CPPTYPE_ENUM: reflection->SetEnum(message.get(), f, f->default_value_enum()); break;
-      case pb::FieldDescriptor::CPPTYPE_STRING: reflection->SetString(message.get(), f, f->default_value_string()); break;
-      default: break;
-    }
+    set_to_default(message.get(), f);
   }
   const std::string wire = message->SerializeAsString();
 
@@ -1563,17 +1569,7 @@ TEST(Register, DefaultTextsReadAsLibprotobufReadsThem) {
     const pb::FieldDescriptor *fd = type->field(0);
     pb::DynamicMessageFactory factory;
     std::unique_ptr<pb::Message> message(factory.GetPrototype(type)->New());
-    const pb::Reflection *reflection = message->GetReflection();
-    switch (fd->cpp_type()) {
-      case pb::FieldDescriptor::CPPTYPE_INT32: reflection->SetInt32(message.get(), fd, fd->default_value_int32()); break;
-      case pb::FieldDescriptor::CPPTYPE_INT64: reflection->SetInt64(message.get(), fd, fd->default_value_int64()); break;
-      case pb::FieldDescriptor::CPPTYPE_UINT32: reflection->SetUInt32(message.get(), fd, fd->default_value_uint32()); break;
-      case pb::FieldDescriptor::CPPTYPE_UINT64: reflection->SetUInt64(message.get(), fd, fd->default_value_uint64()); break;
-      case pb::FieldDescriptor::CPPTYPE_DOUBLE: reflection->SetDouble(message.get(), fd, fd->default_value_double()); break;
-      case pb::FieldDescriptor::CPPTYPE_FLOAT: reflection->SetFloat(message.get(), fd, fd->default_value_float()); break;
-      case pb::FieldDescriptor::CPPTYPE_BOOL: reflection->SetBool(message.get(), fd, fd->default_value_bool()); break;
-      default: reflection->SetString(message.get(), fd, fd->default_value_string()); break;
-    }
+    set_to_default(message.get(), fd);
     const std::string wire = message->SerializeAsString();
     zel_slice sent = slice_of(wire);
     Message on_wire(zel_rmessage_new(r.get(), "d.D", &sent));
