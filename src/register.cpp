@@ -196,7 +196,7 @@ static bool real_default(bool is_float, const char *t, double *out) {
   if (!is_float) {
     *out = d;
   } else {
-    constexpr double MAX = std::numeric_limits<float>::max();
+    constexpr auto MAX = static_cast<double>(std::numeric_limits<float>::max());
     const float f = d > MAX    ? std::numeric_limits<float>::infinity()
                     : d < -MAX ? -std::numeric_limits<float>::infinity()
                                : static_cast<float>(d);
