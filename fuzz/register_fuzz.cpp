@@ -257,10 +257,10 @@ bool fuzz_grow(int shape, int scale, std::string *out) {
   for (int i = 0; i < scale; ++i) {
     const std::string n = std::to_string(i);
     if (shape == 0) {
-      const FieldProto ext{.name = "x" + n, .number = 1000 + i, .label = opt, .type = 5, .extendee = ".ex.Host"};
+      const FieldProto ext{.name = "x" + n, .number = 20000 + i, .label = opt, .type = 5, .extendee = ".ex.Host"};
       files.push_back(file_proto("e" + n + ".proto", "ex", {"host.proto"}, {}, {ext}));
     } else {
-      files.push_back(file_proto("r" + n + ".proto", "ex", {}, {message_proto("Host", {{"f" + n, 1000 + i, opt, 5}})}));
+      files.push_back(file_proto("r" + n + ".proto", "ex", {}, {message_proto("Host", {{"f" + n, 20000 + i, opt, 5}})}));
     }
   }
   *out = set_of(files);

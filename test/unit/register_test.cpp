@@ -1638,12 +1638,12 @@ TEST(Register, ManyFilesAddingToOneTypeRegisterEveryField) {
     message_def *host = _zelP_get_message(r.get(), "ex.Host");
     ASSERT_NE(host, nullptr);
     for (int i = 0; i < 1000; ++i) {
-      const auto *f = static_cast<const field_def *>(_zelM_ip_query(host->by_number, 1000 + i));
+      const auto *f = static_cast<const field_def *>(_zelM_ip_query(host->by_number, 20000 + i));
       ASSERT_NE(f, nullptr) << i;
       ASSERT_EQ(std::string(f->name), c.prefix + std::to_string(i));
     }
     const std::string name = c.prefix + std::string("999");
-    const std::string msg = Wire().varint(1999, 42).varint(1000, 7).str();
+    const std::string msg = Wire().varint(20999, 42).varint(20000, 7).str();
     zel_slice s = slice_of(msg);
     Message m(zel_rmessage_new(r.get(), "ex.Host", &s));
     ASSERT_NE(m, nullptr);

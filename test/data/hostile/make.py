@@ -20,10 +20,10 @@ measurements, written as raw wire bytes (no protobuf module needed).
                                    with one value each
   make.py extend N OUT             host.proto declaring ex.Host, then N files
                                    e<i>.proto importing it, each adding one
-                                   int32 extension ex.x<i> numbered 1000 + i
+                                   int32 extension ex.x<i> numbered 20000 + i
   make.py redeclare N OUT          N files r<i>.proto, each declaring ex.Host
                                    again with one more int32 field f<i>
-                                   numbered 1000 + i
+                                   numbered 20000 + i
 
 The committed files and the commands that made them are listed in README.
 """
@@ -141,13 +141,13 @@ def extend(n):
     files = [file("host.proto", "ex", [], [message("Host")])]
     for i in range(n):
         files.append(file("e%d.proto" % i, "ex", ["host.proto"])
-                     + bfield(7, extension("x%d" % i, 1000 + i, ".ex.Host")))
+                     + bfield(7, extension("x%d" % i, 20000 + i, ".ex.Host")))
     return set_of(files)
 
 
 def redeclare(n):
     return set_of([file("r%d.proto" % i, "ex", [],
-                        [message("Host", [field("f%d" % i, 1000 + i)])])
+                        [message("Host", [field("f%d" % i, 20000 + i)])])
                    for i in range(n)])
 
 
