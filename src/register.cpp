@@ -287,21 +287,11 @@ static bool number_default(int32_t type, text t, zel_value *v) {
   return integer_default(info, t.p, v);
 }
 
-// True when the default text `t` of a field of descriptor type `type` is one
-// libprotobuf reads (every text of a string, bytes or enum field is; an enum
-// name is looked up by type resolution).
-static bool default_readable(int32_t type, text t) {
-  if (t.len == 0) return true;
-  const field_type_info &info = _zelV_type_info(type);
-  if (type == TYPE_ENUM || (info.view != VIEW_INTEGER && info.view != VIEW_REAL)) return true;
-  zel_value v{};
-  return number_default(type, t, &v);
-}
-
 // The default of a field of descriptor type `type` from its default_value
 // text. Every default starts as 16 zero bytes and reads exactly as the same
-// value sent on the wire would. Texts are copied into the pool.
-static zel_value field_default(int32_t type, text t, zel_stringpool *pool) {
+// value sent on the wire would. Texts are copied into the pool. *readable
+// becomes false for a text libprotobuf refuses, which reads as zero.
+static zel_value field_default(int32_t type, text t, zel_stringpool *pool, bool *readable) {
   zel_value v = zero_value();
   const field_type_info &info = _zelV_type_info(type);
   if (t.len == 0) {
@@ -313,7 +303,7 @@ static zel_value field_default(int32_t type, text t, zel_stringpool *pool) {
     // not give back; type resolution turns it into the pair.
     v.s = pooled(pool, t, false);
   } else if (info.view == VIEW_INTEGER || info.view == VIEW_REAL) {
-    (void)number_default(type, t, &v);  // a refused text reads as zero
+    *readable = number_default(type, t, &v);
   } else if (info.view == VIEW_STRING || info.view == VIEW_BYTES) {
     v.s = pooled(pool, t, info.view == VIEW_BYTES);  // strings keep their zero bytes
   }
@@ -334,7 +324,7 @@ static bool packable(int32_t type) {
 // which type resolution replaces before the set is released; other fields
 // refer to nothing. The packed option counts only for packable types; a
 // oneof member (proto3 `optional` fields included) tracks presence.
-static void _register_field(zel_rmessage *field, field_def *record, zel_stringpool *pool) {
+static bool _register_field(zel_rmessage *field, field_def *record, zel_stringpool *pool) {
   record->number = static_cast<int32_t>(read_uint(field, "number"));
   record->type = static_cast<int32_t>(read_uint(field, "type"));
   record->label = static_cast<int32_t>(read_uint(field, "label")) - 1;
@@ -357,7 +347,29 @@ static void _register_field(zel_rmessage *field, field_def *record, zel_stringpo
   record->type_name = refers ? strip_dot(read_text(field, "type_name")) : nullptr;
   record->message_type = nullptr;
   record->enum_type = nullptr;
-  record->default_value = field_default(record->type, read_content(field, "default_value"), pool);
+  bool readable = true;
+  record->default_value =
+      field_default(record->type, read_content(field, "default_value"), pool, &readable);
+  return readable;
+}
+
+// Says that the default of `field` (a FieldDescriptorProto declared in
+// `scope`) reads as zero, libprotobuf refusing its text. Registration goes
+// on: the latest such field is the one named.
+[[gnu::cold]] static void unreadable_default(zel_registry *registry, const char *what, text scope,
+                                             zel_rmessage *field) {
+  const text name = read_text(field, "name");
+  const text value = read_content(field, "default_value");
+  const auto type = static_cast<int32_t>(read_uint(field, "type"));
+  const char *kind = _zelV_type_info(type).view == VIEW_REAL ? "real"
+                     : type == TYPE_BOOL                     ? "bool (true or false)"
+                                                             : "integer";
+  _zelP_set_error_detail(registry, "register default unreadable",
+                         "register default unreadable: %s \"%.*s\"%s%.*s has the default \"%.*s\", "
+                         "which is no %s; it reads as 0",
+                         what, static_cast<int>(name.len), name.p, scope.len > 0 ? " in " : "",
+                         static_cast<int>(scope.len), scope.p,
+                         static_cast<int>(std::min<int32_t>(value.len, 64)), value.p, kind);
 }
 
 // Registers the enum under its full name in `scope`. An enum of that name
@@ -396,7 +408,8 @@ static void _register_extension(zel_registry *registry, zel_stringpool *pool, te
     field_def record{};
     const text name = read_text(extension, "name");
     record.name = _concat_name(pool, scope, name.p, name.len, nullptr);
-    _register_field(extension, &record, pool);
+    if (!_register_field(extension, &record, pool))
+      unreadable_default(registry, "extension", scope, extension);
 
     const char *extendee = strip_dot(read_text(extension, "extendee"));
     message_def *target = _zelP_get_message(registry, extendee);
@@ -429,7 +442,8 @@ static void _register_message(zel_registry *registry, zel_stringpool *pool, zel_
     record = field_def{};
     const text field_name = read_text(field, "name");
     record.name = _zelS_build(pool, field_name.p, field_name.len);
-    _register_field(field, &record, pool);
+    if (!_register_field(field, &record, pool))
+      unreadable_default(registry, "field", text{full, full_len}, field);
     // A name or number the type already declares keeps its first field.
     (void)_zelP_push_message(registry, full, &record, refs);
   }
@@ -464,9 +478,6 @@ struct refusal {
   char where[160];  // " in " and the full name of the scope, or ""
   char why[96];
   int64_t name_bytes;  // see check_scope
-  zel_registry *registry;
-  const char *file;         // the file's name
-  bool unreadable_default;  // a soft error for one was set
 };
 }  // namespace
 
@@ -549,23 +560,6 @@ static bool check_field(zel_rmessage *field, const char *what, const scope_link 
                         static_cast<int32_t>(type));
     return refuse(r, "register field type invalid", what, scope, name);
   }
-  // A default that reads as zero for want of a reading is no reason to refuse
-  // the file, but it is said, once per file.
-  const text default_text = read_content(field, "default_value");
-  if (!r->unreadable_default && !default_readable(static_cast<int32_t>(type), default_text)) {
-    r->unreadable_default = true;
-    refusal soft{};
-    (void)refuse(&soft, nullptr, what, scope, name);
-    _zelP_set_error_detail(r->registry, "register default unreadable",
-                           "register default unreadable: %s \"%.*s\"%s of %s has the default "
-                           "\"%.*s\", which is no %s; it reads as 0",
-                           what, static_cast<int>(name.len), name.p, soft.where, r->file,
-                           static_cast<int>(std::min<int32_t>(default_text.len, 64)),
-                           default_text.p,
-                           _zelV_type_info(static_cast<int32_t>(type)).view == VIEW_REAL ? "real"
-                           : type == TYPE_BOOL ? "bool (true or false)"
-                                               : "integer");
-  }
   return true;
 }
 
@@ -631,8 +625,6 @@ static bool check_scope(zel_rmessage *holder, const char *messages, const scope_
 static const char *check_file(zel_registry *registry, zel_rmessage *file, text name, text package,
                               int64_t *name_bytes) {
   refusal r{};
-  r.registry = registry;
-  r.file = name.p;
   const scope_link top{nullptr, package, package.len};
   if (!is_package(package)) {
     refuse(&r, "register invalid name", "package", nullptr, package);

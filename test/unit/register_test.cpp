@@ -1528,7 +1528,7 @@ TEST(Register, DefaultTextsReadAsLibprotobufReadsThem) {
     if (row.readable) {
       EXPECT_EQ(detail, "");
     } else {
-      EXPECT_EQ(detail.rfind("register default unreadable: field \"f\" in d.D of d.proto has the default \"" +
+      EXPECT_EQ(detail.rfind("register default unreadable: field \"f\" in d.D has the default \"" +
                                  row.text + "\"",
                              0),
                 0u)
