@@ -158,8 +158,8 @@ static void set_u64(zel_value *v, uint64_t n) {
   v->i.hi = static_cast<uint32_t>(n >> 32);
 }
 
-// An integer default of descriptor type `type` (RANGE_* `range`, FORM_*
-// `form`) from a zero-terminated text, as libprotobuf reads it: strtol for
+// An integer default of a field whose type is described by `info` from a
+// zero-terminated text, as libprotobuf reads it: strtol for
 // the signed 32-bit types, cut to 32 bits; strtoull for the unsigned 32-bit
 // ones, cut likewise; strtoll and strtoull for the 64-bit ones. The value is
 // stored as the field's reader stores it from the wire: a negative int32
