@@ -63,7 +63,7 @@ struct zel_registry {
 };
 
 // How many recent lookups by name a message type remembers.
-constexpr int32_t ZEL_NAME_MEMO = 8;
+constexpr int32_t ZEL_NAME_MEMO = 16;
 
 struct message_def {
   const char *key;                 // full name; not owned
@@ -207,11 +207,14 @@ template <class T>
 // The cell of message->name_memo that a name at this address uses.
 [[nodiscard]] inline std::atomic_ref<const field_def *> _zelP_memo_cell(const message_def *message,
                                                                         const char *name) {
-  // The low address bits folded with the next ones: texts a few bytes apart
-  // (the literals of one caller) take different cells.
-  const auto at = reinterpret_cast<uintptr_t>(name);
+  // The top bits of a multiplicative hash of the address: every address bit
+  // counts, so the literals of one caller, a few bytes apart, spread over
+  // the cells (registration reads ten keys of a FieldDescriptorProto per
+  // field, which a fold of the low bits into 8 cells made evict each other).
+  static_assert(ZEL_NAME_MEMO == 16, "the shift takes log2(ZEL_NAME_MEMO) bits");
+  const auto at = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(name));
   return std::atomic_ref<const field_def *>(
-      message->name_memo[(at ^ (at >> 3) ^ (at >> 6)) & (ZEL_NAME_MEMO - 1)]);
+      message->name_memo[(at * 0x9E3779B97F4A7C15ull) >> (64 - 4)]);
 }
 // The field the type's memo holds for a name at this address when its name
 // is that text, else null: the hit half of _zelP_find_field, for callers
