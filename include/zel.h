@@ -374,12 +374,12 @@ ZEL_API void zel_pattern_close_arrays(const zel_pattern *pattern, void *record);
 ** unpacked form. Strings, bytes and sub-messages become slices of the input,
 ** which must outlive them; they are not zero-terminated. Every array slot is
 ** opened (see zel_pattern_close_arrays). 0 on success; -(k + 1) when atom k
-** of the input cannot be decoded ("Pattern unpack open context error", the
-** record untouched) or stored in its slot ("Pattern unpack field error");
-** zel_error_detail gives the byte offset. A failed unpack has closed the
-** arrays it opened and opened no other, so it leaves no array to close that
-** was not open before. -1 for a NULL pattern, and with "Pattern unpack null
-** input" or "Pattern unpack null record". */
+** of the input cannot be decoded ("Pattern unpack open context error") or
+** stored in its slot ("Pattern unpack field error"); zel_error_detail gives
+** the byte offset. -1 for a NULL pattern, and with "Pattern unpack null
+** input" or "Pattern unpack null record". Every failure leaves the record
+** untouched: the whole input is checked before anything is stored, so a
+** failed unpack writes no slot and no default and opens no array. */
 ZEL_API int32_t zel_pattern_unpack(const zel_pattern *pattern,
                                    const zel_slice *input, void *record);
 /* Encodes the record into out->buffer, never beyond out->len bytes, fields in

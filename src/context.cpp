@@ -52,7 +52,7 @@ int32_t _zelC_open(decode_context *context, const void *buffer, int32_t size) {
   int32_t capacity = ZEL_INLINE_ATOMS;
   while (p < end) {
     wire_atom *atom = reserve_atom(context, count, &capacity);
-    p = _zelC_read_atom(p, static_cast<int32_t>(end - p), atom, static_cast<int32_t>(p - base));
+    p = _zelC_atom(p, end, base, atom);
     if (p == nullptr) return -count;
     ++count;
   }
@@ -181,6 +181,12 @@ int32_t _zelC_packed_numbers(const uint8_t *run, int32_t size, int32_t field_typ
   return elements_of(run, size, field_type, count, [out](int32_t i, const zel_value &v) {
     std::memcpy(&out[i], &v, sizeof *out);
   });
+}
+
+bool _zelC_packed_valid(const uint8_t *run, int32_t size, int32_t field_type) {
+  const int32_t count = _zelC_packed_count(run, size, field_type);
+  return count >= 0 &&
+         elements_of(run, size, field_type, count, [](int32_t, const zel_value &) {}) == count;
 }
 
 int32_t _zelC_unpack_packed(const uint8_t *run, int32_t size, int32_t field_type,

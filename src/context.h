@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "alloc.h"
 #include "array.h"
 #include "varint.h"
 #include "wire.h"
@@ -39,47 +40,127 @@ struct decode_context {
   wire_atom inline_atoms[ZEL_INLINE_ATOMS];
 };
 
-// Decodes the key and value at p (`remain` bytes to the end of the buffer,
-// at least 1; p lies `offset` bytes into the buffer) into *atom. Returns the
-// position after the value, or null on malformed input: a varint, length or
-// fixed value running past the end, an over-long varint, a key or length
-// beyond 32 bits, wire types 3, 4, 6, 7. Never reads past p + remain.
-[[nodiscard]] inline const uint8_t *_zelC_read_atom(const uint8_t *p, int32_t remain,
-                                                    wire_atom *atom, int32_t offset) {
-  uint32_t key, key_hi;
-  const int key_len = _zelV_read(p, remain, &key, &key_hi);
-  if (key_len == 0 || key_hi != 0) return nullptr;
-  atom->wire_id = static_cast<int32_t>(key);
-  p += key_len;
-  remain -= key_len;
-  switch (key & 7) {
-    case WIRETYPE_VARINT: {
-      const int n = _zelV_read(p, remain, &atom->low, &atom->hi);
-      return n == 0 ? nullptr : p + n;
+// ---- reading untrusted bytes ----
+//
+// The one definition of reading a key, a varint, a fixed value, a length and
+// a whole atom from bytes that come from outside. The reader (both its typed
+// stores and its general path), pattern unpack (its check pass and its store
+// pass) and, through the reader, registration read with these and nothing
+// else. Each takes the position p and the end of the input (p <= end) and
+// returns the position after what it read, or null when the bytes there are
+// malformed.
+//
+// Checked (the default) is the validator: every bound is tested against
+// `end`, nothing at or past it is read, and null means malformed input.
+// Checked = false reads bytes that the checked reading of the same atom has
+// already accepted, testing nothing (Debug builds assert that the read stays
+// before `end`); it never returns null.
+
+// A varint into the pair *low/*hi; malformed when it runs past the end or is
+// over-long.
+template <bool Checked = true>
+[[nodiscard, gnu::always_inline]] inline const uint8_t *_zelC_varint(const uint8_t *p,
+                                                                     const uint8_t *end,
+                                                                     uint32_t *low, uint32_t *hi) {
+  if constexpr (Checked) {
+    if (p < end && p[0] < 0x80) [[likely]] {
+      *low = p[0];
+      *hi = 0;
+      return p + 1;
     }
+    const int n = _zelV_read(p, static_cast<int32_t>(end - p), low, hi);
+    return n == 0 ? nullptr : p + n;
+  } else {
+    const uint8_t *after = p + _zelV_decode(p, low, hi);
+    ZEL_ASSERT(after <= end);
+    return after;
+  }
+}
+
+// A key, which must fit 32 bits.
+template <bool Checked = true>
+[[nodiscard, gnu::always_inline]] inline const uint8_t *_zelC_key(const uint8_t *p,
+                                                                  const uint8_t *end,
+                                                                  uint32_t *key) {
+  uint32_t high = 0;
+  const uint8_t *after = _zelC_varint<Checked>(p, end, key, &high);
+  if constexpr (Checked) {
+    if (high != 0) return nullptr;
+  }
+  return after;
+}
+
+// A fixed value of `Width` (8 or 4) little-endian bytes into *low/*hi (hi 0
+// for 4 bytes).
+template <int32_t Width, bool Checked = true>
+[[nodiscard, gnu::always_inline]] inline const uint8_t *_zelC_fixed(const uint8_t *p,
+                                                                    const uint8_t *end,
+                                                                    uint32_t *low, uint32_t *hi) {
+  static_assert(Width == 8 || Width == 4);
+  if constexpr (Checked) {
+    if (end - p < Width) return nullptr;
+  }
+  ZEL_ASSERT(end - p >= Width);
+  *low = _zelV_load32(p);
+  *hi = Width == 8 ? _zelV_load32(p + 4) : 0;
+  return p + Width;
+}
+
+// A length prefix: the position of the content, its length in *n. Malformed
+// when the length runs past the end, does not fit 32 bits, or the content
+// does not end before `end`.
+template <bool Checked = true>
+[[nodiscard, gnu::always_inline]] inline const uint8_t *_zelC_length(const uint8_t *p,
+                                                                     const uint8_t *end,
+                                                                     int32_t *n) {
+  uint32_t len = 0;
+  uint32_t high = 0;
+  const uint8_t *content = _zelC_varint<Checked>(p, end, &len, &high);
+  if constexpr (Checked) {
+    // end - content cannot be negative, so the comparison does not wrap. As
+    // the content then ends inside the input, whose size is a signed 32-bit
+    // number, the length fits one too.
+    if (content == nullptr || high != 0 || len > static_cast<uint64_t>(end - content)) {
+      return nullptr;
+    }
+  }
+  ZEL_ASSERT(len <= static_cast<uint64_t>(end - content));
+  *n = static_cast<int32_t>(len);
+  return content;
+}
+
+// The atom at p (p < end) into *atom, content offsets counted from `base`:
+// its key, then its varint or fixed value, or the start and end of its
+// content. Malformed besides the cases above: wire types 3, 4, 6 and 7
+// (groups are not supported; 6 and 7 do not exist). Field number 0 is left
+// to the consumer.
+template <bool Checked = true>
+[[nodiscard, gnu::always_inline]] inline const uint8_t *_zelC_atom(const uint8_t *p,
+                                                                   const uint8_t *end,
+                                                                   const uint8_t *base,
+                                                                   wire_atom *atom) {
+  uint32_t key = 0;
+  p = _zelC_key<Checked>(p, end, &key);
+  if (Checked && p == nullptr) return nullptr;
+  atom->wire_id = static_cast<int32_t>(key);
+  switch (key & 7) {
+    case WIRETYPE_VARINT:
+      return _zelC_varint<Checked>(p, end, &atom->low, &atom->hi);
     case WIRETYPE_FIXED64:
-      if (remain < 8) return nullptr;
-      atom->low = _zelV_load32(p);
-      atom->hi = _zelV_load32(p + 4);
-      return p + 8;
+      return _zelC_fixed<8, Checked>(p, end, &atom->low, &atom->hi);
     case WIRETYPE_LENGTH_DELIMITED: {
-      uint32_t len, len_hi;
-      const int n = _zelV_read(p, remain, &len, &len_hi);
-      // remain - n cannot go below 0, so the comparison does not wrap. As
-      // the content then ends inside the buffer, whose size is a signed
-      // 32-bit number, `end` never exceeds INT32_MAX either.
-      if (n == 0 || len_hi != 0 || len > static_cast<uint32_t>(remain - n)) return nullptr;
-      const int32_t start = offset + key_len + n;
-      atom->low = static_cast<uint32_t>(start);
-      atom->hi = static_cast<uint32_t>(start) + len;
-      return p + n + len;
+      int32_t n = 0;
+      const uint8_t *content = _zelC_length<Checked>(p, end, &n);
+      if (Checked && content == nullptr) return nullptr;
+      const auto start = static_cast<uint32_t>(content - base);
+      atom->low = start;
+      atom->hi = start + static_cast<uint32_t>(n);
+      return content + n;
     }
     case WIRETYPE_FIXED32:
-      if (remain < 4) return nullptr;
-      atom->low = _zelV_load32(p);
-      atom->hi = 0;
-      return p + 4;
-    default:  // groups (3, 4) are not supported; 6 and 7 do not exist
+      return _zelC_fixed<4, Checked>(p, end, &atom->low, &atom->hi);
+    default:
+      ZEL_ASSERT(Checked);
       return nullptr;
   }
 }
@@ -120,6 +201,10 @@ void _zelC_close(decode_context *context);
 // over-long varint, or a tail cut short) were stored.
 [[nodiscard]] int32_t _zelC_packed_values(const uint8_t *run, int32_t size, int32_t field_type,
                                           int32_t count, zel_value *out);
+// True when _zelC_unpack_packed would take the whole run: its type is
+// packable and _zelC_packed_values would decode every element. Reads only
+// the `size` bytes at `run` and stores nothing.
+[[nodiscard]] bool _zelC_packed_valid(const uint8_t *run, int32_t size, int32_t field_type);
 // _zelC_packed_values into elements of 8 bytes: out[i] holds the first 8
 // bytes of element i's value (its integer pair or real, all there is of a
 // number), so that a list of numbers takes half the room of zel_values.

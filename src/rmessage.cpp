@@ -238,22 +238,6 @@ static void read_atom(const decoder &d, const field_def *field, const wire_atom 
               kind == KIND_NONE ? "its type cannot be decoded" : "wrong wire type");
 }
 
-// Reads a length prefix at q, before `end`: the content's start with its
-// length in *n, or null when the length runs past the end or beyond 32 bits.
-static inline const uint8_t *content_of(const uint8_t *q, const uint8_t *end, int32_t *n) {
-  if (q < end && q[0] < 0x80) [[likely]] {
-    // One byte: most strings and sub-messages are shorter than 128 bytes.
-    if (q[0] > end - q - 1) return nullptr;
-    *n = q[0];
-    return q + 1;
-  }
-  uint32_t len, len_hi;
-  const int k = _zelV_read(q, static_cast<int32_t>(end - q), &len, &len_hi);
-  if (k == 0 || len_hi != 0 || len > static_cast<uint64_t>(end - q - k)) return nullptr;
-  *n = static_cast<int32_t>(len);
-  return q + k;
-}
-
 // A number of form `Form` at q for `field`, decoded straight into its entry:
 // the position after it, or null (the message then fails, so a value half
 // written is never read).
@@ -261,32 +245,26 @@ template <uint8_t Form>
 static inline const uint8_t *fast_number(const decoder &d, const field_def *field,
                                          const uint8_t *q) {
   reader_slot &slot = dense_slot(d, field);
-  const auto remain = static_cast<int32_t>(d.end - q);
-  int n;
+  const uint8_t *after;
   if constexpr (Form == FORM_FIXED64 || Form == FORM_DOUBLE) {
-    if (remain < 8) return nullptr;
-    _zelV_number_value(Form, _zelV_load32(q), _zelV_load32(q + 4), &slot.value);
-    n = 8;
+    uint32_t words[2];
+    after = _zelC_fixed<8>(q, d.end, &words[0], &words[1]);
+    if (after == nullptr) return nullptr;
+    _zelV_number_value(Form, words[0], words[1], &slot.value);
   } else if constexpr (Form == FORM_FIXED32 || Form == FORM_FLOAT) {
-    if (remain < 4) return nullptr;
-    _zelV_number_value(Form, _zelV_load32(q), 0, &slot.value);
-    n = 4;
+    uint32_t words[2];
+    after = _zelC_fixed<4>(q, d.end, &words[0], &words[1]);
+    if (after == nullptr) return nullptr;
+    _zelV_number_value(Form, words[0], 0, &slot.value);
   } else {
     uint32_t *low = &slot.value.i.low, *hi = &slot.value.i.hi;
-    if (remain > 0 && q[0] < 0x80) {
-      // One byte: most small numbers, booleans and enums.
-      *low = q[0];
-      *hi = 0;
-      n = 1;
-    } else {
-      n = _zelV_read(q, remain, low, hi);
-    }
-    if (n == 0) return nullptr;
+    after = _zelC_varint(q, d.end, low, hi);
+    if (after == nullptr) return nullptr;
     if constexpr (Form == FORM_ZIGZAG32) _zelV_dezigzag32(low, hi);
     if constexpr (Form == FORM_ZIGZAG64) _zelV_dezigzag64(low, hi);
   }
   slot.field = field;
-  return q + n;
+  return after;
 }
 
 // A length-delimited value of op `Op` at q for `field`: the position after
@@ -295,7 +273,7 @@ template <uint8_t Op>
 static inline const uint8_t *fast_delimited(const decoder &d, const field_def *field,
                                             const uint8_t *q) {
   int32_t n;
-  const uint8_t *content = content_of(q, d.end, &n);
+  const uint8_t *content = _zelC_length(q, d.end, &n);
   if (content == nullptr) return nullptr;
   if constexpr (Op == OP_STRING || Op == OP_BYTES) {
     reader_slot &slot = dense_slot(d, field);
@@ -356,8 +334,7 @@ static inline const uint8_t *fast_field(const decoder &d, uint8_t op, const fiel
 // or null for malformed input.
 static const uint8_t *general_field(const decoder &d, const uint8_t *p) {
   wire_atom atom;
-  const uint8_t *next =
-      _zelC_read_atom(p, static_cast<int32_t>(d.end - p), &atom, static_cast<int32_t>(p - d.bytes));
+  const uint8_t *next = _zelC_atom(p, d.end, d.bytes, &atom);
   if (next == nullptr) return nullptr;
   const field_def *field = _zelP_field_by_number(d.message->type, _zelC_number(atom));
   if (field != nullptr) read_atom(d, field, atom);
@@ -371,24 +348,16 @@ ZEL_COLD static void context_error(const message_def *type, int32_t offset, int3
                          type->key, offset, size);
 }
 
-// The op and field of a key of two or three bytes at p (before d.end), with
-// the position after the key in *q; OP_GENERAL for any other key, which the
-// general path reads (or rejects), and for a field without a typed store
-// for its wire type. Three bytes hold every field number below 2^18.
+// The op and field of a key longer than one byte at p (before d.end), with
+// the position after the key in *q; OP_GENERAL for a malformed key, which
+// the general path rejects, for a number the type lacks, and for a field
+// without a typed store for its wire type.
 static inline uint8_t long_key(const decoder &d, const message_def *type, const uint8_t *p,
                                const uint8_t **q, const field_def **field) {
-  const ptrdiff_t remain = d.end - p;
   if (d.message->hashed_shift != 0) return OP_GENERAL;
-  uint32_t key = p[0] & 0x7F;
-  if (remain >= 2 && p[1] < 0x80) {
-    key |= uint32_t{p[1]} << 7;
-    *q = p + 2;
-  } else if (remain >= 3 && p[2] < 0x80) {
-    key |= (p[1] & 0x7Fu) << 7 | uint32_t{p[2]} << 14;
-    *q = p + 3;
-  } else {
-    return OP_GENERAL;
-  }
+  uint32_t key = 0;
+  *q = _zelC_key(p, d.end, &key);
+  if (*q == nullptr) return OP_GENERAL;
   *field = _zelP_field_by_number(type, static_cast<int32_t>(key >> 3));
   if (*field == nullptr || (*field)->reader_wire != (key & 7)) return OP_GENERAL;
   return (*field)->reader_op;

@@ -117,6 +117,8 @@ inline void _zelV_dezigzag32(uint32_t *low, uint32_t *hi) {
 // Reads one varint from input that has `remain` bytes left before its end,
 // never past it. Returns the byte count, or 0 when the varint runs past the
 // end or is over-long: the codec reads that as 0, but it is malformed input.
+// The one bounded varint read of the library: every reader of untrusted
+// bytes comes here (through the decode context's atom readers).
 [[nodiscard]] inline int _zelV_read(const uint8_t *p, int32_t remain, uint32_t *low, uint32_t *hi) {
   if (remain >= 10) [[likely]] {
     const int n = _zelV_decode(p, low, hi);
@@ -124,19 +126,18 @@ inline void _zelV_dezigzag32(uint32_t *low, uint32_t *hi) {
       return 0;
     return n;
   }
-  if (remain <= 0) return 0;
-  if (p[0] < 0x80) {
-    *low = p[0];
-    *hi = 0;
-    return 1;
+  // Near the end: byte by byte up to the end. Fewer than ten bytes hold no
+  // over-long varint, and their 63 bits fit the pair.
+  uint64_t v = 0;
+  for (int32_t i = 0; i < remain; ++i) {
+    v |= uint64_t{p[i] & 0x7Fu} << (7 * i);
+    if (p[i] < 0x80) {
+      *low = static_cast<uint32_t>(v);
+      *hi = static_cast<uint32_t>(v >> 32);
+      return i + 1;
+    }
   }
-  // Near the end: decode a copy of the tail. The zero padding stops the
-  // decoder one byte past the tail at the latest, so a varint cut short shows
-  // as a count larger than what remained (and none can be over-long).
-  uint8_t scratch[10] = {};
-  std::memcpy(scratch, p, static_cast<size_t>(remain));
-  const int n = _zelV_decode(scratch, low, hi);
-  return n > remain ? 0 : n;
+  return 0;
 }
 
 // Fixed-width little-endian values, whatever the host's byte order: one

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/malformed.h"
 #include "wire_builder.h"
 
 using namespace std::string_literals;
@@ -214,47 +215,14 @@ TEST(Context, KeyLimits) {
   }
 }
 
-TEST(Context, Malformed) {
-  const std::string two = Wire().varint(1, 1).fixed32(2, 5).str();
-  struct Case {
-    const char *name;
-    std::string bytes;
-    int32_t result;
-  };
-  const Case cases[] = {
-      {"start group first", "\x0B", 0},
-      {"start group with content", "\x0B\x08\x01\x0C", 0},
-      {"end group", "\x0C", 0},
-      {"wire type 6", "\x0E\x00"s, 0},
-      {"wire type 7", "\x0F\x00"s, 0},
-      {"group after two atoms", two + "\x1B\x1C", -2},
-      {"fixed32 with 3 bytes after two atoms", two + "\x1D\x01\x02\x03", -2},
-      {"fixed64 with 7 bytes", "\x09\x01\x02\x03\x04\x05\x06\x07", 0},
-      {"key cut short", "\x80", 0},
-      {"key cut short after an atom", "\x08\x01\x80\x80", -1},
-      {"no value after key", "\x08", 0},
-      {"varint value cut short", "\x08\x80", 0},
-      {"varint value cut short at 9 bytes", std::string("\x08") + std::string(9, '\xFF'), 0},
-      {"over-long varint value", std::string("\x08") + std::string(10, '\x80') + "\x08\x01", 0},
-      {"over-long varint value at the very end", std::string("\x08") + std::string(10, '\xFF'), 0},
-      {"over-long varint value after an atom",
-       std::string("\x08\x01\x08") + std::string(10, '\x80'), -1},
-      {"length cut short", "\x0A\x80", 0},
-      {"length one past the end", "\x0A\x03xy", 0},
-      {"length one past the end after atoms", two + "\x1A\x03xy", -2},
-      {"length of 2^32", Wire().key(1, 2).raw_varint(uint64_t{1} << 32).str(), 0},
-      {"length of 2^32 + 1 with content",
-       Wire().key(1, 2).raw_varint((uint64_t{1} << 32) + 1).raw("x").str(), 0},
-      {"length 0xFFFFFFFF", Wire().key(1, 2).raw_varint(0xFFFFFFFF).raw("xyz").str(), 0},
-      {"length INT32_MAX", Wire().key(1, 2).raw_varint(0x7FFFFFFF).raw("xyz").str(), 0},
-      {"length 0x80000000", Wire().key(1, 2).raw_varint(0x80000000).raw("xyz").str(), 0},
-      {"over-long length", std::string("\x0A") + std::string(10, '\x80') + "xyz", 0},
-  };
-  for (const auto &c : cases) {
+// The table every reader of untrusted bytes is held to (untrusted_test.cpp
+// runs it through the reader, pattern unpack and registration).
+TEST(Context, MalformedAndWellFormed) {
+  for (const UntrustedCase &c : untrusted_cases()) {
     SCOPED_TRACE(c.name);
     const Bytes input(c.bytes);
     Context ctx;
-    EXPECT_EQ(ctx.open(input), c.result);
+    EXPECT_EQ(ctx.open(input), c.malformed ? -c.atoms : c.atoms);
   }
 }
 

@@ -837,29 +837,46 @@ TEST_F(PatternTest, UntokenizableInputLeavesTheRecordUntouched) {
   }
 }
 
-TEST_F(PatternTest, FieldErrorAtTheFailingAtomReleasesArrays) {
+// Storability is decided before anything is stored: an atom that its slot
+// cannot take fails the unpack with the record exactly as it was, even after
+// atoms that could be stored, an array grown past two values among them.
+TEST_F(PatternTest, FieldErrorLeavesTheRecordUntouched) {
   auto pattern =
       hand_pattern(&registry_, {
                                    {1, 0, TYPE_INT32, CTYPE_ARRAY, FIELD_REPEATED, {}},
                                    {2, 64, TYPE_STRING, CTYPE_SLICE, FIELD_OPTIONAL, {}},
                                    {3, 80, TYPE_INT32, CTYPE_ARRAY, FIELD_REPEATED, {}},
                                    {4, 144, TYPE_INT32, CTYPE_INT32, FIELD_OPTIONAL, int_value(5)},
+                                   {5, 148, TYPE_INT32, CTYPE_ARRAY, FIELD_PACKED, {}},
                                });
-  // Field 1 grows past two values before the string field arrives as a
-  // varint at atom position 3; fields 3 and 4 come later and stay untouched.
-  const std::string wire =
-      Wire().varint(1, 1).varint(1, 2).varint(1, 3).varint(2, 1).varint(3, 1).varint(4, 1).str();
-  alignas(zel_array) uint8_t record[160];
-  std::memset(record, 0xAA, sizeof record);
-  const zel_slice input = slice_of(wire);
-  const int32_t before = _g;
-  EXPECT_EQ(zel_pattern_unpack(pattern.get(), &input, record), -4);
-  EXPECT_EQ(error(), "Pattern unpack field error");
-  EXPECT_EQ(_g, before);  // the grown array was closed
-  zel_array first = load<zel_array>(record);
-  EXPECT_EQ(first.count, 3);  // values stored before the failure stay
-  for (int i = 80; i < 160; ++i) EXPECT_EQ(record[i], 0xAA) << i;
-  for (int i = 64; i < 80; ++i) EXPECT_EQ(record[i], 0xAA) << i;
+  struct Case {
+    const char *name;
+    std::string wire;
+    int32_t result;
+  };
+  const Case cases[] = {
+      // The string field arrives as a varint at atom 3, after field 1 grew
+      // past two values; fields 3 and 4 come later.
+      {"string field as a varint after a grown array",
+       Wire().varint(1, 1).varint(1, 2).varint(1, 3).varint(2, 1).varint(3, 1).varint(4, 1).str(),
+       -4},
+      {"08 05 18 07 10 01: two slots before a varint string", "\x08\x05\x18\x07\x10\x01"s, -3},
+      {"a malformed packed run after stored atoms",
+       Wire().varint(4, 9).varint(1, 1).bytes(5, "\x01\x80").str(), -3},
+      {"a varint after the string field's own value", Wire().varint(4, 9).bytes(2, "x").varint(2, 1).str(),
+       -3},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    alignas(zel_array) uint8_t record[220];
+    std::memset(record, 0xAA, sizeof record);
+    const zel_slice input = slice_of(c.wire);
+    const int32_t before = _g;
+    EXPECT_EQ(zel_pattern_unpack(pattern.get(), &input, record), c.result);
+    EXPECT_EQ(error(), "Pattern unpack field error");
+    EXPECT_EQ(_g, before);  // no array was opened
+    for (size_t i = 0; i < sizeof record; ++i) EXPECT_EQ(record[i], 0xAA) << i;
+  }
 }
 
 TEST_F(PatternTest, SameFieldTwiceFillsOneEntryAndDefaultsTheOther) {
