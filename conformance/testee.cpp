@@ -37,8 +37,9 @@ using wmessage_ptr = std::unique_ptr<zel_wmessage, wmessage_free>;
 
 // Copies every field present in `message` into `writer` (of the same type),
 // in field-number order, through the reflection calls and the accessors:
-// repeated fields element by element, sub-messages recursively. Returns an
-// empty text on success, otherwise what failed.
+// repeated fields element by element, sub-messages and groups recursively,
+// then the unknown fields as they came. Returns an empty text on success,
+// otherwise what failed.
 std::string copy_fields(zel_registry *registry, zel_rmessage *message, zel_wmessage *writer) {
   const char *type = zel_rmessage_type_name(message);
   const int32_t count = zel_field_count(registry, type);
@@ -65,7 +66,8 @@ std::string copy_fields(zel_registry *registry, zel_rmessage *message, zel_wmess
           status = zel_wmessage_string(writer, info.name, text, length);
           break;
         }
-        case ZEL_DESC_MESSAGE: {
+        case ZEL_DESC_MESSAGE:
+        case ZEL_DESC_GROUP: {
           zel_rmessage *sub = zel_rmessage_message(message, info.name, element);
           zel_wmessage *child = zel_wmessage_message(writer, info.name);
           if (sub == nullptr || child == nullptr) return std::string("sub-message ") + info.name;
@@ -73,8 +75,6 @@ std::string copy_fields(zel_registry *registry, zel_rmessage *message, zel_wmess
           if (!failure.empty()) return failure;
           break;
         }
-        case ZEL_DESC_GROUP:
-          return std::string("group field ") + info.name;
         default: {  // every integer type, bool and enum (by number)
           uint32_t hi = 0;
           const uint32_t low = zel_rmessage_integer(message, info.name, element, &hi);
@@ -85,6 +85,7 @@ std::string copy_fields(zel_registry *registry, zel_rmessage *message, zel_wmess
       if (status != 0) return std::string(info.name) + ": " + zel_error(registry);
     }
   }
+  if (zel_wmessage_unknown(writer, message) != 0) return zel_error(registry);
   return {};
 }
 
@@ -106,17 +107,15 @@ std::string encode_again(zel_registry *registry, zel_rmessage *message, std::str
 
 // ---- decoding a payload ----
 
-// Decodes `input` as a message of `type`, refusing malformed input (the one
-// place to change for a strict decoding call of the library): the
-// reader leaves out a field it cannot decode and reports it through the
-// registry's error, and any such report fails the whole payload here. NULL
-// with `failure` set when the bytes are not a valid message of the type.
+// Decodes `input` as a message of `type` with the strict reader, which
+// refuses malformed input as a whole. NULL with `failure` set when the bytes
+// are not a valid message of the type.
 zel_rmessage *decode_payload(zel_registry *registry, const char *type, const zel_slice &input,
                              std::string &failure) {
   (void)zel_error(registry);
-  rmessage_ptr message(zel_rmessage_new(registry, type, &input));
+  zel_rmessage *message = zel_rmessage_new_flags(registry, type, &input, ZEL_DECODE_STRICT);
+  if (message != nullptr) return message;
   failure = zel_error_detail(registry);
-  if (message && failure.empty()) return message.release();
   if (failure.empty()) failure = "not a message of this type";
   return nullptr;
 }

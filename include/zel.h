@@ -159,11 +159,52 @@ ZEL_API int32_t zel_register(zel_registry *registry, const zel_slice *slice);
 ** length or a NULL buffer with a positive length, or when the bytes cannot be
 ** tokenized ("rmessage decode context error"; zel_error_detail gives the byte
 ** offset). Fields that cannot be decoded are dropped with an error text and
-** decoding goes on. The bytes and the registry must outlive the message.
+** decoding goes on; so is a key of field number 0. Fields the type does not
+** declare, and values in a wire type their field does not take, are kept as
+** unknown fields (zel_rmessage_unknown_at). A group field (TYPE_GROUP) reads
+** as a sub-message. The bytes and the registry must outlive the message.
 ** Free it with zel_rmessage_delete. */
 ZEL_API zel_rmessage *zel_rmessage_new(zel_registry *registry,
                                        const char *type_name,
                                        const zel_slice *slice);
+/* zel_rmessage_new with flags: 0 decodes as zel_rmessage_new does, and
+** ZEL_DECODE_STRICT makes every fault of the input fail the whole message
+** (NULL), as protobuf's parsers refuse it: a field that cannot be decoded (a
+** malformed packed run, a sub-message or group that does not decode, a
+** message type that is not registered), a key of field number 0 ("rmessage
+** field number 0"), a key longer than 5 bytes ("rmessage key too long"), a
+** group without its matching end-group key and input that cannot be split
+** into fields ("rmessage decode context error"). zel_error gives the first
+** fault's text, zel_error_detail the field and the byte offset in `slice`.
+** Fields the type does not declare, and values in a wire type their field
+** does not take, are no fault: they are kept as unknown fields. */
+#define ZEL_DECODE_STRICT 1u
+ZEL_API zel_rmessage *zel_rmessage_new_flags(zel_registry *registry,
+                                             const char *type_name,
+                                             const zel_slice *slice,
+                                             uint32_t flags);
+/* One field a decoded message keeps as it came, because its type does not
+** declare the number or because the value came in a wire type the field does
+** not take: its number, its wire type (0 varint, 1 fixed64, 2
+** length-delimited, 3 group, 5 fixed32), its value as on the wire (the
+** varint's bytes, the 8 or 4 fixed bytes, the content of a length-delimited
+** field without its length, the body of a group without its end-group key),
+** and the whole field from its key on (for a group up to and with its
+** end-group key), which is what encoding it again writes. Both slices point
+** into the message's input. */
+typedef struct zel_unknown_field {
+  int32_t number;
+  int32_t wire_type;
+  zel_slice value;
+  zel_slice field;
+} zel_unknown_field;
+/* The number of unknown fields of the message (not of its sub-messages);
+** 0 for NULL and for a default instance. */
+ZEL_API int32_t zel_rmessage_unknown_count(zel_rmessage *message);
+/* Fills *field with unknown field `index` (0 to zel_rmessage_unknown_count
+** - 1, in arrival order) and returns 1; 0 (and *field untouched) outside. */
+ZEL_API int32_t zel_rmessage_unknown_at(zel_rmessage *message, int32_t index,
+                                        zel_unknown_field *field);
 /* Frees a message made by zel_rmessage_new with all its sub-messages. NULL is
 ** allowed. Sub-messages and default instances must not be passed here. */
 ZEL_API void zel_rmessage_delete(zel_rmessage *message);
@@ -244,10 +285,17 @@ ZEL_API int32_t zel_wmessage_real(zel_wmessage *writer, const char *key,
 ** failure (unknown field, type mismatch, unknown enum name, NULL text). */
 ZEL_API int32_t zel_wmessage_string(zel_wmessage *writer, const char *key,
                                     const char *text, int32_t len);
-/* Starts a sub-message of a message field; returns its writer (owned by the
-** root) or NULL with an error text. */
+/* Starts a sub-message of a message or group field; returns its writer
+** (owned by the root) or NULL with an error text. A group's fields go out
+** between its start-group and end-group keys. */
 ZEL_API zel_wmessage *zel_wmessage_message(zel_wmessage *writer,
                                            const char *key);
+/* Writes the unknown fields of the decoded `message` (see
+** zel_rmessage_unknown_at) after every field of this writer, packed fields
+** and sub-messages included, as they came; call it once per writer. Their
+** bytes are copied. 0 on success; -1 for a NULL message ("wmessage_unknown
+** null message"). */
+ZEL_API int32_t zel_wmessage_unknown(zel_wmessage *writer, zel_rmessage *message);
 /* Appends the pending packed fields (in the order of their first values)
 ** and sub-messages (in the order they were started) and sets `*out` to the
 ** encoded bytes, which live until the root writer is deleted. Call once,
@@ -507,8 +555,10 @@ ZEL_API int32_t zel_enum_types(zel_registry *registry, const char **names,
 
 /* The message in the protobuf text format, as `protoc --decode` prints it:
 ** fields in number order, two spaces of indent per level, extensions as
-** [full.name], map entries sorted by key. Fields the reader skipped (unknown
-** to the type, or undecodable) are not printed. -1 for a NULL message. */
+** [full.name], groups under their type's name, map entries sorted by key,
+** then the unknown fields of each message by number as protoc prints them.
+** Fields the reader dropped as undecodable are not printed. -1 for a NULL
+** message. */
 ZEL_API int64_t zel_rmessage_print(zel_rmessage *message, char *buffer,
                                    int64_t size);
 /* Bytes with no schema, as `protoc --decode_raw` prints them: every field by

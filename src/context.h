@@ -129,11 +129,22 @@ template <bool Checked = true>
   return content;
 }
 
+// Groups nested deeper than this inside one another are malformed, so that
+// hostile input cannot exhaust the stack of the scan below.
+constexpr int32_t ZEL_MAX_GROUP_DEPTH = 100;
+
+template <bool Checked = true>
+[[nodiscard]] const uint8_t *_zelC_group(const uint8_t *p, const uint8_t *end, uint32_t number,
+                                         int32_t depth, const uint8_t **end_key);
+
 // The atom at p (p < end) into *atom, content offsets counted from `base`:
 // its key, then its varint or fixed value, or the start and end of its
-// content. Malformed besides the cases above: wire types 3, 4, 6 and 7
-// (groups are not supported; 6 and 7 do not exist). Field number 0 is left
-// to the consumer.
+// content; for a group (wire type 3) the start of its body and the start of
+// its end-group key, the position returned being past that key. Malformed
+// besides the cases above: a group without its end-group key of the same
+// number, groups nested deeper than ZEL_MAX_GROUP_DEPTH, an end-group key
+// (wire type 4) outside a group, and wire types 6 and 7. Field number 0 is
+// left to the consumer.
 template <bool Checked = true>
 [[nodiscard, gnu::always_inline]] inline const uint8_t *_zelC_atom(const uint8_t *p,
                                                                    const uint8_t *end,
@@ -144,6 +155,14 @@ template <bool Checked = true>
   if (Checked && p == nullptr) return nullptr;
   atom->wire_id = static_cast<int32_t>(key);
   switch (key & 7) {
+    case WIRETYPE_START_GROUP: {
+      const uint8_t *end_key = nullptr;
+      const uint8_t *after = _zelC_group<Checked>(p, end, key >> 3, 1, &end_key);
+      if (Checked && after == nullptr) return nullptr;
+      atom->low = static_cast<uint32_t>(p - base);
+      atom->hi = static_cast<uint32_t>(end_key - base);
+      return after;
+    }
     case WIRETYPE_VARINT:
       return _zelC_varint<Checked>(p, end, &atom->low, &atom->hi);
     case WIRETYPE_FIXED64:
@@ -165,11 +184,61 @@ template <bool Checked = true>
   }
 }
 
+// The body of a group of field `number` at p, at nesting `depth` (1 for a
+// group that is not inside another): the position past its end-group key,
+// with the start of that key in *end_key; null when the body is malformed,
+// ends without the key, meets an end-group key of another number, or nests
+// groups deeper than ZEL_MAX_GROUP_DEPTH.
+template <bool Checked>
+const uint8_t *_zelC_group(const uint8_t *p, const uint8_t *end, uint32_t number, int32_t depth,
+                           const uint8_t **end_key) {
+  if (Checked && depth > ZEL_MAX_GROUP_DEPTH) return nullptr;
+  while (p < end) {
+    const uint8_t *at = p;
+    uint32_t key = 0;
+    p = _zelC_key<Checked>(p, end, &key);
+    if (Checked && p == nullptr) return nullptr;
+    uint32_t low = 0, hi = 0;
+    switch (key & 7) {
+      case WIRETYPE_VARINT:
+        p = _zelC_varint<Checked>(p, end, &low, &hi);
+        break;
+      case WIRETYPE_FIXED64:
+        p = _zelC_fixed<8, Checked>(p, end, &low, &hi);
+        break;
+      case WIRETYPE_FIXED32:
+        p = _zelC_fixed<4, Checked>(p, end, &low, &hi);
+        break;
+      case WIRETYPE_LENGTH_DELIMITED: {
+        int32_t n = 0;
+        p = _zelC_length<Checked>(p, end, &n);
+        if (Checked && p == nullptr) return nullptr;
+        p += n;
+        break;
+      }
+      case WIRETYPE_START_GROUP: {
+        const uint8_t *inner = nullptr;
+        p = _zelC_group<Checked>(p, end, key >> 3, depth + 1, &inner);
+        break;
+      }
+      case WIRETYPE_END_GROUP:
+        if (Checked && key >> 3 != number) return nullptr;
+        *end_key = at;
+        return p;
+      default:
+        ZEL_ASSERT(Checked);
+        return nullptr;
+    }
+    if (Checked && p == nullptr) return nullptr;
+  }
+  ZEL_ASSERT(Checked);
+  return nullptr;
+}
+
 // Tokenizes `size` bytes. The atom count (> 0) on success; 0 for a null
 // buffer or a size of 0 or below (then `number` is 0 and `atoms` null) or a
 // malformed first atom; -k when atom k is malformed (k atoms decoded before
-// it). Malformed: a varint, length or fixed value running past the end, an
-// over-long varint, a key or length beyond 32 bits, wire types 3, 4, 6, 7.
+// it). Malformed: what _zelC_atom refuses.
 // Never reads past buffer + size. Always close the context afterwards, also
 // after a failure.
 [[nodiscard]] int32_t _zelC_open(decode_context *context, const void *buffer, int32_t size);

@@ -338,7 +338,7 @@ bool _zelP_push_message(zel_registry *registry, const char *name, const field_de
   set_writer_form(copy);
   *cell = copy;
   pending_add(message, copy);
-  if (copy->type == TYPE_MESSAGE || copy->type == TYPE_ENUM) {
+  if (copy->type == TYPE_MESSAGE || copy->type == TYPE_GROUP || copy->type == TYPE_ENUM) {
     zel_value ref{};
     ref.p.first = copy;
     ref.p.second = const_cast<char *>(message->key);
@@ -490,7 +490,7 @@ void _zelB_register_fields(zel_registry *registry, zel_array *refs, zel_unresolv
     auto *field = static_cast<field_def *>(ref->p.first);
     const char *name = field->type_name;
     field->type_name = nullptr;  // it may point into bytes about to be released
-    if (field->type == TYPE_MESSAGE) {
+    if (field->type == TYPE_MESSAGE || field->type == TYPE_GROUP) {
       field->message_type = name != nullptr ? _zelP_get_message(registry, name) : nullptr;
       if (field->message_type == nullptr) unresolved(first, ref, field, name);
       continue;

@@ -416,7 +416,8 @@ static void _register_field(zel_rmessage *field, field_def *record, zel_stringpo
     if (index >= 0) record->oneof_index = index;
   }
   record->explicit_presence = record->oneof_index >= 0;
-  const bool refers = record->type == TYPE_MESSAGE || record->type == TYPE_ENUM;
+  const bool refers =
+      record->type == TYPE_MESSAGE || record->type == TYPE_GROUP || record->type == TYPE_ENUM;
   record->type_name = refers ? strip_dot(read_text(field, "type_name")) : nullptr;
   record->message_type = nullptr;
   record->enum_type = nullptr;

@@ -39,25 +39,49 @@ static inline zel_slice bytes_value(const uint8_t *content, int32_t n) {
 
 // ---- decoding ----
 
+// What one call of zel_rmessage_new shares with every message it decodes:
+// the root's input, from which byte offsets are counted, whether a fault
+// fails the whole message, and whether one did.
+struct decode_run {
+  const uint8_t *root;
+  int32_t size;  // of the root's input
+  bool strict;
+  bool failed;
+};
+
 // One message being decoded: its record (which holds its table and arena),
-// its bytes and its depth.
+// its bytes, its depth and the call it belongs to.
 struct decoder {
   zel_rmessage *message;
   const uint8_t *bytes;
   const uint8_t *end;
   int32_t depth;
+  decode_run *run;
 };
 
 static zel_rmessage *decode(message_def *type, const uint8_t *bytes, int32_t size, zel_heap *heap,
-                            int32_t depth);
+                            int32_t depth, decode_run *run);
 
-// Records a field that cannot be decoded, with the field and its message type
-// as the detail.
+static inline int32_t offset_of(const decoder &d, const uint8_t *at) {
+  return static_cast<int32_t>(at - d.run->root);
+}
+
+// Records a fault of the input at `at`: the first one of a strict call
+// (which then fails), the latest one of a lenient call.
+ZEL_COLD static bool fault(const decoder &d) {
+  if (d.run->strict && d.run->failed) return false;
+  d.run->failed = true;
+  return true;
+}
+
+// Records a field that cannot be decoded, with the field, its message type
+// and the byte offset of its value in the root's input as the detail.
 ZEL_COLD static void field_error(const decoder &d, const field_def *field, const char *text,
-                                 const char *why) {
+                                 const char *why, const uint8_t *at) {
+  if (!fault(d)) return;
   const message_def *type = d.message->type;
-  _zelP_set_error_detail(type->registry, text, "%s: field '%s' (%d) of %s: %s", text, field->name,
-                         field->number, type->key, why);
+  _zelP_set_error_detail(type->registry, text, "%s: field '%s' (%d) of %s: %s at byte offset %d",
+                         text, field->name, field->number, type->key, why, offset_of(d, at));
 }
 
 // The slot of a field of the type being decoded.
@@ -80,15 +104,15 @@ static inline reader_slot &dense_slot(const decoder &d, const field_def *field) 
 static zel_rmessage *sub_message(const decoder &d, const field_def *field, const uint8_t *content,
                                  int32_t n, const char *unresolved) {
   if (field->message_type == nullptr) [[unlikely]] {
-    field_error(d, field, unresolved, "its message type is not registered");
+    field_error(d, field, unresolved, "its message type is not registered", content);
     return nullptr;
   }
   if (d.depth >= ZEL_MAX_DEPTH) [[unlikely]] {
-    field_error(d, field, "rmessage nesting too deep", "nested too deep");
+    field_error(d, field, "rmessage nesting too deep", "nested too deep", content);
     return nullptr;
   }
   message_def *sub = field->message_type;
-  return decode(sub, content, n, d.message->heap, d.depth + 1);
+  return decode(sub, content, n, d.message->heap, d.depth + 1, d.run);
 }
 
 // Room for `more` elements of `stride` bytes at the end of `list`, growing
@@ -168,7 +192,7 @@ static void read_packed(const decoder &d, const field_def *field, const uint8_t 
     field_error(
         d, field,
         list->count == 0 ? "rmessage decode packed data error" : "Unpack packed field error",
-        "malformed packed run");
+        "malformed packed run", run);
   }
   commit_list(d, field, list);
 }
@@ -185,18 +209,19 @@ static void read_message_element(const decoder &d, const field_def *field, const
   }
   const reader_slot &slot = slot_of(d, field);
   if (slot.field != field && field->message_type != nullptr && d.depth < ZEL_MAX_DEPTH) {
-    field_error(d, field, "rmessage decode repeated data error", "element cannot be decoded");
+    field_error(d, field, "rmessage decode repeated data error", "element cannot be decoded",
+                content);
   }
 }
 
 // A length-delimited value of `field` at content .. content + n, which its
-// kind takes: a string, bytes or a sub-message, singular or an element, or a
-// packed run.
+// kind takes: a string, bytes or a sub-message (or a group's body),
+// singular or an element, or a packed run of a repeated number.
 static void read_delimited(const decoder &d, const field_def *field, uint8_t kind,
                            const uint8_t *content, int32_t n) {
   const bool repeated = _zelP_is_repeated(field->label);
   zel_value value;
-  if (kind == KIND_MESSAGE) {
+  if (kind == KIND_MESSAGE || kind == KIND_GROUP) {
     if (repeated) return read_message_element(d, field, content, n);
     zel_rmessage *sub = sub_message(d, field, content, n, "rmessage decode data error");
     if (sub == nullptr) return;  // the earlier value, if any, stays
@@ -206,36 +231,64 @@ static void read_delimited(const decoder &d, const field_def *field, uint8_t kin
     return;
   }
   if (kind == KIND_SCALAR) {
-    if (repeated) return read_packed(d, field, content, n);
-    return field_error(d, field, "rmessage decode data error", "wrong wire type");
+    ZEL_ASSERT(repeated);
+    return read_packed(d, field, content, n);
   }
   value.s = kind == KIND_STRING ? string_value(content, n) : bytes_value(content, n);
   return repeated ? push<sizeof(zel_value)>(d, field, value) : store(d, field, value);
 }
 
-// A field from the general path: one decoded atom. A scalar takes a
-// non-delimited atom of any wire type as its words come.
-static void read_atom(const decoder &d, const field_def *field, const wire_atom &atom) {
+// Keeps the field at from .. to, which the type does not declare or which
+// came with a wire type its field does not take, in the message's unknown
+// fields, in arrival order; the span points into the input.
+ZEL_COLD static void keep_unknown(const decoder &d, const uint8_t *from, const uint8_t *to) {
+  zel_rmessage *message = d.message;
+  if (message->unknown == nullptr) {
+    message->unknown = static_cast<reader_list *>(_zelH_alloc(message->heap, sizeof(reader_list)));
+    *message->unknown = reader_list{nullptr, 0, 0};
+  }
+  zel_value value;
+  value.s = bytes_value(from, static_cast<int32_t>(to - from));
+  std::memcpy(list_room(message->heap, message->unknown, 1, sizeof(zel_value)), &value,
+              sizeof value);
+  ++message->unknown->count;
+}
+
+// True when `field` takes a value of `wire_type`: its type's own, or for a
+// repeated number also a packed run.
+static inline bool takes_wire_type(const field_def *field, uint8_t kind, int32_t wire_type) {
+  if (wire_type == _zelV_type_info(field->type).wire_type) return true;
+  return kind == KIND_SCALAR && wire_type == WIRETYPE_LENGTH_DELIMITED &&
+         _zelP_is_repeated(field->label);
+}
+
+// A field from the general path: one decoded atom at p .. next. A value whose
+// wire type the field does not take is an unknown field.
+static void read_atom(const decoder &d, const field_def *field, const wire_atom &atom,
+                      const uint8_t *p, const uint8_t *next) {
   const uint8_t kind = _zelK_kind_of(field->type);
   const bool repeated = _zelP_is_repeated(field->label);
-  if (_zelC_wiretype(atom) == WIRETYPE_LENGTH_DELIMITED && kind != KIND_NONE) {
-    const int32_t start = _zelC_start(atom);
-    return read_delimited(d, field, kind, d.bytes + start, _zelC_end(atom) - start);
-  }
-  if (kind == KIND_SCALAR) {
-    zel_value value;
-    _zelV_number_value(ZEL_FIELD_TYPES[field->type].form, atom.low, atom.hi, &value);
-    return repeated ? push<8>(d, field, value) : store(d, field, value);
-  }
-  if (repeated) {
+  if (kind == KIND_NONE) [[unlikely]] {
     // Nothing could be stored; an error only while the field has no value.
+    if (!repeated) {
+      return field_error(d, field, "rmessage decode data error", "its type cannot be decoded", p);
+    }
     if (slot_of(d, field).field != field) {
-      field_error(d, field, "rmessage decode repeated data error", "element cannot be decoded");
+      field_error(d, field, "rmessage decode repeated data error", "element cannot be decoded",
+                  p);
     }
     return;
   }
-  field_error(d, field, "rmessage decode data error",
-              kind == KIND_NONE ? "its type cannot be decoded" : "wrong wire type");
+  const int32_t wire_type = _zelC_wiretype(atom);
+  if (!takes_wire_type(field, kind, wire_type)) return keep_unknown(d, p, next);
+  if (wire_type == WIRETYPE_LENGTH_DELIMITED || wire_type == WIRETYPE_START_GROUP) {
+    const int32_t start = _zelC_start(atom);
+    return read_delimited(d, field, kind, d.bytes + start, _zelC_end(atom) - start);
+  }
+  ZEL_ASSERT(kind == KIND_SCALAR);
+  zel_value value;
+  _zelV_number_value(ZEL_FIELD_TYPES[field->type].form, atom.low, atom.hi, &value);
+  return repeated ? push<8>(d, field, value) : store(d, field, value);
 }
 
 // A number of form `Form` at q for `field`, decoded straight into its entry:
@@ -329,6 +382,31 @@ static inline const uint8_t *fast_field(const decoder &d, uint8_t op, const fiel
   }
 }
 
+// The length of the key at p, which has been read already.
+static int32_t key_length(const uint8_t *p) {
+  int32_t n = 1;
+  while ((p[n - 1] & 0x80) != 0) ++n;
+  return n;
+}
+
+// A key that no field can have: field number 0, which is dropped (a strict
+// call fails), or in a strict call a key longer than 5 bytes, which fails.
+ZEL_COLD static const uint8_t *bad_key(const decoder &d, const uint8_t *p, const uint8_t *next,
+                                       int32_t number) {
+  const message_def *type = d.message->type;
+  if (!fault(d)) return next;
+  if (number == 0) {
+    _zelP_set_error_detail(type->registry, "rmessage field number 0",
+                           "rmessage field number 0: %s: a key of field number 0 at byte offset %d",
+                           type->key, offset_of(d, p));
+  } else {
+    _zelP_set_error_detail(type->registry, "rmessage key too long",
+                           "rmessage key too long: %s: a key of more than 5 bytes at byte offset %d",
+                           type->key, offset_of(d, p));
+  }
+  return next;
+}
+
 // The field at p through the general path: its atom decoded and its field
 // found by number (skipped when the type has none). The position after it,
 // or null for malformed input.
@@ -336,28 +414,40 @@ static const uint8_t *general_field(const decoder &d, const uint8_t *p) {
   wire_atom atom;
   const uint8_t *next = _zelC_atom(p, d.end, d.bytes, &atom);
   if (next == nullptr) return nullptr;
-  const field_def *field = _zelP_field_by_number(d.message->type, _zelC_number(atom));
-  if (field != nullptr) read_atom(d, field, atom);
+  const int32_t number = _zelC_number(atom);
+  if (number == 0 || (d.run->strict && key_length(p) > 5)) [[unlikely]]
+    return bad_key(d, p, next, number);
+  const field_def *field = _zelP_field_by_number(d.message->type, number);
+  if (field != nullptr) {
+    read_atom(d, field, atom, p, next);
+  } else {
+    keep_unknown(d, p, next);
+  }
   return next;
 }
 
-ZEL_COLD static void context_error(const message_def *type, int32_t offset, int32_t size) {
+// Records input that cannot be split into fields at `at`; the whole message
+// (for a sub-message: its field) is refused.
+ZEL_COLD static void context_error(const decoder &d, const uint8_t *at) {
+  const message_def *type = d.message->type;
+  if (!fault(d)) return;
   _zelP_set_error_detail(type->registry, "rmessage decode context error",
                          "rmessage decode context error: %s: bytes cannot be split into fields "
                          "at byte offset %d of %d",
-                         type->key, offset, size);
+                         type->key, offset_of(d, at), d.run->size);
 }
 
 // The op and field of a key longer than one byte at p (before d.end), with
 // the position after the key in *q; OP_GENERAL for a malformed key, which
-// the general path rejects, for a number the type lacks, and for a field
-// without a typed store for its wire type.
+// the general path rejects, for a key longer than 5 bytes, which a strict
+// call refuses there, for a number the type lacks, and for a field without a
+// typed store for its wire type.
 static inline uint8_t long_key(const decoder &d, const message_def *type, const uint8_t *p,
                                const uint8_t **q, const field_def **field) {
   if (d.message->hashed_shift != 0) return OP_GENERAL;
   uint32_t key = 0;
   *q = _zelC_key(p, d.end, &key);
-  if (*q == nullptr) return OP_GENERAL;
+  if (*q == nullptr || *q - p > 5) return OP_GENERAL;
   *field = _zelP_field_by_number(type, static_cast<int32_t>(key >> 3));
   if (*field == nullptr || (*field)->reader_wire != (key & 7)) return OP_GENERAL;
   return (*field)->reader_op;
@@ -373,8 +463,8 @@ static_assert(OP_GENERAL == 0);
 // fields. Fields are stored as they are read; a fault anywhere fails the
 // whole message.
 static bool decode_fields(zel_rmessage *message, const uint8_t *bytes, int32_t size,
-                          int32_t depth) {
-  const decoder d{message, bytes, bytes + size, depth};
+                          int32_t depth, decode_run *run) {
+  const decoder d{message, bytes, bytes + size, depth, run};
   const message_def *type = message->type;
   const uint8_t *ops = message->hashed_shift == 0 ? type->key_ops : NO_KEY_OPS;
   const uint8_t *p = bytes;
@@ -395,7 +485,7 @@ static bool decode_fields(zel_rmessage *message, const uint8_t *bytes, int32_t s
     }
     const uint8_t *next = op != OP_GENERAL ? fast_field(d, op, field, q) : general_field(d, p);
     if (next == nullptr) [[unlikely]] {
-      context_error(type, static_cast<int32_t>(p - bytes), static_cast<int32_t>(d.end - bytes));
+      context_error(d, p);
       return false;
     }
     p = next;
@@ -440,7 +530,7 @@ static inline size_t bytes_of(const table_shape &shape) {
 static inline zel_rmessage *new_message(message_def *type, zel_heap *heap,
                                         const table_shape &shape) {
   auto *message = static_cast<zel_rmessage *>(_zelH_alloc(heap, bytes_of(shape)));
-  *message = zel_rmessage{type, heap, shape.slots, shape.shift};
+  *message = zel_rmessage{type, heap, shape.slots, shape.shift, nullptr};
   reader_slot *table = _zelR_slots(message);
   for (uint32_t i = 0; i < shape.entries; ++i) table[i].field = nullptr;
   return message;
@@ -449,9 +539,9 @@ static inline zel_rmessage *new_message(message_def *type, zel_heap *heap,
 // The decoded message of `size` bytes in `heap`, or null (with the error
 // text set) when the bytes cannot be split into fields.
 static zel_rmessage *decode(message_def *type, const uint8_t *bytes, int32_t size, zel_heap *heap,
-                            int32_t depth) {
+                            int32_t depth, decode_run *run) {
   zel_rmessage *message = new_message(type, heap, shape_of(type, size));
-  return decode_fields(message, bytes, size, depth) ? message : nullptr;
+  return decode_fields(message, bytes, size, depth, run) ? message : nullptr;
 }
 
 // Why zel_rmessage_new makes nothing: the type is unknown, or the slice
@@ -475,6 +565,11 @@ ZEL_COLD static zel_rmessage *new_failed(zel_registry *registry, const char *typ
 
 zel_rmessage *zel_rmessage_new(zel_registry *registry, const char *type_name,
                                const zel_slice *slice) {
+  return zel_rmessage_new_flags(registry, type_name, slice, 0);
+}
+
+zel_rmessage *zel_rmessage_new_flags(zel_registry *registry, const char *type_name,
+                                     const zel_slice *slice, uint32_t flags) {
   if (registry == nullptr) return nullptr;
   if (type_name == nullptr) [[unlikely]]
     return new_failed(registry, type_name, slice);
@@ -491,7 +586,9 @@ zel_rmessage *zel_rmessage_new(zel_registry *registry, const char *type_name,
   zel_heap *heap = _zelH_new_cached(&registry->spare_pages,
                                     hint < INT32_MAX ? static_cast<int32_t>(hint) : INT32_MAX);
   zel_rmessage *message = new_message(type, heap, shape);
-  if (decode_fields(message, reinterpret_cast<const uint8_t *>(slice->buffer), size, 0)) {
+  const auto *bytes = reinterpret_cast<const uint8_t *>(slice->buffer);
+  decode_run run{bytes, size, (flags & ZEL_DECODE_STRICT) != 0, false};
+  if (decode_fields(message, bytes, size, 0, &run) && !(run.strict && run.failed)) {
     return message;
   }
   _zelH_delete_cached(&registry->spare_pages, heap);
@@ -660,7 +757,7 @@ static zel_rmessage *default_instance(message_def *type) {
   if (instance != nullptr) [[likely]]
     return instance;
   auto *made = static_cast<zel_rmessage *>(_zelM_malloc(sizeof(zel_rmessage)));
-  *made = zel_rmessage{type, nullptr, 0, 0};
+  *made = zel_rmessage{type, nullptr, 0, 0, nullptr};
   if (cell.compare_exchange_strong(instance, made, std::memory_order_acq_rel,
                                    std::memory_order_acquire)) {
     return made;
@@ -680,7 +777,8 @@ ZEL_COLD static void message_error(const zel_rmessage *message, const char *key,
   }
   _zelP_set_error_detail(registry, text, "%s: field '%s' of %s is %s", text, key,
                          message->type->key,
-                         field->type == TYPE_MESSAGE ? "of an unregistered message type"
+                         field->type == TYPE_MESSAGE || field->type == TYPE_GROUP
+                             ? "of an unregistered message type"
                                                      : _zelR_type_name(field->type));
 }
 
@@ -697,7 +795,7 @@ zel_rmessage *zel_rmessage_message(zel_rmessage *message, const char *key, int32
   }
   if (const reader_slot *slot = present(message, field)) {
     field = slot->field;
-    if (field->type == TYPE_MESSAGE) {
+    if (field->type == TYPE_MESSAGE || field->type == TYPE_GROUP) {
       if (!_zelP_is_repeated(field->label)) return slot->message;
       if (static_cast<uint32_t>(element) < static_cast<uint32_t>(slot->list.count)) {
         return static_cast<zel_rmessage *>(
@@ -754,4 +852,35 @@ int32_t zel_rmessage_next(zel_rmessage *message, const char **key) {
   }
   *key = nullptr;
   return 0;
+}
+
+// ---- unknown fields ----
+
+int32_t zel_rmessage_unknown_count(zel_rmessage *message) {
+  return message != nullptr && message->unknown != nullptr ? message->unknown->count : 0;
+}
+
+int32_t zel_rmessage_unknown_at(zel_rmessage *message, int32_t index, zel_unknown_field *field) {
+  if (field == nullptr ||
+      static_cast<uint32_t>(index) >= static_cast<uint32_t>(zel_rmessage_unknown_count(message))) {
+    return 0;
+  }
+  const zel_slice whole = _zelR_element(*message->unknown, TYPE_BYTES, index)->s;
+  const auto *p = reinterpret_cast<const uint8_t *>(whole.buffer);
+  const uint8_t *end = p + whole.len;
+  // The reader took the span as one whole field: it reads back unchecked.
+  wire_atom atom;
+  static_cast<void>(_zelC_atom<false>(p, end, p, &atom));
+  uint32_t key = 0;
+  const uint8_t *value = _zelC_key<false>(p, end, &key);
+  field->number = _zelC_number(atom);
+  field->wire_type = _zelC_wiretype(atom);
+  field->field = whole;
+  if (field->wire_type == WIRETYPE_LENGTH_DELIMITED || field->wire_type == WIRETYPE_START_GROUP) {
+    field->value = zel_slice{whole.buffer + _zelC_start(atom), _zelC_end(atom) - _zelC_start(atom)};
+  } else {
+    field->value = zel_slice{const_cast<char *>(reinterpret_cast<const char *>(value)),
+                             static_cast<int32_t>(end - value)};
+  }
+  return 1;
 }

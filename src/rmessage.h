@@ -66,6 +66,10 @@ struct zel_rmessage {
   zel_heap *heap;        // the root's arena; null in a default instance
   int32_t slot_count;    // 0 in a default instance and for an empty input
   int32_t hashed_shift;  // 0: the table is indexed by slot
+  // The fields kept as they came (see zel_rmessage_unknown_at): one slice
+  // view per field, key to end, pointing into the input, in arrival order.
+  // Null until the first one, so a message without them pays one word.
+  reader_list *unknown;
 };
 static_assert(sizeof(zel_rmessage) % alignof(reader_slot) == 0);
 

@@ -32,6 +32,8 @@ static zel_wmessage *new_writer(zel_heap *heap, message_def *type, zel_wmessage 
   writer->first_child = nullptr;
   writer->next_sibling = nullptr;
   writer->packed = nullptr;
+  writer->unknown = nullptr;
+  writer->unknown_size = 0;
   return writer;
 }
 
@@ -531,19 +533,34 @@ static inline size_t varint_size(uint64_t v) {
 }
 
 // Appends the writer's packed fields to its buffer, in the order of their
-// first values, and starts its size with its own bytes.
+// first values, and starts its size with its own bytes. Its unknown fields
+// come last: behind its own bytes when it has no sub-messages, else behind
+// those (where place puts them).
 static void begin_measure(zel_wmessage *writer) {
   if (writer->packed != nullptr) {
     for (const packed_entry *entry = writer->packed->first; entry != nullptr; entry = entry->next)
       pack_packed(writer, entry);
   }
+  if (writer->unknown_size != 0 && writer->first_child == nullptr) {
+    reserve(writer, writer->unknown_size);
+    std::memcpy(writer->cursor, writer->unknown, writer->unknown_size);
+    writer->cursor += writer->unknown_size;
+  }
   writer->size = static_cast<size_t>(writer->cursor - writer->start);
+  if (writer->first_child != nullptr) writer->size += writer->unknown_size;
   writer->visit = writer->first_child;
 }
 
-// The key of a sub-message started through `field`.
+static inline bool is_group(const field_def *field) { return field->type == TYPE_GROUP; }
+
+// The key of a sub-message started through `field`: a group's start-group
+// key, else a length-delimited one.
 static inline uint32_t child_key(const field_def *field) {
-  return _zelV_make_key(field->number, WIRETYPE_LENGTH_DELIMITED);
+  return _zelV_make_key(field->number,
+                        is_group(field) ? WIRETYPE_START_GROUP : WIRETYPE_LENGTH_DELIMITED);
+}
+static inline uint32_t end_key(const field_def *field) {
+  return _zelV_make_key(field->number, WIRETYPE_END_GROUP);
 }
 
 // Sets the size of every writer in the tree under `root`, post-order.
@@ -559,8 +576,10 @@ static void measure(zel_wmessage *root) {
     }
     if (writer == root) return;
     zel_wmessage *parent = writer->parent;
-    parent->size +=
-        varint_size(child_key(writer->field)) + varint_size(writer->size) + writer->size;
+    // A group ends with its end-group key instead of starting with a length.
+    const size_t frame =
+        is_group(writer->field) ? varint_size(end_key(writer->field)) : varint_size(writer->size);
+    parent->size += varint_size(child_key(writer->field)) + frame + writer->size;
     writer = parent;
   }
 }
@@ -570,7 +589,7 @@ static void measure(zel_wmessage *root) {
 // returns the position after the child's own bytes, where its sub-messages go.
 static uint8_t *place_child(uint8_t *at, zel_wmessage *child) {
   at += _zelV_encode32(child_key(child->field), at);
-  at += _zelV_encode32(static_cast<uint32_t>(child->size), at);
+  if (!is_group(child->field)) at += _zelV_encode32(static_cast<uint32_t>(child->size), at);
   const auto own = static_cast<size_t>(child->cursor - child->start);
   if (own != 0) std::memcpy(at, child->start, own);
   // No room of its own: a later write to the child moves it out first.
@@ -596,8 +615,13 @@ static void place(zel_wmessage *root) {
       writer = child;
       continue;
     }
+    if (writer->first_child != nullptr && writer->unknown_size != 0) {
+      std::memcpy(at, writer->unknown, writer->unknown_size);
+      at += writer->unknown_size;
+    }
     ZEL_ASSERT(at == writer->cursor);
     if (writer == root) return;
+    if (is_group(writer->field)) at += _zelV_encode32(end_key(writer->field), at);
     writer = writer->parent;
   }
 }
@@ -620,9 +644,32 @@ void zel_wmessage_buffer(zel_wmessage *writer, zel_slice *out) {
     return;
   }
   if (out == nullptr) return _zelP_set_error(writer->type->registry, "wmessage_buffer null slice");
-  if (writer->packed != nullptr || writer->first_child != nullptr)
+  if (writer->packed != nullptr || writer->first_child != nullptr || writer->unknown_size != 0)
     return serialize_tree(writer, out);
   // Nothing held back: the bytes are in place already.
   out->buffer = reinterpret_cast<char *>(writer->start);
   out->len = static_cast<int32_t>(writer->cursor - writer->start);
+}
+
+// ---- unknown fields ----
+
+int32_t zel_wmessage_unknown(zel_wmessage *writer, zel_rmessage *message) {
+  if (writer == nullptr) return -1;
+  if (message == nullptr) return _zelP_error(writer->type->registry, "wmessage_unknown null message", -1);
+  const int32_t count = zel_rmessage_unknown_count(message);
+  size_t more = 0;
+  zel_unknown_field field;
+  for (int32_t i = 0; i < count && zel_rmessage_unknown_at(message, i, &field) != 0; ++i)
+    more += static_cast<size_t>(field.field.len);
+  if (more == 0) return 0;
+  auto *bytes = static_cast<uint8_t *>(_zelH_alloc(writer->heap, writer->unknown_size + more));
+  if (writer->unknown_size != 0) std::memcpy(bytes, writer->unknown, writer->unknown_size);
+  uint8_t *at = bytes + writer->unknown_size;
+  for (int32_t i = 0; i < count && zel_rmessage_unknown_at(message, i, &field) != 0; ++i) {
+    std::memcpy(at, field.field.buffer, static_cast<size_t>(field.field.len));
+    at += field.field.len;
+  }
+  writer->unknown = bytes;
+  writer->unknown_size += more;
+  return 0;
 }

@@ -24,6 +24,10 @@ struct zel_wmessage {
   zel_wmessage *last_child;
   zel_wmessage *next_sibling;
   packed_fields *packed;  // the pending packed values, null before the first
+  // Fields copied as they came (zel_wmessage_unknown), written after every
+  // other field of this writer; in its arena.
+  uint8_t *unknown;
+  size_t unknown_size;
   // Scratch of zel_wmessage_buffer, which walks the tree without recursion:
   // the encoded size of this writer's message and the next child to visit.
   size_t size;

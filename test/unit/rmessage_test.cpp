@@ -94,7 +94,6 @@ TEST_F(Reader, IntegersKeepTheAtomAsSent) {
       {"sfixed64 -1", Wire().fixed64(16, ~uint64_t{0}).str(), "sf64", ~uint64_t{0}},
       {"enum by number", Wire().varint(14, 2).str(), "e", 2},
       {"enum -1 reads id with hi 0", Wire().varint(14, ~uint64_t{0}).str(), "e", 0xFFFFFFFF},
-      {"int32 sent as fixed32 takes the word", Wire().fixed32(5, 77).str(), "i32", 77},
   };
   for (const IntegerCase &c : cases) {
     SCOPED_TRACE(c.name);
@@ -379,8 +378,8 @@ TEST_F(Reader, KeysOfEveryWidthReachTheirFields) {
   EXPECT_EQ(error(), "");
 
   // A key cut short by the end of the input fails the whole message, at
-  // every width; one of a known field's numbers whose wire type is not the
-  // usual one is decoded as it comes (a varint for a double: its bits).
+  // every width; a known field's number in a wire type the field does not
+  // take (a varint for a double) is an unknown field.
   for (const char *cut : {"\x80", "\x80\x80", "\x80\x80\x80", "\x80\x80\x80\x80\x80"}) {
     SCOPED_TRACE(std::strlen(cut));
     EXPECT_EQ(read(Wire().varint(1, 1).raw(cut).str(), "t.Keys"), nullptr);
@@ -388,7 +387,8 @@ TEST_F(Reader, KeysOfEveryWidthReachTheirFields) {
   }
   Message odd = read(Wire().varint(2048, 3).str(), "t.Keys");
   ASSERT_NE(odd, nullptr);
-  EXPECT_EQ(zel_rmessage_size(odd.get(), "k2048"), 1);
+  EXPECT_EQ(zel_rmessage_size(odd.get(), "k2048"), 0);
+  EXPECT_EQ(zel_rmessage_unknown_count(odd.get()), 1);
 }
 
 TEST_F(Reader, FieldsAddedLaterBelowSixteenTakeTheOneByteKeyTable) {
@@ -638,11 +638,12 @@ TEST_F(Reader, LastOccurrenceOfASingularFieldWins) {
                              .varint(5, 2)
                              .bytes(9, "second")
                              .message(11, Wire().varint(1, 2))
-                             .varint(9, 3)  // cannot be stored: the earlier value stays
+                             .varint(9, 3)  // not a string's wire type: an unknown field
                              .str());
   ASSERT_NE(message, nullptr);
   zel_rmessage *m = message.get();
-  EXPECT_EQ(error(), "rmessage decode data error");
+  EXPECT_EQ(error(), "");
+  EXPECT_EQ(zel_rmessage_unknown_count(m), 1);
   EXPECT_EQ(integer(m, "i32"), 2u);
   EXPECT_EQ(text(m, "s"), "second");
   zel_rmessage *node = zel_rmessage_message(m, "m", 0);
@@ -834,24 +835,12 @@ struct DroppedCase {
 
 TEST_F(Reader, FieldsThatCannotBeDecodedAreDroppedWithTheirText) {
   const DroppedCase cases[] = {
-      {"string as varint", Wire().varint(9, 1).str(), "s", "rmessage decode data error"},
-      {"bytes as fixed32", Wire().fixed32(12, 1).str(), "by", "rmessage decode data error"},
-      {"message as fixed64", Wire().fixed64(11, 1).str(), "m", "rmessage decode data error"},
-      {"int32 as length-delimited", Wire().bytes(5, "\x01").str(), "i32",
-       "rmessage decode data error"},
-      {"double as length-delimited", Wire().bytes(1, "12345678").str(), "d",
-       "rmessage decode data error"},
-      {"group-typed field", Wire().varint(10, 1).str(), "g", "rmessage decode data error"},
       {"unresolved message type", Wire().message(71, Wire().varint(1, 1)).str(), "lost",
        "rmessage decode data error"},
       {"unresolved repeated message type", Wire().message(73, Wire()).str(), "r_lost",
        "rmessage decode repeated data error"},
-      {"repeated string as varint", Wire().varint(29, 1).str(), "r_s",
-       "rmessage decode repeated data error"},
-      {"repeated group-typed field", Wire().varint(30, 1).str(), "r_g",
-       "rmessage decode repeated data error"},
-      {"repeated message as varint", Wire().varint(31, 1).str(), "r_m",
-       "rmessage decode repeated data error"},
+      {"unresolved group type", std::string("\x53\x08\x01\x54"), "g", "rmessage decode data error"},
+      {"field number 0", std::string("\x00\x01", 2), "i32", "rmessage field number 0"},
       {"repeated message that does not tokenize", Wire().bytes(31, "\x0B").str(), "r_m",
        "rmessage decode repeated data error"},
       {"packed fixed32 run of 6 bytes", Wire().bytes(47, "123456").str(), "p_fx32",
@@ -860,8 +849,6 @@ TEST_F(Reader, FieldsThatCannotBeDecodedAreDroppedWithTheirText) {
        "rmessage decode packed data error"},
       {"packed run cut in its only varint", Wire().bytes(45, "\x80").str(), "p_i32",
        "rmessage decode packed data error"},
-      {"string labelled packed as varint", Wire().varint(49, 1).str(), "p_s",
-       "rmessage decode repeated data error"},
       {"empty packed run", Wire().bytes(45, "").str(), "p_i32", ""},
       {"empty packed run on a repeated field", Wire().bytes(25, "").str(), "r_i32", ""},
   };
@@ -1148,21 +1135,22 @@ TEST_F(Reader, DetailsNameTheTypeTheFieldAndTheOffset) {
   EXPECT_EQ(std::string(zel_error_detail(registry_)),
             "rmessage decode context error: t.All: bytes cannot be split into fields at byte "
             "offset 0 of 1");
-  // A sub-message cut short: its own type and its own offset.
+  // A sub-message cut short: its own type, the offset in the whole input.
   Message outer = read(Wire().varint(5, 1).bytes(11, "\x08\x01\x12\x05x").str());
   ASSERT_NE(outer, nullptr);
   EXPECT_EQ(std::string(zel_error_detail(registry_)),
             "rmessage decode context error: t.Node: bytes cannot be split into fields at byte "
-            "offset 2 of 5");
-  Message dropped = read(Wire().varint(9, 1).str());
+            "offset 6 of 9");
+  Message dropped = read(Wire().varint(5, 1).bytes(47, "123456").str());
   ASSERT_NE(dropped, nullptr);
   EXPECT_EQ(std::string(zel_error_detail(registry_)),
-            "rmessage decode data error: field 's' (9) of t.All: wrong wire type");
+            "rmessage decode packed data error: field 'p_fx32' (47) of t.All: malformed packed "
+            "run at byte offset 5");
   Message unresolved = read(Wire().message(73, Wire()).str());
   ASSERT_NE(unresolved, nullptr);
   EXPECT_EQ(std::string(zel_error_detail(registry_)),
             "rmessage decode repeated data error: field 'r_lost' (73) of t.All: its message type "
-            "is not registered");
+            "is not registered at byte offset 3");
 }
 
 // ---- nesting ----
