@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Checks the sources with the linters, builds and runs every test in five
+# Checks the sources with the linters, builds and runs every test in six
 # variants, then prints a summary:
 #
 #   lint     scripts/lint.sh: clang-format and clang-tidy over src/ (fails on
@@ -12,6 +12,8 @@
 #   tsan     ThreadSanitizer
 #   fuzz     the libFuzzer targets for a bounded time (scripts/fuzz.sh; skipped
 #            without clang)
+#   general  AddressSanitizer + UndefinedBehaviorSanitizer build with every
+#            fast path off (ZEL_GENERAL_PATHS_ONLY): the general paths alone
 #
 #   scripts/test.sh              every variant
 #   scripts/test.sh tsan asan    only these
@@ -28,7 +30,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 jobs=${ZEL_JOBS:-$(nproc)}
-all_variants=(lint release clang asan tsan fuzz)
+all_variants=(lint release clang asan tsan fuzz general)
 strict=${ZEL_STRICT_WARNINGS:-ON}
 case $strict in
   ON | OFF) ;;
@@ -193,6 +195,9 @@ for variant in "${variants[@]}"; do
     asan) run_ctest_variant asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_SANITIZE=ON -DZEL_BUILD_TESTS=ON ;;
     tsan) run_ctest_variant tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_SANITIZE=thread -DZEL_BUILD_TESTS=ON ;;
     fuzz) run_fuzz_variant ;;
+    general)
+      run_ctest_variant general -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_SANITIZE=ON \
+        -DZEL_BUILD_TESTS=ON -DZEL_GENERAL_PATHS_ONLY=ON ;;
   esac || status=$?
   seconds[$variant]=$(($(date +%s) - start))
   if [ $status -ne 0 ]; then

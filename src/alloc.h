@@ -142,7 +142,8 @@ constexpr int32_t ZEL_HEAP_RECORD =
 // taken from `cache` when it holds one, else a fresh one.
 [[nodiscard]] zel_heap_page *_zelH_first_page(zel_page_cache *cache);
 // An arena of ZEL_HEAP_FIRST_PAGE bytes whose first page comes from `cache`
-// when the cache holds one; a fresh page otherwise.
+// when the cache holds one; a fresh page otherwise. In a build of general
+// paths only, a null cache holds nothing and keeps nothing in these calls.
 [[nodiscard]] inline zel_heap *_zelH_new_first(zel_page_cache *cache) {
   return _zelH_open(_zelH_first_page(cache), ZEL_HEAP_FIRST_PAGE);
 }

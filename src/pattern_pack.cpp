@@ -617,7 +617,8 @@ static pack_plan plan_of(const pattern_field &entry) {
         static_cast<uint8_t>(_zelV_encode32(_zelV_make_key(entry.number, wire_type), key));
     for (int32_t i = plan.key_len - 1; i >= 0; --i) plan.key = plan.key << 8 | key[i];
   }
-  if (plan.key_len > 1 && plan.op >= PACK_INT32_VARINT64 && plan.op <= PACK_MESSAGE) {
+  if ((plan.key_len > 1 || !ZEL_FAST_PATHS) && plan.op >= PACK_INT32_VARINT64 &&
+      plan.op <= PACK_MESSAGE) {
     plan.op = plan.op < PACK_SLICE ? PACK_NUMBER_ANY : PACK_SLICE_DEFAULT;
   }
   return plan;

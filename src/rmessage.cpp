@@ -238,6 +238,21 @@ static void read_atom(const decoder &d, const field_def *field, const wire_atom 
               kind == KIND_NONE ? "its type cannot be decoded" : "wrong wire type");
 }
 
+// The Debug cross-check of a typed store against the general path: the atom
+// at p read by the general reader ends where the typed store ended (null
+// both when malformed), and a number's stored value is the one the general
+// path makes of the atom's words.
+[[maybe_unused]] static bool agrees_with_general(const decoder &d, const uint8_t *p,
+                                                 const uint8_t *next, const field_def *field,
+                                                 uint8_t op) {
+  wire_atom atom;
+  if (_zelC_atom(p, d.end, d.bytes, &atom) != next) return false;
+  if (next == nullptr || op < OP_VARINT || op > OP_FLOAT) return true;
+  zel_value value{};
+  _zelV_number_value(ZEL_FIELD_TYPES[field->type].form, atom.low, atom.hi, &value);
+  return std::memcmp(&value, &_zelR_slots(d.message)[field->slot].value, 8) == 0;
+}
+
 // A number of form `Form` at q for `field`, decoded straight into its entry:
 // the position after it, or null (the message then fails, so a value half
 // written is never read).
@@ -354,7 +369,7 @@ ZEL_COLD static void context_error(const message_def *type, int32_t offset, int3
 // without a typed store for its wire type.
 static inline uint8_t long_key(const decoder &d, const message_def *type, const uint8_t *p,
                                const uint8_t **q, const field_def **field) {
-  if (d.message->hashed_shift != 0) return OP_GENERAL;
+  if (!ZEL_FAST_PATHS || d.message->hashed_shift != 0) return OP_GENERAL;
   uint32_t key = 0;
   *q = _zelC_key(p, d.end, &key);
   if (*q == nullptr) return OP_GENERAL;
@@ -376,7 +391,7 @@ static bool decode_fields(zel_rmessage *message, const uint8_t *bytes, int32_t s
                           int32_t depth) {
   const decoder d{message, bytes, bytes + size, depth};
   const message_def *type = message->type;
-  const uint8_t *ops = message->hashed_shift == 0 ? type->key_ops : NO_KEY_OPS;
+  const uint8_t *ops = ZEL_FAST_PATHS && message->hashed_shift == 0 ? type->key_ops : NO_KEY_OPS;
   const uint8_t *p = bytes;
   while (p < d.end) {
     // A key of up to three bytes whose field takes its usual wire type goes
@@ -394,6 +409,7 @@ static bool decode_fields(zel_rmessage *message, const uint8_t *bytes, int32_t s
       op = long_key(d, type, p, &q, &field);
     }
     const uint8_t *next = op != OP_GENERAL ? fast_field(d, op, field, q) : general_field(d, p);
+    ZEL_ASSERT(op == OP_GENERAL || agrees_with_general(d, p, next, field, op));
     if (next == nullptr) [[unlikely]] {
       context_error(type, static_cast<int32_t>(p - bytes), static_cast<int32_t>(d.end - bytes));
       return false;
@@ -488,19 +504,20 @@ zel_rmessage *zel_rmessage_new(zel_registry *registry, const char *type_name,
   const int32_t size = slice->len;
   const table_shape shape = shape_of(type, size);
   const auto hint = static_cast<int64_t>(bytes_of(shape)) + size;
-  zel_heap *heap = _zelH_new_cached(&registry->spare_pages,
+  zel_heap *heap = _zelH_new_cached(_zelP_spare_pages(registry),
                                     hint < INT32_MAX ? static_cast<int32_t>(hint) : INT32_MAX);
   zel_rmessage *message = new_message(type, heap, shape);
   if (decode_fields(message, reinterpret_cast<const uint8_t *>(slice->buffer), size, 0)) {
     return message;
   }
-  _zelH_delete_cached(&registry->spare_pages, heap);
+  _zelH_delete_cached(_zelP_spare_pages(registry), heap);
   return nullptr;
 }
 
 void zel_rmessage_delete(zel_rmessage *message) {
   if (message == nullptr) return;
-  _zelH_delete_cached(&message->type->registry->spare_pages, message->heap);  // holds the message
+  _zelH_delete_cached(_zelP_spare_pages(message->type->registry),
+                      message->heap);  // holds the message
 }
 
 // ---- accessors ----

@@ -8,6 +8,16 @@
 
 #include "zel.h"
 
+// False in a build configured with ZEL_GENERAL_PATHS_ONLY: every operation
+// then takes its general path (no key tables in the reader and in unpack,
+// no fused stores, no planned hot ops in pack, no name memo, no spare
+// pages), which each fast path must agree with; useful to bisect a fault.
+#ifdef ZEL_GENERAL_PATHS_ONLY
+inline constexpr bool ZEL_FAST_PATHS = false;
+#else
+inline constexpr bool ZEL_FAST_PATHS = true;
+#endif
+
 // Descriptor field types (FieldDescriptorProto.Type), stored unchanged.
 enum : int32_t {
   TYPE_DOUBLE = 1,

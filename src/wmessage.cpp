@@ -137,12 +137,12 @@ zel_wmessage *zel_wmessage_new(zel_registry *registry, const char *type_name) {
   message_def *type = _zelP_get_message(registry, type_name);
   if (type == nullptr) [[unlikely]]
     return new_failed(registry, type_name);
-  return new_writer(_zelH_new_first(&registry->spare_pages), type, nullptr);
+  return new_writer(_zelH_new_first(_zelP_spare_pages(registry)), type, nullptr);
 }
 
 void zel_wmessage_delete(zel_wmessage *writer) {
   if (writer == nullptr) return;
-  _zelH_delete_cached(&writer->type->registry->spare_pages, writer->heap);  // holds the writer
+  _zelH_delete_cached(_zelP_spare_pages(writer->type->registry), writer->heap);  // holds the writer
 }
 
 // Fails a setter, leaving the writer unchanged: a null key, a key the type
