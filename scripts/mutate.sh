@@ -109,11 +109,16 @@ if [ ${#selected[@]} -eq 0 ]; then
   exit 2
 fi
 
-# A scratch copy of the working tree (committed or not, without build/).
+# A scratch copy of the working tree (committed or not, without build/) in
+# $1/tree, and of its src/ in $1/pristine, from which each mutated file is
+# restored (the working tree may change meanwhile).
 make_copy() {
   local dir=$1
-  mkdir -p "$dir/tree"
-  git ls-files -z -co --exclude-standard | grep -zv '^build/' | tar --null -T - -cf - | tar -x -C "$dir/tree"
+  rm -rf "$dir/tree" "$dir/pristine"
+  mkdir -p "$dir/tree" "$dir/pristine"
+  git ls-files -z -co --exclude-standard | grep -zv '^build/' | tar --null -T - -cf - |
+    tar -x -C "$dir/tree"
+  cp -a "$dir/tree/src" "$dir/pristine/src"
 }
 
 if [ $check_only = 1 ]; then
@@ -122,14 +127,13 @@ if [ $check_only = 1 ]; then
   make_copy "$dir"
   status=0
   for i in "${selected[@]}"; do
-    cp "${files[$i]}" "$dir/tree/${files[$i]}"
     if apply "$dir/tree" "${files[$i]}" "${texts[$i]}" "${repls[$i]}"; then
       echo "applies  ${ids[$i]}"
     else
       echo "BROKEN   ${ids[$i]}"
       status=1
     fi
-    cp "${files[$i]}" "$dir/tree/${files[$i]}"
+    cp "$dir/pristine/${files[$i]}" "$dir/tree/${files[$i]}"
   done
   exit $status
 fi
@@ -139,7 +143,6 @@ fi
 run_copy() {
   local c=$1 dir=$work/copy$1 out=$work/results.$1
   : >"$out"
-  rm -rf "$dir/tree"
   make_copy "$dir"
   if ! cmake -S "$dir/tree" -B "$dir/build" -DCMAKE_BUILD_TYPE=Release -DZEL_SANITIZE=OFF \
       -DZEL_BUILD_TESTS=ON -DZEL_STRICT_WARNINGS=OFF >"$dir/configure.log" 2>&1; then
@@ -150,7 +153,6 @@ run_copy() {
   for i in "${selected[@]}"; do
     if [ $((k++ % copies)) -ne "$c" ]; then continue; fi
     local file=${files[$i]} log=$dir/${ids[$i]}.log verdict failed=""
-    cp "$file" "$dir/tree/$file"
     if ! apply "$dir/tree" "$file" "${texts[$i]}" "${repls[$i]}" >"$log" 2>&1; then
       verdict="does not apply"
     elif ! cmake --build "$dir/build" -j "$jobs" >>"$log" 2>&1; then
@@ -171,7 +173,7 @@ run_copy() {
         verdict=SURVIVED
       fi
     fi
-    cp "$file" "$dir/tree/$file"
+    cp "$dir/pristine/$file" "$dir/tree/$file"
     echo "$i|$verdict|$failed" >>"$out"
     echo "  ${ids[$i]}: $verdict" >&2
   done

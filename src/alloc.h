@@ -32,6 +32,16 @@
 #define ZEL_ASSERT(cond) static_cast<void>(sizeof(cond))
 #endif
 
+// Marks failure paths (of the accessors, the setters, the decoders). GCC
+// would otherwise hand them fields of the reader or writer instead of its
+// address, loading those fields early on the fast path; clang has no such
+// transformation.
+#if defined(__GNUC__) && !defined(__clang__)
+#define ZEL_COLD [[gnu::cold, gnu::noipa]]
+#else
+#define ZEL_COLD [[gnu::cold]]
+#endif
+
 // Memory that is not handed out yet (the tail of an arena page or of a
 // string-pool page, the guard behind each arena block) is poisoned under
 // AddressSanitizer, so an overflow that stays inside a page is reported too.

@@ -580,7 +580,7 @@ ZEL_COLD static void accessor_error(const zel_rmessage *message, const char *key
                                   message->type->key);
   }
   _zelP_set_error_detail(registry, text, "%s: field '%s' of %s is of type %s", text, key,
-                         message->type->key, _zelR_type_name(type));
+                         message->type->key, _zelV_type_name(type));
 }
 
 uint32_t zel_rmessage_integer(zel_rmessage *message, const char *key, int32_t element,
@@ -589,7 +589,7 @@ uint32_t zel_rmessage_integer(zel_rmessage *message, const char *key, int32_t el
   if (message != nullptr && key != nullptr) [[likely]] {
     const found_value found = lookup(message, key, element);
     type = type_of(found);
-    if (_zelR_fits(type, FITS_INTEGER)) [[likely]] {
+    if (_zelV_fits(type, FITS_INTEGER)) [[likely]] {
       if (type == TYPE_ENUM) {
         if (hi != nullptr) *hi = 0;
         return static_cast<uint32_t>(found.value->e.id);
@@ -615,7 +615,7 @@ double zel_rmessage_real(zel_rmessage *message, const char *key, int32_t element
   }
   const found_value found = lookup(message, key, element);
   const int32_t type = type_of(found);
-  if (!_zelR_fits(type, FITS_REAL)) [[unlikely]] {
+  if (!_zelV_fits(type, FITS_REAL)) [[unlikely]] {
     // The bits of another type's value are no double.
     accessor_error(
         message, key, type,
@@ -654,7 +654,7 @@ const char *zel_rmessage_string(zel_rmessage *message, const char *key, int32_t 
     if (name != nullptr && length != nullptr) *length = static_cast<int32_t>(std::strlen(name));
     return name;
   }
-  if (!_zelR_fits(type, FITS_TEXT)) [[unlikely]] {
+  if (!_zelV_fits(type, FITS_TEXT)) [[unlikely]] {
     // Other types hold no text: their value bits are not a pointer.
     accessor_error(
         message, key, type,
@@ -698,7 +698,7 @@ ZEL_COLD static void message_error(const zel_rmessage *message, const char *key,
   _zelP_set_error_detail(registry, text, "%s: field '%s' of %s is %s", text, key,
                          message->type->key,
                          field->type == TYPE_MESSAGE ? "of an unregistered message type"
-                                                     : _zelR_type_name(field->type));
+                                                     : _zelV_type_name(field->type));
 }
 
 zel_rmessage *zel_rmessage_message(zel_rmessage *message, const char *key, int32_t element) {
