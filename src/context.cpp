@@ -151,22 +151,13 @@ static int32_t elements_of(const uint8_t *run, int32_t size, int32_t count, Emit
 template <class Emit>
 static int32_t elements_of(const uint8_t *run, int32_t size, int32_t field_type, int32_t count,
                            Emit emit) {
-  switch (_zelV_type_info(field_type).form) {
-    case FORM_DOUBLE:
-      return elements_of<FORM_DOUBLE>(run, size, count, emit);
-    case FORM_FLOAT:
-      return elements_of<FORM_FLOAT>(run, size, count, emit);
-    case FORM_FIXED64:
-      return elements_of<FORM_FIXED64>(run, size, count, emit);
-    case FORM_FIXED32:
-      return elements_of<FORM_FIXED32>(run, size, count, emit);
-    case FORM_ZIGZAG32:
-      return elements_of<FORM_ZIGZAG32>(run, size, count, emit);
-    case FORM_ZIGZAG64:
-      return elements_of<FORM_ZIGZAG64>(run, size, count, emit);
-    default:
-      return elements_of<FORM_VARINT64>(run, size, count, emit);  // the raw pair
-  }
+  return _zelV_by_form(_zelV_type_info(field_type).form, [&](auto form) {
+    // Varints of every width decode to their raw pair (enums keep their
+    // number); only the zigzag forms differ.
+    constexpr uint8_t F = decltype(form)::value;
+    constexpr uint8_t Form = F == FORM_VARINT32 || F == FORM_ENUM ? uint8_t{FORM_VARINT64} : F;
+    return elements_of<Form>(run, size, count, emit);
+  });
 }
 
 int32_t _zelC_packed_values(const uint8_t *run, int32_t size, int32_t field_type, int32_t count,

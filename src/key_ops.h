@@ -1,13 +1,12 @@
 // What the reader's decode loop does with a key: the kind of value each
 // descriptor type stores, and the typed store a field takes for each wire
-// type. The registry fills each type's key tables from these when its fields
+// type. Vocabulary of the wire layer, below the registry and the reader:
+// the registry fills each type's key tables from these when its fields
 // change (_zelP_index_keys), so the reader's loop reads one byte per key.
 #pragma once
 
 #include <cstdint>
 
-#include "proto.h"
-#include "varint.h"
 #include "wire.h"
 
 // What the reader does with a value of each descriptor type, derived from
@@ -126,9 +125,3 @@ static_assert(OPS.at[TYPE_SINT32][0][WIRETYPE_VARINT] == OP_ZIGZAG32 &&
               OPS.at[TYPE_MESSAGE][1][WIRETYPE_LENGTH_DELIMITED] == OP_MESSAGES &&
               OPS.at[TYPE_BYTES][1][WIRETYPE_LENGTH_DELIMITED] == OP_GENERAL &&
               OPS.at[TYPE_GROUP][0][WIRETYPE_START_GROUP] == OP_GENERAL);
-
-inline uint8_t _zelK_op_of(const field_def *field, uint32_t wire_type) {
-  const auto type = static_cast<uint32_t>(field->type);
-  return type <= TYPE_SINT64 ? OPS.at[type][_zelP_is_repeated(field->label) ? 1 : 0][wire_type]
-                             : uint8_t{OP_GENERAL};
-}

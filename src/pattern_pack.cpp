@@ -399,24 +399,14 @@ static uint8_t *put_elements(key_code key, const array_values &array, uint8_t *a
   array_values array;
   load_values(slot, &array);
   const key_code key = key_of(entry);
-  switch (entry.pack.form) {
-    case FORM_VARINT32:
-    case FORM_ENUM:
-      return put_elements<FORM_VARINT32>(key, array, at, end);
-    case FORM_ZIGZAG32:
-      return put_elements<FORM_ZIGZAG32>(key, array, at, end);
-    case FORM_ZIGZAG64:
-      return put_elements<FORM_ZIGZAG64>(key, array, at, end);
-    case FORM_FIXED64:
-    case FORM_DOUBLE:
-      return put_elements<FORM_FIXED64>(key, array, at, end);
-    case FORM_FIXED32:
-      return put_elements<FORM_FIXED32>(key, array, at, end);
-    case FORM_FLOAT:
-      return put_elements<FORM_FLOAT>(key, array, at, end);
-    default:  // every number type has one of these forms or FORM_VARINT64
-      return put_elements<FORM_VARINT64>(key, array, at, end);
-  }
+  return _zelV_by_form(entry.pack.form, [&](auto each) {
+    // An enum goes out as a 32-bit varint, a double as its 64 bits.
+    constexpr uint8_t F = decltype(each)::value;
+    constexpr uint8_t Form = F == FORM_ENUM     ? uint8_t{FORM_VARINT32}
+                             : F == FORM_DOUBLE ? uint8_t{FORM_FIXED64}
+                                                : F;
+    return put_elements<Form>(key, array, at, end);
+  });
 }
 
 // A slice slot with a key of any length, left out when optional and equal
@@ -617,7 +607,8 @@ static pack_plan plan_of(const pattern_field &entry) {
         static_cast<uint8_t>(_zelV_encode32(_zelV_make_key(entry.number, wire_type), key));
     for (int32_t i = plan.key_len - 1; i >= 0; --i) plan.key = plan.key << 8 | key[i];
   }
-  if (plan.key_len > 1 && plan.op >= PACK_INT32_VARINT64 && plan.op <= PACK_MESSAGE) {
+  if ((plan.key_len > 1 || !ZEL_FAST_PATHS) && plan.op >= PACK_INT32_VARINT64 &&
+      plan.op <= PACK_MESSAGE) {
     plan.op = plan.op < PACK_SLICE ? PACK_NUMBER_ANY : PACK_SLICE_DEFAULT;
   }
   return plan;

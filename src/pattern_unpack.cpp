@@ -213,7 +213,7 @@ static uint8_t store_op_of(const pattern_field &entry) {
 }
 
 void _zelP_plan_unpack(pattern_field *entry) {
-  entry->store = static_cast<uint8_t>(store_op_of(*entry) + 1);
+  entry->store = ZEL_FAST_PATHS ? static_cast<uint8_t>(store_op_of(*entry) + 1) : 0;
 }
 
 // The slice of the input a length-delimited atom holds.
@@ -449,6 +449,7 @@ static void index_keys(zel_pattern *pattern) {
   for (uint32_t key = 0; key < 0x80; ++key) {
     const uint32_t number = key >> 3;
     paths[key] = key_path{};
+    if (!ZEL_FAST_PATHS) continue;
     if (number >= static_cast<uint32_t>(pattern->direct_count) || table[number] == 0) continue;
     const int32_t index = table[number] - 1;
     if (index > UINT8_MAX) continue;
@@ -462,7 +463,7 @@ void _zelP_index(zel_pattern *pattern) {
     top = pattern->fields[i].number > top ? pattern->fields[i].number : top;
   }
   const int32_t room = direct_room(pattern->count);
-  pattern->direct_count = top < room ? top + 1 : room;
+  pattern->direct_count = !ZEL_FAST_PATHS ? 0 : top < room ? top + 1 : room;
   uint16_t *table = direct_table(pattern);
   std::memset(table, 0, sizeof(uint16_t) * static_cast<size_t>(pattern->direct_count));
   for (int32_t i = 0; i < pattern->count; ++i) {
@@ -721,6 +722,14 @@ static check_result check_atoms(const unpack_call *call) {
   return next;
 }
 
+// The Debug cross-check of a fused store against the general path: the
+// general reader's atom at p ends where the fused store ended.
+[[maybe_unused]] static bool ends_as_general(const unpack_call *call, const uint8_t *p,
+                                             const uint8_t *next) {
+  wire_atom atom;
+  return _zelC_atom(p, call->end, call->bytes, &atom) == next;
+}
+
 // Decodes every atom of checked input into its entry's slot. An atom whose
 // key path has a fused op takes it (only a run opens an array); every other
 // goes down the general path.
@@ -746,7 +755,9 @@ static void decode_atoms(unpack_call *call) {
         continue;
       }
       seen[path.index] = 1;
-      p = store_fast(path.op, p + 1, end, slot);
+      const uint8_t *next = store_fast(path.op, p + 1, end, slot);
+      ZEL_ASSERT(ends_as_general(call, p, next));
+      p = next;
       continue;
     }
     int32_t key = 0;

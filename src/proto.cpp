@@ -364,13 +364,20 @@ static int by_number_order(const void *a, const void *b) {
   return x < y ? -1 : x > y;
 }
 
+// The reader's op for a value of `field` that came with `wire_type`.
+static uint8_t op_of(const field_def *field, uint32_t wire_type) {
+  const auto type = static_cast<uint32_t>(field->type);
+  return type <= TYPE_SINT64 ? OPS.at[type][_zelP_is_repeated(field->label) ? 1 : 0][wire_type]
+                             : uint8_t{OP_GENERAL};
+}
+
 void _zelP_index_keys(message_def *type) {
   for (int32_t i = 0; i < type->field_count; ++i) {
     // Fields are owned by their type; sorted_fields holds them as const.
     auto *field = static_cast<field_def *>(const_cast<void *>(type->sorted_fields[i].pointer));
     field->reader_op = OP_GENERAL;
     for (uint8_t wire_type = 0; wire_type < 8; ++wire_type) {
-      const uint8_t op = _zelK_op_of(field, wire_type);
+      const uint8_t op = op_of(field, wire_type);
       if (op != OP_GENERAL) {
         field->reader_op = op;  // at most one wire type has a typed store
         field->reader_wire = wire_type;
@@ -382,7 +389,7 @@ void _zelP_index_keys(message_def *type) {
     type->key_fields[number] = field;
     for (uint32_t wire_type = 0; wire_type < 8; ++wire_type) {
       type->key_ops[static_cast<uint32_t>(number) << 3 | wire_type] =
-          field != nullptr ? _zelK_op_of(field, wire_type) : uint8_t{OP_GENERAL};
+          field != nullptr ? op_of(field, wire_type) : uint8_t{OP_GENERAL};
     }
   }
 }

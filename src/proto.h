@@ -178,6 +178,12 @@ template <class T>
   return result;
 }
 
+// The cache of spare pages that the registry's readers and writers take
+// their first arena page from and give it back to; none (null) in a build
+// of general paths only, so that every arena is fresh there.
+[[nodiscard]] inline zel_page_cache *_zelP_spare_pages(zel_registry *registry) {
+  return ZEL_FAST_PATHS ? &registry->spare_pages : nullptr;
+}
 // The general case of _zelP_get_message: looks the name up and remembers
 // the type found as the registry's last one.
 [[nodiscard]] message_def *_zelP_get_message_slow(zel_registry *registry, const char *name);
@@ -186,7 +192,7 @@ template <class T>
 [[nodiscard]] inline message_def *_zelP_get_message(zel_registry *registry, const char *name) {
   message_def *last =
       std::atomic_ref<message_def *>(registry->last_message).load(std::memory_order_relaxed);
-  if (last != nullptr && _zelM_same_text(last->key, name)) return last;
+  if (ZEL_FAST_PATHS && last != nullptr && _zelM_same_text(last->key, name)) return last;
   return _zelP_get_message_slow(registry, name);
 }
 // The cell of message->name_memo that a name at this address uses.
@@ -203,6 +209,7 @@ template <class T>
 // that keep the general case out of line.
 [[nodiscard]] inline const field_def *_zelP_memo_field(const message_def *message,
                                                        const char *name) {
+  if constexpr (!ZEL_FAST_PATHS) return nullptr;
   const field_def *hit = _zelP_memo_cell(message, name).load(std::memory_order_relaxed);
   return hit != nullptr && _zelM_same_text(hit->name, name) ? hit : nullptr;
 }

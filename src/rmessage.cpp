@@ -291,6 +291,21 @@ static void read_atom(const decoder &d, const field_def *field, const wire_atom 
   return repeated ? push<8>(d, field, value) : store(d, field, value);
 }
 
+// The Debug cross-check of a typed store against the general path: the atom
+// at p read by the general reader ends where the typed store ended (null
+// both when malformed), and a number's stored value is the one the general
+// path makes of the atom's words.
+[[maybe_unused]] static bool agrees_with_general(const decoder &d, const uint8_t *p,
+                                                 const uint8_t *next, const field_def *field,
+                                                 uint8_t op) {
+  wire_atom atom;
+  if (_zelC_atom(p, d.end, d.bytes, &atom) != next) return false;
+  if (next == nullptr || op < OP_VARINT || op > OP_FLOAT) return true;
+  zel_value value{};
+  _zelV_number_value(ZEL_FIELD_TYPES[field->type].form, atom.low, atom.hi, &value);
+  return std::memcmp(&value, &_zelR_slots(d.message)[field->slot].value, 8) == 0;
+}
+
 // A number of form `Form` at q for `field`, decoded straight into its entry:
 // the position after it, or null (the message then fails, so a value half
 // written is never read).
@@ -444,7 +459,7 @@ ZEL_COLD static void context_error(const decoder &d, const uint8_t *at) {
 // typed store for its wire type.
 static inline uint8_t long_key(const decoder &d, const message_def *type, const uint8_t *p,
                                const uint8_t **q, const field_def **field) {
-  if (d.message->hashed_shift != 0) return OP_GENERAL;
+  if (!ZEL_FAST_PATHS || d.message->hashed_shift != 0) return OP_GENERAL;
   uint32_t key = 0;
   *q = _zelC_key(p, d.end, &key);
   if (*q == nullptr || *q - p > 5) return OP_GENERAL;
@@ -466,7 +481,7 @@ static bool decode_fields(zel_rmessage *message, const uint8_t *bytes, int32_t s
                           int32_t depth, decode_run *run) {
   const decoder d{message, bytes, bytes + size, depth, run};
   const message_def *type = message->type;
-  const uint8_t *ops = message->hashed_shift == 0 ? type->key_ops : NO_KEY_OPS;
+  const uint8_t *ops = ZEL_FAST_PATHS && message->hashed_shift == 0 ? type->key_ops : NO_KEY_OPS;
   const uint8_t *p = bytes;
   while (p < d.end) {
     // A key of up to three bytes whose field takes its usual wire type goes
@@ -484,6 +499,7 @@ static bool decode_fields(zel_rmessage *message, const uint8_t *bytes, int32_t s
       op = long_key(d, type, p, &q, &field);
     }
     const uint8_t *next = op != OP_GENERAL ? fast_field(d, op, field, q) : general_field(d, p);
+    ZEL_ASSERT(op == OP_GENERAL || agrees_with_general(d, p, next, field, op));
     if (next == nullptr) [[unlikely]] {
       context_error(d, p);
       return false;
@@ -583,7 +599,7 @@ zel_rmessage *zel_rmessage_new_flags(zel_registry *registry, const char *type_na
   const int32_t size = slice->len;
   const table_shape shape = shape_of(type, size);
   const auto hint = static_cast<int64_t>(bytes_of(shape)) + size;
-  zel_heap *heap = _zelH_new_cached(&registry->spare_pages,
+  zel_heap *heap = _zelH_new_cached(_zelP_spare_pages(registry),
                                     hint < INT32_MAX ? static_cast<int32_t>(hint) : INT32_MAX);
   zel_rmessage *message = new_message(type, heap, shape);
   const auto *bytes = reinterpret_cast<const uint8_t *>(slice->buffer);
@@ -591,13 +607,14 @@ zel_rmessage *zel_rmessage_new_flags(zel_registry *registry, const char *type_na
   if (decode_fields(message, bytes, size, 0, &run) && !(run.strict && run.failed)) {
     return message;
   }
-  _zelH_delete_cached(&registry->spare_pages, heap);
+  _zelH_delete_cached(_zelP_spare_pages(registry), heap);
   return nullptr;
 }
 
 void zel_rmessage_delete(zel_rmessage *message) {
   if (message == nullptr) return;
-  _zelH_delete_cached(&message->type->registry->spare_pages, message->heap);  // holds the message
+  _zelH_delete_cached(_zelP_spare_pages(message->type->registry),
+                      message->heap);  // holds the message
 }
 
 // ---- accessors ----
@@ -660,7 +677,7 @@ ZEL_COLD static void accessor_error(const zel_rmessage *message, const char *key
                                   message->type->key);
   }
   _zelP_set_error_detail(registry, text, "%s: field '%s' of %s is of type %s", text, key,
-                         message->type->key, _zelR_type_name(type));
+                         message->type->key, _zelV_type_name(type));
 }
 
 uint32_t zel_rmessage_integer(zel_rmessage *message, const char *key, int32_t element,
@@ -669,7 +686,7 @@ uint32_t zel_rmessage_integer(zel_rmessage *message, const char *key, int32_t el
   if (message != nullptr && key != nullptr) [[likely]] {
     const found_value found = lookup(message, key, element);
     type = type_of(found);
-    if (_zelR_fits(type, FITS_INTEGER)) [[likely]] {
+    if (_zelV_fits(type, FITS_INTEGER)) [[likely]] {
       if (type == TYPE_ENUM) {
         if (hi != nullptr) *hi = 0;
         return static_cast<uint32_t>(found.value->e.id);
@@ -695,7 +712,7 @@ double zel_rmessage_real(zel_rmessage *message, const char *key, int32_t element
   }
   const found_value found = lookup(message, key, element);
   const int32_t type = type_of(found);
-  if (!_zelR_fits(type, FITS_REAL)) [[unlikely]] {
+  if (!_zelV_fits(type, FITS_REAL)) [[unlikely]] {
     // The bits of another type's value are no double.
     accessor_error(
         message, key, type,
@@ -734,7 +751,7 @@ const char *zel_rmessage_string(zel_rmessage *message, const char *key, int32_t 
     if (name != nullptr && length != nullptr) *length = static_cast<int32_t>(std::strlen(name));
     return name;
   }
-  if (!_zelR_fits(type, FITS_TEXT)) [[unlikely]] {
+  if (!_zelV_fits(type, FITS_TEXT)) [[unlikely]] {
     // Other types hold no text: their value bits are not a pointer.
     accessor_error(
         message, key, type,
@@ -779,7 +796,7 @@ ZEL_COLD static void message_error(const zel_rmessage *message, const char *key,
                          message->type->key,
                          field->type == TYPE_MESSAGE || field->type == TYPE_GROUP
                              ? "of an unregistered message type"
-                                                     : _zelR_type_name(field->type));
+                             : _zelV_type_name(field->type));
 }
 
 zel_rmessage *zel_rmessage_message(zel_rmessage *message, const char *key, int32_t element) {

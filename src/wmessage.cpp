@@ -9,7 +9,7 @@
 
 #include "alloc.h"
 #include "map.h"
-#include "rmessage.h"
+#include "proto.h"
 #include "varint.h"
 
 constexpr size_t INITIAL_BUFFER = 64;
@@ -139,12 +139,12 @@ zel_wmessage *zel_wmessage_new(zel_registry *registry, const char *type_name) {
   message_def *type = _zelP_get_message(registry, type_name);
   if (type == nullptr) [[unlikely]]
     return new_failed(registry, type_name);
-  return new_writer(_zelH_new_first(&registry->spare_pages), type, nullptr);
+  return new_writer(_zelH_new_first(_zelP_spare_pages(registry)), type, nullptr);
 }
 
 void zel_wmessage_delete(zel_wmessage *writer) {
   if (writer == nullptr) return;
-  _zelH_delete_cached(&writer->type->registry->spare_pages, writer->heap);  // holds the writer
+  _zelH_delete_cached(_zelP_spare_pages(writer->type->registry), writer->heap);  // holds the writer
 }
 
 // Fails a setter, leaving the writer unchanged: a null key, a key the type
@@ -161,7 +161,7 @@ ZEL_COLD static int32_t setter_error(const zel_wmessage *writer, const char *key
                            writer->type->key,
                            field->type == TYPE_MESSAGE && field->message_type == nullptr
                                ? "message (unregistered)"
-                               : _zelR_type_name(field->type));
+                               : _zelV_type_name(field->type));
   }
   return -1;
 }
@@ -182,7 +182,7 @@ ZEL_COLD static int32_t integer_mismatch(const zel_wmessage *writer, const char 
 [[gnu::noinline]] static int32_t add_packed_integer(zel_wmessage *writer, const char *key,
                                                     const field_def *field, uint32_t low,
                                                     uint32_t hi) {
-  if (!_zelR_fits(field->type, FITS_INTEGER)) [[unlikely]] {
+  if (!_zelV_fits(field->type, FITS_INTEGER)) [[unlikely]] {
     return integer_mismatch(writer, key, field);
   }
   zel_value value;
@@ -252,7 +252,7 @@ int32_t zel_wmessage_real(zel_wmessage *writer, const char *key, double value) {
   if (field == nullptr) [[unlikely]] {
     return setter_error(writer, key, field, "wmessage_real query key error");
   }
-  if (!_zelR_fits(field->type, FITS_REAL)) [[unlikely]] {
+  if (!_zelV_fits(field->type, FITS_REAL)) [[unlikely]] {
     return setter_error(writer, key, field, "wmessage_real field type mismatch");
   }
   if (field->label == FIELD_PACKED) {
@@ -287,10 +287,10 @@ static bool enum_number(const field_def *field, const char *name, size_t n, bool
   return found;
 }
 
-// zel_wmessage_string spells out the types that _zelR_fits_of lets texts fit.
+// zel_wmessage_string spells out the types that _zelV_fits_of lets texts fit.
 static constexpr bool text_types_are(int32_t a, int32_t b, int32_t c) {
   for (int32_t type = 0; type <= TYPE_SINT64; ++type) {
-    if (((_zelR_fits_of(type) & FITS_TEXT) != 0) != (type == a || type == b || type == c))
+    if (((_zelV_fits_of(type) & FITS_TEXT) != 0) != (type == a || type == b || type == c))
       return false;
   }
   return true;
@@ -401,7 +401,7 @@ static inline void put_text(zel_wmessage *writer, const field_def *field, const 
 [[gnu::noinline]] static int32_t set_field_text(zel_wmessage *writer, const char *key,
                                                 const field_def *field, const char *text,
                                                 int32_t len) {
-  // Texts fit strings, bytes and enums (_zelR_fits_of), tested here as two
+  // Texts fit strings, bytes and enums (_zelV_fits_of), tested here as two
   // comparisons, the cheapest form for the common string field.
   const int32_t type = field->type;
   if (type != TYPE_STRING && type != TYPE_BYTES && type != TYPE_ENUM) [[unlikely]] {

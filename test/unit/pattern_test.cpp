@@ -909,7 +909,9 @@ TEST_F(PatternTest, NumberTableAndBisectionFillTheSameSlots) {
     indexed->fields[i] = entry;
   }
   _zelP_index(indexed.get());
-  EXPECT_GT(indexed->direct_count, 100);   // 1 .. 100 through the table
+  if (ZEL_FAST_PATHS) {
+    EXPECT_GT(indexed->direct_count, 100);  // 1 .. 100 through the table
+  }
   EXPECT_LE(indexed->direct_count, 2047);  // the large ones bisected
   Wire wire;
   for (const int32_t n : {0, 3, 18, 65, 99, 2049, 536870910})

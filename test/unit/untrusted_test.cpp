@@ -21,13 +21,17 @@
 
 namespace {
 
-// An exactly sized heap copy of some bytes.
+// A heap copy of some bytes, exactly sized (so that AddressSanitizer sees
+// any read past them) or followed inside the same block by `tail`, bytes
+// outside the slice that would complete whatever the input cuts short (so
+// that a read past the end shows as a wrong answer in any build).
 class Bytes {
  public:
-  explicit Bytes(const std::string &bytes)
-      : data_(new char[bytes.size() + (bytes.empty() ? 1 : 0)]),
+  explicit Bytes(const std::string &bytes, const std::string &tail = "")
+      : data_(new char[bytes.size() + tail.size() + 1]),
         slice_{data_.get(), static_cast<int32_t>(bytes.size())} {
     std::memcpy(data_.get(), bytes.data(), bytes.size());
+    std::memcpy(data_.get() + bytes.size(), tail.data(), tail.size());
   }
   const zel_slice *slice() const { return &slice_; }
 
@@ -163,42 +167,47 @@ class Untrusted : public testing::Test {
 // The malformed-input table through every consumer: each says malformed
 // exactly where the table does, and no consumer reads past the input.
 TEST_F(Untrusted, EveryConsumerJudgesTheTableAlike) {
+  // Zero bytes end a varint, fill a fixed value and give content.
+  const std::string tails[] = {"", std::string(300, '\0')};
   for (const UntrustedCase &c : untrusted_cases()) {
-    SCOPED_TRACE(c.name);
-    const Bytes input(c.bytes);
-    for (const Shape &shape : kShapes) {
-      SCOPED_TRACE(shape.name);
-      const std::string type = std::string("u.") + shape.name;
-      const Decoded fast = decode(fast_.get(), type.c_str(), input.slice());
-      const Decoded general = decode(general_.get(), type.c_str(), input.slice());
-      EXPECT_EQ(fast.ok, !c.malformed);
-      if (c.malformed) {
-        EXPECT_EQ(fast.error, "rmessage decode context error");
-      }
-      EXPECT_EQ(fast.ok, general.ok);
-      EXPECT_EQ(fast.fields, general.fields);
-      EXPECT_EQ(fast.error, general.error);
+    for (const std::string &tail : tails) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(tail.empty() ? "exactly sized" : "zero bytes after the end");
+      const Bytes input(c.bytes, tail);
+      for (const Shape &shape : kShapes) {
+        SCOPED_TRACE(shape.name);
+        const std::string type = std::string("u.") + shape.name;
+        const Decoded fast = decode(fast_.get(), type.c_str(), input.slice());
+        const Decoded general = decode(general_.get(), type.c_str(), input.slice());
+        EXPECT_EQ(fast.ok, !c.malformed);
+        if (c.malformed) {
+          EXPECT_EQ(fast.error, "rmessage decode context error");
+        }
+        EXPECT_EQ(fast.ok, general.ok);
+        EXPECT_EQ(fast.fields, general.fields);
+        EXPECT_EQ(fast.error, general.error);
 
-      Pattern pattern(zel_pattern_new(fast_.get(), type.c_str(), format_of(shape).c_str()));
-      ASSERT_NE(pattern, nullptr) << zel_error(fast_.get());
-      alignas(8) uint8_t record[2048];
-      std::memset(record, 0xAA, sizeof record);
-      const int32_t result = zel_pattern_unpack(pattern.get(), input.slice(), record);
-      const std::string error = zel_error(fast_.get());
-      if (c.malformed) {
-        EXPECT_EQ(result, -(c.atoms + 1));
-        EXPECT_EQ(error, "Pattern unpack open context error");
-      } else if (result == 0) {
-        zel_pattern_close_arrays(pattern.get(), record);
-      } else {
-        EXPECT_EQ(error, "Pattern unpack field error");
+        Pattern pattern(zel_pattern_new(fast_.get(), type.c_str(), format_of(shape).c_str()));
+        ASSERT_NE(pattern, nullptr) << zel_error(fast_.get());
+        alignas(8) uint8_t record[2048];
+        std::memset(record, 0xAA, sizeof record);
+        const int32_t result = zel_pattern_unpack(pattern.get(), input.slice(), record);
+        const std::string error = zel_error(fast_.get());
+        if (c.malformed) {
+          EXPECT_EQ(result, -(c.atoms + 1));
+          EXPECT_EQ(error, "Pattern unpack open context error");
+        } else if (result == 0) {
+          zel_pattern_close_arrays(pattern.get(), record);
+        } else {
+          EXPECT_EQ(error, "Pattern unpack field error");
+        }
       }
+      Registry fresh(zel_new());
+      EXPECT_EQ(zel_register(fresh.get(), input.slice()) != 0 &&
+                    std::string(zel_error(fresh.get())) ==
+                        "register open google.protobuf.FileDescriptorSet fail",
+                c.malformed);
     }
-    Registry fresh(zel_new());
-    EXPECT_EQ(zel_register(fresh.get(), input.slice()) != 0 &&
-                  std::string(zel_error(fresh.get())) ==
-                      "register open google.protobuf.FileDescriptorSet fail",
-              c.malformed);
   }
 }
 
@@ -275,6 +284,51 @@ TEST_F(Untrusted, RegistrationReadsEachFileAsTheReaderDoes) {
       EXPECT_EQ(result, 0) << error;
       EXPECT_EQ(zel_type(registry.get(), "ok.A", nullptr, nullptr), -1);
     }
+  }
+}
+
+// A compiled pattern whose numbers below 16 leave gaps: a key of a number in
+// a gap (in every wire type) is skipped, on the fast key table as on the
+// general path, and the entries around it take their own values.
+TEST(UntrustedUnpack, NumbersInAGapBelowSixteenAreSkipped) {
+  Registry registry(zel_new());
+  const std::string set = set_of({file_proto("g.proto", "g", {},
+                                             {message_proto("Gap", {{"a", 1, 1, TYPE_INT32},
+                                                                    {"b", 4, 1, TYPE_INT32},
+                                                                    {"c", 9, 1, TYPE_STRING},
+                                                                    {"d", 15, 1, TYPE_INT32}})})});
+  const zel_slice slice = slice_of(set);
+  ASSERT_EQ(zel_register(registry.get(), &slice), 0) << zel_error(registry.get());
+  Pattern pattern(zel_pattern_new(registry.get(), "g.Gap", "@a %d b %d c %s d %d"));
+  ASSERT_NE(pattern, nullptr);
+  for (uint32_t gap : {0u, 2u, 3u, 5u, 8u, 10u, 14u}) {
+    SCOPED_TRACE(gap);
+    const std::string wire = Wire()
+                                 .varint(1, 11)
+                                 .varint(gap, 7)
+                                 .fixed32(gap, 8)
+                                 .fixed64(gap, 9)
+                                 .bytes(gap, "xy")
+                                 .varint(4, 44)
+                                 .bytes(9, "c")
+                                 .varint(15, 150)
+                                 .str();
+    const Bytes input(wire);
+#pragma pack(push, 1)
+    struct {
+      int32_t a, b;
+      zel_slice c;
+      int32_t d;
+    } record;
+#pragma pack(pop)
+    std::memset(&record, 0xAA, sizeof record);
+    ASSERT_EQ(zel_pattern_unpack(pattern.get(), input.slice(), &record), 0);
+    EXPECT_EQ(record.a, 11);
+    EXPECT_EQ(record.b, 44);
+    zel_slice c;
+    std::memcpy(&c, &record.c, sizeof c);
+    EXPECT_EQ(std::string(c.buffer, static_cast<size_t>(c.len)), "c");
+    EXPECT_EQ(record.d, 150);
   }
 }
 

@@ -952,8 +952,10 @@ TEST_F(WriterTest, DriverLoopReadsTheStringInPlace) {
     Message message(zel_rmessage_new(registry_, "t.All", &out));
     ASSERT_NE(message, nullptr);
     // One arena block each in the first round; later rounds take the pages
-    // the first gave back to the registry.
-    EXPECT_EQ(_g - before, round == 0 ? 2 : 0) << "one arena block each, or spares";
+    // the first gave back to the registry (a build of general paths only
+    // keeps no spares).
+    EXPECT_EQ(_g - before, round == 0 || !ZEL_FAST_PATHS ? 2 : 0)
+        << "one arena block each, or spares";
     int32_t length = 0;
     const char *s = zel_rmessage_string(message.get(), "s", 0, &length);
     EXPECT_EQ(length, 13);
