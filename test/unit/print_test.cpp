@@ -167,7 +167,7 @@ class Filler {
 TEST(Print, MessagesPrintAsLibprotobufPrintsThem) {
   Schema schema;
   Filler filler(20260101);
-  int extensions = 0, maps = 0;
+  int extensions = 0, maps = 0, groups = 0;
   for (int i = 0; i < 300; ++i) {
     SCOPED_TRACE("message " + std::to_string(i));
     auto m = schema.make("text.All");
@@ -182,10 +182,37 @@ TEST(Print, MessagesPrintAsLibprotobufPrintsThem) {
     EXPECT_EQ(zel_text(schema.registry, "text.All", bytes), want);
     extensions += want.find("[text.Scope.scoped_level]") != std::string::npos;
     maps += want.find("m_sfixed32 {") != std::string::npos;
+    groups += want.find("RGrp {") != std::string::npos;
   }
   // The messages hold what the comparison is about.
   EXPECT_GT(extensions, 10);
   EXPECT_GT(maps, 10);
+  EXPECT_GT(groups, 10);
+}
+
+// An All read as a Few, which declares a few of its fields (one in another
+// wire type): every other field, groups included, is an unknown field,
+// printed after the known ones as libprotobuf prints them.
+TEST(Print, UnknownFieldsPrintAsLibprotobufPrintsThem) {
+  Schema schema;
+  Filler filler(20270101);
+  int unknown_groups = 0, nested_unknowns = 0;
+  for (int i = 0; i < 300; ++i) {
+    SCOPED_TRACE("message " + std::to_string(i));
+    auto m = schema.make("text.All");
+    filler.fill(m.get(), 0);
+    std::string bytes;
+    ASSERT_TRUE(m->SerializeToString(&bytes));
+    auto expected = schema.make("text.Few");
+    ASSERT_TRUE(expected->ParseFromString(bytes));
+    std::string want;
+    ASSERT_TRUE(pb::TextFormat::PrintToString(*expected, &want));
+    EXPECT_EQ(zel_text(schema.registry, "text.Few", bytes), want);
+    unknown_groups += want.find("48 {") != std::string::npos;
+    nested_unknowns += want.find("  39 {") != std::string::npos;
+  }
+  EXPECT_GT(unknown_groups, 10);
+  EXPECT_GT(nested_unknowns, 10);
 }
 
 TEST(Print, LargeMapsPrintInKeyOrder) {
