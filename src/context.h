@@ -137,32 +137,37 @@ template <bool Checked = true>
 [[nodiscard]] const uint8_t *_zelC_group(const uint8_t *p, const uint8_t *end, uint32_t number,
                                          int32_t depth, const uint8_t **end_key);
 
-// The atom at p (p < end) into *atom, content offsets counted from `base`:
-// its key, then its varint or fixed value, or the start and end of its
-// content; for a group (wire type 3) the start of its body and the start of
-// its end-group key, the position returned being past that key. Malformed
-// besides the cases above: a group without its end-group key of the same
-// number, groups nested deeper than ZEL_MAX_GROUP_DEPTH, an end-group key
-// (wire type 4) outside a group, and wire types 6 and 7. Field number 0 is
-// left to the consumer.
-template <bool Checked = true>
-[[nodiscard, gnu::always_inline]] inline const uint8_t *_zelC_atom(const uint8_t *p,
-                                                                   const uint8_t *end,
-                                                                   const uint8_t *base,
-                                                                   wire_atom *atom) {
+// The group atom at p (see _zelC_atom), or null when the atom there is no
+// group or a malformed one. Out of line: groups are rare, and the atom
+// reader's hot part stays what it is without them.
+template <bool Checked>
+[[nodiscard, gnu::noinline, gnu::cold]] const uint8_t *_zelC_group_atom(const uint8_t *p,
+                                                                        const uint8_t *end,
+                                                                        const uint8_t *base,
+                                                                        wire_atom *atom) {
+  uint32_t key = 0;
+  p = _zelC_key<Checked>(p, end, &key);
+  if (p == nullptr || (key & 7) != WIRETYPE_START_GROUP) return nullptr;
+  const uint8_t *end_key = nullptr;
+  const uint8_t *after = _zelC_group<Checked>(p, end, key >> 3, 1, &end_key);
+  if (Checked && after == nullptr) return nullptr;
+  atom->wire_id = static_cast<int32_t>(key);
+  atom->low = static_cast<uint32_t>(p - base);
+  atom->hi = static_cast<uint32_t>(end_key - base);
+  return after;
+}
+
+// _zelC_atom for every wire type but groups: null for a group key.
+template <bool Checked>
+[[nodiscard, gnu::always_inline]] inline const uint8_t *_zelC_flat_atom(const uint8_t *p,
+                                                                        const uint8_t *end,
+                                                                        const uint8_t *base,
+                                                                        wire_atom *atom) {
   uint32_t key = 0;
   p = _zelC_key<Checked>(p, end, &key);
   if (Checked && p == nullptr) return nullptr;
   atom->wire_id = static_cast<int32_t>(key);
   switch (key & 7) {
-    case WIRETYPE_START_GROUP: {
-      const uint8_t *end_key = nullptr;
-      const uint8_t *after = _zelC_group<Checked>(p, end, key >> 3, 1, &end_key);
-      if (Checked && after == nullptr) return nullptr;
-      atom->low = static_cast<uint32_t>(p - base);
-      atom->hi = static_cast<uint32_t>(end_key - base);
-      return after;
-    }
     case WIRETYPE_VARINT:
       return _zelC_varint<Checked>(p, end, &atom->low, &atom->hi);
     case WIRETYPE_FIXED64:
@@ -179,9 +184,28 @@ template <bool Checked = true>
     case WIRETYPE_FIXED32:
       return _zelC_fixed<4, Checked>(p, end, &atom->low, &atom->hi);
     default:
-      ZEL_ASSERT(Checked);
+      ZEL_ASSERT(Checked || (key & 7) == WIRETYPE_START_GROUP);
       return nullptr;
   }
+}
+
+// The atom at p (p < end) into *atom, content offsets counted from `base`:
+// its key, then its varint or fixed value, or the start and end of its
+// content; for a group (wire type 3) the start of its body and the start of
+// its end-group key, the position returned being past that key. Malformed
+// besides the cases above: a group without its end-group key of the same
+// number, groups nested deeper than ZEL_MAX_GROUP_DEPTH, an end-group key
+// (wire type 4) outside a group, and wire types 6 and 7. Field number 0 is
+// left to the consumer.
+template <bool Checked = true>
+[[nodiscard, gnu::always_inline]] inline const uint8_t *_zelC_atom(const uint8_t *p,
+                                                                   const uint8_t *end,
+                                                                   const uint8_t *base,
+                                                                   wire_atom *atom) {
+  const uint8_t *next = _zelC_flat_atom<Checked>(p, end, base, atom);
+  if (next == nullptr) [[unlikely]]
+    return _zelC_group_atom<Checked>(p, end, base, atom);
+  return next;
 }
 
 // The body of a group of field `number` at p, at nesting `depth` (1 for a

@@ -39,38 +39,47 @@ static inline zel_slice bytes_value(const uint8_t *content, int32_t n) {
 
 // ---- decoding ----
 
-// What one call of zel_rmessage_new shares with every message it decodes:
-// the root's input, from which byte offsets are counted, whether a fault
-// fails the whole message, and whether one did.
-struct decode_run {
-  const uint8_t *root;
-  int32_t size;  // of the root's input
-  bool strict;
-  bool failed;
-};
-
 // One message being decoded: its record (which holds its table and arena),
-// its bytes, its depth and the call it belongs to.
+// its bytes and its depth.
 struct decoder {
   zel_rmessage *message;
   const uint8_t *bytes;
   const uint8_t *end;
   int32_t depth;
-  decode_run *run;
 };
 
-static zel_rmessage *decode(message_def *type, const uint8_t *bytes, int32_t size, zel_heap *heap,
-                            int32_t depth, decode_run *run);
+// A strict call: the root's input, from which its byte offsets are counted,
+// and whether a fault happened (which fails the whole message).
+struct strict_call {
+  const uint8_t *root;
+  int32_t size;  // of the root's input
+  bool failed;
+};
+// The strict call this thread is in, or null. Only the paths that meet a
+// fault read it, so that neither call passes anything more down the
+// decoder; a decode calls no code of the caller, so calls never nest.
+static constinit thread_local strict_call *strict = nullptr;
 
+static zel_rmessage *decode(message_def *type, const uint8_t *bytes, int32_t size, zel_heap *heap,
+                            int32_t depth);
+
+// The byte offset of `at`: in the root's input for a strict call, in the
+// message being decoded for a lenient one.
 static inline int32_t offset_of(const decoder &d, const uint8_t *at) {
-  return static_cast<int32_t>(at - d.run->root);
+  return static_cast<int32_t>(at - (strict != nullptr ? strict->root : d.bytes));
+}
+static inline int32_t input_size(const decoder &d) {
+  return strict != nullptr ? strict->size : static_cast<int32_t>(d.end - d.bytes);
 }
 
-// Records a fault of the input at `at`: the first one of a strict call
-// (which then fails), the latest one of a lenient call.
-ZEL_COLD static bool fault(const decoder &d) {
-  if (d.run->strict && d.run->failed) return false;
-  d.run->failed = true;
+// True when a fault of the input is to be recorded: every one of a lenient
+// call (the latest text stays), the first one of a strict call, which then
+// fails.
+ZEL_COLD static bool fault() {
+  strict_call *call = strict;
+  if (call == nullptr) return true;
+  if (call->failed) return false;
+  call->failed = true;
   return true;
 }
 
@@ -78,7 +87,7 @@ ZEL_COLD static bool fault(const decoder &d) {
 // and the byte offset of its value in the root's input as the detail.
 ZEL_COLD static void field_error(const decoder &d, const field_def *field, const char *text,
                                  const char *why, const uint8_t *at) {
-  if (!fault(d)) return;
+  if (!fault()) return;
   const message_def *type = d.message->type;
   _zelP_set_error_detail(type->registry, text, "%s: field '%s' (%d) of %s: %s at byte offset %d",
                          text, field->name, field->number, type->key, why, offset_of(d, at));
@@ -112,12 +121,13 @@ static zel_rmessage *sub_message(const decoder &d, const field_def *field, const
     return nullptr;
   }
   message_def *sub = field->message_type;
-  return decode(sub, content, n, d.message->heap, d.depth + 1, d.run);
+  return decode(sub, content, n, d.message->heap, d.depth + 1);
 }
 
 // Room for `more` elements of `stride` bytes at the end of `list`, growing
 // it in the arena to at least twice its size.
-static void *list_room(zel_heap *heap, reader_list *list, int32_t more, size_t stride) {
+[[gnu::always_inline]] static inline void *list_room(zel_heap *heap, reader_list *list, int32_t more,
+                                                  size_t stride) {
   if (more > list->capacity - list->count) {
     const int64_t want = int64_t{list->count} + more;
     int64_t capacity = list->capacity < 2 ? 4 : int64_t{list->capacity} * 2;
@@ -221,7 +231,8 @@ static void read_delimited(const decoder &d, const field_def *field, uint8_t kin
                            const uint8_t *content, int32_t n) {
   const bool repeated = _zelP_is_repeated(field->label);
   zel_value value;
-  if (kind == KIND_MESSAGE || kind == KIND_GROUP) {
+  static_assert(KIND_GROUP == KIND_MESSAGE + 1);
+  if (kind >= KIND_MESSAGE) {  // a sub-message or a group's body
     if (repeated) return read_message_element(d, field, content, n);
     zel_rmessage *sub = sub_message(d, field, content, n, "rmessage decode data error");
     if (sub == nullptr) return;  // the earlier value, if any, stays
@@ -409,7 +420,7 @@ static int32_t key_length(const uint8_t *p) {
 ZEL_COLD static const uint8_t *bad_key(const decoder &d, const uint8_t *p, const uint8_t *next,
                                        int32_t number) {
   const message_def *type = d.message->type;
-  if (!fault(d)) return next;
+  if (!fault()) return next;
   if (number == 0) {
     _zelP_set_error_detail(type->registry, "rmessage field number 0",
                            "rmessage field number 0: %s: a key of field number 0 at byte offset %d",
@@ -430,7 +441,7 @@ static const uint8_t *general_field(const decoder &d, const uint8_t *p) {
   const uint8_t *next = _zelC_atom(p, d.end, d.bytes, &atom);
   if (next == nullptr) return nullptr;
   const int32_t number = _zelC_number(atom);
-  if (number == 0 || (d.run->strict && key_length(p) > 5)) [[unlikely]]
+  if (number == 0 || ((p[0] & 0x80) != 0 && strict != nullptr && key_length(p) > 5)) [[unlikely]]
     return bad_key(d, p, next, number);
   const field_def *field = _zelP_field_by_number(d.message->type, number);
   if (field != nullptr) {
@@ -445,11 +456,11 @@ static const uint8_t *general_field(const decoder &d, const uint8_t *p) {
 // (for a sub-message: its field) is refused.
 ZEL_COLD static void context_error(const decoder &d, const uint8_t *at) {
   const message_def *type = d.message->type;
-  if (!fault(d)) return;
+  if (!fault()) return;
   _zelP_set_error_detail(type->registry, "rmessage decode context error",
                          "rmessage decode context error: %s: bytes cannot be split into fields "
                          "at byte offset %d of %d",
-                         type->key, offset_of(d, at), d.run->size);
+                         type->key, offset_of(d, at), input_size(d));
 }
 
 // The op and field of a key longer than one byte at p (before d.end), with
@@ -478,8 +489,8 @@ static_assert(OP_GENERAL == 0);
 // fields. Fields are stored as they are read; a fault anywhere fails the
 // whole message.
 static bool decode_fields(zel_rmessage *message, const uint8_t *bytes, int32_t size,
-                          int32_t depth, decode_run *run) {
-  const decoder d{message, bytes, bytes + size, depth, run};
+                          int32_t depth) {
+  const decoder d{message, bytes, bytes + size, depth};
   const message_def *type = message->type;
   const uint8_t *ops = ZEL_FAST_PATHS && message->hashed_shift == 0 ? type->key_ops : NO_KEY_OPS;
   const uint8_t *p = bytes;
@@ -555,9 +566,9 @@ static inline zel_rmessage *new_message(message_def *type, zel_heap *heap,
 // The decoded message of `size` bytes in `heap`, or null (with the error
 // text set) when the bytes cannot be split into fields.
 static zel_rmessage *decode(message_def *type, const uint8_t *bytes, int32_t size, zel_heap *heap,
-                            int32_t depth, decode_run *run) {
+                            int32_t depth) {
   zel_rmessage *message = new_message(type, heap, shape_of(type, size));
-  return decode_fields(message, bytes, size, depth, run) ? message : nullptr;
+  return decode_fields(message, bytes, size, depth) ? message : nullptr;
 }
 
 // Why zel_rmessage_new makes nothing: the type is unknown, or the slice
@@ -579,13 +590,11 @@ ZEL_COLD static zel_rmessage *new_failed(zel_registry *registry, const char *typ
   return nullptr;
 }
 
-zel_rmessage *zel_rmessage_new(zel_registry *registry, const char *type_name,
-                               const zel_slice *slice) {
-  return zel_rmessage_new_flags(registry, type_name, slice, 0);
-}
-
-zel_rmessage *zel_rmessage_new_flags(zel_registry *registry, const char *type_name,
-                                     const zel_slice *slice, uint32_t flags) {
+// zel_rmessage_new and zel_rmessage_new_flags: one body, made twice, so that
+// the lenient call tests nothing of the strict one.
+template <bool Strict>
+static inline zel_rmessage *new_decoded(zel_registry *registry, const char *type_name,
+                                        const zel_slice *slice) {
   if (registry == nullptr) return nullptr;
   if (type_name == nullptr) [[unlikely]]
     return new_failed(registry, type_name, slice);
@@ -603,12 +612,28 @@ zel_rmessage *zel_rmessage_new_flags(zel_registry *registry, const char *type_na
                                     hint < INT32_MAX ? static_cast<int32_t>(hint) : INT32_MAX);
   zel_rmessage *message = new_message(type, heap, shape);
   const auto *bytes = reinterpret_cast<const uint8_t *>(slice->buffer);
-  decode_run run{bytes, size, (flags & ZEL_DECODE_STRICT) != 0, false};
-  if (decode_fields(message, bytes, size, 0, &run) && !(run.strict && run.failed)) {
-    return message;
+  if constexpr (!Strict) {
+    if (decode_fields(message, bytes, size, 0)) return message;
+  } else {
+    strict_call call{bytes, size, false};
+    strict = &call;
+    const bool decoded = decode_fields(message, bytes, size, 0);
+    strict = nullptr;
+    if (decoded && !call.failed) return message;
   }
   _zelH_delete_cached(_zelP_spare_pages(registry), heap);
   return nullptr;
+}
+
+zel_rmessage *zel_rmessage_new(zel_registry *registry, const char *type_name,
+                               const zel_slice *slice) {
+  return new_decoded<false>(registry, type_name, slice);
+}
+
+zel_rmessage *zel_rmessage_new_flags(zel_registry *registry, const char *type_name,
+                                     const zel_slice *slice, uint32_t flags) {
+  if ((flags & ZEL_DECODE_STRICT) != 0) return new_decoded<true>(registry, type_name, slice);
+  return new_decoded<false>(registry, type_name, slice);
 }
 
 void zel_rmessage_delete(zel_rmessage *message) {
@@ -812,7 +837,8 @@ zel_rmessage *zel_rmessage_message(zel_rmessage *message, const char *key, int32
   }
   if (const reader_slot *slot = present(message, field)) {
     field = slot->field;
-    if (field->type == TYPE_MESSAGE || field->type == TYPE_GROUP) {
+    static_assert(TYPE_MESSAGE == TYPE_GROUP + 1);
+    if (static_cast<uint32_t>(field->type - TYPE_GROUP) <= 1) {  // a message or a group
       if (!_zelP_is_repeated(field->label)) return slot->message;
       if (static_cast<uint32_t>(element) < static_cast<uint32_t>(slot->list.count)) {
         return static_cast<zel_rmessage *>(

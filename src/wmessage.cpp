@@ -32,8 +32,6 @@ static zel_wmessage *new_writer(zel_heap *heap, message_def *type, zel_wmessage 
   writer->first_child = nullptr;
   writer->next_sibling = nullptr;
   writer->packed = nullptr;
-  writer->unknown = nullptr;
-  writer->unknown_size = 0;
   return writer;
 }
 
@@ -85,13 +83,26 @@ static inline const field_def *remembered(const zel_wmessage *writer, const char
 // The pending values of a packed field, keyed by the field's own name (and
 // its hash, computed once at registration) so the caller's text need not
 // outlive the call and is not hashed again.
-[[gnu::noinline]] static packed_entry *find_packed(zel_wmessage *writer, const field_def *field) {
-  packed_fields *packed = writer->packed;
-  if (packed == nullptr) {
-    packed = _zelH_new_array<packed_fields>(writer->heap);
-    *packed = packed_fields{_zelM_sp_new(4, writer->heap), nullptr, nullptr, nullptr, nullptr};
+static packed_fields *held_back(zel_wmessage *writer);
+
+// Marks the writer and every writer above it as holding a group or unknown
+// fields below them.
+static void mark_irregular(zel_wmessage *writer) {
+  for (; writer != nullptr; writer = writer->parent) held_back(writer)->irregular = true;
+}
+
+static packed_fields *held_back(zel_wmessage *writer) {
+  if (writer->packed == nullptr) {
+    auto *packed = _zelH_new_array<packed_fields>(writer->heap);
+    *packed = packed_fields{_zelM_sp_new(4, writer->heap), nullptr, nullptr, nullptr, nullptr,
+                            nullptr, 0, false};
     writer->packed = packed;
   }
+  return writer->packed;
+}
+
+[[gnu::noinline]] static packed_entry *find_packed(zel_wmessage *writer, const field_def *field) {
+  packed_fields *packed = held_back(writer);
   auto *entry = static_cast<packed_entry *>(
       _zelM_sp_query_hash(packed->by_name, field->name, field->name_hash));
   if (entry == nullptr) {
@@ -473,6 +484,8 @@ zel_wmessage *zel_wmessage_message(zel_wmessage *writer, const char *key) {
   }
   zel_wmessage *child = new_writer(writer->heap, field->message_type, writer);
   child->field = field;
+  if (field->type == TYPE_GROUP) [[unlikely]]
+    mark_irregular(writer);
   if (writer->first_child == nullptr) {
     writer->first_child = child;
   } else {
@@ -532,54 +545,71 @@ static inline size_t varint_size(uint64_t v) {
   return v < 1u << 28 ? 4 : static_cast<size_t>(std::bit_width(v) + 6) / 7;
 }
 
+// The size of the writer's unknown fields, when the tree may hold any
+// (`Irregular`, see packed_fields::irregular).
+template <bool Irregular>
+static inline size_t unknown_size(const zel_wmessage *writer) {
+  if constexpr (!Irregular) return 0;
+  return writer->packed != nullptr ? writer->packed->unknown_size : 0;
+}
+
 // Appends the writer's packed fields to its buffer, in the order of their
 // first values, and starts its size with its own bytes. Its unknown fields
 // come last: behind its own bytes when it has no sub-messages, else behind
 // those (where place puts them).
+template <bool Irregular>
 static void begin_measure(zel_wmessage *writer) {
   if (writer->packed != nullptr) {
     for (const packed_entry *entry = writer->packed->first; entry != nullptr; entry = entry->next)
       pack_packed(writer, entry);
   }
-  if (writer->unknown_size != 0 && writer->first_child == nullptr) {
-    reserve(writer, writer->unknown_size);
-    std::memcpy(writer->cursor, writer->unknown, writer->unknown_size);
-    writer->cursor += writer->unknown_size;
+  const size_t unknown = unknown_size<Irregular>(writer);
+  if (unknown != 0 && writer->first_child == nullptr) {
+    reserve(writer, unknown);
+    std::memcpy(writer->cursor, writer->packed->unknown, unknown);
+    writer->cursor += unknown;
   }
   writer->size = static_cast<size_t>(writer->cursor - writer->start);
-  if (writer->first_child != nullptr) writer->size += writer->unknown_size;
+  if (unknown != 0 && writer->first_child != nullptr) writer->size += unknown;
   writer->visit = writer->first_child;
 }
 
-static inline bool is_group(const field_def *field) { return field->type == TYPE_GROUP; }
+// True for a sub-message started through a group field, when the tree may
+// hold any.
+template <bool Irregular>
+static inline bool is_group(const field_def *field) {
+  return Irregular && field->type == TYPE_GROUP;
+}
 
 // The key of a sub-message started through `field`: a group's start-group
 // key, else a length-delimited one.
+template <bool Irregular>
 static inline uint32_t child_key(const field_def *field) {
-  return _zelV_make_key(field->number,
-                        is_group(field) ? WIRETYPE_START_GROUP : WIRETYPE_LENGTH_DELIMITED);
+  return _zelV_make_key(field->number, is_group<Irregular>(field) ? WIRETYPE_START_GROUP
+                                                                  : WIRETYPE_LENGTH_DELIMITED);
 }
 static inline uint32_t end_key(const field_def *field) {
   return _zelV_make_key(field->number, WIRETYPE_END_GROUP);
 }
 
 // Sets the size of every writer in the tree under `root`, post-order.
+template <bool Irregular>
 static void measure(zel_wmessage *root) {
   zel_wmessage *writer = root;
-  begin_measure(writer);
+  begin_measure<Irregular>(writer);
   for (;;) {
     if (zel_wmessage *child = writer->visit) {
       writer->visit = child->next_sibling;
       writer = child;
-      begin_measure(writer);
+      begin_measure<Irregular>(writer);
       continue;
     }
     if (writer == root) return;
     zel_wmessage *parent = writer->parent;
     // A group ends with its end-group key instead of starting with a length.
-    const size_t frame =
-        is_group(writer->field) ? varint_size(end_key(writer->field)) : varint_size(writer->size);
-    parent->size += varint_size(child_key(writer->field)) + frame + writer->size;
+    const size_t frame = is_group<Irregular>(writer->field) ? varint_size(end_key(writer->field))
+                                                            : varint_size(writer->size);
+    parent->size += varint_size(child_key<Irregular>(writer->field)) + frame + writer->size;
     writer = parent;
   }
 }
@@ -587,9 +617,11 @@ static void measure(zel_wmessage *root) {
 // Writes the key and length of the sub-message `child` at `at`, copies the
 // child's own bytes behind them and makes the child span its final place;
 // returns the position after the child's own bytes, where its sub-messages go.
+template <bool Irregular>
 static uint8_t *place_child(uint8_t *at, zel_wmessage *child) {
-  at += _zelV_encode32(child_key(child->field), at);
-  if (!is_group(child->field)) at += _zelV_encode32(static_cast<uint32_t>(child->size), at);
+  at += _zelV_encode32(child_key<Irregular>(child->field), at);
+  if (!is_group<Irregular>(child->field))
+    at += _zelV_encode32(static_cast<uint32_t>(child->size), at);
   const auto own = static_cast<size_t>(child->cursor - child->start);
   if (own != 0) std::memcpy(at, child->start, own);
   // No room of its own: a later write to the child moves it out first.
@@ -602,6 +634,7 @@ static uint8_t *place_child(uint8_t *at, zel_wmessage *child) {
 
 // Writes every sub-message of the tree under `root` (sized by measure) behind
 // the root's own bytes, pre-order.
+template <bool Irregular>
 static void place(zel_wmessage *root) {
   reserve(root, root->size - static_cast<size_t>(root->cursor - root->start));
   uint8_t *at = root->cursor;
@@ -611,31 +644,41 @@ static void place(zel_wmessage *root) {
   for (;;) {
     if (zel_wmessage *child = writer->visit) {
       writer->visit = child->next_sibling;
-      at = place_child(at, child);
+      at = place_child<Irregular>(at, child);
       writer = child;
       continue;
     }
-    if (writer->first_child != nullptr && writer->unknown_size != 0) {
-      std::memcpy(at, writer->unknown, writer->unknown_size);
-      at += writer->unknown_size;
+    // Behind the sub-messages; a writer without them holds its own already.
+    if (const size_t unknown = unknown_size<Irregular>(writer);
+        unknown != 0 && writer->first_child != nullptr) {
+      std::memcpy(at, writer->packed->unknown, unknown);
+      at += unknown;
     }
     ZEL_ASSERT(at == writer->cursor);
     if (writer == root) return;
-    if (is_group(writer->field)) at += _zelV_encode32(end_key(writer->field), at);
+    if (is_group<Irregular>(writer->field)) at += _zelV_encode32(end_key(writer->field), at);
     writer = writer->parent;
   }
 }
 
 // Appends what the tree under `writer` holds back (see above) and sets *out.
-[[gnu::noinline]] static void serialize_tree(zel_wmessage *writer, zel_slice *out) {
-  measure(writer);
+template <bool Irregular>
+static void serialize(zel_wmessage *writer, zel_slice *out) {
+  measure<Irregular>(writer);
   if (writer->size > INT32_MAX) [[unlikely]] {
     *out = zel_slice{nullptr, 0};
     return _zelP_set_error(writer->type->registry, "wmessage_buffer message too long");
   }
-  if (writer->first_child != nullptr) place(writer);
+  if (writer->first_child != nullptr) place<Irregular>(writer);
   out->buffer = reinterpret_cast<char *>(writer->start);
   out->len = static_cast<int32_t>(writer->cursor - writer->start);
+}
+
+// A tree without groups and unknown fields is serialized by code that tests
+// for neither.
+[[gnu::noinline]] static void serialize_tree(zel_wmessage *writer, zel_slice *out) {
+  if (writer->packed != nullptr && writer->packed->irregular) return serialize<true>(writer, out);
+  serialize<false>(writer, out);
 }
 
 void zel_wmessage_buffer(zel_wmessage *writer, zel_slice *out) {
@@ -644,7 +687,7 @@ void zel_wmessage_buffer(zel_wmessage *writer, zel_slice *out) {
     return;
   }
   if (out == nullptr) return _zelP_set_error(writer->type->registry, "wmessage_buffer null slice");
-  if (writer->packed != nullptr || writer->first_child != nullptr || writer->unknown_size != 0)
+  if (writer->packed != nullptr || writer->first_child != nullptr)
     return serialize_tree(writer, out);
   // Nothing held back: the bytes are in place already.
   out->buffer = reinterpret_cast<char *>(writer->start);
@@ -662,14 +705,16 @@ int32_t zel_wmessage_unknown(zel_wmessage *writer, zel_rmessage *message) {
   for (int32_t i = 0; i < count && zel_rmessage_unknown_at(message, i, &field) != 0; ++i)
     more += static_cast<size_t>(field.field.len);
   if (more == 0) return 0;
-  auto *bytes = static_cast<uint8_t *>(_zelH_alloc(writer->heap, writer->unknown_size + more));
-  if (writer->unknown_size != 0) std::memcpy(bytes, writer->unknown, writer->unknown_size);
-  uint8_t *at = bytes + writer->unknown_size;
+  packed_fields *held = held_back(writer);
+  auto *bytes = static_cast<uint8_t *>(_zelH_alloc(writer->heap, held->unknown_size + more));
+  if (held->unknown_size != 0) std::memcpy(bytes, held->unknown, held->unknown_size);
+  uint8_t *at = bytes + held->unknown_size;
   for (int32_t i = 0; i < count && zel_rmessage_unknown_at(message, i, &field) != 0; ++i) {
     std::memcpy(at, field.field.buffer, static_cast<size_t>(field.field.len));
     at += field.field.len;
   }
-  writer->unknown = bytes;
-  writer->unknown_size += more;
+  held->unknown = bytes;
+  held->unknown_size += more;
+  mark_irregular(writer);
   return 0;
 }

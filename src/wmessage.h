@@ -23,11 +23,10 @@ struct zel_wmessage {
   zel_wmessage *first_child;
   zel_wmessage *last_child;
   zel_wmessage *next_sibling;
-  packed_fields *packed;  // the pending packed values, null before the first
-  // Fields copied as they came (zel_wmessage_unknown), written after every
-  // other field of this writer; in its arena.
-  uint8_t *unknown;
-  size_t unknown_size;
+  // What the writer holds back for zel_wmessage_buffer besides its
+  // sub-messages: its pending packed values and its unknown fields; null
+  // before the first.
+  packed_fields *packed;
   // Scratch of zel_wmessage_buffer, which walks the tree without recursion:
   // the encoded size of this writer's message and the next child to visit.
   size_t size;
@@ -41,7 +40,8 @@ struct packed_entry {
   packed_entry *next;  // the entry of the next packed field set, or null
 };
 
-// A writer's packed fields, made with its first packed value.
+// What a writer holds back, made with its first packed value or its
+// unknown fields.
 struct packed_fields {
   map_sp *by_name;  // field name -> packed_entry
   // The entries in the order of their fields' first values, which is the
@@ -51,4 +51,11 @@ struct packed_fields {
   // The field of the last packed value and its entry.
   const field_def *last_field;
   packed_entry *last;
+  // Fields copied as they came (zel_wmessage_unknown), written after every
+  // other field of the writer; in its arena.
+  uint8_t *unknown;
+  size_t unknown_size;
+  // True when this writer or one below it holds unknown fields or a group
+  // sub-message, which zel_wmessage_buffer then looks for.
+  bool irregular;
 };

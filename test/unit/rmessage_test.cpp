@@ -1140,12 +1140,13 @@ TEST_F(Reader, DetailsNameTheTypeTheFieldAndTheOffset) {
   EXPECT_EQ(std::string(zel_error_detail(registry_)),
             "rmessage decode context error: t.All: bytes cannot be split into fields at byte "
             "offset 0 of 1");
-  // A sub-message cut short: its own type, the offset in the whole input.
+  // A sub-message cut short: its own type and its own offset (a strict call
+  // counts from the start of the whole input instead).
   Message outer = read(Wire().varint(5, 1).bytes(11, "\x08\x01\x12\x05x").str());
   ASSERT_NE(outer, nullptr);
   EXPECT_EQ(std::string(zel_error_detail(registry_)),
             "rmessage decode context error: t.Node: bytes cannot be split into fields at byte "
-            "offset 6 of 9");
+            "offset 2 of 5");
   Message dropped = read(Wire().varint(5, 1).bytes(47, "123456").str());
   ASSERT_NE(dropped, nullptr);
   EXPECT_EQ(std::string(zel_error_detail(registry_)),
@@ -1461,7 +1462,9 @@ TEST_F(Reader, StrictDecodingFailsTheWholeMessageOnAnyFault) {
     Message lenient = read(c.bytes);
     EXPECT_EQ(lenient != nullptr, c.lenient != nullptr);
     EXPECT_EQ(error(), c.lenient != nullptr ? c.lenient : "rmessage decode context error");
-    if (lenient != nullptr) EXPECT_EQ(integer(lenient.get(), "u32"), 7u);
+    if (lenient != nullptr) {
+      EXPECT_EQ(integer(lenient.get(), "u32"), 7u);
+    }
     Message strict = read_strict(c.bytes);
     EXPECT_EQ(strict == nullptr, c.strict != nullptr);
     if (c.strict != nullptr) {
