@@ -2,6 +2,7 @@
 // ever reading past its end, and without allocating for up to 19 atoms.
 #include "context.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -174,10 +175,40 @@ int32_t _zelC_packed_numbers(const uint8_t *run, int32_t size, int32_t field_typ
   });
 }
 
+// True when the varint run's elements all decode: its last byte ends a
+// varint and no varint is over-long (ten bytes with the continuation bit in
+// a row), the two faults varint_elements stops at. Eight bytes at a time:
+// a run of ten continuation bytes crosses a word boundary, so only the
+// bytes before a word's first end and after its last need counting.
+static bool varints_valid(const uint8_t *run, int32_t size) {
+  if (size == 0) return true;
+  if (run[size - 1] >= 0x80) return false;
+  int32_t streak = 0;  // continuation bytes in a row up to here
+  int32_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, run + i, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    const uint64_t ends = ~word & 0x8080808080808080u;  // byte 0 lowest
+    if (ends == 0) {
+      streak += 8;
+      if (streak >= 10) return false;
+      continue;
+    }
+    if (streak + (std::countr_zero(ends) >> 3) >= 10) return false;
+    streak = std::countl_zero(ends) >> 3;
+  }
+  for (; i < size; ++i) {
+    streak = run[i] < 0x80 ? 0 : streak + 1;
+    if (streak >= 10) return false;
+  }
+  return true;
+}
+
 bool _zelC_packed_valid(const uint8_t *run, int32_t size, int32_t field_type) {
-  const int32_t count = _zelC_packed_count(run, size, field_type);
-  return count >= 0 &&
-         elements_of(run, size, field_type, count, [](int32_t, const zel_value &) {}) == count;
+  const int32_t width = _zelV_type_info(field_type).packed_width;
+  if (width < 0 || size < 0) return false;
+  return width == 0 ? varints_valid(run, size) : size % width == 0;
 }
 
 int32_t _zelC_unpack_packed(const uint8_t *run, int32_t size, int32_t field_type,

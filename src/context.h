@@ -82,7 +82,7 @@ template <bool Checked = true>
 [[nodiscard, gnu::always_inline]] inline const uint8_t *_zelC_key(const uint8_t *p,
                                                                   const uint8_t *end,
                                                                   uint32_t *key) {
-  uint32_t high = 0;
+  uint32_t high;  // written by every read that succeeds
   const uint8_t *after = _zelC_varint<Checked>(p, end, key, &high);
   if constexpr (Checked) {
     if (high != 0) return nullptr;
@@ -113,8 +113,8 @@ template <bool Checked = true>
 [[nodiscard, gnu::always_inline]] inline const uint8_t *_zelC_length(const uint8_t *p,
                                                                      const uint8_t *end,
                                                                      int32_t *n) {
-  uint32_t len = 0;
-  uint32_t high = 0;
+  uint32_t len;  // both written by every read that succeeds
+  uint32_t high;
   const uint8_t *content = _zelC_varint<Checked>(p, end, &len, &high);
   if constexpr (Checked) {
     // end - content cannot be negative, so the comparison does not wrap. As

@@ -50,8 +50,9 @@ static void close_array_slot(uint8_t *slot) {
 // Where an atom whose key is one byte goes (see index_keys): its fused store
 // op and its entry, one per first byte of a key.
 struct key_path {
-  uint8_t op;     // FAST_*, 0 for the general path
-  uint8_t index;  // of the entry
+  uint8_t op;      // FAST_*, 0 for the general path
+  uint8_t index;   // of the entry
+  uint8_t stores;  // 1: every well-formed atom with this key is stored or skipped
 };
 constexpr size_t KEY_PATHS = 256;
 
@@ -421,6 +422,20 @@ static uint8_t fast_op(const pattern_field &entry, uint32_t wire_type) {
   }
 }
 
+// True when every well-formed atom of `wire_type` is stored into the entry
+// whatever its content, so that the check pass need not look: all but a
+// packed run into a number array (which may be malformed inside) and the
+// atoms its store op refuses.
+static bool storable_by_key(const pattern_field &entry, uint32_t wire_type) {
+  const uint8_t op = entry.store != 0 ? static_cast<uint8_t>(entry.store - 1) : store_op_of(entry);
+  if (wire_type == WIRETYPE_LENGTH_DELIMITED && op == STORE_ARRAY &&
+      !_zelV_is_delimited(entry.field_type)) {
+    return false;
+  }
+  const wire_atom atom{static_cast<int32_t>(wire_type), 0, 0};
+  return store_atom<false>(op, entry.field_type, nullptr, atom, nullptr, 0);
+}
+
 // The numbers a pattern of `count` entries may index directly: a few per
 // entry, so that the table stays small next to the entries whatever the
 // numbers are; none when an index would not fit the table's 16 bits.
@@ -448,10 +463,19 @@ static void index_keys(zel_pattern *pattern) {
     const uint32_t number = key >> 3;
     paths[key] = key_path{};
     if (!ZEL_FAST_PATHS) continue;
-    if (number >= static_cast<uint32_t>(pattern->direct_count) || table[number] == 0) continue;
-    const int32_t index = table[number] - 1;
+    // Numbers up to 15 lie inside the table (it reaches the largest number,
+    // or at least 64 numbers), so a clear cell means no entry: skipped.
+    const int32_t index =
+        number < static_cast<uint32_t>(pattern->direct_count) ? table[number] - 1 : -1;
+    if (index < 0) {
+      paths[key].stores = 1;
+      continue;
+    }
+    const pattern_field &entry = pattern->fields[index];
+    paths[key].stores = storable_by_key(entry, key & 7) ? 1 : 0;
     if (index > UINT8_MAX) continue;
-    paths[key] = key_path{fast_op(pattern->fields[index], key & 7), static_cast<uint8_t>(index)};
+    paths[key].op = fast_op(entry, key & 7);
+    paths[key].index = static_cast<uint8_t>(index);
   }
 }
 
@@ -559,45 +583,6 @@ static uint8_t op_of(const pattern_field &entry) {
   return entry.store != 0 ? static_cast<uint8_t>(entry.store - 1) : store_op_of(entry);
 }
 
-// Where the check pass stopped: at atom k (-1: every atom is well formed and
-// storable), at byte `at`, malformed or (for entry `index`) not storable.
-struct check_result {
-  int32_t k;
-  const uint8_t *at;
-  bool malformed;
-  int32_t index;
-};
-
-// Every atom of the input is read and checked before anything is stored, so
-// that a failing unpack leaves the record untouched: each must be well
-// formed, and each that an entry takes must be storable in its slot. A
-// malformed atom anywhere outranks an unstorable one before it, as its text
-// names the input, not the record.
-static check_result check_atoms(const unpack_call *call) {
-  const key_path *const keys = key_paths(call->pattern);
-  const uint8_t *const end = call->end;
-  check_result stop{-1, nullptr, false, -1};
-  const uint8_t *p = call->bytes;
-  for (int32_t k = 0; p < end; ++k) {
-    wire_atom atom;
-    const uint8_t *next = _zelC_atom(p, end, call->bytes, &atom);
-    if (next == nullptr) [[unlikely]]
-      return check_result{k, p, true, -1};
-    // A key with a fused op always stores; others ask their entry's op.
-    if (keys[*p].op == FAST_NONE && stop.k < 0) {
-      const int32_t i = index_of(call, static_cast<uint32_t>(atom.wire_id) >> 3);
-      if (i >= 0) {
-        const pattern_field &entry = call->pattern->fields[i];
-        if (!store_atom<false>(op_of(entry), entry.field_type, call->bytes, atom, nullptr, 0)) {
-          stop = check_result{k, p, false, i};
-        }
-      }
-    }
-    p = next;
-  }
-  return stop;
-}
-
 [[gnu::cold]] static int32_t malformed(const zel_pattern *pattern, const uint8_t *bytes, int32_t k,
                                        const uint8_t *at) {
   _zelP_error_subject(pattern->registry, "Pattern unpack open context error",
@@ -605,14 +590,68 @@ static check_result check_atoms(const unpack_call *call) {
   return -(k + 1);
 }
 
-// Atom k, at `at`, of entry `index` cannot be stored; nothing was written.
-[[gnu::cold]] static int32_t field_failure(const unpack_call *call, int32_t index, int32_t k,
-                                           const uint8_t *at) {
+// The number of atoms of checked input before `at`.
+static int32_t atoms_before(const unpack_call *call, const uint8_t *at) {
+  int32_t k = 0;
+  wire_atom atom;
+  for (const uint8_t *p = call->bytes; p < at; ++k)
+    p = _zelC_atom<false>(p, at, call->bytes, &atom);
+  return k;
+}
+
+// The entry that takes `atom` but cannot store it, or -1.
+static int32_t refusing_entry(const unpack_call *call, const wire_atom &atom) {
+  const int32_t i = index_of(call, static_cast<uint32_t>(atom.wire_id) >> 3);
+  if (i < 0) return -1;
+  const pattern_field &entry = call->pattern->fields[i];
+  return store_atom<false>(op_of(entry), entry.field_type, call->bytes, atom, nullptr, 0) ? -1 : i;
+}
+
+// The input up to `at` is well formed and the atom at `at` cannot be stored
+// by entry `index`: the result is the first malformed atom after it, if any
+// (its text names the input, not the record), else this field's failure.
+[[gnu::cold]] static int32_t unstorable(const unpack_call *call, const uint8_t *at, int32_t index) {
+  const int32_t k = atoms_before(call, at);
+  wire_atom atom;
+  const uint8_t *p = at;
+  for (int32_t j = k; p < call->end; ++j) {
+    const uint8_t *next = _zelC_atom(p, call->end, call->bytes, &atom);
+    if (next == nullptr) return malformed(call->pattern, call->bytes, j, p);
+    p = next;
+  }
   _zelP_error_subject(call->pattern->registry, "Pattern unpack field error",
                       "field %d (wire type %d) at byte %d cannot be stored",
                       call->pattern->fields[index].number, static_cast<int32_t>(*at & 7),
                       static_cast<int32_t>(at - call->bytes));
   return -(k + 1);
+}
+
+// Every atom of the input is read and checked before anything is stored, so
+// that a failing unpack leaves the record untouched: each must be well
+// formed, and each that an entry takes must be storable in its slot. 0, or
+// the failure's result with its text set.
+static int32_t check_atoms(const unpack_call *call) {
+  const key_path *const keys = key_paths(call->pattern);
+  const uint8_t *const end = call->end;
+  const uint8_t *p = call->bytes;
+  while (p < end) {
+    wire_atom atom;
+    const uint8_t *next;
+    // Most one-byte keys always store, and their atom's words are not kept;
+    // the others ask their entry's op.
+    if (keys[*p].stores != 0) [[likely]] {
+      next = _zelC_atom(p, end, call->bytes, &atom);
+    } else {
+      next = _zelC_atom(p, end, call->bytes, &atom);
+      const int32_t i = next != nullptr ? refusing_entry(call, atom) : -1;
+      if (i >= 0) [[unlikely]]
+        return unstorable(call, p, i);
+    }
+    if (next == nullptr) [[unlikely]]
+      return malformed(call->pattern, call->bytes, atoms_before(call, p), p);
+    p = next;
+  }
+  return 0;
 }
 
 // ---- the decode loop ----
@@ -799,12 +838,8 @@ int32_t zel_pattern_unpack(const zel_pattern *pattern, const zel_slice *input, v
   }
   unpack_call call;
   open_call(&call, pattern, *input, static_cast<uint8_t *>(record));
-  const check_result stop = check_atoms(&call);
-  int32_t result = 0;
-  if (stop.k >= 0) [[unlikely]] {
-    result = stop.malformed ? malformed(pattern, call.bytes, stop.k, stop.at)
-                            : field_failure(&call, stop.index, stop.k, stop.at);
-  } else {
+  const int32_t result = check_atoms(&call);
+  if (result == 0) [[likely]] {
     decode_atoms(&call);
     default_unseen(&call);
   }
