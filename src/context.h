@@ -201,10 +201,11 @@ void _zelC_close(decode_context *context);
 // over-long varint, or a tail cut short) were stored.
 [[nodiscard]] int32_t _zelC_packed_values(const uint8_t *run, int32_t size, int32_t field_type,
                                           int32_t count, zel_value *out);
-// True when _zelC_unpack_packed would take the whole run: its type is
-// packable and _zelC_packed_values would decode every element. Reads only
-// the `size` bytes at `run` and stores nothing.
-[[nodiscard]] bool _zelC_packed_valid(const uint8_t *run, int32_t size, int32_t field_type);
+// The number of elements of a packed run of descriptor type `field_type`
+// when _zelC_unpack_packed would take the whole run (the type is packable
+// and every element decodes), else -1. Reads only the `size` bytes at
+// `run` and stores nothing.
+[[nodiscard]] int32_t _zelC_packed_check(const uint8_t *run, int32_t size, int32_t field_type);
 // _zelC_packed_values into elements of 8 bytes: out[i] holds the first 8
 // bytes of element i's value (its integer pair or real, all there is of a
 // number), so that a list of numbers takes half the room of zel_values.

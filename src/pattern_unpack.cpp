@@ -227,10 +227,11 @@ static zel_slice atom_slice(const uint8_t *input, const wire_atom &atom) {
 
 // The elements of a packed run of a number field appended to the array,
 // all put in use at once, decoded as the field's type says: false when the
-// run is malformed (the elements before the fault stay).
+// run is malformed (the elements before the fault stay). `known` is its
+// element count when the check pass counted it, else -1.
 [[nodiscard]] static bool unpack_run(const uint8_t *run, int32_t size, int32_t field_type,
-                                     zel_array *array) {
-  const int32_t count = _zelC_packed_count(run, size, field_type);
+                                     zel_array *array, int32_t known) {
+  const int32_t count = known >= 0 ? known : _zelC_packed_count(run, size, field_type);
   if (count < 0) return false;
   const int32_t before = array->count;
   const int32_t stored =
@@ -244,7 +245,8 @@ static zel_slice atom_slice(const uint8_t *input, const wire_atom &atom) {
 // Either form comes in: a number field sent as a packed run (as proto3
 // writers do) gives the run's elements, sized for all of them first, and a
 // packed field sent as single values gives each of them; `more` is the count
-// of single values of the field that follow this one, sized for at once. A
+// of single values of the field that follow this one, sized for at once (for
+// a packed run: its element count when known, else -1). A
 // string, bytes or message field has no packed form, so its atom is always
 // one element, even in a packed slot. With Write false nothing is written
 // and the result says whether the atom would be stored.
@@ -259,10 +261,10 @@ template <bool Write>
     const zel_slice run = atom_slice(input, atom);
     const auto *bytes = reinterpret_cast<const uint8_t *>(run.buffer);
     if constexpr (!Write) {
-      return _zelC_packed_valid(bytes, run.len, field_type);
+      return _zelC_packed_check(bytes, run.len, field_type) >= 0;
     } else {
       zel_array array = _zelA_load(slot);
-      const bool stored = unpack_run(bytes, run.len, field_type, &array);
+      const bool stored = unpack_run(bytes, run.len, field_type, &array, more);
       _zelA_store(slot, array);
       return stored;
     }
@@ -459,23 +461,27 @@ zel_pattern *_zelP_new_indexed(zel_registry *registry, int32_t count) {
 static void index_keys(zel_pattern *pattern) {
   key_path *paths = key_paths(pattern);
   const uint16_t *table = direct_table(pattern);
-  for (uint32_t key = 0; key < 0x80; ++key) {
-    const uint32_t number = key >> 3;
-    paths[key] = key_path{};
-    if (!ZEL_FAST_PATHS) continue;
-    // Numbers up to 15 lie inside the table (it reaches the largest number,
-    // or at least 64 numbers), so a clear cell means no entry: skipped.
-    const int32_t index =
-        number < static_cast<uint32_t>(pattern->direct_count) ? table[number] - 1 : -1;
-    if (index < 0) {
-      paths[key].stores = 1;
-      continue;
+  // Numbers up to 15 lie inside the table when it has any (it reaches the
+  // largest number, or at least 64 numbers). A one-byte key of no entry's
+  // number is skipped, so it always stores.
+  const bool indexed = ZEL_FAST_PATHS && pattern->direct_count >= 16;
+  for (uint32_t key = 0; key < KEY_PATHS; ++key) {
+    paths[key] = key_path{FAST_NONE, 0, key < 0x80 && indexed ? uint8_t{1} : uint8_t{0}};
+  }
+  if (!indexed) return;
+  for (int32_t i = 0; i < pattern->count; ++i) {
+    // A number named twice goes to the entry the table holds, the one
+    // bisection meets.
+    const int32_t number = pattern->fields[i].number;
+    if (number < 0 || number > 15 || table[number] - 1 != i) continue;
+    const pattern_field &entry = pattern->fields[i];
+    for (uint32_t wire_type = 0; wire_type < 8; ++wire_type) {
+      key_path &path = paths[static_cast<uint32_t>(number) << 3 | wire_type];
+      path.stores = storable_by_key(entry, wire_type) ? 1 : 0;
+      if (i > UINT8_MAX) continue;
+      path.op = fast_op(entry, wire_type);
+      path.index = static_cast<uint8_t>(i);
     }
-    const pattern_field &entry = pattern->fields[index];
-    paths[key].stores = storable_by_key(entry, key & 7) ? 1 : 0;
-    if (index > UINT8_MAX) continue;
-    paths[key].op = fast_op(entry, key & 7);
-    paths[key].index = static_cast<uint8_t>(index);
   }
 }
 
@@ -536,6 +542,8 @@ constexpr uint8_t LAST_FLAGS[8][8] = {
     {0, 0, 0, 0, 0, 0, 1, 1}, {0, 0, 0, 0, 0, 0, 0, 1},
 };
 
+constexpr int32_t RUN_COUNTS = 8;
+
 struct unpack_call {
   const zel_pattern *pattern;
   const uint16_t *direct;  // the pattern's number -> entry table
@@ -544,6 +552,12 @@ struct unpack_call {
   const uint8_t *end;
   uint8_t *record;
   uint8_t *seen;  // one flag per entry, then set ones up to a multiple of 8
+  // The element counts of the first RUN_COUNTS packed runs of number fields
+  // in input order, as the check pass found them, for the store pass, which
+  // meets the same runs in the same order.
+  int32_t run_counts[RUN_COUNTS];
+  int32_t runs_checked;
+  int32_t runs_stored;
   alignas(8) uint8_t seen_inline[SEEN_INLINE];
 };
 
@@ -555,6 +569,8 @@ static void open_call(unpack_call *call, const zel_pattern *pattern, const zel_s
   call->bytes = reinterpret_cast<const uint8_t *>(input.buffer);
   call->end = call->bytes + input.len;
   call->record = record;
+  call->runs_checked = 0;
+  call->runs_stored = 0;
   const auto count = static_cast<size_t>(pattern->count);
   const size_t flags = (count + 7) / 8 * 8;
   call->seen =
@@ -599,12 +615,30 @@ static int32_t atoms_before(const unpack_call *call, const uint8_t *at) {
   return k;
 }
 
-// The entry that takes `atom` but cannot store it, or -1.
-static int32_t refusing_entry(const unpack_call *call, const wire_atom &atom) {
+// True for an atom that an array slot of a number field takes as a packed
+// run.
+static bool number_run(uint8_t op, const pattern_field &entry, const wire_atom &atom) {
+  return op == STORE_ARRAY && _zelC_wiretype(atom) == WIRETYPE_LENGTH_DELIMITED &&
+         !_zelV_is_delimited(entry.field_type);
+}
+
+// The entry that takes `atom` but cannot store it, or -1. A packed run's
+// element count is kept for the store pass.
+static int32_t refusing_entry(unpack_call *call, const wire_atom &atom) {
   const int32_t i = index_of(call, static_cast<uint32_t>(atom.wire_id) >> 3);
   if (i < 0) return -1;
   const pattern_field &entry = call->pattern->fields[i];
-  return store_atom<false>(op_of(entry), entry.field_type, call->bytes, atom, nullptr, 0) ? -1 : i;
+  const uint8_t op = op_of(entry);
+  if (number_run(op, entry, atom)) {
+    const zel_slice run = atom_slice(call->bytes, atom);
+    const int32_t count = _zelC_packed_check(reinterpret_cast<const uint8_t *>(run.buffer), run.len,
+                                             entry.field_type);
+    if (count < 0) return i;
+    if (call->runs_checked < RUN_COUNTS) call->run_counts[call->runs_checked] = count;
+    ++call->runs_checked;
+    return -1;
+  }
+  return store_atom<false>(op, entry.field_type, call->bytes, atom, nullptr, 0) ? -1 : i;
 }
 
 // The input up to `at` is well formed and the atom at `at` cannot be stored
@@ -630,7 +664,7 @@ static int32_t refusing_entry(const unpack_call *call, const wire_atom &atom) {
 // that a failing unpack leaves the record untouched: each must be well
 // formed, and each that an entry takes must be storable in its slot. 0, or
 // the failure's result with its text set.
-static int32_t check_atoms(const unpack_call *call) {
+static int32_t check_atoms(unpack_call *call) {
   const key_path *const keys = key_paths(call->pattern);
   const uint8_t *const end = call->end;
   const uint8_t *p = call->bytes;
@@ -746,11 +780,13 @@ static int32_t check_atoms(const unpack_call *call) {
     if (_zelP_is_array_kind(entry.ctype)) open_array_slot(slot);
   }
   const uint8_t op = op_of(entry);
-  // The first of a run of single elements (not a packed run) sizes the
-  // array for the whole run.
+  // A packed run takes the count the check pass found; the first of a run
+  // of single elements sizes the array for the whole run.
   int32_t more = 0;
-  if (op == STORE_ARRAY && atom.wire_id != previous_key &&
-      (_zelC_wiretype(atom) != WIRETYPE_LENGTH_DELIMITED || _zelV_is_delimited(entry.field_type))) {
+  if (number_run(op, entry, atom)) {
+    const int32_t run = call->runs_stored++;
+    more = run < RUN_COUNTS ? call->run_counts[run] : -1;
+  } else if (op == STORE_ARRAY && atom.wire_id != previous_key) {
     more = same_key_run(next, call->end, call->bytes, atom.wire_id);
   }
   const bool stored = store_atom<true>(op, entry.field_type, call->bytes, atom, slot, more);

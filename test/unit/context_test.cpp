@@ -605,9 +605,9 @@ TEST(ContextPackedValues, ValidityAgreesWithTheDecoder) {
     const Bytes input(bytes);
     zel_array array;
     _zelA_open(&array);
-    const bool decodes = _zelC_unpack_packed(input.data(), input.size(), type, &array) >= 0;
+    const int32_t decoded = _zelC_unpack_packed(input.data(), input.size(), type, &array);
     _zelA_close(&array);
-    EXPECT_EQ(_zelC_packed_valid(input.data(), input.size(), type), decodes);
+    EXPECT_EQ(_zelC_packed_check(input.data(), input.size(), type), decoded < 0 ? -1 : decoded);
   }
 }
 
