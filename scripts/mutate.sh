@@ -42,18 +42,24 @@ group-as-varint        | src/context.h  | case WIRETYPE_VARINT:\n      return _z
 open-count-sign        | src/context.cpp | if (p == nullptr) return -count; | if (p == nullptr) return count;
 open-inline-copy       | src/context.cpp | if (context->atoms != context->inline_atoms)\n    std::memcpy | if (false)\n    std::memcpy
 packed-cut-tail        | src/context.cpp | return stored == count && after == run + size ? count : -1 - stored; | return stored == count ? count : -1 - stored;
-packed-valid-or        | src/context.cpp | return count >= 0 &&\n | return count >= 0 \|\|\n
+packed-check-tail      | src/context.cpp | if (run[size - 1] >= 0x80) return -1; | if (false) return -1;
+packed-check-streak    | src/context.cpp | streak + (std::countr_zero(ends) >> 3) >= 10) return -1; | streak + (std::countr_zero(ends) >> 3) >= 11) return -1;
+packed-check-word      | src/context.cpp | streak += 8;\n      if (streak >= 10) return -1; | streak += 8;\n      if (streak >= 17) return -1;
+packed-check-count     | src/context.cpp | count += run[i] < 0x80 ? 1 : 0; | count += 0;
+run-count-kept         | src/pattern_unpack.cpp | more = run < RUN_COUNTS ? call->run_counts[run] : -1; | more = run < RUN_COUNTS ? call->run_counts[run] + 1 : -1;
 reader-long-key-wire   | src/rmessage.cpp | if (*field == nullptr \|\| (*field)->reader_wire != (key & 7)) return OP_GENERAL; | if (*field == nullptr) return OP_GENERAL;
 reader-packed-kept     | src/rmessage.cpp | list->count += result < 0 ? -1 - result : result; | list->count += result < 0 ? 0 : result;
 reader-depth-bound     | src/rmessage.cpp | if (d.depth >= ZEL_MAX_DEPTH) [[unlikely]] { | if (d.depth > ZEL_MAX_DEPTH) [[unlikely]] {
 reader-string-copy     | src/rmessage.cpp | content[n - 1] == 0 ? n : ~n | content[n - 1] == 0 ? n : n
 reader-general-kind    | src/rmessage.cpp | == WIRETYPE_LENGTH_DELIMITED && kind != KIND_NONE) { | == WIRETYPE_LENGTH_DELIMITED) {
-unpack-no-store-check  | src/pattern_unpack.cpp | if (keys[*p].op == FAST_NONE && stop.k < 0) { | if (false && keys[*p].op == FAST_NONE && stop.k < 0) {
-unpack-malformed-index | src/pattern_unpack.cpp | return check_result{k, p, true, -1}; | return check_result{k + 1, p, true, -1};
+unpack-no-store-check  | src/pattern_unpack.cpp | if (keys[*p].stores != 0) [[likely]] { | if (true) [[likely]] {
+unpack-key-stores      | src/pattern_unpack.cpp | path.stores = storable_by_key(entry, wire_type) ? 1 : 0; | path.stores = 1;
+unpack-malformed-index | src/pattern_unpack.cpp | malformed(call->pattern, call->bytes, atoms_before(call, p), p); | malformed(call->pattern, call->bytes, atoms_before(call, p) + 1, p);
 unpack-delimited-int   | src/pattern_unpack.cpp | if (delimited \|\| op == STORE_FAIL) return false; | if (op == STORE_FAIL) return false;
 unpack-number-as-text  | src/pattern_unpack.cpp | if (!delimited) return false;\n  } else if (delimited) { | if (false) return false;\n  } else if (delimited) {
 unpack-slice-needs-ld  | src/pattern_unpack.cpp | if (Write && delimited) _zelP_store_slot(slot, atom_slice(input, atom));\n    return delimited; | if (Write && delimited) _zelP_store_slot(slot, atom_slice(input, atom));\n    return true;
-unpack-key-gap         | src/pattern_unpack.cpp | \|\| table[number] == 0) continue; | ) continue;
+unpack-key-number-16   | src/pattern_unpack.cpp | if (number < 0 \|\| number > 15 \|\| | if (number < 0 \|\| number > 16 \|\|
+unpack-key-named-twice | src/pattern_unpack.cpp | number > 15 \|\| table[number] - 1 != i) continue; | number > 15) continue;
 unpack-run-count       | src/pattern_unpack.cpp | if (atom.wire_id != key) break; | if (atom.wire_id == -1) break;
 unpack-defaults-word   | src/pattern_unpack.cpp | if (word == ALL_SEEN) continue; | if (word != 0) continue;
 unpack-negative-length | src/pattern_unpack.cpp | if (input->len < 0 \|\| input->buffer == nullptr) [[unlikely]] { | if (input->buffer == nullptr) [[unlikely]] {
@@ -165,7 +171,7 @@ run_copy() {
         head -n 3 | tr '\n' ' ')
       if [ -n "$failed" ]; then
         verdict=killed
-      elif grep -qE 'SEGFAULT|Subprocess aborted|Exception|Child aborted' "$log"; then
+      elif grep -qE '\*\*\*Exception|SEGFAULT|Subprocess aborted|Child aborted' "$log"; then
         verdict=crashed
       elif grep -q '\*\*\*Timeout' "$log"; then
         verdict=timeout

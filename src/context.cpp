@@ -2,6 +2,7 @@
 // ever reading past its end, and without allocating for up to 19 atoms.
 #include "context.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -78,8 +79,8 @@ static void fixed_elements(const uint8_t *run, int32_t count, Emit emit) {
 // with no per-element bounds test. Stops early at an over-long varint.
 // Returns the number decoded; *after gets the position past the last one.
 template <class Emit>
-static int32_t varint_elements(const uint8_t *run, int32_t count, Emit emit,
-                               const uint8_t **after) {
+[[gnu::always_inline]] static inline int32_t varint_elements(const uint8_t *run, int32_t count,
+                                                             Emit emit, const uint8_t **after) {
   const uint8_t *p = run;
   int32_t i = 0;
 #pragma GCC unroll 4
@@ -127,7 +128,8 @@ int32_t _zelC_packed_count(const uint8_t *run, int32_t size, int32_t field_type)
 // elements (from _zelC_packed_count) in form `Form`. Returns `count` for a
 // well-formed run, else -1 - k after k elements.
 template <uint8_t Form, class Emit>
-static int32_t elements_of(const uint8_t *run, int32_t size, int32_t count, Emit emit) {
+[[gnu::always_inline]] static inline int32_t elements_of(const uint8_t *run, int32_t size,
+                                                         int32_t count, Emit emit) {
   const auto value = [&emit](int32_t i, uint32_t low, uint32_t hi) {
     zel_value v;
     _zelV_number_value(Form, low, hi, &v);
@@ -174,10 +176,46 @@ int32_t _zelC_packed_numbers(const uint8_t *run, int32_t size, int32_t field_typ
   });
 }
 
-bool _zelC_packed_valid(const uint8_t *run, int32_t size, int32_t field_type) {
-  const int32_t count = _zelC_packed_count(run, size, field_type);
-  return count >= 0 &&
-         elements_of(run, size, field_type, count, [](int32_t, const zel_value &) {}) == count;
+// The number of varints in the run when all of them decode, else -1: its
+// last byte must end a varint and no varint may be over-long (ten bytes
+// with the continuation bit in a row), the two faults varint_elements stops
+// at. Eight bytes at a time, counting as varints_in does: a run of ten
+// continuation bytes crosses a word boundary, so only the bytes before a
+// word's first end and after its last need counting.
+static int32_t varints_checked(const uint8_t *run, int32_t size) {
+  if (size == 0) return 0;
+  if (run[size - 1] >= 0x80) return -1;
+  int32_t streak = 0;  // continuation bytes in a row up to here
+  int32_t count = 0;
+  int32_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, run + i, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    const uint64_t ends = ~word & 0x8080808080808080u;  // byte 0 lowest
+    if (ends == 0) {
+      streak += 8;
+      if (streak >= 10) return -1;
+      continue;
+    }
+    // Seven bytes at most come before the word's first end.
+    if (streak >= 3 && streak + (std::countr_zero(ends) >> 3) >= 10) return -1;
+    streak = std::countl_zero(ends) >> 3;
+    count += static_cast<int32_t>((ends >> 7) * 0x0101010101010101u >> 56);  // as varints_in
+  }
+  for (; i < size; ++i) {
+    streak = run[i] < 0x80 ? 0 : streak + 1;
+    if (streak >= 10) return -1;
+    count += run[i] < 0x80 ? 1 : 0;
+  }
+  return count;
+}
+
+int32_t _zelC_packed_check(const uint8_t *run, int32_t size, int32_t field_type) {
+  const int32_t width = _zelV_type_info(field_type).packed_width;
+  if (width < 0 || size < 0) return -1;
+  if (width == 0) return varints_checked(run, size);
+  return size % width == 0 ? size / width : -1;
 }
 
 int32_t _zelC_unpack_packed(const uint8_t *run, int32_t size, int32_t field_type,

@@ -82,7 +82,7 @@ template <bool Checked = true>
 [[nodiscard, gnu::always_inline]] inline const uint8_t *_zelC_key(const uint8_t *p,
                                                                   const uint8_t *end,
                                                                   uint32_t *key) {
-  uint32_t high = 0;
+  uint32_t high;  // written by every read that succeeds
   const uint8_t *after = _zelC_varint<Checked>(p, end, key, &high);
   if constexpr (Checked) {
     if (high != 0) return nullptr;
@@ -113,8 +113,8 @@ template <bool Checked = true>
 [[nodiscard, gnu::always_inline]] inline const uint8_t *_zelC_length(const uint8_t *p,
                                                                      const uint8_t *end,
                                                                      int32_t *n) {
-  uint32_t len = 0;
-  uint32_t high = 0;
+  uint32_t len;  // both written by every read that succeeds
+  uint32_t high;
   const uint8_t *content = _zelC_varint<Checked>(p, end, &len, &high);
   if constexpr (Checked) {
     // end - content cannot be negative, so the comparison does not wrap. As
@@ -294,10 +294,11 @@ void _zelC_close(decode_context *context);
 // over-long varint, or a tail cut short) were stored.
 [[nodiscard]] int32_t _zelC_packed_values(const uint8_t *run, int32_t size, int32_t field_type,
                                           int32_t count, zel_value *out);
-// True when _zelC_unpack_packed would take the whole run: its type is
-// packable and _zelC_packed_values would decode every element. Reads only
-// the `size` bytes at `run` and stores nothing.
-[[nodiscard]] bool _zelC_packed_valid(const uint8_t *run, int32_t size, int32_t field_type);
+// The number of elements of a packed run of descriptor type `field_type`
+// when _zelC_unpack_packed would take the whole run (the type is packable
+// and every element decodes), else -1. Reads only the `size` bytes at
+// `run` and stores nothing.
+[[nodiscard]] int32_t _zelC_packed_check(const uint8_t *run, int32_t size, int32_t field_type);
 // _zelC_packed_values into elements of 8 bytes: out[i] holds the first 8
 // bytes of element i's value (its integer pair or real, all there is of a
 // number), so that a list of numbers takes half the room of zel_values.

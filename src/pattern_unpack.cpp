@@ -50,8 +50,9 @@ static void close_array_slot(uint8_t *slot) {
 // Where an atom whose key is one byte goes (see index_keys): its fused store
 // op and its entry, one per first byte of a key.
 struct key_path {
-  uint8_t op;     // FAST_*, 0 for the general path
-  uint8_t index;  // of the entry
+  uint8_t op;      // FAST_*, 0 for the general path
+  uint8_t index;   // of the entry
+  uint8_t stores;  // 1: every well-formed atom with this key is stored or skipped
 };
 constexpr size_t KEY_PATHS = 256;
 
@@ -226,10 +227,11 @@ static zel_slice atom_slice(const uint8_t *input, const wire_atom &atom) {
 
 // The elements of a packed run of a number field appended to the array,
 // all put in use at once, decoded as the field's type says: false when the
-// run is malformed (the elements before the fault stay).
+// run is malformed (the elements before the fault stay). `known` is its
+// element count when the check pass counted it, else -1.
 [[nodiscard]] static bool unpack_run(const uint8_t *run, int32_t size, int32_t field_type,
-                                     zel_array *array) {
-  const int32_t count = _zelC_packed_count(run, size, field_type);
+                                     zel_array *array, int32_t known) {
+  const int32_t count = known >= 0 ? known : _zelC_packed_count(run, size, field_type);
   if (count < 0) return false;
   const int32_t before = array->count;
   const int32_t stored =
@@ -243,7 +245,8 @@ static zel_slice atom_slice(const uint8_t *input, const wire_atom &atom) {
 // Either form comes in: a number field sent as a packed run (as proto3
 // writers do) gives the run's elements, sized for all of them first, and a
 // packed field sent as single values gives each of them; `more` is the count
-// of single values of the field that follow this one, sized for at once. A
+// of single values of the field that follow this one, sized for at once (for
+// a packed run: its element count when known, else -1). A
 // string, bytes or message field has no packed form, so its atom is always
 // one element, even in a packed slot. With Write false nothing is written
 // and the result says whether the atom would be stored.
@@ -258,10 +261,10 @@ template <bool Write>
     const zel_slice run = atom_slice(input, atom);
     const auto *bytes = reinterpret_cast<const uint8_t *>(run.buffer);
     if constexpr (!Write) {
-      return _zelC_packed_valid(bytes, run.len, field_type);
+      return _zelC_packed_check(bytes, run.len, field_type) >= 0;
     } else {
       zel_array array = _zelA_load(slot);
-      const bool stored = unpack_run(bytes, run.len, field_type, &array);
+      const bool stored = unpack_run(bytes, run.len, field_type, &array, more);
       _zelA_store(slot, array);
       return stored;
     }
@@ -423,6 +426,20 @@ static uint8_t fast_op(const pattern_field &entry, uint32_t wire_type) {
   }
 }
 
+// True when every well-formed atom of `wire_type` is stored into the entry
+// whatever its content, so that the check pass need not look: all but a
+// packed run into a number array (which may be malformed inside) and the
+// atoms its store op refuses.
+static bool storable_by_key(const pattern_field &entry, uint32_t wire_type) {
+  const uint8_t op = entry.store != 0 ? static_cast<uint8_t>(entry.store - 1) : store_op_of(entry);
+  if (wire_type == WIRETYPE_LENGTH_DELIMITED && op == STORE_ARRAY &&
+      !_zelV_is_delimited(entry.field_type)) {
+    return false;
+  }
+  const wire_atom atom{static_cast<int32_t>(wire_type), 0, 0};
+  return store_atom<false>(op, entry.field_type, nullptr, atom, nullptr, 0);
+}
+
 // The numbers a pattern of `count` entries may index directly: a few per
 // entry, so that the table stays small next to the entries whatever the
 // numbers are; none when an index would not fit the table's 16 bits.
@@ -446,14 +463,27 @@ zel_pattern *_zelP_new_indexed(zel_registry *registry, int32_t count) {
 static void index_keys(zel_pattern *pattern) {
   key_path *paths = key_paths(pattern);
   const uint16_t *table = direct_table(pattern);
-  for (uint32_t key = 0; key < 0x80; ++key) {
-    const uint32_t number = key >> 3;
-    paths[key] = key_path{};
-    if (!ZEL_FAST_PATHS) continue;
-    if (number >= static_cast<uint32_t>(pattern->direct_count) || table[number] == 0) continue;
-    const int32_t index = table[number] - 1;
-    if (index > UINT8_MAX) continue;
-    paths[key] = key_path{fast_op(pattern->fields[index], key & 7), static_cast<uint8_t>(index)};
+  // Numbers up to 15 lie inside the table when it has any (it reaches the
+  // largest number, or at least 64 numbers). A one-byte key of no entry's
+  // number is skipped, so it always stores.
+  const bool indexed = ZEL_FAST_PATHS && pattern->direct_count >= 16;
+  for (uint32_t key = 0; key < KEY_PATHS; ++key) {
+    paths[key] = key_path{FAST_NONE, 0, key < 0x80 && indexed ? uint8_t{1} : uint8_t{0}};
+  }
+  if (!indexed) return;
+  for (int32_t i = 0; i < pattern->count; ++i) {
+    // A number named twice goes to the entry the table holds, the one
+    // bisection meets.
+    const int32_t number = pattern->fields[i].number;
+    if (number < 0 || number > 15 || table[number] - 1 != i) continue;
+    const pattern_field &entry = pattern->fields[i];
+    for (uint32_t wire_type = 0; wire_type < 8; ++wire_type) {
+      key_path &path = paths[static_cast<uint32_t>(number) << 3 | wire_type];
+      path.stores = storable_by_key(entry, wire_type) ? 1 : 0;
+      if (i > UINT8_MAX) continue;
+      path.op = fast_op(entry, wire_type);
+      path.index = static_cast<uint8_t>(i);
+    }
   }
 }
 
@@ -514,6 +544,8 @@ constexpr uint8_t LAST_FLAGS[8][8] = {
     {0, 0, 0, 0, 0, 0, 1, 1}, {0, 0, 0, 0, 0, 0, 0, 1},
 };
 
+constexpr int32_t RUN_COUNTS = 8;
+
 struct unpack_call {
   const zel_pattern *pattern;
   const uint16_t *direct;  // the pattern's number -> entry table
@@ -522,6 +554,12 @@ struct unpack_call {
   const uint8_t *end;
   uint8_t *record;
   uint8_t *seen;  // one flag per entry, then set ones up to a multiple of 8
+  // The element counts of the first RUN_COUNTS packed runs of number fields
+  // in input order, as the check pass found them, for the store pass, which
+  // meets the same runs in the same order.
+  int32_t run_counts[RUN_COUNTS];
+  int32_t runs_checked;
+  int32_t runs_stored;
   alignas(8) uint8_t seen_inline[SEEN_INLINE];
 };
 
@@ -533,6 +571,8 @@ static void open_call(unpack_call *call, const zel_pattern *pattern, const zel_s
   call->bytes = reinterpret_cast<const uint8_t *>(input.buffer);
   call->end = call->bytes + input.len;
   call->record = record;
+  call->runs_checked = 0;
+  call->runs_stored = 0;
   const auto count = static_cast<size_t>(pattern->count);
   const size_t flags = (count + 7) / 8 * 8;
   call->seen =
@@ -561,45 +601,6 @@ static uint8_t op_of(const pattern_field &entry) {
   return entry.store != 0 ? static_cast<uint8_t>(entry.store - 1) : store_op_of(entry);
 }
 
-// Where the check pass stopped: at atom k (-1: every atom is well formed and
-// storable), at byte `at`, malformed or (for entry `index`) not storable.
-struct check_result {
-  int32_t k;
-  const uint8_t *at;
-  bool malformed;
-  int32_t index;
-};
-
-// Every atom of the input is read and checked before anything is stored, so
-// that a failing unpack leaves the record untouched: each must be well
-// formed, and each that an entry takes must be storable in its slot. A
-// malformed atom anywhere outranks an unstorable one before it, as its text
-// names the input, not the record.
-static check_result check_atoms(const unpack_call *call) {
-  const key_path *const keys = key_paths(call->pattern);
-  const uint8_t *const end = call->end;
-  check_result stop{-1, nullptr, false, -1};
-  const uint8_t *p = call->bytes;
-  for (int32_t k = 0; p < end; ++k) {
-    wire_atom atom;
-    const uint8_t *next = _zelC_atom(p, end, call->bytes, &atom);
-    if (next == nullptr) [[unlikely]]
-      return check_result{k, p, true, -1};
-    // A key with a fused op always stores; others ask their entry's op.
-    if (keys[*p].op == FAST_NONE && stop.k < 0) {
-      const int32_t i = index_of(call, static_cast<uint32_t>(atom.wire_id) >> 3);
-      if (i >= 0) {
-        const pattern_field &entry = call->pattern->fields[i];
-        if (!store_atom<false>(op_of(entry), entry.field_type, call->bytes, atom, nullptr, 0)) {
-          stop = check_result{k, p, false, i};
-        }
-      }
-    }
-    p = next;
-  }
-  return stop;
-}
-
 [[gnu::cold]] static int32_t malformed(const zel_pattern *pattern, const uint8_t *bytes, int32_t k,
                                        const uint8_t *at) {
   _zelP_error_subject(pattern->registry, "Pattern unpack open context error",
@@ -607,14 +608,86 @@ static check_result check_atoms(const unpack_call *call) {
   return -(k + 1);
 }
 
-// Atom k, at `at`, of entry `index` cannot be stored; nothing was written.
-[[gnu::cold]] static int32_t field_failure(const unpack_call *call, int32_t index, int32_t k,
-                                           const uint8_t *at) {
+// The number of atoms of checked input before `at`.
+static int32_t atoms_before(const unpack_call *call, const uint8_t *at) {
+  int32_t k = 0;
+  wire_atom atom;
+  for (const uint8_t *p = call->bytes; p < at; ++k)
+    p = _zelC_atom<false>(p, at, call->bytes, &atom);
+  return k;
+}
+
+// True for an atom that an array slot of a number field takes as a packed
+// run.
+static bool number_run(uint8_t op, const pattern_field &entry, const wire_atom &atom) {
+  return op == STORE_ARRAY && _zelC_wiretype(atom) == WIRETYPE_LENGTH_DELIMITED &&
+         !_zelV_is_delimited(entry.field_type);
+}
+
+// The entry that takes `atom` but cannot store it, or -1. A packed run's
+// element count is kept for the store pass.
+static int32_t refusing_entry(unpack_call *call, const wire_atom &atom) {
+  const int32_t i = index_of(call, static_cast<uint32_t>(atom.wire_id) >> 3);
+  if (i < 0) return -1;
+  const pattern_field &entry = call->pattern->fields[i];
+  const uint8_t op = op_of(entry);
+  if (number_run(op, entry, atom)) {
+    const zel_slice run = atom_slice(call->bytes, atom);
+    const int32_t count = _zelC_packed_check(reinterpret_cast<const uint8_t *>(run.buffer), run.len,
+                                             entry.field_type);
+    if (count < 0) return i;
+    if (call->runs_checked < RUN_COUNTS) call->run_counts[call->runs_checked] = count;
+    ++call->runs_checked;
+    return -1;
+  }
+  return store_atom<false>(op, entry.field_type, call->bytes, atom, nullptr, 0) ? -1 : i;
+}
+
+// The input up to `at` is well formed and the atom at `at` cannot be stored
+// by entry `index`: the result is the first malformed atom after it, if any
+// (its text names the input, not the record), else this field's failure.
+[[gnu::cold]] static int32_t unstorable(const unpack_call *call, const uint8_t *at, int32_t index) {
+  const int32_t k = atoms_before(call, at);
+  wire_atom atom;
+  const uint8_t *p = at;
+  for (int32_t j = k; p < call->end; ++j) {
+    const uint8_t *next = _zelC_atom(p, call->end, call->bytes, &atom);
+    if (next == nullptr) return malformed(call->pattern, call->bytes, j, p);
+    p = next;
+  }
   _zelP_error_subject(call->pattern->registry, "Pattern unpack field error",
                       "field %d (wire type %d) at byte %d cannot be stored",
                       call->pattern->fields[index].number, static_cast<int32_t>(*at & 7),
                       static_cast<int32_t>(at - call->bytes));
   return -(k + 1);
+}
+
+// Every atom of the input is read and checked before anything is stored, so
+// that a failing unpack leaves the record untouched: each must be well
+// formed, and each that an entry takes must be storable in its slot. 0, or
+// the failure's result with its text set.
+static int32_t check_atoms(unpack_call *call) {
+  const key_path *const keys = key_paths(call->pattern);
+  const uint8_t *const end = call->end;
+  const uint8_t *p = call->bytes;
+  while (p < end) {
+    wire_atom atom;
+    const uint8_t *next;
+    // Most one-byte keys always store, and their atom's words are not kept;
+    // the others ask their entry's op.
+    if (keys[*p].stores != 0) [[likely]] {
+      next = _zelC_atom(p, end, call->bytes, &atom);
+    } else {
+      next = _zelC_atom(p, end, call->bytes, &atom);
+      const int32_t i = next != nullptr ? refusing_entry(call, atom) : -1;
+      if (i >= 0) [[unlikely]]
+        return unstorable(call, p, i);
+    }
+    if (next == nullptr) [[unlikely]]
+      return malformed(call->pattern, call->bytes, atoms_before(call, p), p);
+    p = next;
+  }
+  return 0;
 }
 
 // ---- the decode loop ----
@@ -709,11 +782,13 @@ static check_result check_atoms(const unpack_call *call) {
     if (_zelP_is_array_kind(entry.ctype)) open_array_slot(slot);
   }
   const uint8_t op = op_of(entry);
-  // The first of a run of single elements (not a packed run) sizes the
-  // array for the whole run.
+  // A packed run takes the count the check pass found; the first of a run
+  // of single elements sizes the array for the whole run.
   int32_t more = 0;
-  if (op == STORE_ARRAY && atom.wire_id != previous_key &&
-      (_zelC_wiretype(atom) != WIRETYPE_LENGTH_DELIMITED || _zelV_is_delimited(entry.field_type))) {
+  if (number_run(op, entry, atom)) {
+    const int32_t run = call->runs_stored++;
+    more = run < RUN_COUNTS ? call->run_counts[run] : -1;
+  } else if (op == STORE_ARRAY && atom.wire_id != previous_key) {
     more = same_key_run(next, call->end, call->bytes, atom.wire_id);
   }
   const bool stored = store_atom<true>(op, entry.field_type, call->bytes, atom, slot, more);
@@ -801,12 +876,8 @@ int32_t zel_pattern_unpack(const zel_pattern *pattern, const zel_slice *input, v
   }
   unpack_call call;
   open_call(&call, pattern, *input, static_cast<uint8_t *>(record));
-  const check_result stop = check_atoms(&call);
-  int32_t result = 0;
-  if (stop.k >= 0) [[unlikely]] {
-    result = stop.malformed ? malformed(pattern, call.bytes, stop.k, stop.at)
-                            : field_failure(&call, stop.index, stop.k, stop.at);
-  } else {
+  const int32_t result = check_atoms(&call);
+  if (result == 0) [[likely]] {
     decode_atoms(&call);
     default_unseen(&call);
   }

@@ -574,6 +574,43 @@ TEST(ContextPackedValues, AgreeWithThePushingDecoder) {
   }
 }
 
+// The check that pattern unpack makes before storing a packed run says
+// exactly what decoding it says: for streaks of continuation bytes of every
+// length around the over-long bound, at every offset across a word
+// boundary, with the run's last byte ending a varint or not, and for
+// fixed-width runs with and without a remainder.
+TEST(ContextPackedValues, ValidityAgreesWithTheDecoder) {
+  std::vector<std::pair<int32_t, std::string>> runs;
+  for (int streak = 7; streak <= 12; ++streak) {
+    for (int offset = 0; offset < 17; ++offset) {
+      std::string run(static_cast<size_t>(offset), '\x05');
+      run += std::string(static_cast<size_t>(streak), '\x81') + "\x01" + std::string(9, '\x06');
+      runs.push_back({TYPE_INT64, run});
+      runs.push_back({TYPE_SINT32, run + "\x80"});  // cut short at the end
+    }
+  }
+  for (const int32_t type : {TYPE_FIXED32, TYPE_DOUBLE}) {
+    for (size_t size = 0; size < 18; ++size) runs.push_back({type, std::string(size, '\xFF')});
+  }
+  runs.push_back({TYPE_STRING, "\x01"});
+  runs.push_back({TYPE_ENUM, ""});
+  std::mt19937 rng(4242);
+  for (int round = 0; round < 3000; ++round) {
+    std::string run(rng() % 40, '\0');
+    for (char &b : run) b = static_cast<char>(rng() % 8 != 0 ? 0x80 | rng() : rng() & 0x7F);
+    runs.push_back({TYPE_UINT64, run});
+  }
+  for (const auto &[type, bytes] : runs) {
+    SCOPED_TRACE(testing::Message() << "type " << type << ": " << hex(bytes));
+    const Bytes input(bytes);
+    zel_array array;
+    _zelA_open(&array);
+    const int32_t decoded = _zelC_unpack_packed(input.data(), input.size(), type, &array);
+    _zelA_close(&array);
+    EXPECT_EQ(_zelC_packed_check(input.data(), input.size(), type), decoded < 0 ? -1 : decoded);
+  }
+}
+
 // Seeded random damage to a valid message: whatever comes out, accepted
 // atoms are well formed and every content range lies inside the buffer.
 TEST(Context, RandomDamageStaysInBounds) {
