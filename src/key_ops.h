@@ -26,12 +26,12 @@ inline constexpr auto KINDS = [] {
   } t{};
   for (int32_t type = 0; type <= TYPE_SINT64; ++type) {
     const uint8_t view = ZEL_FIELD_TYPES[type].view;
-    t.at[type] = type == TYPE_GROUP     ? KIND_GROUP
+    t.at[type] = type == TYPE_GROUP      ? KIND_GROUP
                  : _zelV_is_number(view) ? KIND_SCALAR
-                 : view == VIEW_STRING  ? KIND_STRING
-                 : view == VIEW_BYTES   ? KIND_BYTES
-                 : view == VIEW_MESSAGE ? KIND_MESSAGE
-                                        : KIND_NONE;
+                 : view == VIEW_STRING   ? KIND_STRING
+                 : view == VIEW_BYTES    ? KIND_BYTES
+                 : view == VIEW_MESSAGE  ? KIND_MESSAGE
+                                         : KIND_NONE;
   }
   return t;
 }();

@@ -126,8 +126,8 @@ static zel_rmessage *sub_message(const decoder &d, const field_def *field, const
 
 // Room for `more` elements of `stride` bytes at the end of `list`, growing
 // it in the arena to at least twice its size.
-[[gnu::always_inline]] static inline void *list_room(zel_heap *heap, reader_list *list, int32_t more,
-                                                  size_t stride) {
+[[gnu::always_inline]] static inline void *list_room(zel_heap *heap, reader_list *list,
+                                                     int32_t more, size_t stride) {
   if (more > list->capacity - list->count) {
     const int64_t want = int64_t{list->count} + more;
     int64_t capacity = list->capacity < 2 ? 4 : int64_t{list->capacity} * 2;
@@ -285,8 +285,7 @@ static void read_atom(const decoder &d, const field_def *field, const wire_atom 
       return field_error(d, field, "rmessage decode data error", "its type cannot be decoded", p);
     }
     if (slot_of(d, field).field != field) {
-      field_error(d, field, "rmessage decode repeated data error", "element cannot be decoded",
-                  p);
+      field_error(d, field, "rmessage decode repeated data error", "element cannot be decoded", p);
     }
     return;
   }
@@ -426,9 +425,10 @@ ZEL_COLD static const uint8_t *bad_key(const decoder &d, const uint8_t *p, const
                            "rmessage field number 0: %s: a key of field number 0 at byte offset %d",
                            type->key, offset_of(d, p));
   } else {
-    _zelP_set_error_detail(type->registry, "rmessage key too long",
-                           "rmessage key too long: %s: a key of more than 5 bytes at byte offset %d",
-                           type->key, offset_of(d, p));
+    _zelP_set_error_detail(
+        type->registry, "rmessage key too long",
+        "rmessage key too long: %s: a key of more than 5 bytes at byte offset %d", type->key,
+        offset_of(d, p));
   }
   return next;
 }
@@ -817,11 +817,10 @@ ZEL_COLD static void message_error(const zel_rmessage *message, const char *key,
     return _zelP_set_error_detail(registry, text, "%s: no field '%s' in %s", text, key,
                                   message->type->key);
   }
-  _zelP_set_error_detail(registry, text, "%s: field '%s' of %s is %s", text, key,
-                         message->type->key,
-                         field->type == TYPE_MESSAGE || field->type == TYPE_GROUP
-                             ? "of an unregistered message type"
-                             : _zelV_type_name(field->type));
+  _zelP_set_error_detail(
+      registry, text, "%s: field '%s' of %s is %s", text, key, message->type->key,
+      field->type == TYPE_MESSAGE || field->type == TYPE_GROUP ? "of an unregistered message type"
+                                                               : _zelV_type_name(field->type));
 }
 
 zel_rmessage *zel_rmessage_message(zel_rmessage *message, const char *key, int32_t element) {

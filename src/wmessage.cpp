@@ -94,8 +94,8 @@ static void mark_irregular(zel_wmessage *writer) {
 static packed_fields *held_back(zel_wmessage *writer) {
   if (writer->packed == nullptr) {
     auto *packed = _zelH_new_array<packed_fields>(writer->heap);
-    *packed = packed_fields{_zelM_sp_new(4, writer->heap), nullptr, nullptr, nullptr, nullptr,
-                            nullptr, 0, false};
+    *packed = packed_fields{
+        _zelM_sp_new(4, writer->heap), nullptr, nullptr, nullptr, nullptr, nullptr, 0, false};
     writer->packed = packed;
   }
   return writer->packed;
@@ -585,8 +585,8 @@ static inline bool is_group(const field_def *field) {
 // key, else a length-delimited one.
 template <bool Irregular>
 static inline uint32_t child_key(const field_def *field) {
-  return _zelV_make_key(field->number, is_group<Irregular>(field) ? WIRETYPE_START_GROUP
-                                                                  : WIRETYPE_LENGTH_DELIMITED);
+  return _zelV_make_key(
+      field->number, is_group<Irregular>(field) ? WIRETYPE_START_GROUP : WIRETYPE_LENGTH_DELIMITED);
 }
 static inline uint32_t end_key(const field_def *field) {
   return _zelV_make_key(field->number, WIRETYPE_END_GROUP);
@@ -698,7 +698,8 @@ void zel_wmessage_buffer(zel_wmessage *writer, zel_slice *out) {
 
 int32_t zel_wmessage_unknown(zel_wmessage *writer, zel_rmessage *message) {
   if (writer == nullptr) return -1;
-  if (message == nullptr) return _zelP_error(writer->type->registry, "wmessage_unknown null message", -1);
+  if (message == nullptr)
+    return _zelP_error(writer->type->registry, "wmessage_unknown null message", -1);
   const int32_t count = zel_rmessage_unknown_count(message);
   size_t more = 0;
   zel_unknown_field field;
