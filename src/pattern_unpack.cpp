@@ -461,10 +461,10 @@ zel_pattern *_zelP_new_indexed(zel_registry *registry, int32_t count) {
 static void index_keys(zel_pattern *pattern) {
   key_path *paths = key_paths(pattern);
   const uint16_t *table = direct_table(pattern);
-  // Numbers up to 15 lie inside the table when it has any (it reaches the
-  // largest number, or at least 64 numbers). A one-byte key of no entry's
-  // number is skipped, so it always stores.
-  const bool indexed = ZEL_FAST_PATHS && pattern->direct_count >= 16;
+  // The table, when there is one, reaches the largest number or at least 64
+  // numbers, so every entry of a number up to 15 is in it. A one-byte key
+  // of no entry's number is skipped, so it always stores.
+  const bool indexed = ZEL_FAST_PATHS && pattern->direct_count > 0;
   for (uint32_t key = 0; key < KEY_PATHS; ++key) {
     paths[key] = key_path{FAST_NONE, 0, key < 0x80 && indexed ? uint8_t{1} : uint8_t{0}};
   }
