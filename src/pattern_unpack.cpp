@@ -106,7 +106,7 @@ static void set_default_v(uint8_t *slot, int32_t ctype, const zel_value &value) 
   }
 }
 
-static void _pattern_set_default(const pattern_field *entry, uint8_t *record) {
+static void set_entry_default(const pattern_field *entry, uint8_t *record) {
   uint8_t *slot = record + entry->offset;
   if (_zelP_is_array_kind(entry->ctype)) {
     open_array_slot(slot);
@@ -131,7 +131,7 @@ void zel_pattern_set_default(const zel_pattern *pattern, void *record) {
   if (pattern == nullptr) return;
   if (record == nullptr) return pattern_error(pattern, "Pattern set_default null record");
   for (int32_t i = 0; i < pattern->count; ++i) {
-    _pattern_set_default(&pattern->fields[i], static_cast<uint8_t *>(record));
+    set_entry_default(&pattern->fields[i], static_cast<uint8_t *>(record));
   }
 }
 
@@ -848,7 +848,7 @@ static void default_unseen(const unpack_call *call) {
     if (word == ALL_SEEN) continue;
     const int32_t stop = pattern->count - i < 8 ? pattern->count : i + 8;
     for (int32_t j = i; j < stop; ++j) {
-      if (call->seen[j] == 0) _pattern_set_default(&pattern->fields[j], call->record);
+      if (call->seen[j] == 0) set_entry_default(&pattern->fields[j], call->record);
     }
   }
 }
