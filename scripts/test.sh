@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Checks the sources with the linters, builds and runs every test in six
-# variants, then prints a summary:
+# Checks the sources with the linters, builds and runs every test in the
+# variants below, then prints a summary:
 #
 #   lint     scripts/lint.sh: clang-format and clang-tidy over src/ (fails on
 #            any finding; skipped without the two tools)
@@ -12,6 +12,9 @@
 #   tsan     ThreadSanitizer
 #   fuzz     the libFuzzer targets for a bounded time (scripts/fuzz.sh; skipped
 #            without clang)
+#   conformance  protobuf's conformance runner against zel's testee, with the
+#            committed failure lists (scripts/conformance.sh; skipped where
+#            the runner does not run or without npm)
 #   general  AddressSanitizer + UndefinedBehaviorSanitizer build with every
 #            fast path off (ZEL_GENERAL_PATHS_ONLY): the general paths alone
 #
@@ -30,7 +33,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 jobs=${ZEL_JOBS:-$(nproc)}
-all_variants=(lint release clang asan tsan fuzz general)
+all_variants=(lint release clang asan tsan fuzz conformance general)
 strict=${ZEL_STRICT_WARNINGS:-ON}
 case $strict in
   ON | OFF) ;;
@@ -177,6 +180,25 @@ run_fuzz_variant() {
   return $status
 }
 
+run_conformance_variant() {
+  local log=build/conformance/conformance.log status=0
+  mkdir -p build/conformance
+  if ! command -v npm >/dev/null; then
+    echo "== conformance: skipped (no npm)"
+    result[conformance]="skipped (no npm)"
+    return 0
+  fi
+  echo "== conformance: the conformance runner (log: $log)"
+  ZEL_JOBS=$jobs scripts/conformance.sh </dev/null >"$log" 2>&1 || status=$?
+  cat "$log"
+  case $status in
+    0) result[conformance]=$(grep -m 1 '^CONFORMANCE SUITE' "$log" | sed 's/^CONFORMANCE SUITE //') ;;
+    77) result[conformance]=$(grep -m 1 'skipped' "$log"); status=0 ;;
+    *) result[conformance]="see $log" ;;
+  esac
+  return $status
+}
+
 total_start=$(date +%s)
 for variant in "${variants[@]}"; do
   start=$(date +%s)
@@ -195,6 +217,7 @@ for variant in "${variants[@]}"; do
     asan) run_ctest_variant asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_SANITIZE=ON -DZEL_BUILD_TESTS=ON ;;
     tsan) run_ctest_variant tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_SANITIZE=thread -DZEL_BUILD_TESTS=ON ;;
     fuzz) run_fuzz_variant ;;
+    conformance) run_conformance_variant ;;
     general)
       run_ctest_variant general -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_SANITIZE=ON \
         -DZEL_BUILD_TESTS=ON -DZEL_GENERAL_PATHS_ONLY=ON ;;
@@ -210,8 +233,8 @@ done
 echo "== summary"
 for variant in "${variants[@]}"; do
   s=${seconds[$variant]}
-  printf '%-8s %3dm%02ds  %s\n' "$variant" $((s / 60)) $((s % 60)) "${result[$variant]}"
+  printf '%-11s %3dm%02ds  %s\n' "$variant" $((s / 60)) $((s % 60)) "${result[$variant]}"
 done
 s=$(($(date +%s) - total_start))
-printf '%-8s %3dm%02ds  %s\n' total $((s / 60)) $((s % 60)) "$([ $failed = 0 ] && echo "all passed" || echo "FAILED")"
+printf '%-11s %3dm%02ds  %s\n' total $((s / 60)) $((s % 60)) "$([ $failed = 0 ] && echo "all passed" || echo "FAILED")"
 exit $failed
