@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Checks the sources with the linters, builds and runs every test in six
-# variants, then prints a summary:
+# Checks the sources with the linters, builds and runs every test in the
+# variants below, then prints a summary:
 #
 #   lint     scripts/lint.sh: clang-format and clang-tidy over src/ (fails on
 #            any finding; skipped without the two tools)
@@ -33,7 +33,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 jobs=${ZEL_JOBS:-$(nproc)}
-all_variants=(lint release clang asan tsan fuzz general conformance)
+all_variants=(lint release clang asan tsan fuzz conformance general)
 strict=${ZEL_STRICT_WARNINGS:-ON}
 case $strict in
   ON | OFF) ;;

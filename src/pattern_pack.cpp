@@ -570,6 +570,10 @@ static uint8_t slice_op(const pattern_field &entry, bool optional) {
   return PACK_SLICE_DEFAULT;
 }
 
+// Whether a plan may keep a hot op: its key is one byte, and the fast paths
+// are on.
+static bool takes_hot_op(const pack_plan &plan) { return ZEL_FAST_PATHS && plan.key_len == 1; }
+
 // What pack writes for an entry, by its field type, storage kind and label:
 // nothing (no slot, a group, a repeated label on a scalar slot), one number
 // or slice occurrence (optional ones only when the slot differs from the
@@ -607,8 +611,7 @@ static pack_plan plan_of(const pattern_field &entry) {
         static_cast<uint8_t>(_zelV_encode32(_zelV_make_key(entry.number, wire_type), key));
     for (int32_t i = plan.key_len - 1; i >= 0; --i) plan.key = plan.key << 8 | key[i];
   }
-  if ((plan.key_len > 1 || !ZEL_FAST_PATHS) && plan.op >= PACK_INT32_VARINT64 &&
-      plan.op <= PACK_MESSAGE) {
+  if (!takes_hot_op(plan) && plan.op >= PACK_INT32_VARINT64 && plan.op <= PACK_MESSAGE) {
     plan.op = plan.op < PACK_SLICE ? PACK_NUMBER_ANY : PACK_SLICE_DEFAULT;
   }
   return plan;

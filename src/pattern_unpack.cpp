@@ -106,7 +106,7 @@ static void set_default_v(uint8_t *slot, int32_t ctype, const zel_value &value) 
   }
 }
 
-static void _pattern_set_default(const pattern_field *entry, uint8_t *record) {
+static void set_entry_default(const pattern_field *entry, uint8_t *record) {
   uint8_t *slot = record + entry->offset;
   if (_zelP_is_array_kind(entry->ctype)) {
     open_array_slot(slot);
@@ -131,7 +131,7 @@ void zel_pattern_set_default(const zel_pattern *pattern, void *record) {
   if (pattern == nullptr) return;
   if (record == nullptr) return pattern_error(pattern, "Pattern set_default null record");
   for (int32_t i = 0; i < pattern->count; ++i) {
-    _pattern_set_default(&pattern->fields[i], static_cast<uint8_t *>(record));
+    set_entry_default(&pattern->fields[i], static_cast<uint8_t *>(record));
   }
 }
 
@@ -463,10 +463,10 @@ zel_pattern *_zelP_new_indexed(zel_registry *registry, int32_t count) {
 static void index_keys(zel_pattern *pattern) {
   key_path *paths = key_paths(pattern);
   const uint16_t *table = direct_table(pattern);
-  // Numbers up to 15 lie inside the table when it has any (it reaches the
-  // largest number, or at least 64 numbers). A one-byte key of no entry's
-  // number is skipped, so it always stores.
-  const bool indexed = ZEL_FAST_PATHS && pattern->direct_count >= 16;
+  // The table, when there is one, reaches the largest number or at least 64
+  // numbers, so every entry of a number up to 15 is in it. A one-byte key
+  // of no entry's number is skipped, so it always stores.
+  const bool indexed = ZEL_FAST_PATHS && pattern->direct_count > 0;
   for (uint32_t key = 0; key < KEY_PATHS; ++key) {
     paths[key] = key_path{FAST_NONE, 0, key < 0x80 && indexed ? uint8_t{1} : uint8_t{0}};
   }
@@ -850,7 +850,7 @@ static void default_unseen(const unpack_call *call) {
     if (word == ALL_SEEN) continue;
     const int32_t stop = pattern->count - i < 8 ? pattern->count : i + 8;
     for (int32_t j = i; j < stop; ++j) {
-      if (call->seen[j] == 0) _pattern_set_default(&pattern->fields[j], call->record);
+      if (call->seen[j] == 0) set_entry_default(&pattern->fields[j], call->record);
     }
   }
 }

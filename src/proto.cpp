@@ -347,13 +347,13 @@ bool _zelP_push_message(zel_registry *registry, const char *name, const field_de
   return true;
 }
 
-static void _count(void *, void *ud) { ++*static_cast<int32_t *>(ud); }
+static void count_field(void *, void *ud) { ++*static_cast<int32_t *>(ud); }
 
 struct table_cursor {
   map_item *next;
 };
 
-static void _set_table(void *value, void *ud) {
+static void set_table_item(void *value, void *ud) {
   auto *cursor = static_cast<table_cursor *>(ud);
   *cursor->next++ = map_item{static_cast<const field_def *>(value)->number, value};
 }
@@ -406,11 +406,11 @@ message_def *_zelP_init_message(zel_registry *registry, const char *name) {
   pending_clear(message);
   _zelM_ip_delete(message->by_number);
   int32_t count = 0;
-  _zelM_sp_foreach_ud(message->by_name, _count, &count);
+  _zelM_sp_foreach_ud(message->by_name, count_field, &count);
   auto *table =
       static_cast<map_item *>(_zelM_malloc(sizeof(map_item) * static_cast<size_t>(count)));
   table_cursor cursor{table};
-  _zelM_sp_foreach_ud(message->by_name, _set_table, &cursor);
+  _zelM_sp_foreach_ud(message->by_name, set_table_item, &cursor);
   message->by_number = _zelM_ip_new(table, count);
   // The same table, sorted by number and kept with one entry per number.
   std::qsort(table, static_cast<size_t>(count), sizeof(map_item), by_number_order);

@@ -82,8 +82,8 @@ static const char *strip_dot(text name) { return name.p[0] == '.' ? name.p + 1 :
 // The full name of `name` in `scope` (scope.name, or the name alone for an
 // empty scope), copied into the pool; *full_len, when given, receives its
 // length.
-[[nodiscard]] static const char *_concat_name(zel_stringpool *pool, text scope, const char *name,
-                                              int32_t len, int32_t *full_len) {
+[[nodiscard]] static const char *concat_name(zel_stringpool *pool, text scope, const char *name,
+                                             int32_t len, int32_t *full_len) {
   if (scope.len == 0) {
     if (full_len != nullptr) *full_len = len;
     return _zelS_build(pool, name, len);
@@ -397,7 +397,7 @@ static bool packable(int32_t type) {
 // which type resolution replaces before the set is released; other fields
 // refer to nothing. The packed option counts only for packable types; a
 // oneof member (proto3 `optional` fields included) tracks presence.
-static void _register_field(zel_rmessage *field, field_def *record, zel_stringpool *pool) {
+static void register_field(zel_rmessage *field, field_def *record, zel_stringpool *pool) {
   record->number = static_cast<int32_t>(read_uint(field, "number"));
   record->type = static_cast<int32_t>(read_uint(field, "type"));
   record->label = static_cast<int32_t>(read_uint(field, "label")) - 1;
@@ -426,8 +426,8 @@ static void _register_field(zel_rmessage *field, field_def *record, zel_stringpo
 
 // Registers the enum under its full name in `scope`. An enum of that name
 // that is already registered stays as it is.
-static void _register_enum(zel_registry *registry, zel_stringpool *pool, zel_rmessage *en,
-                           text scope) {
+static void register_enum(zel_registry *registry, zel_stringpool *pool, zel_rmessage *en,
+                          text scope) {
   if (en == nullptr) return;
   const int32_t count = zel_rmessage_size(en, "value");
   map_item fixed[32];
@@ -442,7 +442,7 @@ static void _register_enum(zel_registry *registry, zel_stringpool *pool, zel_rme
     items[used++].pointer = _zelS_build(pool, name.p, name.len);
   }
   const text name = read_text(en, "name");
-  const char *full = _concat_name(pool, scope, name.p, name.len, nullptr);
+  const char *full = concat_name(pool, scope, name.p, name.len, nullptr);
   _zelP_push_enum(registry, full, items, used);
   scratch_free(fixed, items);
 }
@@ -451,8 +451,8 @@ static void _register_enum(zel_registry *registry, zel_stringpool *pool, zel_rme
 // DescriptorProto) declares, each under its name qualified by `scope`, as
 // fields of their extendee. Every extendee's by-number map is rebuilt once,
 // after the last extension, however the extendees alternate.
-static void _register_extension(zel_registry *registry, zel_stringpool *pool, text scope,
-                                zel_rmessage *holder, zel_array *refs) {
+static void register_extension(zel_registry *registry, zel_stringpool *pool, text scope,
+                               zel_rmessage *holder, zel_array *refs) {
   const int32_t count = zel_rmessage_size(holder, "extension");
   if (count == 0) return;
   message_def *fixed[16];
@@ -465,8 +465,8 @@ static void _register_extension(zel_registry *registry, zel_stringpool *pool, te
     if (extension == nullptr) continue;
     field_def record{};
     const text name = read_text(extension, "name");
-    record.name = _concat_name(pool, scope, name.p, name.len, nullptr);
-    _register_field(extension, &record, pool);
+    record.name = concat_name(pool, scope, name.p, name.len, nullptr);
+    register_field(extension, &record, pool);
 
     const char *extendee = strip_dot(read_text(extension, "extendee"));
     message_def *target = _zelP_get_message(registry, extendee);
@@ -488,12 +488,12 @@ static void _register_extension(zel_registry *registry, zel_stringpool *pool, te
 // Registers a DescriptorProto under its full name in `scope`, with its
 // fields, its extensions and everything nested in it. The reader decodes
 // only a bounded depth of nesting, which bounds this recursion too.
-static void _register_message(zel_registry *registry, zel_stringpool *pool, zel_rmessage *message,
-                              text scope, zel_array *refs) {
+static void register_message(zel_registry *registry, zel_stringpool *pool, zel_rmessage *message,
+                             text scope, zel_array *refs) {
   if (message == nullptr) return;
   const text name = read_text(message, "name");
   int32_t full_len = 0;
-  const char *full = _concat_name(pool, scope, name.p, name.len, &full_len);
+  const char *full = concat_name(pool, scope, name.p, name.len, &full_len);
 
   field_def record;
   const int32_t fields = zel_rmessage_size(message, "field");
@@ -503,20 +503,20 @@ static void _register_message(zel_registry *registry, zel_stringpool *pool, zel_
     record = field_def{};
     const text field_name = read_text(field, "name");
     record.name = _zelS_build(pool, field_name.p, field_name.len);
-    _register_field(field, &record, pool);
+    register_field(field, &record, pool);
     // A name or number the type already declares keeps its first field.
     (void)_zelP_push_message(registry, full, &record, refs);
   }
   _zelP_init_message(registry, full);
 
   const text inner{full, full_len};
-  _register_extension(registry, pool, inner, message, refs);
+  register_extension(registry, pool, inner, message, refs);
   const int32_t enums = zel_rmessage_size(message, "enum_type");
   for (int32_t i = 0; i < enums; ++i)
-    _register_enum(registry, pool, zel_rmessage_message(message, "enum_type", i), inner);
+    register_enum(registry, pool, zel_rmessage_message(message, "enum_type", i), inner);
   const int32_t nested = zel_rmessage_size(message, "nested_type");
   for (int32_t i = 0; i < nested; ++i)
-    _register_message(registry, pool, zel_rmessage_message(message, "nested_type", i), inner, refs);
+    register_message(registry, pool, zel_rmessage_message(message, "nested_type", i), inner, refs);
 }
 
 // ---- files ----
@@ -566,12 +566,11 @@ static void register_file(zel_registry *registry, zel_rmessage *file, text name,
   _zelA_open(&refs);
   const int32_t enums = zel_rmessage_size(file, "enum_type");
   for (int32_t i = 0; i < enums; ++i)
-    _register_enum(registry, pool, zel_rmessage_message(file, "enum_type", i), package);
+    register_enum(registry, pool, zel_rmessage_message(file, "enum_type", i), package);
   const int32_t messages = zel_rmessage_size(file, "message_type");
   for (int32_t i = 0; i < messages; ++i)
-    _register_message(registry, pool, zel_rmessage_message(file, "message_type", i), package,
-                      &refs);
-  _register_extension(registry, pool, package, file, &refs);
+    register_message(registry, pool, zel_rmessage_message(file, "message_type", i), package, &refs);
+  register_extension(registry, pool, package, file, &refs);
   // Type names and enum default texts still point into the decoded set.
   zel_unresolved first;
   _zelB_register_fields(registry, &refs, &first);

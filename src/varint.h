@@ -197,20 +197,6 @@ inline void _zelV_store64(uint8_t *out, uint64_t v) {
   out->i.hi = hi;
 }
 
-// The stored value of a non-delimited atom {low, hi} of wire type
-// `wire_type` for a field of descriptor type `type` (see _zelV_number_value).
-// False when the type is no number or the atom is length-delimited (its
-// words are offsets then, not a value); other wire types are taken as they
-// come.
-[[nodiscard, gnu::always_inline]] inline bool _zelV_atom_value(int32_t type, int32_t wire_type,
-                                                               uint32_t low, uint32_t hi,
-                                                               zel_value *out) {
-  const field_type_info &info = _zelV_type_info(type);
-  if (!_zelV_is_number(info.view) || wire_type == WIRETYPE_LENGTH_DELIMITED) return false;
-  _zelV_number_value(info.form, low, hi, out);
-  return true;
-}
-
 // Writes the value bytes (no key) of a number in form `form` at `out`, which
 // has room for 10: `v` is the integer pair as 64 bits, or a real's double
 // bits (a float is narrowed). The 32-bit forms write from the low 32 bits.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "message_schema.h"
+#include "pattern.h"
 #include "proto.h"
 #include "support/descriptor_set.h"
 #include "support/handles.h"
@@ -368,6 +369,37 @@ TEST(UntrustedReader, GroupFieldsTakeOnlyAGroup) {
       EXPECT_EQ(zel_rmessage_integer(message.get(), "i32", 0, nullptr), 7u);
       EXPECT_STREQ(zel_rmessage_string(message.get(), "s", 0, nullptr), "s");
     }
+  }
+}
+
+// A compiled pattern that names a field twice stores its atoms where a
+// pattern of the same entries without key tables (the general path, by
+// bisection) stores them, for one-byte keys and longer ones alike.
+TEST(UntrustedUnpack, AFieldNamedTwiceGoesWhereTheGeneralPathSendsIt) {
+  Registry registry(zel_new());
+  const std::string set =
+      set_of({file_proto("t.proto", "t", {},
+                         {message_proto("Twice", {{"a", 1, 1, TYPE_INT32},
+                                                  {"b", 2, 1, TYPE_INT32},
+                                                  {"c", 16, 1, TYPE_INT32}})})});
+  const zel_slice slice = slice_of(set);
+  ASSERT_EQ(zel_register(registry.get(), &slice), 0) << zel_error(registry.get());
+  const char *formats[] = {"@a %d b %d a %d c %d", "@b %d a %d a %d c %d c %d", "@a %d a %d a %d"};
+  for (const char *format : formats) {
+    SCOPED_TRACE(format);
+    Pattern fused(zel_pattern_new(registry.get(), "t.Twice", format));
+    ASSERT_NE(fused, nullptr) << zel_error(registry.get());
+    Pattern general(_zelP_new(registry.get(), fused->count));
+    for (int32_t i = 0; i < fused->count; ++i) general->fields[i] = fused->fields[i];
+    const std::string wire =
+        Wire().varint(1, 5).varint(2, 6).fixed32(1, 7).varint(16, 8).varint(1, 9).str();
+    const Bytes input(wire);
+    uint8_t by_fused[32], by_general[32];
+    std::memset(by_fused, 0xAA, sizeof by_fused);
+    std::memset(by_general, 0xAA, sizeof by_general);
+    ASSERT_EQ(zel_pattern_unpack(fused.get(), input.slice(), by_fused), 0);
+    ASSERT_EQ(zel_pattern_unpack(general.get(), input.slice(), by_general), 0);
+    EXPECT_EQ(hex(by_fused, sizeof by_fused), hex(by_general, sizeof by_general));
   }
 }
 
