@@ -174,10 +174,7 @@ constexpr int32_t MAX_KEY = 5;
 // An entry's key held in registers, read from its plan before any byte
 // is written (a byte store might otherwise alias the plan and force a
 // reload after each).
-struct key_code {
-  uint64_t bytes;  // as pack_plan::key
-  int32_t len;
-};
+using key_code = wire_key;
 [[gnu::always_inline]] static inline key_code key_of(const pattern_field &entry) {
   return {entry.pack.key, entry.pack.key_len};
 }
@@ -197,10 +194,10 @@ struct short_key {
 }
 [[gnu::always_inline]] static inline uint8_t *put_key(uint8_t *at, key_code key) {
   at[0] = static_cast<uint8_t>(key.bytes);  // fields 1 to 15 have one-byte keys
-  if (key.len > 1) [[unlikely]] {
-    for (int32_t i = 1; i < key.len; ++i) at[i] = static_cast<uint8_t>(key.bytes >> (8 * i));
+  if (key.size > 1) [[unlikely]] {
+    for (int32_t i = 1; i < key.size; ++i) at[i] = static_cast<uint8_t>(key.bytes >> (8 * i));
   }
-  return at + key.len;
+  return at + key.size;
 }
 
 // A number occurrence where the room may be short: all of it, or nothing
@@ -234,28 +231,6 @@ template <uint8_t Form, class Key>
 // one byte and its bytes go in as at most two copies of a fixed width.
 constexpr int32_t SHORT_SLICE = 32;
 
-// Copies n bytes, 0 to SHORT_SLICE, in two copies of a fixed width that may
-// overlap, without a call.
-[[gnu::always_inline]] static inline void copy_short(uint8_t *to, const char *text, int32_t n) {
-  const auto *from = reinterpret_cast<const uint8_t *>(text);
-  const auto size = static_cast<size_t>(n);
-  if (n >= 16) {
-    std::memcpy(to, from, 16);
-    std::memcpy(to + size - 16, from + size - 16, 16);
-  } else if (n >= 8) {
-    std::memcpy(to, from, 8);
-    std::memcpy(to + size - 8, from + size - 8, 8);
-  } else if (n >= 4) {
-    std::memcpy(to, from, 4);
-    std::memcpy(to + size - 4, from + size - 4, 4);
-  } else if (n >= 2) {
-    std::memcpy(to, from, 2);
-    std::memcpy(to + size - 2, from + size - 2, 2);
-  } else if (n == 1) {
-    to[0] = from[0];
-  }
-}
-
 // write_slice for any slice: a negative length, a null buffer, a long
 // slice, or one near the end of the buffer, which goes in whole or not at
 // all.
@@ -267,7 +242,7 @@ constexpr int32_t SHORT_SLICE = 32;
     if (n < 0) return nullptr;
   }
   uint8_t length[5];
-  const int32_t h = key.len + _zelV_encode32(static_cast<uint32_t>(n), length);
+  const int32_t h = key.size + _zelV_encode32(static_cast<uint32_t>(n), length);
   if (end - at - h < n) return nullptr;
   // It fits: key and length go straight in, encoded again (cheaper than a
   // copy of a few bytes by a call).
@@ -295,7 +270,7 @@ template <class Key>
   }
   uint8_t *p = put_key(at, key);
   *p++ = static_cast<uint8_t>(n);
-  copy_short(p, s.buffer, n);
+  _zelV_copy_short(p, s.buffer, static_cast<size_t>(n));
   return p + n;
 }
 
@@ -464,7 +439,7 @@ static uint8_t *put_slice_items(Key key, int32_t field_type, const array_values 
   load_values(slot, &array);
   if (array.count == 0) return at;
   const key_code key = key_of(entry);
-  if (end - at < key.len) return nullptr;
+  if (end - at < key.size) return nullptr;
   uint8_t *p = put_key(at, key);
   wire_sink sink{p, p, end, nullptr, nullptr};
   if (_zelV_put_packed(&sink, entry.field_type, array.items, array.count) < 0) {
@@ -606,10 +581,9 @@ static pack_plan plan_of(const pattern_field &entry) {
         plan.optional ? default_integer(entry) & integer_mask(entry.ctype) : ~uint64_t{0};
   }
   if (plan.op != PACK_NOTHING) {
-    uint8_t key[5];
-    plan.key_len =
-        static_cast<uint8_t>(_zelV_encode32(_zelV_make_key(entry.number, wire_type), key));
-    for (int32_t i = plan.key_len - 1; i >= 0; --i) plan.key = plan.key << 8 | key[i];
+    const wire_key key = _zelV_key_bytes(entry.number, wire_type);
+    plan.key = key.bytes;
+    plan.key_len = static_cast<uint8_t>(key.size);
   }
   if (!takes_hot_op(plan) && plan.op >= PACK_INT32_VARINT64 && plan.op <= PACK_MESSAGE) {
     plan.op = plan.op < PACK_SLICE ? PACK_NUMBER_ANY : PACK_SLICE_DEFAULT;

@@ -311,10 +311,9 @@ static void pending_clear(message_def *message) {
 static void set_writer_form(field_def *field) {
   const field_type_info &info = _zelV_type_info(field->type);
   const int32_t wire_type = info.wire_type < 0 ? 0 : info.wire_type;
-  uint8_t key[8] = {};
-  field->write_key_size =
-      static_cast<uint8_t>(_zelV_encode32(_zelV_make_key(field->number, wire_type), key));
-  std::memcpy(&field->write_key, key, sizeof key);
+  const wire_key key = _zelV_key_bytes(field->number, wire_type);
+  field->write_key = key.bytes;
+  field->write_key_size = static_cast<uint8_t>(key.size);
   const bool direct =
       info.view == VIEW_INTEGER && field->type != TYPE_ENUM && field->label != FIELD_PACKED;
   field->integer_form = direct ? info.form : uint8_t{FORM_NONE};

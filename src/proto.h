@@ -126,8 +126,8 @@ struct field_def {
   // its message type, given by _zelP_push_message.
   int32_t slot = 0;
   // The key a writer puts before one value of the field in its own wire
-  // type: the varint of number << 3 | wire type in the low `write_key_size`
-  // bytes, in output order. Set by _zelP_push_message.
+  // type: the bytes and size of its wire_key (_zelV_key_bytes), laid out by
+  // _zelV_store64. Set by _zelP_push_message.
   uint64_t write_key = 0;
   uint8_t write_key_size = 0;
   // The FORM_* in which zel_wmessage_integer writes a value at once, with no

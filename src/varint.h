@@ -169,6 +169,45 @@ inline void _zelV_store64(uint8_t *out, uint64_t v) {
   _zelV_store32(out + 4, static_cast<uint32_t>(v >> 32));
 }
 
+// A key worked out once: the varint bytes of number << 3 | wire type, the
+// first in the lowest byte of `bytes` (so _zelV_store64 lays them out in
+// order), and their count, 1 to 5.
+struct wire_key {
+  uint64_t bytes;
+  int32_t size;
+};
+[[nodiscard]] inline wire_key _zelV_key_bytes(int32_t number, int32_t wire_type) {
+  uint8_t key[5];
+  const int n = _zelV_encode32(_zelV_make_key(number, wire_type), key);
+  uint64_t bytes = 0;
+  for (int i = n - 1; i >= 0; --i) bytes = bytes << 8 | key[i];
+  return wire_key{bytes, n};
+}
+
+// Copies `n` bytes: up to 32 without a call, as two copies of a fixed
+// width that may overlap (the short texts and keys the encoders write),
+// with memcpy beyond.
+[[gnu::always_inline]] inline void _zelV_copy_short(uint8_t *to, const void *from, size_t n) {
+  const auto *bytes = static_cast<const uint8_t *>(from);
+  if (n > 32) {
+    std::memcpy(to, bytes, n);
+  } else if (n >= 16) {
+    std::memcpy(to, bytes, 16);
+    std::memcpy(to + n - 16, bytes + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(to, bytes, 8);
+    std::memcpy(to + n - 8, bytes + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, bytes, 4);
+    std::memcpy(to + n - 4, bytes + n - 4, 4);
+  } else if (n >= 2) {
+    std::memcpy(to, bytes, 2);
+    std::memcpy(to + n - 2, bytes + n - 2, 2);
+  } else if (n == 1) {
+    to[0] = bytes[0];
+  }
+}
+
 // ---- the scalar codec shared by the reader, the writer and patterns ----
 
 // The stored value of a number's atom words {low, hi} in form `form`

@@ -66,7 +66,7 @@ static inline void put_varint32(zel_wmessage *writer, uint32_t v) {
 // returns the position after it; room for 8 bytes required (the bytes past
 // the key are overwritten by what follows).
 static inline uint8_t *put_key(uint8_t *at, const field_def *field) {
-  std::memcpy(at, &field->write_key, sizeof field->write_key);
+  _zelV_store64(at, field->write_key);
   return at + field->write_key_size;
 }
 
@@ -376,27 +376,6 @@ static int32_t set_enum_name(zel_wmessage *writer, const char *key, const field_
   return 0;
 }
 
-// Copies `n` bytes; texts up to 16 bytes, the common case, without a call.
-static inline void copy_text(uint8_t *to, const char *from, size_t n) {
-  if (n > 16) {
-    std::memcpy(to, from, n);
-  } else if (n >= 8) {  // two overlapping words
-    uint64_t a, b;
-    std::memcpy(&a, from, 8);
-    std::memcpy(&b, from + n - 8, 8);
-    std::memcpy(to, &a, 8);
-    std::memcpy(to + n - 8, &b, 8);
-  } else if (n >= 4) {
-    uint32_t a, b;
-    std::memcpy(&a, from, 4);
-    std::memcpy(&b, from + n - 4, 4);
-    std::memcpy(to, &a, 4);
-    std::memcpy(to + n - 4, &b, 4);
-  } else {
-    for (size_t i = 0; i < n; ++i) to[i] = static_cast<uint8_t>(from[i]);
-  }
-}
-
 // Writes a string or bytes field's key, the length and the text; room for
 // size + 10 bytes required (the key and the length take 5 bytes each at most,
 // the key is stored as 8).
@@ -404,7 +383,7 @@ static inline void put_text(zel_wmessage *writer, const field_def *field, const 
                             size_t size) {
   uint8_t *at = put_key(writer->cursor, field);
   at += _zelV_encode32(static_cast<uint32_t>(size), at);
-  copy_text(at, text, size);
+  _zelV_copy_short(at, text, size);
   writer->cursor = at + size;
 }
 
