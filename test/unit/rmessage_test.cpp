@@ -1057,7 +1057,8 @@ TEST_F(Reader, MismatchDetailNamesTheFieldAndItsType) {
   EXPECT_EQ(zel_rmessage_real(message.get(), "e", 0), 0.0);
   EXPECT_EQ(std::string(zel_error_detail(registry_)),
             "rmessage_real field type mismatch: field 'e' of t.All is of type enum");
-  EXPECT_EQ(error(), "") << "the detail call cleared the failure";
+  EXPECT_EQ(error(), "rmessage_real field type mismatch") << "the detail call left it pending";
+  EXPECT_EQ(error(), "");
 }
 
 struct NullCase {
@@ -1469,6 +1470,7 @@ TEST_F(Reader, StrictDecodingFailsTheWholeMessageOnAnyFault) {
     EXPECT_EQ(strict == nullptr, c.strict != nullptr);
     if (c.strict != nullptr) {
       EXPECT_EQ(std::string(zel_error_detail(registry_)), c.detail);
+      EXPECT_EQ(error(), c.strict);
     } else {
       EXPECT_EQ(error(), "");
       ASSERT_NE(strict, nullptr);
