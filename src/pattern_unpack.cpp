@@ -53,6 +53,7 @@ struct key_path {
   uint8_t op;      // FAST_*, 0 for the general path
   uint8_t index;   // of the entry
   uint8_t stores;  // 1: every well-formed atom with this key is stored or skipped
+  int32_t offset;  // of the entry's slot, for the fused op
 };
 constexpr size_t KEY_PATHS = 256;
 
@@ -468,7 +469,7 @@ static void index_keys(zel_pattern *pattern) {
   // of no entry's number is skipped, so it always stores.
   const bool indexed = ZEL_FAST_PATHS && pattern->direct_count > 0;
   for (uint32_t key = 0; key < KEY_PATHS; ++key) {
-    paths[key] = key_path{FAST_NONE, 0, key < 0x80 && indexed ? uint8_t{1} : uint8_t{0}};
+    paths[key] = key_path{FAST_NONE, 0, key < 0x80 && indexed ? uint8_t{1} : uint8_t{0}, 0};
   }
   if (!indexed) return;
   for (int32_t i = 0; i < pattern->count; ++i) {
@@ -483,6 +484,7 @@ static void index_keys(zel_pattern *pattern) {
       if (i > UINT8_MAX) continue;
       path.op = fast_op(entry, wire_type);
       path.index = static_cast<uint8_t>(i);
+      path.offset = entry.offset;
     }
   }
 }
@@ -548,7 +550,8 @@ constexpr int32_t RUN_COUNTS = 8;
 
 struct unpack_call {
   const zel_pattern *pattern;
-  const uint16_t *direct;  // the pattern's number -> entry table
+  const key_path *keys;    // the pattern's one-byte key table
+  const uint16_t *direct;  // the pattern's number -> entry table, after it
   uint32_t direct_count;
   const uint8_t *bytes;  // the input, `end` just past it
   const uint8_t *end;
@@ -566,7 +569,8 @@ struct unpack_call {
 static void open_call(unpack_call *call, const zel_pattern *pattern, const zel_slice &input,
                       uint8_t *record) {
   call->pattern = pattern;
-  call->direct = direct_table(pattern);
+  call->keys = key_paths(pattern);
+  call->direct = reinterpret_cast<const uint16_t *>(call->keys + KEY_PATHS);
   call->direct_count = static_cast<uint32_t>(pattern->direct_count);
   call->bytes = reinterpret_cast<const uint8_t *>(input.buffer);
   call->end = call->bytes + input.len;
@@ -667,7 +671,7 @@ static int32_t refusing_entry(unpack_call *call, const wire_atom &atom) {
 // formed, and each that an entry takes must be storable in its slot. 0, or
 // the failure's result with its text set.
 static int32_t check_atoms(unpack_call *call) {
-  const key_path *const keys = key_paths(call->pattern);
+  const key_path *const keys = call->keys;
   const uint8_t *const end = call->end;
   const uint8_t *p = call->bytes;
   while (p < end) {
@@ -810,8 +814,7 @@ static int32_t check_atoms(unpack_call *call) {
 // goes down the general path.
 static void decode_atoms(unpack_call *call) {
   // Locals, not members: the stores into slots may alias any byte.
-  const key_path *const keys = key_paths(call->pattern);
-  const pattern_field *const fields = call->pattern->fields;
+  const key_path *const keys = call->keys;
   uint8_t *const record = call->record;
   uint8_t *const seen = call->seen;
   const uint8_t *const end = call->end;
@@ -821,7 +824,7 @@ static void decode_atoms(unpack_call *call) {
     const uint8_t first = *p;
     const key_path path = keys[first];
     if (path.op != FAST_NONE) {
-      uint8_t *slot = record + fields[path.index].offset;
+      uint8_t *slot = record + path.offset;
       previous_key = first;
       if (path.op == FAST_RUN) {
         if (seen[path.index] == 0) open_array_slot(slot);
