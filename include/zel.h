@@ -193,7 +193,8 @@ ZEL_API zel_rmessage *zel_rmessage_new(zel_registry *registry,
 ** message type that is not registered), a key of field number 0 ("rmessage
 ** field number 0"), a key longer than 5 bytes ("rmessage key too long"), a
 ** group without its matching end-group key and input that cannot be split
-** into fields ("rmessage decode context error"). zel_error gives the first
+** into fields ("rmessage decode context error"), a string of a proto3 file
+** that is not well-formed UTF-8 ("rmessage invalid UTF-8"). zel_error gives the first
 ** fault's text, zel_error_detail the field and the byte offset in `slice`.
 ** Fields the type does not declare, and values in a wire type their field
 ** does not take, are no fault: they are kept as unknown fields. */

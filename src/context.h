@@ -304,3 +304,8 @@ void _zelC_close(decode_context *context);
 // number), so that a list of numbers takes half the room of zel_values.
 [[nodiscard]] int32_t _zelC_packed_numbers(const uint8_t *run, int32_t size, int32_t field_type,
                                            int32_t count, uint64_t *out);
+// True when the `size` bytes at `text` are well-formed UTF-8: no byte that
+// cannot start a character, no sequence cut short, no over-long encoding,
+// no surrogate (U+D800 to U+DFFF) and nothing above U+10FFFF. Reads only
+// those bytes.
+[[nodiscard]] bool _zelC_utf8(const uint8_t *text, int32_t size);

@@ -118,6 +118,9 @@ struct field_def {
   // True for fields whose presence is tracked (oneof members and proto3
   // `optional`): a value set on them is written even when it is the default.
   bool explicit_presence = false;
+  // True for a string field of a proto3 file: the strict reader refuses a
+  // value that is not well-formed UTF-8.
+  bool checks_utf8 = false;
   // The reader's typed store for this field and the wire type it takes
   // (op 0: none), set with its type's key tables by _zelP_index_keys.
   uint8_t reader_op = 0;

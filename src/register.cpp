@@ -392,6 +392,28 @@ static bool packable(int32_t type) {
   return type >= TYPE_DOUBLE && type <= TYPE_SINT64 && (type < TYPE_STRING || type > TYPE_BYTES);
 }
 
+// True while the file being registered on this thread says "syntax"
+// proto3, whose string fields must hold UTF-8 (register_file sets it).
+static constinit thread_local bool proto3_file = false;
+
+// True when the FileDescriptorProto says "syntax" proto3. A schema that
+// does not declare the field (the built-in one may not) leaves it among the
+// file's unknown fields, where it is looked up.
+static bool says_proto3(zel_rmessage *file) {
+  static constexpr char PROTO3[] = "proto3";
+  const int32_t code =
+      zel_type(zel_rmessage_registry(file), zel_rmessage_type_name(file), "syntax", nullptr);
+  if (code == ZEL_TYPE_STRING) return std::strcmp(read_text(file, "syntax").p, PROTO3) == 0;
+  zel_unknown_field u;
+  for (int32_t i = 0; zel_rmessage_unknown_at(file, i, &u) != 0; ++i) {
+    if (u.number == 12 && u.wire_type == WIRETYPE_LENGTH_DELIMITED) {
+      return u.value.len == static_cast<int32_t>(sizeof PROTO3 - 1) &&
+             std::memcmp(u.value.buffer, PROTO3, sizeof PROTO3 - 1) == 0;
+    }
+  }
+  return false;
+}
+
 // Fills *record from a FieldDescriptorProto, all but its name. A message or
 // enum field's type_name is the referenced type's name in the decoded set,
 // which type resolution replaces before the set is released; other fields
@@ -422,6 +444,7 @@ static void register_field(zel_rmessage *field, field_def *record, zel_stringpoo
   record->message_type = nullptr;
   record->enum_type = nullptr;
   record->default_value = field_default(record->type, read_content(field, "default_value"), pool);
+  record->checks_utf8 = proto3_file && record->type == TYPE_STRING;
 }
 
 // Registers the enum under its full name in `scope`. An enum of that name
@@ -564,6 +587,7 @@ static void register_file(zel_registry *registry, zel_rmessage *file, text name,
 
   zel_array refs;
   _zelA_open(&refs);
+  proto3_file = says_proto3(file);
   const int32_t enums = zel_rmessage_size(file, "enum_type");
   for (int32_t i = 0; i < enums; ++i)
     register_enum(registry, pool, zel_rmessage_message(file, "enum_type", i), package);
@@ -571,6 +595,7 @@ static void register_file(zel_registry *registry, zel_rmessage *file, text name,
   for (int32_t i = 0; i < messages; ++i)
     register_message(registry, pool, zel_rmessage_message(file, "message_type", i), package, &refs);
   register_extension(registry, pool, package, file, &refs);
+  proto3_file = false;
   // Type names and enum default texts still point into the decoded set.
   zel_unresolved first;
   _zelB_register_fields(registry, &refs, &first);

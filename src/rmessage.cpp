@@ -107,6 +107,14 @@ static inline reader_slot &dense_slot(const decoder &d, const field_def *field) 
   return _zelR_slots(d.message)[field->slot];
 }
 
+// A string of a field that must hold UTF-8: a strict call refuses the
+// message when it does not (the lenient reader takes the bytes as they are).
+ZEL_COLD static void check_utf8(const decoder &d, const field_def *field, const uint8_t *content,
+                                int32_t n) {
+  if (strict == nullptr || _zelC_utf8(content, n)) return;
+  field_error(d, field, "rmessage invalid UTF-8", "not well-formed UTF-8", content);
+}
+
 // Decodes the sub-message of `field` at content .. content + n; null (with
 // the error text set) when it is refused or does not decode. `unresolved` is
 // the text for a type that is not registered.
@@ -245,6 +253,8 @@ static void read_delimited(const decoder &d, const field_def *field, uint8_t kin
     ZEL_ASSERT(repeated);
     return read_packed(d, field, content, n);
   }
+  if (kind == KIND_STRING && field->checks_utf8) [[unlikely]]
+    check_utf8(d, field, content, n);
   value.s = kind == KIND_STRING ? string_value(content, n) : bytes_value(content, n);
   return repeated ? push<sizeof(zel_value)>(d, field, value) : store(d, field, value);
 }
@@ -353,6 +363,10 @@ static inline const uint8_t *fast_delimited(const decoder &d, const field_def *f
   int32_t n;
   const uint8_t *content = _zelC_length(q, d.end, &n);
   if (content == nullptr) return nullptr;
+  if constexpr (Op == OP_STRING || Op == OP_STRINGS) {
+    if (field->checks_utf8) [[unlikely]]
+      check_utf8(d, field, content, n);
+  }
   if constexpr (Op == OP_STRING || Op == OP_BYTES) {
     reader_slot &slot = dense_slot(d, field);
     slot.field = field;

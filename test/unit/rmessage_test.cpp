@@ -23,6 +23,7 @@
 #include "context.h"
 #include "map.h"
 #include "message_schema.h"
+#include "support/descriptor_set.h"
 #include "support/read.h"
 #include "wire_builder.h"
 
@@ -1484,3 +1485,70 @@ TEST_F(Reader, StrictDecodingFailsTheWholeMessageOnAnyFault) {
   EXPECT_NE(lenient, nullptr);
   EXPECT_EQ(error(), "rmessage field number 0");
 }
+
+namespace {
+
+// The strict reader refuses a string of a proto3 file that is not
+// well-formed UTF-8, as protobuf's parsers do; proto2 strings, bytes, and
+// the lenient reader take any bytes.
+TEST(StrictReader, Proto3StringsMustBeUtf8) {
+  const auto file = [](const char *name, const char *package, bool proto3) {
+    const std::string bytes = file_proto(
+        name, package, {},
+        {message_proto("M", {{"s", 1, 1, TYPE_STRING}, {"r", 2, 3, TYPE_STRING},
+                             {"b", 3, 1, TYPE_BYTES}})});
+    return proto3 ? bytes + Wire().bytes(12, "proto3").str() : bytes;  // its "syntax"
+  };
+  Registry registry(zel_new());
+  const std::string set = set_of({file("p3.proto", "p3", true), file("p2.proto", "p2", false)});
+  const zel_slice set_slice = slice_of(set);
+  ASSERT_EQ(zel_register(registry.get(), &set_slice), 0) << zel_error(registry.get());
+
+  struct Case {
+    const char *name;
+    std::string text;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {"ASCII", "plain text, longer than eight bytes", true},
+      {"two, three and four bytes", "\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", true},
+      {"the last code point", "\xF4\x8F\xBF\xBF", true},
+      {"empty", "", true},
+      {"a continuation byte alone", "ab\x80", false},
+      {"an over-long slash", "\xC0\xAF", false},
+      {"an over-long three-byte form", "\xE0\x80\xAF", false},
+      {"a surrogate", "\xED\xA0\x80", false},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", false},
+      {"cut short at the end", "abcdefgh\xE2\x82", false},
+      {"F5 and above", "\xF5\x80\x80\x80", false},
+  };
+  const std::pair<uint32_t, const char *> fields[] = {{1, "s"}, {2, "r"}, {3, "b"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto &[number, key] : fields) {
+      SCOPED_TRACE(key);
+      const std::string bytes = Wire().bytes(number, c.text).str();
+      const zel_slice in = slice_of(bytes);
+      for (const char *type : {"p3.M", "p2.M"}) {
+        SCOPED_TRACE(type);
+        const bool refused = !c.utf8 && number != 3 && std::strcmp(type, "p3.M") == 0;
+        Message strict(zel_rmessage_new_flags(registry.get(), type, &in, ZEL_DECODE_STRICT));
+        EXPECT_EQ(strict == nullptr, refused);
+        EXPECT_EQ(std::string(zel_error(registry.get())), refused ? "rmessage invalid UTF-8" : "");
+        Message lenient(zel_rmessage_new(registry.get(), type, &in));
+        ASSERT_NE(lenient, nullptr);
+        EXPECT_EQ(zel_rmessage_size(lenient.get(), key), 1);
+        EXPECT_EQ(std::string(zel_error(registry.get())), "");
+      }
+    }
+  }
+  // The detail names the field and the offset of its bytes.
+  const std::string bytes = Wire().bytes(3, "ok").bytes(1, "\xFF").str();
+  const zel_slice in = slice_of(bytes);
+  EXPECT_EQ(zel_rmessage_new_flags(registry.get(), "p3.M", &in, ZEL_DECODE_STRICT), nullptr);
+  EXPECT_STREQ(zel_error_detail(registry.get()),
+               "rmessage invalid UTF-8: field 's' (1) of p3.M: not well-formed UTF-8 at byte "
+               "offset 6");
+}
+
+}  // namespace
