@@ -39,8 +39,6 @@ fixed-one-short        | src/context.h  | if (end - p < Width) return nullptr; |
 length-beyond-32-bits  | src/context.h  | content == nullptr \|\| high != 0 \|\| len | content == nullptr \|\| len
 length-one-past-end    | src/context.h  | len > static_cast<uint64_t>(end - content)) { | len > static_cast<uint64_t>(end - content) + 1) {
 group-as-varint        | src/context.h  | case WIRETYPE_VARINT:\n      return _zelC_varint<Checked> | case WIRETYPE_VARINT:\n    case WIRETYPE_START_GROUP:\n      return _zelC_varint<Checked>
-open-count-sign        | src/context.cpp | if (p == nullptr) return -count; | if (p == nullptr) return count;
-open-inline-copy       | src/context.cpp | if (context->atoms != context->inline_atoms)\n    std::memcpy | if (false)\n    std::memcpy
 packed-cut-tail        | src/context.cpp | return stored == count && after == run + size ? count : -1 - stored; | return stored == count ? count : -1 - stored;
 packed-check-tail      | src/context.cpp | if (run[size - 1] >= 0x80) return -1; | if (false) return -1;
 packed-check-streak    | src/context.cpp | streak + (std::countr_zero(ends) >> 3) >= 10) return -1; | streak + (std::countr_zero(ends) >> 3) >= 11) return -1;

@@ -1,5 +1,6 @@
-// The decode context: splits a buffer into wire atoms in one pass, without
-// ever reading past its end, and without allocating for up to 19 atoms.
+// The packed-run decoder: counting, checking and decoding the elements of a
+// packed run, never reading past its end. (The atom readers are inline in
+// context.h.)
 #include "context.h"
 
 #include <bit>
@@ -8,58 +9,6 @@
 
 #include "alloc.h"
 #include "varint.h"
-
-// Makes room for atom `count` when the current storage is full: the first
-// block holds 64 atoms and each growth doubles it, so tokenizing stays linear
-// in the input whatever the allocator does on a resize. Atoms from the 20th
-// on are stored at their final places; the inline ones are copied to the
-// front by finish_atoms.
-static inline wire_atom *reserve_atom(decode_context *context, int32_t count, int32_t *capacity) {
-  if (count == *capacity) [[unlikely]] {
-    if (context->atoms == context->inline_atoms) {
-      *capacity = ZEL_ATOM_BLOCK;
-      context->atoms = static_cast<wire_atom *>(_zelM_malloc(sizeof(wire_atom) * ZEL_ATOM_BLOCK));
-    } else {
-      // A buffer of at most INT32_MAX bytes holds fewer atoms than that.
-      *capacity = *capacity > INT32_MAX / 2 ? INT32_MAX : *capacity * 2;
-      context->atoms = static_cast<wire_atom *>(
-          _zelM_realloc(context->atoms, sizeof(wire_atom) * static_cast<size_t>(*capacity)));
-    }
-  }
-  return &context->atoms[count];
-}
-
-static inline void finish_atoms(decode_context *context, int32_t count) {
-  if (context->atoms != context->inline_atoms)
-    std::memcpy(context->atoms, context->inline_atoms, sizeof context->inline_atoms);
-  context->number = count;
-}
-
-int32_t _zelC_open(decode_context *context, const void *buffer, int32_t size) {
-  context->buffer = static_cast<const uint8_t *>(buffer);
-  context->size = size;
-  context->number = 0;
-  // A negative size can only be a caller's mistake; it is taken as no input
-  // rather than read from.
-  if (buffer == nullptr || size <= 0) {
-    context->atoms = nullptr;
-    return 0;
-  }
-  context->atoms = context->inline_atoms;
-  const uint8_t *const base = context->buffer;
-  const uint8_t *const end = base + size;
-  const uint8_t *p = base;
-  int32_t count = 0;
-  int32_t capacity = ZEL_INLINE_ATOMS;
-  while (p < end) {
-    wire_atom *atom = reserve_atom(context, count, &capacity);
-    p = _zelC_atom(p, end, base, atom);
-    if (p == nullptr) return -count;
-    ++count;
-  }
-  finish_atoms(context, count);
-  return count;
-}
 
 // ---- packed runs: the one home of their element loops ----
 
@@ -227,61 +176,6 @@ int32_t _zelC_unpack_packed(const uint8_t *run, int32_t size, int32_t field_type
       elements_of(run, size, field_type, count,
                   [array](int32_t, const zel_value &v) { _zelA_push(array, &v); });
   return result < 0 ? -1 : result;
-}
-
-// Room for `count` atoms: inline up to 19, else one block of exactly that.
-static void reserve_atoms(decode_context *context, int32_t count) {
-  context->atoms =
-      count <= ZEL_INLINE_ATOMS
-          ? context->inline_atoms
-          : static_cast<wire_atom *>(_zelM_malloc(sizeof(wire_atom) * static_cast<size_t>(count)));
-}
-
-int32_t _zelC_open_packed(decode_context *context, int32_t field_type, const void *buffer,
-                          int32_t size) {
-  context->buffer = static_cast<const uint8_t *>(buffer);
-  context->size = size;
-  context->number = 0;
-  context->atoms = nullptr;
-  if (buffer == nullptr || size <= 0) return 0;
-  const int32_t width = _zelV_type_info(field_type).packed_width;
-  if (width < 0) return 0;  // strings, bytes, groups and messages are not packable
-  const uint8_t *run = context->buffer;
-  // A remainder shorter than one element, and a varint cut short, are
-  // dropped; an over-long varint ends the run. The elements go through the
-  // same loops as decoded values, in their raw words.
-  int32_t count = width == 0 ? varints_in(run, size) : size / width;
-  if (count == 0) return 0;
-  reserve_atoms(context, count);
-  wire_atom *atoms = context->atoms;
-  const int32_t wire_id = width == 8   ? WIRETYPE_FIXED64
-                          : width == 4 ? WIRETYPE_FIXED32
-                                       : WIRETYPE_VARINT;
-  const auto store = [atoms, wire_id](int32_t i, uint32_t low, uint32_t hi) {
-    atoms[i] = wire_atom{wire_id, low, hi};
-  };
-  if (width == 8) {
-    fixed_elements<8>(run, count, store);
-  } else if (width == 4) {
-    fixed_elements<4>(run, count, store);
-  } else {
-    const uint8_t *after = run;
-    count = varint_elements(run, count, store, &after);
-    if (count == 0) {
-      _zelC_close(context);  // an over-long first varint: nothing tokenized
-      context->atoms = nullptr;
-      return 0;
-    }
-  }
-  context->number = count;
-  return count;
-}
-
-void _zelC_close(decode_context *context) {
-  if (context->atoms != nullptr && context->atoms != context->inline_atoms) {
-    _zelM_free(context->atoms);
-    context->atoms = nullptr;
-  }
 }
 
 bool _zelC_utf8(const uint8_t *text, int32_t size) {

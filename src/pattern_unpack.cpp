@@ -513,9 +513,9 @@ void _zelP_index(zel_pattern *pattern) {
 
 // ---- reading the input ----
 //
-// The check pass reads every atom with the decode context's checked atom
-// reader; the store pass reads the same bytes again with its unchecked
-// twin, which tests no bound because the checked one passed them.
+// The check pass reads every atom with the checked atom reader (context.h);
+// the store pass reads the same bytes again with its unchecked twin, which
+// tests no bound because the checked one passed them.
 
 // How many atoms from p on carry `key`, one after the other: the elements
 // still to come of a repeated field's run, for sizing its array once.

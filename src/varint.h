@@ -118,7 +118,7 @@ inline void _zelV_dezigzag32(uint32_t *low, uint32_t *hi) {
 // never past it. Returns the byte count, or 0 when the varint runs past the
 // end or is over-long: the codec reads that as 0, but it is malformed input.
 // The one bounded varint read of the library: every reader of untrusted
-// bytes comes here (through the decode context's atom readers).
+// bytes comes here (through the atom readers of context.h).
 [[nodiscard]] inline int _zelV_read(const uint8_t *p, int32_t remain, uint32_t *low, uint32_t *hi) {
   if (remain >= 10) [[likely]] {
     const int n = _zelV_decode(p, low, hi);
