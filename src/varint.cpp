@@ -102,28 +102,48 @@ template <uint8_t Form, bool Blind>
 template <bool Blind>
 [[nodiscard]] static bool put_elements(wire_sink *sink, uint8_t form, const zel_value *values,
                                        int32_t count) {
-  return _zelV_by_form(form, [&](auto each) {
-    // An enum goes out as a 32-bit varint; fixed widths need no room test
-    // per element.
-    constexpr uint8_t F = decltype(each)::value;
-    constexpr uint8_t Form = F == FORM_ENUM ? uint8_t{FORM_VARINT32} : F;
-    constexpr bool Fixed =
-        F == FORM_FIXED64 || F == FORM_FIXED32 || F == FORM_DOUBLE || F == FORM_FLOAT;
-    return put_elements < Form, Fixed || Blind > (sink, values, count);
-  });
+  switch (form) {
+    case FORM_VARINT32:
+      return put_elements<FORM_VARINT32, Blind>(sink, values, count);
+    case FORM_INT32:
+    case FORM_ENUM:
+      return put_elements<FORM_INT32, Blind>(sink, values, count);
+    case FORM_BOOL:
+      return put_elements<FORM_BOOL, Blind>(sink, values, count);
+    case FORM_ZIGZAG32:
+      return put_elements<FORM_ZIGZAG32, Blind>(sink, values, count);
+    case FORM_ZIGZAG64:
+      return put_elements<FORM_ZIGZAG64, Blind>(sink, values, count);
+    case FORM_FIXED64:
+      return put_elements<FORM_FIXED64, true>(sink, values, count);
+    case FORM_FIXED32:
+      return put_elements<FORM_FIXED32, true>(sink, values, count);
+    case FORM_DOUBLE:
+      return put_elements<FORM_DOUBLE, true>(sink, values, count);
+    case FORM_FLOAT:
+      return put_elements<FORM_FLOAT, true>(sink, values, count);
+    default:
+      return put_elements<FORM_VARINT64, Blind>(sink, values, count);
+  }
 }
 
 // Whether the longest encoding of `count` varint elements in `form` fits
 // the room left, so that they may go in without a test each.
 static bool room_for_longest(const wire_sink *sink, uint8_t form, int32_t count) {
-  const int64_t longest = form == FORM_VARINT32 || form == FORM_ENUM || form == FORM_ZIGZAG32
-                              ? int64_t{5} * count
-                              : int64_t{10} * count;
+  const int64_t longest = form == FORM_BOOL                                ? int64_t{count}
+                          : form == FORM_VARINT32 || form == FORM_ZIGZAG32 ? int64_t{5} * count
+                                                                           : int64_t{10} * count;
   return sink->end - sink->at >= longest;
 }
 
 int32_t _zelV_put_packed(wire_sink *sink, int32_t type, const zel_value *values, int32_t count) {
-  const field_type_info &info = _zelV_type_info(type);
+  return _zelV_put_packed_form(sink, type, _zelV_type_info(type).form, values, count);
+}
+
+int32_t _zelV_put_packed_form(wire_sink *sink, int32_t type, uint8_t form, const zel_value *values,
+                              int32_t count) {
+  field_type_info info = _zelV_type_info(type);
+  info.form = form;
   const int32_t width = info.packed_width;
   if (width > 0) {
     const int64_t payload = int64_t{width} * count;
