@@ -432,11 +432,10 @@ static inline const uint8_t *fast_number(const decoder &d, const field_def *fiel
     // One byte: most small numbers, booleans and enums, settled already but
     // for the zigzag forms and bools above 1; up to four bytes hold 28 bits,
     // settled already for the 32-bit forms.
-    if constexpr (Form == FORM_ZIGZAG32 || Form == FORM_ZIGZAG64 || Form == FORM_BOOL) {
+    constexpr bool always = Form == FORM_ZIGZAG32 || Form == FORM_ZIGZAG64 || Form == FORM_BOOL;
+    const int64_t n = after - q;
+    if (always || (n > 1 && ((Form != FORM_INT32 && Form != FORM_VARINT32) || n > 4)))
       _zelV_settle(Form, low, hi);
-    } else if (after - q > 1 && ((Form != FORM_INT32 && Form != FORM_VARINT32) || after - q > 4)) {
-      _zelV_settle(Form, low, hi);
-    }
   }
   slot.field = field;
   return after;
