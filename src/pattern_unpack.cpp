@@ -275,7 +275,8 @@ template <bool Write>
     if (delimited) {
       value.s = atom_slice(input, atom);
     } else {
-      _zelV_number_value(_zelV_type_info(field_type).form, atom.low, atom.hi, &value);
+      _zelV_number_value(_zelV_raw_form(_zelV_type_info(field_type).form), atom.low, atom.hi,
+                         &value);
     }
     zel_array array = _zelA_load(slot);
     _zelA_reserve(&array, array.count + 1 + more);
@@ -302,7 +303,7 @@ template <bool Write>
   if (delimited || op == STORE_FAIL) return false;
   if constexpr (Write) {
     zel_value value;
-    _zelV_number_value(_zelV_type_info(field_type).form, atom.low, atom.hi, &value);
+    _zelV_number_value(_zelV_raw_form(_zelV_type_info(field_type).form), atom.low, atom.hi, &value);
     switch (op) {
       case STORE_DOUBLE:
         _zelP_store_slot(slot, value.real);
@@ -383,6 +384,8 @@ static uint8_t varint_fast_op(uint8_t op, uint8_t form) {
     case FORM_VARINT64:
     case FORM_VARINT32:
     case FORM_ENUM:
+    case FORM_INT32:
+    case FORM_BOOL:
       break;
     default:
       return FAST_NONE;

@@ -103,10 +103,10 @@ template <bool Blind>
 [[nodiscard]] static bool put_elements(wire_sink *sink, uint8_t form, const zel_value *values,
                                        int32_t count) {
   return _zelV_by_form(form, [&](auto each) {
-    // An enum goes out as a 32-bit varint; fixed widths need no room test
-    // per element.
+    // An enum goes out as an int32; fixed widths need no room test per
+    // element.
     constexpr uint8_t F = decltype(each)::value;
-    constexpr uint8_t Form = F == FORM_ENUM ? uint8_t{FORM_VARINT32} : F;
+    constexpr uint8_t Form = F == FORM_ENUM ? uint8_t{FORM_INT32} : F;
     constexpr bool Fixed =
         F == FORM_FIXED64 || F == FORM_FIXED32 || F == FORM_DOUBLE || F == FORM_FLOAT;
     return put_elements < Form, Fixed || Blind > (sink, values, count);
@@ -116,14 +116,20 @@ template <bool Blind>
 // Whether the longest encoding of `count` varint elements in `form` fits
 // the room left, so that they may go in without a test each.
 static bool room_for_longest(const wire_sink *sink, uint8_t form, int32_t count) {
-  const int64_t longest = form == FORM_VARINT32 || form == FORM_ENUM || form == FORM_ZIGZAG32
-                              ? int64_t{5} * count
-                              : int64_t{10} * count;
+  const int64_t longest = form == FORM_BOOL                                ? int64_t{count}
+                          : form == FORM_VARINT32 || form == FORM_ZIGZAG32 ? int64_t{5} * count
+                                                                           : int64_t{10} * count;
   return sink->end - sink->at >= longest;
 }
 
 int32_t _zelV_put_packed(wire_sink *sink, int32_t type, const zel_value *values, int32_t count) {
-  const field_type_info &info = _zelV_type_info(type);
+  return _zelV_put_packed_form(sink, type, _zelV_type_info(type).form, values, count);
+}
+
+int32_t _zelV_put_packed_form(wire_sink *sink, int32_t type, uint8_t form, const zel_value *values,
+                              int32_t count) {
+  field_type_info info = _zelV_type_info(type);
+  info.form = form;
   const int32_t width = info.packed_width;
   if (width > 0) {
     const int64_t payload = int64_t{width} * count;

@@ -3,7 +3,7 @@
 # (Debian's protobuf-compiler 3.21); run it from anywhere.
 set -e
 cd "$(dirname "$0")"
-for name in nested nopkg base middle top defaults extensions ext_user; do
+for name in nested nopkg base middle top defaults extensions ext_user rules bare; do
   protoc --descriptor_set_out=$name.pb -I. $name.proto
 done
 protoc --include_imports --descriptor_set_out=top_all.pb -I. top.proto
