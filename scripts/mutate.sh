@@ -27,6 +27,10 @@ jobs=${ZEL_JOBS:-4}
 copies=${ZEL_MUTATE_COPIES:-2}
 work=build/mutate
 
+# Registration reads its set through the reader (and so through the
+# mutations of context.h above); registration's own checks follow. The
+# parsing of default texts (register.cpp) is being rewritten: its mutations
+# join the list with the tests that kill them.
 mutations() {
   cat <<'LIST'
 varint-bound-9         | src/varint.h   | if (remain >= 10) [[likely]] { | if (remain >= 9) [[likely]] {
@@ -63,6 +67,8 @@ unpack-key-named-twice | src/pattern_unpack.cpp | number > 15 \|\| table[number]
 unpack-run-count       | src/pattern_unpack.cpp | if (atom.wire_id != key) break; | if (atom.wire_id == -1) break;
 unpack-defaults-word   | src/pattern_unpack.cpp | if (word == ALL_SEEN) continue; | if (word != 0) continue;
 unpack-negative-length | src/pattern_unpack.cpp | if (input->len < 0 \|\| input->buffer == nullptr) [[unlikely]] { | if (input->buffer == nullptr) [[unlikely]] {
+register-empty-set     | src/register.cpp | if (count == 0) {\n    error = "register empty"; | if (count < 0) {\n    error = "register empty";
+register-open-fails    | src/register.cpp | if (set == nullptr)\n    return _zelP_error | if (false)\n    return _zelP_error
 LIST
 }
 

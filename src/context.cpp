@@ -105,29 +105,12 @@ template <bool Settled, class Emit>
 static int32_t elements_of(const uint8_t *run, int32_t size, int32_t field_type, int32_t count,
                            Emit emit) {
   const uint8_t form = _zelV_type_info(field_type).form;
-  switch (Settled ? form : _zelV_raw_form(form)) {
-    case FORM_DOUBLE:
-      return elements_of<FORM_DOUBLE>(run, size, count, emit);
-    case FORM_FLOAT:
-      return elements_of<FORM_FLOAT>(run, size, count, emit);
-    case FORM_FIXED64:
-      return elements_of<FORM_FIXED64>(run, size, count, emit);
-    case FORM_FIXED32:
-      return elements_of<FORM_FIXED32>(run, size, count, emit);
-    case FORM_ZIGZAG32:
-      return elements_of<FORM_ZIGZAG32>(run, size, count, emit);
-    case FORM_ZIGZAG64:
-      return elements_of<FORM_ZIGZAG64>(run, size, count, emit);
-    case FORM_INT32:
-    case FORM_ENUM:
-      return elements_of<FORM_INT32>(run, size, count, emit);
-    case FORM_VARINT32:
-      return elements_of<FORM_VARINT32>(run, size, count, emit);
-    case FORM_BOOL:
-      return elements_of<FORM_BOOL>(run, size, count, emit);
-    default:
-      return elements_of<FORM_VARINT64>(run, size, count, emit);  // the raw pair
-  }
+  return _zelV_by_form(Settled ? form : _zelV_raw_form(form), [&](auto each) {
+    // An enum's number is settled as an int32's.
+    constexpr uint8_t F = decltype(each)::value;
+    constexpr uint8_t Form = F == FORM_ENUM ? uint8_t{FORM_INT32} : F;
+    return elements_of<Form>(run, size, count, emit);
+  });
 }
 
 int32_t _zelC_packed_values(const uint8_t *run, int32_t size, int32_t field_type, int32_t count,

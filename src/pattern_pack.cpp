@@ -375,11 +375,13 @@ static uint8_t *put_elements(key_code key, const array_values &array, uint8_t *a
   load_values(slot, &array);
   const key_code key = key_of(entry);
   return _zelV_by_form(entry.pack.form, [&](auto each) {
-    // An enum goes out as a 32-bit varint, a double as its 64 bits.
+    // An enum goes out as a 32-bit varint, a double as its 64 bits, an
+    // int32 or bool slot's integer as it stands.
     constexpr uint8_t F = decltype(each)::value;
-    constexpr uint8_t Form = F == FORM_ENUM     ? uint8_t{FORM_VARINT32}
-                             : F == FORM_DOUBLE ? uint8_t{FORM_FIXED64}
-                                                : F;
+    constexpr uint8_t Form = F == FORM_ENUM                      ? uint8_t{FORM_VARINT32}
+                             : F == FORM_DOUBLE                  ? uint8_t{FORM_FIXED64}
+                             : F == FORM_INT32 || F == FORM_BOOL ? uint8_t{FORM_VARINT64}
+                                                                 : F;
     return put_elements<Form>(key, array, at, end);
   });
 }

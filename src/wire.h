@@ -97,6 +97,10 @@ template <class F>
       return f(std::integral_constant<uint8_t, FORM_VARINT32>{});
     case FORM_ENUM:
       return f(std::integral_constant<uint8_t, FORM_ENUM>{});
+    case FORM_INT32:
+      return f(std::integral_constant<uint8_t, FORM_INT32>{});
+    case FORM_BOOL:
+      return f(std::integral_constant<uint8_t, FORM_BOOL>{});
     case FORM_ZIGZAG32:
       return f(std::integral_constant<uint8_t, FORM_ZIGZAG32>{});
     case FORM_ZIGZAG64:

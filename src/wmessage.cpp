@@ -9,6 +9,7 @@
 
 #include "alloc.h"
 #include "map.h"
+#include "proto.h"
 #include "rmessage.h"
 #include "varint.h"
 
