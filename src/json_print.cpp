@@ -826,7 +826,7 @@ static void print_value_of(printer &p, const field_def *field, const zel_value &
     if (sub == nullptr) {
       // An absent message value of a map entry prints as its default.
       if (field->message_type == nullptr) return put_literal(p, "{}");
-      const zel_rmessage empty{field->message_type, nullptr, 0, 0};
+      const zel_rmessage empty{field->message_type, nullptr, 0, 0, nullptr};
       return print_sub(p, &empty);
     }
     return print_sub(p, sub);
