@@ -366,6 +366,18 @@ ZEL_API int32_t zel_wmessage_real(zel_wmessage *writer, const char *key,
 ** failure (unknown field, type mismatch, unknown enum name, NULL text). */
 ZEL_API int32_t zel_wmessage_string(zel_wmessage *writer, const char *key,
                                     const char *text, int32_t len);
+/* Writer options (zel_wmessage_options). ZEL_WMESSAGE_MARK_PRESENT: every
+** setter marks its field present, as protobuf's own setters do, so a plain
+** optional field of a proto2 file set to its default (an enum, a real, bytes)
+** is written too; a field without presence still leaves out its zero value,
+** having no presence to mark. */
+#define ZEL_WMESSAGE_MARK_PRESENT 1
+/* Sets the options of the writer's root, which hold for every writer of its
+** tree (sub-messages started before and after alike) from this call on, and
+** returns the options the root had, so that a caller can put them back. -1
+** for a NULL writer, and for bits that are not ZEL_WMESSAGE_* options
+** ("wmessage_options unknown option", nothing changed). */
+ZEL_API int32_t zel_wmessage_options(zel_wmessage *writer, int32_t options);
 /* Starts a sub-message of a message or group field; returns its writer
 ** (owned by the root) or NULL with an error text. For a singular field
 ** started before (and not cleared by another member of its oneof since) it
@@ -762,7 +774,9 @@ ZEL_API int64_t zel_print_raw_to(const zel_slice *bytes, zel_write_fn write, voi
 ZEL_API int64_t zel_rmessage_json(zel_rmessage *message, uint32_t options, char *buffer,
                                   int64_t size);
 /* Parses `json` (untrusted, any bytes) as a message of the writer's type and
-** sets its fields on the writer, as the setters would. Keys may be JSON
+** sets its fields on the writer, as the setters would with
+** ZEL_WMESSAGE_MARK_PRESENT (a field the JSON gives is present, even at its
+** default; the writer's own options are as before afterwards). Keys may be JSON
 ** names or proto names; numbers may come as JSON numbers or strings; null
 ** leaves a field unset. 0 on success; -1 on failure with an error text
 ** (zel_error) and, from zel_error_detail, the line, column and byte offset

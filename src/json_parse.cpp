@@ -1437,6 +1437,7 @@ static bool parse_any_content(parser &ps, zel_wmessage *writer, const char *url,
   message_def *type = _zelP_get_message(ps.registry, name);
   if (type == nullptr) return fail(ps, "json Any type not registered");
   zel_wmessage *inner = zel_wmessage_new(ps.registry, name);
+  static_cast<void>(zel_wmessage_options(inner, ZEL_WMESSAGE_MARK_PRESENT));
   // Empty's fields, none, stand beside "@type" as any message's do.
   const uint8_t kind = _zelJ_wkt(type);
   bool ok = kind == WKT_NONE || kind == WKT_EMPTY ? parse_members(ps, inner, true)
@@ -1536,8 +1537,12 @@ int32_t zel_wmessage_json(zel_wmessage *writer, const zel_slice *json, uint32_t 
   ps.end = json->buffer + json->len;
   ps.registry = registry;
   ps.options = options;
+  // A field the JSON gives is present, even at its default; the caller's
+  // options come back afterwards.
+  const int32_t kept = zel_wmessage_options(writer, ZEL_WMESSAGE_MARK_PRESENT);
   const uint8_t kind = _zelJ_wkt(writer->type);
   bool ok = kind == WKT_NONE ? parse_message(ps, writer, false) : parse_special(ps, writer, kind);
+  static_cast<void>(zel_wmessage_options(writer, kept));
   if (ok && peek(ps) != '\0') ok = fail(ps, "json trailing data");
   _zelM_free(ps.scratch);
   _zelM_free(ps.keys);

@@ -38,7 +38,7 @@ static zel_wmessage *new_writer(zel_heap *heap, message_def *type, zel_wmessage 
   writer->disordered = false;
   writer->held_back = false;
   writer->sealed = false;
-  writer->unused = 0;
+  writer->options = 0;
   return writer;
 }
 
@@ -272,6 +272,30 @@ static inline bool skips_default(const field_def *field) {
   return field->label == FIELD_OPTIONAL && !field->explicit_presence && !field->implicit_presence;
 }
 
+// True when the writer's root says every setter marks its field present
+// (ZEL_WMESSAGE_MARK_PRESENT). Asked only for a value equal to its field's
+// default, so the walk to the root stays off the common path.
+[[gnu::noinline]] static bool marks_present(const zel_wmessage *writer) {
+  while (writer->parent != nullptr) writer = writer->parent;
+  return (writer->options & ZEL_WMESSAGE_MARK_PRESENT) != 0;
+}
+
+// True when a value equal to the field's default is left out.
+static inline bool leaves_out_default(const zel_wmessage *writer, const field_def *field) {
+  return skips_default(field) && !marks_present(writer);
+}
+
+int32_t zel_wmessage_options(zel_wmessage *writer, int32_t options) {
+  if (writer == nullptr) return -1;
+  if ((options & ~ZEL_WMESSAGE_MARK_PRESENT) != 0) [[unlikely]] {
+    return _zelP_error(writer->type->registry, "wmessage_options unknown option", -1);
+  }
+  while (writer->parent != nullptr) writer = writer->parent;
+  const int32_t previous = writer->options;
+  writer->options = static_cast<uint8_t>(options);
+  return previous;
+}
+
 ZEL_COLD static int32_t integer_mismatch(const zel_wmessage *writer, const char *key,
                                          const field_def *field) {
   return setter_error(writer, key, field, "wmessage_integer field type mismatch");
@@ -300,8 +324,8 @@ ZEL_COLD static int32_t integer_mismatch(const zel_wmessage *writer, const char 
   if (writer->sealed) [[unlikely]]
     return sealed_error(writer, key);
   if (field->label == FIELD_PACKED) return add_packed_integer(writer, key, field, low, hi);
-  if (field->type == TYPE_ENUM && skips_default(field) && field->enum_type != nullptr &&
-      static_cast<int32_t>(low) == field->default_value.e.id) {
+  if (field->type == TYPE_ENUM && field->enum_type != nullptr &&
+      static_cast<int32_t>(low) == field->default_value.e.id && leaves_out_default(writer, field)) {
     return 0;
   }
   const field_type_info &info = _zelV_type_info(field->type);
@@ -375,7 +399,7 @@ int32_t zel_wmessage_real(zel_wmessage *writer, const char *key, double value) {
     return 0;
   }
   // Ordered comparison: -0.0 equals 0.0, a NaN is never skipped.
-  if (value == field->default_value.real && skips_default(field)) return 0;
+  if (value == field->default_value.real && leaves_out_default(writer, field)) return 0;
   const field_type_info &info = _zelV_type_info(field->type);
   // Without presence only +0.0 is left out: -0.0 has bits.
   const uint64_t bits = info.form == FORM_FLOAT ? std::bit_cast<uint32_t>(static_cast<float>(value))
@@ -438,11 +462,12 @@ static int64_t text_size(const zel_wmessage *writer, const char *key, const char
 }
 
 // True when an optional enum field is given its default's name (`n` bytes).
-static bool is_default_name(const field_def *field, const char *name, size_t n) {
+static bool is_default_name(const zel_wmessage *writer, const field_def *field, const char *name,
+                            size_t n) {
   if (!skips_default(field) || field->enum_type == nullptr) return false;
   const char *default_name = field->default_value.e.name;
   return default_name != nullptr && std::strlen(default_name) == n &&
-         std::memcmp(default_name, name, n) == 0;
+         std::memcmp(default_name, name, n) == 0 && !marks_present(writer);
 }
 
 ZEL_COLD static int32_t enum_name_error(const zel_wmessage *writer, const char *key,
@@ -465,7 +490,7 @@ static int32_t set_enum_name(zel_wmessage *writer, const char *key, const field_
   const void *zero = std::memchr(text, 0, size);
   const size_t n =
       zero != nullptr ? static_cast<size_t>(static_cast<const char *>(zero) - text) : size;
-  if (is_default_name(field, text, n)) return 0;
+  if (is_default_name(writer, field, text, n)) return 0;
   int32_t number;
   if (!enum_number(field, text, n, zero != nullptr || len <= 0, &number)) [[unlikely]] {
     return enum_name_error(writer, key, field, text, n);
@@ -518,7 +543,8 @@ static inline void put_text(zel_wmessage *writer, const field_def *field, const 
   // a hand-made schema is written as a plain repeated field.
   if (type == TYPE_BYTES && skips_default(field) &&
       size == static_cast<size_t>(field->default_value.s.len) &&
-      (size == 0 || std::memcmp(text, field->default_value.s.buffer, size) == 0)) {
+      (size == 0 || std::memcmp(text, field->default_value.s.buffer, size) == 0) &&
+      !marks_present(writer)) {
     return 0;
   }
   if (implicit_zero(field, size)) return 0;

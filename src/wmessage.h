@@ -50,7 +50,9 @@ struct zel_wmessage {
   // is its cursor, so that the setters' room tests send it to their general
   // paths, which say so.
   bool sealed;
-  uint8_t unused;  // cleared with the four above, in one store
+  // ZEL_WMESSAGE_* options (zel_wmessage_options), read on the root writer
+  // only; cleared with the four above, in one store.
+  uint8_t options;
   // Scratch of zel_wmessage_buffer, which walks the tree without recursion:
   // the encoded size of this writer's message and the next child to visit.
   size_t size;

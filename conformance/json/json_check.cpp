@@ -7,7 +7,7 @@
 // Usage: zel_json_check --set FILE --corpus DIR   messages DIR/index.txt lists
 //                                                 ("NNNNN.pb TYPE" per line)
 //        zel_json_check --set FILE --message FILE --type TYPE
-//        zel_json_check --cases                   the table below, on json.proto
+//        zel_json_check --cases                   the tables below, on json.proto and json2.proto
 //        zel_json_check --differences             where zel deliberately differs
 // Exit status 0 when every message agrees.
 #include <google/protobuf/descriptor.h>
@@ -133,15 +133,13 @@ void clear_extensions(pb::Message *message) {
   }
 }
 
-// Equal values, NaN equal to NaN, and a field at its default equal to one
-// not set: the writer leaves out some proto2 optional fields at their
-// defaults (enums, reals, bytes) where libprotobuf marks them present.
+// Equal values and presence, NaN equal to NaN: a field the JSON names is
+// present in both, at its default too.
 bool equivalent(const pb::Message &a, const pb::Message &b) {
   pb::util::DefaultFieldComparator comparator;
   comparator.set_treat_nan_as_equal(true);
   pb::util::MessageDifferencer differencer;
   differencer.set_field_comparator(&comparator);
-  differencer.set_message_field_comparison(pb::util::MessageDifferencer::EQUIVALENT);
   return differencer.Compare(a, b);
 }
 
@@ -319,6 +317,52 @@ constexpr const char *kDifferences[] = {
 
 std::string set_path() { return ZEL_JSON_DESCRIPTORS; }
 
+// JSON texts of zelconf.json2.Defaults (proto2), parsed by both: the bytes
+// must be equal, every field the text names present at whatever value.
+constexpr const char *kParseCases[] = {
+    R"({"e":"KIND_A"})",
+    R"({"e":0})",
+    R"({"eB":"KIND_B","d":0,"dHalf":0.5,"f":0})",
+    R"({"d":0.0,"f":"0","dHalf":"5e-1"})",
+    R"({"by":"","byAbc":"YWJj"})",
+    R"({"i":0,"s":"","b":false})",
+    R"({"inner":{"e":"KIND_A","d":0,"by":"","inner":{"eB":1}}})",
+    R"({"rE":["KIND_A",0,"KIND_B"]})",
+};
+
+std::string hex(const std::string &bytes) {
+  std::string out;
+  char two[4];
+  for (const char c : bytes) {
+    std::snprintf(two, sizeof two, "%02X ", static_cast<uint8_t>(c));
+    out += two;
+  }
+  return out;
+}
+
+// Parses each text of kParseCases with both libraries and compares the bytes.
+void check_parse_cases() {
+  Schema schema(read_file(set_path()));
+  const pb::Descriptor *descriptor = schema.pool.FindMessageTypeByName("zelconf.json2.Defaults");
+  if (!schema.ok || descriptor == nullptr) {
+    std::printf("cannot load json2.proto's types\n");
+    ++g_failures;
+    return;
+  }
+  for (const char *json : kParseCases) {
+    std::unique_ptr<pb::Message> message(schema.factory.GetPrototype(descriptor)->New());
+    const bool reference_ok = pb::util::JsonStringToMessage(json, message.get()).ok();
+    std::string got;
+    const bool ok = zel_parse(schema.registry, descriptor->full_name(), json, &got);
+    const std::string expected = message->SerializeAsString();
+    if (reference_ok != ok || (ok && got != expected)) {
+      report("parse bytes", json, reference_ok ? hex(expected) : "(refused)",
+             ok ? hex(got) : "(error) " + got);
+    }
+    ++g_checked;
+  }
+}
+
 int run_cases(const char *const *cases, size_t count, bool differences) {
   Schema schema(read_file(set_path()));
   const pb::Descriptor *descriptor = schema.pool.FindMessageTypeByName("zelconf.json.All");
@@ -418,6 +462,7 @@ int main(int argc, char **argv) {
     g_defaults = true;
     status = run_cases(kCases, sizeof kCases / sizeof *kCases, false);
     check_code_points();
+    check_parse_cases();
   }
   if (!corpus.empty()) status = run_corpus(set, corpus);
   if (!message.empty()) status = run_message(set, message, type);

@@ -247,6 +247,30 @@ TEST(JsonExtensions, ByFullNameInBrackets) {
   zel_delete(registry);
 }
 
+// A proto2 field the JSON names is present at its default too; the
+// writer's own options are as the caller left them afterwards.
+TEST(JsonPresence, Proto2FieldsAtTheirDefaultArePresent) {
+  zel_registry *registry = zel_new();
+  const std::string set = data("defaults.pb");
+  zel_slice slice{const_cast<char *>(set.data()), static_cast<int32_t>(set.size())};
+  ASSERT_EQ(zel_register(registry, &slice), 0);
+  const std::string json = R"({"dPlain":2.5,"levelNamed":"HIGH","levelFirst":1,"yNone":""})";
+  for (const int32_t options : {0, ZEL_WMESSAGE_MARK_PRESENT}) {
+    SCOPED_TRACE(options);
+    zel_wmessage *writer = zel_wmessage_new(registry, "d.Defaults");
+    ASSERT_EQ(zel_wmessage_options(writer, options), 0);
+    zel_slice in{const_cast<char *>(json.data()), static_cast<int32_t>(json.size())};
+    ASSERT_EQ(zel_wmessage_json(writer, &in, 0), 0) << zel_error_detail(registry);
+    EXPECT_EQ(zel_wmessage_options(writer, 0), options);
+    zel_slice bytes{};
+    zel_wmessage_buffer(writer, &bytes);
+    EXPECT_EQ(std::string(bytes.buffer, static_cast<size_t>(bytes.len)),
+              std::string("\x09\0\0\0\0\0\0\x04\x40\xB8\x01\x03\xC0\x01\x01\xD2\x01\x00", 18));
+    zel_wmessage_delete(writer);
+  }
+  zel_delete(registry);
+}
+
 TEST_F(Json, UnknownFieldsAndEnumNamesSkippedOnRequest) {
   const std::string bytes =
       parse(R"({"nope":{"deep":[1,{"x":null}]},"color":"PURPLE","rColor":["RED","PURPLE"],"i32":4,)"

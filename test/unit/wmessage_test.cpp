@@ -1220,6 +1220,59 @@ TEST_F(PresenceTest, FieldsThatTrackPresenceAreWrittenAtTheirDefault) {
   }
 }
 
+// With ZEL_WMESSAGE_MARK_PRESENT on the root, the plain optional fields that
+// the setters leave out at their default are written, and read back present.
+TEST_F(PresenceTest, MarkPresentWritesPlainOptionalFieldsAtTheirDefault) {
+  const SetCase cases[] = {
+      {"double 0.0", [](zel_wmessage *w) { return zel_wmessage_real(w, "plain_d", 0.0); },
+       "49 00 00 00 00 00 00 00 00"},
+      {"double -0.0", [](zel_wmessage *w) { return zel_wmessage_real(w, "plain_d", -0.0); },
+       "49 00 00 00 00 00 00 00 80"},
+      {"enum default by number",
+       [](zel_wmessage *w) { return zel_wmessage_integer(w, "plain_e", 0, 0); }, "50 00"},
+      {"enum default by name",
+       [](zel_wmessage *w) { return zel_wmessage_string(w, "plain_e", "RED", 0); }, "50 00"},
+      {"empty bytes", [](zel_wmessage *w) { return zel_wmessage_string(w, "plain_by", "", 0); },
+       "5A 00"},
+      {"bytes equal to a default of abc",
+       [](zel_wmessage *w) { return zel_wmessage_string(w, "abc_by", "abc", 0); },
+       "62 03 61 62 63"},
+      {"a oneof member as before",
+       [](zel_wmessage *w) { return zel_wmessage_integer(w, "o_e", 0, 0); }, "20 00"},
+  };
+  for (const SetCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    Writer writer = make("t.Presence");
+    EXPECT_EQ(zel_wmessage_options(writer.get(), ZEL_WMESSAGE_MARK_PRESENT), 0);
+    EXPECT_EQ(c.set(writer.get()), 0);
+    EXPECT_EQ(hex_of(writer.get()), c.expected);
+    EXPECT_EQ(error(), "");
+  }
+  Writer writer = make("t.Presence");
+  ASSERT_EQ(zel_wmessage_options(writer.get(), ZEL_WMESSAGE_MARK_PRESENT), 0);
+  EXPECT_EQ(zel_wmessage_integer(writer.get(), "plain_e", 0, 0), 0);
+  Message message = read_back(writer.get(), "t.Presence");
+  ASSERT_NE(message, nullptr);
+  EXPECT_EQ(zel_rmessage_size(message.get(), "plain_e"), 1);
+  EXPECT_EQ(text(message.get(), "plain_e"), "RED");
+}
+
+// The options are the root's: set through any writer of the tree, they hold
+// for sub-messages started before and after; each call returns the options
+// it replaced, and an unknown bit changes nothing.
+TEST_F(WriterTest, OptionsAreTheRootsAndComeBackFromEachCall) {
+  Writer writer = make("t.Node");
+  zel_wmessage *before = zel_wmessage_message(writer.get(), "child");
+  ASSERT_NE(before, nullptr);
+  EXPECT_EQ(zel_wmessage_options(before, ZEL_WMESSAGE_MARK_PRESENT), 0);
+  EXPECT_EQ(zel_wmessage_options(writer.get(), ZEL_WMESSAGE_MARK_PRESENT), ZEL_WMESSAGE_MARK_PRESENT);
+  EXPECT_EQ(zel_wmessage_options(writer.get(), 2), -1);
+  EXPECT_EQ(error(), "wmessage_options unknown option");
+  EXPECT_EQ(zel_wmessage_options(writer.get(), 0), ZEL_WMESSAGE_MARK_PRESENT);
+  EXPECT_EQ(zel_wmessage_options(before, 0), 0);
+  EXPECT_EQ(zel_wmessage_options(nullptr, 0), -1);
+}
+
 // A oneof member set to its default reads back present; of two members, the
 // one set last is the one the message holds.
 TEST_F(PresenceTest, OneofMemberSetToItsDefaultReadsBackPresent) {
@@ -1360,13 +1413,18 @@ TEST(ProtoRulesFromRegisteredSet, Proto3FieldsWithoutPresenceLeaveOutTheirZeroVa
        "58 00"},
       {"oneof int32 0", [](zel_wmessage *w) { return zel_wmessage_integer(w, "p_i", 0, 0); }, "60 00"},
   };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.name);
-    Writer writer(zel_wmessage_new(registry, "rules.R"));
-    EXPECT_EQ(c.set(writer.get()), 0);
-    zel_slice out{nullptr, 0};
-    zel_wmessage_buffer(writer.get(), &out);
-    EXPECT_EQ(hex(std::string(out.buffer, static_cast<size_t>(out.len))), c.expected);
+  // Marking fields present changes none of them: those without presence
+  // have none to mark, the others are written anyway.
+  for (const int32_t options : {0, ZEL_WMESSAGE_MARK_PRESENT}) {
+    for (const Case &c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (options != 0 ? ", marking present" : ""));
+      Writer writer(zel_wmessage_new(registry, "rules.R"));
+      EXPECT_EQ(zel_wmessage_options(writer.get(), options), 0);
+      EXPECT_EQ(c.set(writer.get()), 0);
+      zel_slice out{nullptr, 0};
+      zel_wmessage_buffer(writer.get(), &out);
+      EXPECT_EQ(hex(std::string(out.buffer, static_cast<size_t>(out.len))), c.expected);
+    }
   }
   // A zero that came on the wire is neither printed nor encoded again.
   const std::string zero = Wire().varint(1, 0).bytes(2, "").varint(11, 0).str();
