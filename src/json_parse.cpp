@@ -939,6 +939,18 @@ static bool proto_name_is(const char *name, text t) {
   return std::strncmp(name, t.p, t.n) == 0 && name[t.n] == '\0';
 }
 
+// True when t is the field's JSON name: the declared one, else the one
+// derived from its proto name.
+static bool json_key_is(const field_def *field, text t) {
+  if (field->json_name != nullptr) return proto_name_is(field->json_name, t);
+  return json_name_is(field->name, t);
+}
+
+// True when t names the field: its JSON name or its proto name.
+static bool names_field(const field_def *field, text t) {
+  return json_key_is(field, t) || proto_name_is(field->name, t);
+}
+
 // The field a key names: its JSON name, its proto name, or for an
 // extension "[full.name]". `*next` is the index in number order to try
 // first (JSON printed in field order names the fields one after another).
@@ -959,7 +971,7 @@ static const field_def *scan_fields(const message_def *type, text t, int32_t sta
   for (int32_t k = 0; k < count; ++k) {
     const int32_t i = start + k < count ? start + k : start + k - count;
     const auto *field = static_cast<const field_def *>(type->sorted_fields[i].pointer);
-    if ((json_name_is(field->name, t) || proto_name_is(field->name, t)) && !field->is_extension) {
+    if (names_field(field, t) && !field->is_extension) {
       return field;
     }
   }
@@ -1002,7 +1014,7 @@ static const field_def *find_field(parser &ps, const message_def *type, text t, 
   const int32_t last = *next + 4 < count ? *next + 4 : count;
   for (int32_t i = *next; i < last; ++i) {
     const auto *field = static_cast<const field_def *>(type->sorted_fields[i].pointer);
-    if (field->name[0] == t.p[0] && json_name_is(field->name, t)) {
+    if ((field->json_name != nullptr || field->name[0] == t.p[0]) && json_key_is(field, t)) {
       *next = i + 1;
       return field;
     }
@@ -1012,7 +1024,7 @@ static const field_def *find_field(parser &ps, const message_def *type, text t, 
   const field_def *field = nullptr;
   const auto *cached = static_cast<const field_def *>(entry.item);
   if (entry.owner == type && entry.hash == hash &&
-      (json_name_is(cached->name, t) || proto_name_is(cached->name, t))) {
+      names_field(cached, t)) {
     field = cached;
   } else {
     field = scan_fields(type, t, *next < count ? *next : 0);
@@ -1025,10 +1037,20 @@ static const field_def *find_field(parser &ps, const message_def *type, text t, 
 
 // ---- messages ----
 
-// True when the key at ps.at (its opening quote) is `name`'s JSON name in
-// plain bytes, closing quote included; ps.at then moves past it.
-static bool key_is(parser &ps, const char *name) {
+// True when the key at ps.at (its opening quote) is the field's JSON name in
+// plain bytes, closing quote included; ps.at then moves past it. A declared
+// name with escapes in the input is left to find_field.
+static bool key_is(parser &ps, const field_def *field) {
   const char *p = ps.at + 1;
+  if (field->json_name != nullptr) {
+    const size_t n = std::strlen(field->json_name);
+    if (static_cast<size_t>(ps.end - p) <= n || std::memcmp(p, field->json_name, n) != 0 ||
+        p[n] != '"')
+      return false;
+    ps.at = p + n + 1;
+    return true;
+  }
+  const char *name = field->name;
   bool raise = false;
   for (const char *c = name; *c != '\0'; ++c) {
     if (*c == '_') {
@@ -1056,7 +1078,7 @@ static bool read_key(parser &ps, const message_def *type, bool any_fields, int32
   if (peek(ps) == '"') {
     for (int32_t i = *next; i < type->field_count && i < *next + 2; ++i) {
       const auto *guess = static_cast<const field_def *>(type->sorted_fields[i].pointer);
-      if (!guess->is_extension && key_is(ps, guess->name)) {
+      if (!guess->is_extension && key_is(ps, guess)) {
         *next = i + 1;
         *field = guess;
         return expect(ps, ':', "json expected ':'");

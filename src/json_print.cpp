@@ -920,6 +920,13 @@ static void print_map_entries(printer &p, const reader_slot *slot, const field_d
 }
 
 static void put_key(printer &p, const field_def *field) {
+  if (field->json_name != nullptr && !field->is_extension &&
+      (p.options & ZEL_JSON_PROTO_NAMES) == 0) {
+    // A declared JSON name may hold any text: escaped as a string value is.
+    put_string(p, field->json_name, std::strlen(field->json_name));
+    put_char(p, ':');
+    return;
+  }
   put_char(p, '"');
   if (field->is_extension) {
     // An extension, by its full name.

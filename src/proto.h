@@ -147,6 +147,10 @@ struct field_def {
   // _zelM_hash(name), set when the field is pushed, so that the reader keys
   // its index without hashing the name again for every field it stores.
   uint64_t name_hash;
+  // The JSON name the descriptor declares (FieldDescriptorProto.json_name),
+  // in the registry's pool; null when it declares none, and the JSON name
+  // is then derived from `name` (lowerCamelCase).
+  const char *json_name = nullptr;
   // Index of the oneof the field belongs to in its message, -1 for none.
   int32_t oneof_index = -1;
   // True for fields whose presence is tracked (oneof members and proto3

@@ -11,6 +11,7 @@
 
 #include "alloc.h"
 #include "array.h"
+#include "json.h"
 #include "number_text.h"
 #include "proto.h"
 #include "stringpool.h"
@@ -367,6 +368,16 @@ static bool is_map_entry(zel_rmessage *message) {
   return options != nullptr && read_uint(options, "map_entry") != 0;
 }
 
+// The JSON name a field declares, kept (in the pool) only when it is not
+// the one derived from its proto name, which protoc also writes: null then.
+static const char *declared_json_name(zel_stringpool *pool, const char *name, text json_name) {
+  char derived[128];
+  const int32_t n = _zelJ_json_name(name, derived, sizeof derived);
+  if (n == json_name.len && std::memcmp(derived, json_name.p, static_cast<size_t>(n)) == 0)
+    return nullptr;
+  return _zelS_build(pool, json_name.p, json_name.len);
+}
+
 // Fills *record from a FieldDescriptorProto, all but its name. A message or
 // enum field's type_name is the referenced type's name in the decoded set,
 // which type resolution replaces before the set is released; other fields
@@ -515,6 +526,8 @@ static void register_message(zel_registry *registry, zel_stringpool *pool, zel_r
     record = field_def{};
     const text field_name = read_text(field, "name");
     record.name = _zelS_build(pool, field_name.p, field_name.len);
+    if (zel_rmessage_size(field, "json_name") > 0)
+      record.json_name = declared_json_name(pool, record.name, read_text(field, "json_name"));
     if (!register_field(field, &record, pool, edition))
       unreadable_default(registry, "field", text{full, full_len}, field);
     // A map entry writes its key and value whatever they hold.

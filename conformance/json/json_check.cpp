@@ -318,7 +318,8 @@ constexpr const char *kDifferences[] = {
 std::string set_path() { return ZEL_JSON_DESCRIPTORS; }
 
 // JSON texts of zelconf.json2.Defaults (proto2), parsed by both: the bytes
-// must be equal, every field the text names present at whatever value.
+// must be equal, every field the text names present at whatever value, and
+// each library's print of them the same text.
 constexpr const char *kParseCases[] = {
     R"({"e":"KIND_A"})",
     R"({"e":0})",
@@ -328,6 +329,11 @@ constexpr const char *kParseCases[] = {
     R"({"i":0,"s":"","b":false})",
     R"({"inner":{"e":"KIND_A","d":0,"by":"","inner":{"eB":1}}})",
     R"({"rE":["KIND_A",0,"KIND_B"]})",
+    R"({"sv":1,"Other_Name":"x"})",
+    R"({"some_value":2,"other":"y"})",
+    R"({"someValue":3})",
+    R"({"a\"b\\c\u00e9":4})",
+    R"({"odd":5,"inner":{"sv":0}})",
 };
 
 std::string hex(const std::string &bytes) {
@@ -359,6 +365,13 @@ void check_parse_cases() {
       report("parse bytes", json, reference_ok ? hex(expected) : "(refused)",
              ok ? hex(got) : "(error) " + got);
     }
+    if (!reference_ok) continue;
+    std::string printed;
+    (void)pb::util::MessageToJsonString(*message, &printed);
+    bool print_ok = false;
+    const std::string zel_printed =
+        zel_json(schema.registry, descriptor->full_name(), expected, 0, &print_ok);
+    if (zel_printed != printed) report("print", json, printed, zel_printed);
     ++g_checked;
   }
 }

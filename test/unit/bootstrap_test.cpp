@@ -74,6 +74,7 @@ constexpr FieldRow FIELDS[] = {
     {FLD, "default_value", 7, OPT, TYPE_STRING, nullptr, 0, nullptr},
     {FLD, "options", 8, OPT, TYPE_MESSAGE, "google.protobuf.FieldOptions", 0, nullptr},
     {FLD, "oneof_index", 9, OPT, TYPE_INT32, nullptr, 0, nullptr},
+    {FLD, "json_name", 10, OPT, TYPE_STRING, nullptr, 0, nullptr},
     {FLD, "proto3_optional", 17, OPT, TYPE_BOOL, nullptr, 0, nullptr},
     {"google.protobuf.EnumDescriptorProto", "name", 1, OPT, TYPE_STRING, nullptr, 0, nullptr},
     {"google.protobuf.EnumDescriptorProto", "value", 2, REP, TYPE_MESSAGE,
@@ -167,8 +168,8 @@ size_t entries(const map_sp *map) {
 
 }  // namespace
 
-TEST(Bootstrap, BlobIs4401BytesAndOpensWithTheFileNameRecord) {
-  EXPECT_EQ(zel_descriptor_size, 4401);
+TEST(Bootstrap, BlobIs4421BytesAndOpensWithTheFileNameRecord) {
+  EXPECT_EQ(zel_descriptor_size, 4421);
   // Texts keep their zero inside the payload: the file name's record is
   // key 0x0A, length 11, "descriptor" and the zero byte.
   EXPECT_EQ(std::string(reinterpret_cast<const char *>(zel_descriptor), 13),
@@ -180,7 +181,7 @@ TEST(Bootstrap, FreshRegistryHoldsExactlyTheTabledMessageTypes) {
   std::set<std::string> expected_types;
   for (const FieldRow &row : FIELDS) expected_types.insert(row.message);
   ASSERT_EQ(expected_types.size(), 20u);
-  ASSERT_EQ(std::size(FIELDS), 78u);
+  ASSERT_EQ(std::size(FIELDS), 79u);
 
   // Every registered type is a tabled one, and has exactly its tabled fields.
   std::set<std::string> seen;
