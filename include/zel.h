@@ -333,6 +333,56 @@ ZEL_API zel_wmessage *zel_wmessage_from_rmessage(zel_rmessage *message);
 ** a NULL message. The temporary writer is released before the call returns. */
 ZEL_API int64_t zel_rmessage_encode(zel_rmessage *message, char *buffer, int64_t size);
 
+/* ---- field handles ----
+** A field resolved once, then read or written with no lookup by name. A
+** handle is the registry's own record of the field: it needs no freeing and
+** stays valid as long as the registry. The calls below behave as the
+** by-name calls above with the handle's field name as the key (same
+** results, same defaults, same error texts), except that a handle must
+** belong to the message's type: a NULL handle fails with "null field
+** handle", a handle of another type of the same registry with "field handle
+** of another message type", and one taken from another registry with "field
+** handle of another registry" (each call returns its failure value). */
+typedef struct zel_field zel_field;
+
+/* The field `field_name` (an extension by its qualified name) of the message
+** type `type_name`, or NULL (no error text) when either is unknown. */
+ZEL_API const zel_field *zel_field_handle(zel_registry *registry, const char *type_name,
+                                          const char *field_name);
+/* The field numbered `number` of the message type, or NULL. */
+ZEL_API const zel_field *zel_field_handle_number(zel_registry *registry,
+                                                 const char *type_name, int32_t number);
+/* The handle's field name (the key the by-name calls take), number and
+** ZEL_TYPE_* code (as zel_type gives it); NULL, 0 and 0 for NULL. */
+ZEL_API const char *zel_field_name(const zel_field *field);
+ZEL_API int32_t zel_field_number(const zel_field *field);
+ZEL_API int32_t zel_field_type(const zel_field *field);
+
+ZEL_API uint32_t zel_rmessage_field_integer(zel_rmessage *message, const zel_field *field,
+                                            int32_t element, uint32_t *hi);
+ZEL_API double zel_rmessage_field_real(zel_rmessage *message, const zel_field *field,
+                                       int32_t element);
+ZEL_API const char *zel_rmessage_field_string(zel_rmessage *message, const zel_field *field,
+                                              int32_t element, int32_t *length);
+ZEL_API zel_rmessage *zel_rmessage_field_message(zel_rmessage *message,
+                                                 const zel_field *field, int32_t element);
+ZEL_API int32_t zel_rmessage_field_size(zel_rmessage *message, const zel_field *field);
+/* Walks the fields present in the order zel_rmessage_next takes. Start with
+** *position = 0; each call returns the next present field's handle and moves
+** *position past it; at the end it returns NULL and leaves *position at
+** the end. NULL (with "rmessage_field_next null position") for a NULL
+** position; NULL for a NULL message. */
+ZEL_API const zel_field *zel_rmessage_field_next(zel_rmessage *message, int32_t *position);
+
+ZEL_API int32_t zel_wmessage_field_integer(zel_wmessage *writer, const zel_field *field,
+                                           uint32_t low, uint32_t hi);
+ZEL_API int32_t zel_wmessage_field_real(zel_wmessage *writer, const zel_field *field,
+                                        double value);
+ZEL_API int32_t zel_wmessage_field_string(zel_wmessage *writer, const zel_field *field,
+                                          const char *text, int32_t len);
+ZEL_API zel_wmessage *zel_wmessage_field_message(zel_wmessage *writer,
+                                                 const zel_field *field);
+
 /* ---- value arrays (pattern record slots) ---- */
 
 /* A NULL array reads as empty and ignores pushes; an index outside the array

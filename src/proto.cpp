@@ -231,6 +231,16 @@ const field_def *_zelP_find_field_slow(const message_def *message, const char *n
   return field;
 }
 
+void _zelP_handle_error(const message_def *type, const zel_field *handle) {
+  const field_def *field = _zelP_handle_field(handle);
+  zel_registry *registry = type->registry;
+  if (field == nullptr) return _zelP_set_error(registry, "null field handle");
+  const char *text = field->owner->registry == registry ? "field handle of another message type"
+                                                        : "field handle of another registry";
+  _zelP_set_error_detail(registry, text, "%s: field '%s' of %s used on %s", text, field->name,
+                         field->owner->key, type->key);
+}
+
 // A new message type without fields, entered in `messages` under `hash`
 // (of a name of `len` bytes).
 static message_def *new_message(zel_registry *registry, const char *name, size_t len,
@@ -386,6 +396,7 @@ bool _zelP_push_message(zel_registry *registry, const char *name, const field_de
   auto *copy = static_cast<field_def *>(_zelM_malloc(sizeof(field_def)));
   *copy = *field;
   copy->name_hash = name_hash;
+  copy->owner = message;
   copy->slot = field_slot(message, copy);
   set_writer_form(copy);
   *cell = copy;

@@ -124,6 +124,10 @@ struct message_def {
 struct field_def {
   int32_t number;
   const char *name;  // not owned
+  // The message type that declares the field (for an extension, the type it
+  // extends), set by _zelP_push_message: what a field handle is checked
+  // against.
+  const message_def *owner = nullptr;
   int32_t type;      // TYPE_*
   int32_t label;     // FIELD_*
   zel_value default_value;
@@ -338,6 +342,28 @@ int32_t _zelP_message_default(const message_def *message, const char *field_name
 // The ZEL_TYPE_* code of a field (0 for null or unsupported types); for
 // resolved message and enum fields *ref_name (when given) gets the type's name.
 int32_t _zelP_type(const field_def *field, const char **ref_name);
+
+// A field handle of the public interface is the field's own record.
+inline const field_def *_zelP_handle_field(const zel_field *handle) {
+  return reinterpret_cast<const field_def *>(handle);
+}
+inline const zel_field *_zelP_field_handle(const field_def *field) {
+  return reinterpret_cast<const zel_field *>(field);
+}
+// The failure half of _zelP_handle_of: stores why `handle` cannot be used on
+// a message of `type` ("null field handle", "field handle of another message
+// type" or "field handle of another registry").
+[[gnu::cold]] void _zelP_handle_error(const message_def *type, const zel_field *handle);
+// The field of `handle` when it belongs to `type`, else null with the reason
+// stored in type's registry.
+[[nodiscard]] inline const field_def *_zelP_handle_of(const message_def *type,
+                                                      const zel_field *handle) {
+  const field_def *field = _zelP_handle_field(handle);
+  if (field != nullptr && field->owner == type) [[likely]]
+    return field;
+  _zelP_handle_error(type, handle);
+  return nullptr;
+}
 
 // True for labels whose values are held in an array.
 inline bool _zelP_is_repeated(int32_t label) {

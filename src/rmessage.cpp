@@ -656,8 +656,8 @@ struct found_value {
   bool stored;
 };
 
-static found_value lookup(zel_rmessage *message, const char *key, int32_t element) {
-  const field_def *field = _zelP_find_field(message->type, key);
+// What `field` (null: a key the type does not declare) reads as.
+static inline found_value lookup(zel_rmessage *message, const field_def *field, int32_t element) {
   if (field == nullptr) return found_value{&zero_value, nullptr, false};
   if (reader_slot *slot = present(message, field)) {
     field = slot->field;  // fields sharing a name share the slot; the last one stored wins
@@ -694,37 +694,49 @@ ZEL_COLD static void accessor_error(const zel_rmessage *message, const char *key
                          message->type->key, _zelR_type_name(type));
 }
 
-uint32_t zel_rmessage_integer(zel_rmessage *message, const char *key, int32_t element,
-                              uint32_t *hi) {
-  int32_t type = -1;
-  if (message != nullptr && key != nullptr) [[likely]] {
-    const found_value found = lookup(message, key, element);
-    type = type_of(found);
-    if (_zelR_fits(type, FITS_INTEGER)) [[likely]] {
-      if (type == TYPE_ENUM) {
-        if (hi != nullptr) *hi = 0;
-        return static_cast<uint32_t>(found.value->e.id);
-      }
-      if (hi != nullptr) *hi = found.value->i.hi;
-      return found.value->i.low;
+// The accessors by name and by handle share one body each: `field` is the
+// field found (null for a key the type does not declare), `key` the name
+// their error texts give.
+static inline uint32_t integer_of(zel_rmessage *message, const field_def *field, const char *key,
+                                  int32_t element, uint32_t *hi) {
+  const found_value found = lookup(message, field, element);
+  const int32_t type = type_of(found);
+  if (_zelR_fits(type, FITS_INTEGER)) [[likely]] {
+    if (type == TYPE_ENUM) {
+      if (hi != nullptr) *hi = 0;
+      return static_cast<uint32_t>(found.value->e.id);
     }
+    if (hi != nullptr) *hi = found.value->i.hi;
+    return found.value->i.low;
   }
   if (hi != nullptr) *hi = 0;
-  if (message == nullptr) return 0;
-  accessor_error(message, key, type,
-                 key == nullptr ? "rmessage_integer null key"
-                 : type < 0     ? "rmessage_integer query key error"
-                                : "rmessage_integer field type mismatch");
+  accessor_error(
+      message, key, type,
+      type < 0 ? "rmessage_integer query key error" : "rmessage_integer field type mismatch");
   return 0;
 }
 
-double zel_rmessage_real(zel_rmessage *message, const char *key, int32_t element) {
-  if (message == nullptr) return 0.0;
-  if (key == nullptr) [[unlikely]] {
-    accessor_error(message, key, 0, "rmessage_real null key");
-    return 0.0;
-  }
-  const found_value found = lookup(message, key, element);
+uint32_t zel_rmessage_integer(zel_rmessage *message, const char *key, int32_t element,
+                              uint32_t *hi) {
+  if (message != nullptr && key != nullptr) [[likely]]
+    return integer_of(message, _zelP_find_field(message->type, key), key, element, hi);
+  if (hi != nullptr) *hi = 0;
+  if (message != nullptr) accessor_error(message, key, -1, "rmessage_integer null key");
+  return 0;
+}
+
+uint32_t zel_rmessage_field_integer(zel_rmessage *message, const zel_field *handle,
+                                    int32_t element, uint32_t *hi) {
+  const field_def *field = message != nullptr ? _zelP_handle_of(message->type, handle) : nullptr;
+  if (field != nullptr) [[likely]]
+    return integer_of(message, field, field->name, element, hi);
+  if (hi != nullptr) *hi = 0;
+  return 0;
+}
+
+static inline double real_of(zel_rmessage *message, const field_def *field, const char *key,
+                             int32_t element) {
+  const found_value found = lookup(message, field, element);
   const int32_t type = type_of(found);
   if (!_zelR_fits(type, FITS_REAL)) [[unlikely]] {
     // The bits of another type's value are no double.
@@ -734,6 +746,20 @@ double zel_rmessage_real(zel_rmessage *message, const char *key, int32_t element
     return 0.0;
   }
   return found.value->real;
+}
+
+double zel_rmessage_real(zel_rmessage *message, const char *key, int32_t element) {
+  if (message == nullptr) return 0.0;
+  if (key == nullptr) [[unlikely]] {
+    accessor_error(message, key, 0, "rmessage_real null key");
+    return 0.0;
+  }
+  return real_of(message, _zelP_find_field(message->type, key), key, element);
+}
+
+double zel_rmessage_field_real(zel_rmessage *message, const zel_field *handle, int32_t element) {
+  const field_def *field = message != nullptr ? _zelP_handle_of(message->type, handle) : nullptr;
+  return field != nullptr ? real_of(message, field, field->name, element) : 0.0;
 }
 
 // A decoded string that still points at input without a final zero byte
@@ -748,15 +774,9 @@ static inline void own_string(const zel_rmessage *message, zel_value *value) {
   value->s = zel_slice{copy, n};
 }
 
-const char *zel_rmessage_string(zel_rmessage *message, const char *key, int32_t element,
-                                int32_t *length) {
-  if (length != nullptr) *length = 0;
-  if (message == nullptr) return nullptr;
-  if (key == nullptr) [[unlikely]] {
-    accessor_error(message, key, 0, "rmessage_string null key");
-    return nullptr;
-  }
-  const found_value found = lookup(message, key, element);
+static inline const char *string_of(zel_rmessage *message, const field_def *field,
+                                    const char *key, int32_t element, int32_t *length) {
+  const found_value found = lookup(message, field, element);
   const int32_t type = type_of(found);
   if (type == TYPE_ENUM) {
     // Null for a number without a name in the enum.
@@ -775,6 +795,24 @@ const char *zel_rmessage_string(zel_rmessage *message, const char *key, int32_t 
   if (found.stored) own_string(message, found.value);
   if (length != nullptr) *length = found.value->s.len;
   return found.value->s.buffer;
+}
+
+const char *zel_rmessage_string(zel_rmessage *message, const char *key, int32_t element,
+                                int32_t *length) {
+  if (length != nullptr) *length = 0;
+  if (message == nullptr) return nullptr;
+  if (key == nullptr) [[unlikely]] {
+    accessor_error(message, key, 0, "rmessage_string null key");
+    return nullptr;
+  }
+  return string_of(message, _zelP_find_field(message->type, key), key, element, length);
+}
+
+const char *zel_rmessage_field_string(zel_rmessage *message, const zel_field *handle,
+                                      int32_t element, int32_t *length) {
+  if (length != nullptr) *length = 0;
+  const field_def *field = message != nullptr ? _zelP_handle_of(message->type, handle) : nullptr;
+  return field != nullptr ? string_of(message, field, field->name, element, length) : nullptr;
 }
 
 // The default instance of a message type: made on first request and
@@ -812,13 +850,8 @@ ZEL_COLD static void message_error(const zel_rmessage *message, const char *key,
                                                      : _zelR_type_name(field->type));
 }
 
-zel_rmessage *zel_rmessage_message(zel_rmessage *message, const char *key, int32_t element) {
-  if (message == nullptr) return nullptr;
-  if (key == nullptr) [[unlikely]] {
-    accessor_error(message, key, 0, "rmessage_message null key");
-    return nullptr;
-  }
-  const field_def *field = _zelP_find_field(message->type, key);
+static zel_rmessage *message_of(zel_rmessage *message, const field_def *field, const char *key,
+                                int32_t element) {
   if (field == nullptr) [[unlikely]] {
     message_error(message, key, field);
     return nullptr;
@@ -841,6 +874,27 @@ zel_rmessage *zel_rmessage_message(zel_rmessage *message, const char *key, int32
   return default_instance(field->message_type);
 }
 
+zel_rmessage *zel_rmessage_message(zel_rmessage *message, const char *key, int32_t element) {
+  if (message == nullptr) return nullptr;
+  if (key == nullptr) [[unlikely]] {
+    accessor_error(message, key, 0, "rmessage_message null key");
+    return nullptr;
+  }
+  return message_of(message, _zelP_find_field(message->type, key), key, element);
+}
+
+zel_rmessage *zel_rmessage_field_message(zel_rmessage *message, const zel_field *handle,
+                                         int32_t element) {
+  const field_def *field = message != nullptr ? _zelP_handle_of(message->type, handle) : nullptr;
+  return field != nullptr ? message_of(message, field, field->name, element) : nullptr;
+}
+
+static inline int32_t size_of(zel_rmessage *message, const field_def *field) {
+  const reader_slot *slot = present(message, field);
+  if (slot == nullptr) return 0;
+  return _zelP_is_repeated(slot->field->label) ? slot->list.count : 1;
+}
+
 int32_t zel_rmessage_size(zel_rmessage *message, const char *key) {
   if (message == nullptr) return 0;
   if (key == nullptr) [[unlikely]] {
@@ -853,9 +907,12 @@ int32_t zel_rmessage_size(zel_rmessage *message, const char *key) {
     accessor_error(message, key, -1, "rmessage_size query key error");
     return 0;
   }
-  const reader_slot *slot = present(message, field);
-  if (slot == nullptr) return 0;
-  return _zelP_is_repeated(slot->field->label) ? slot->list.count : 1;
+  return size_of(message, field);
+}
+
+int32_t zel_rmessage_field_size(zel_rmessage *message, const zel_field *handle) {
+  const field_def *field = message != nullptr ? _zelP_handle_of(message->type, handle) : nullptr;
+  return field != nullptr ? size_of(message, field) : 0;
 }
 
 int32_t zel_rmessage_next(zel_rmessage *message, const char **key) {
@@ -882,4 +939,22 @@ int32_t zel_rmessage_next(zel_rmessage *message, const char **key) {
   }
   *key = nullptr;
   return 0;
+}
+
+const zel_field *zel_rmessage_field_next(zel_rmessage *message, int32_t *position) {
+  if (message == nullptr) return nullptr;
+  if (position == nullptr) [[unlikely]] {
+    accessor_error(message, nullptr, 0, "rmessage_field_next null position");
+    return nullptr;
+  }
+  // The position is the slot to look at next, so no step looks a field up.
+  for (int32_t i = *position < 0 ? 0 : *position; i < message->slot_count; ++i) {
+    const reader_slot *entry = _zelR_entry(message, i);
+    if (entry->field != nullptr) {
+      *position = i + 1;
+      return _zelP_field_handle(entry->field);
+    }
+  }
+  if (*position < message->slot_count) *position = message->slot_count;
+  return nullptr;
 }
