@@ -109,6 +109,13 @@ struct RecordValues {
   int32_t kind;
 };
 const RecordValues &record_values();
+// The wide type zelbench.Wide: kWideFields int64 fields f000 .. f499 (field
+// i numbered i + 1), the even ones set to wide_value(i), serialized by the
+// reference library.
+constexpr int32_t kWideFields = 500;
+int64_t wide_value(int32_t index);
+const std::string &wide_bytes();
+
 // The record serialized by the reference library's generated code.
 const std::string &record_bytes();
 
