@@ -100,6 +100,14 @@ struct message_def {
   // another text (or another thread) has replaced costs the full lookup and
   // nothing else. Each cell is read and written as one atomic word.
   mutable const struct field_def *name_memo[ZEL_NAME_MEMO];
+  // Behind name_memo, for a type of more than ZEL_NAME_MEMO fields: a memo
+  // of the same kind with room for every name four times over (2^(64 -
+  // wide_memo_shift) cells, at least four times the fields; null for narrower
+  // types), so that a caller who names each of many fields through texts
+  // of their own finds each without hashing it. Rebuilt with by_number;
+  // owned.
+  mutable const struct field_def **wide_memo;
+  int32_t wide_memo_shift;
   // Fields get slots 0 .. slot_count - 1 in the order they are pushed, one
   // per name, except that the members of a oneof share the slot of its
   // first member, so that a decoded message holds at most one of them; a

@@ -679,6 +679,48 @@ static inline int32_t type_of(const found_value &found) {
   return found.field != nullptr ? found.field->type : -1;
 }
 
+// The fast twin of lookup, for the reads by handle: the value `field`
+// (of the message's type) reads as when the message's table is indexed by
+// slot and the slot holds the field, or no field (then the field's
+// default). Null in every other case (a hashed or empty table, a slot
+// holding another member of the field's oneof, an element outside a
+// repeated field), which lookup answers. The handle tests hold both to the
+// same results; ZEL_GENERAL_PATHS_ONLY turns this path off.
+static inline const zel_value *direct_value(const zel_rmessage *message, const field_def *field,
+                                            int32_t element) {
+#ifndef ZEL_GENERAL_PATHS_ONLY
+  if (static_cast<uint32_t>(field->slot) < static_cast<uint32_t>(message->slot_count) &&
+      message->hashed_shift == 0) [[likely]] {
+    const reader_slot &slot = _zelR_slots(message)[field->slot];
+    if (slot.field == field) {
+      if (!_zelP_is_repeated(field->label)) return &slot.value;
+      if (static_cast<uint32_t>(element) < static_cast<uint32_t>(slot.list.count))
+        return _zelR_element(slot.list, field->type, element);
+    } else if (slot.field == nullptr) {
+      return &field->default_value;
+    }
+  }
+#else
+  (void)message, (void)field, (void)element;
+#endif
+  return nullptr;
+}
+
+// The descriptor types whose values the fast reads by handle take as they
+// are: integers but enums (read by number from an enum view), reals, texts.
+constexpr uint32_t DIRECT_INTEGER = _zelR_fits_mask(FITS_INTEGER) & ~(uint32_t{1} << TYPE_ENUM);
+constexpr uint32_t DIRECT_REAL = _zelR_fits_mask(FITS_REAL);
+constexpr uint32_t DIRECT_TEXT = uint32_t{1} << TYPE_STRING | uint32_t{1} << TYPE_BYTES;
+static inline bool direct_type(const field_def *field, uint32_t types) {
+  return static_cast<uint32_t>(field->type) < 32 && ((types >> field->type) & 1) != 0;
+}
+
+// The field of a handle used on `message` (not null), or null with the
+// reason stored.
+static inline const field_def *handle_on(const zel_rmessage *message, const zel_field *handle) {
+  return _zelP_handle_of(message->type, handle);
+}
+
 // Records why an accessor read nothing: a null key (`text` then names the
 // operation and is set alone), a key the type does not declare (`type` -1),
 // or a field whose type does not fit the accessor.
@@ -727,11 +769,17 @@ uint32_t zel_rmessage_integer(zel_rmessage *message, const char *key, int32_t el
 
 uint32_t zel_rmessage_field_integer(zel_rmessage *message, const zel_field *handle,
                                     int32_t element, uint32_t *hi) {
-  const field_def *field = message != nullptr ? _zelP_handle_of(message->type, handle) : nullptr;
-  if (field != nullptr) [[likely]]
-    return integer_of(message, field, field->name, element, hi);
-  if (hi != nullptr) *hi = 0;
-  return 0;
+  const field_def *field = message != nullptr ? handle_on(message, handle) : nullptr;
+  if (field == nullptr) [[unlikely]] {
+    if (hi != nullptr) *hi = 0;
+    return 0;
+  }
+  const zel_value *value = direct_value(message, field, element);
+  if (value != nullptr && direct_type(field, DIRECT_INTEGER)) [[likely]] {
+    if (hi != nullptr) *hi = value->i.hi;
+    return value->i.low;
+  }
+  return integer_of(message, field, field->name, element, hi);
 }
 
 static inline double real_of(zel_rmessage *message, const field_def *field, const char *key,
@@ -758,8 +806,13 @@ double zel_rmessage_real(zel_rmessage *message, const char *key, int32_t element
 }
 
 double zel_rmessage_field_real(zel_rmessage *message, const zel_field *handle, int32_t element) {
-  const field_def *field = message != nullptr ? _zelP_handle_of(message->type, handle) : nullptr;
-  return field != nullptr ? real_of(message, field, field->name, element) : 0.0;
+  const field_def *field = message != nullptr ? handle_on(message, handle) : nullptr;
+  if (field == nullptr) [[unlikely]]
+    return 0.0;
+  const zel_value *value = direct_value(message, field, element);
+  if (value != nullptr && direct_type(field, DIRECT_REAL)) [[likely]]
+    return value->real;
+  return real_of(message, field, field->name, element);
 }
 
 // A decoded string that still points at input without a final zero byte
@@ -810,9 +863,20 @@ const char *zel_rmessage_string(zel_rmessage *message, const char *key, int32_t 
 
 const char *zel_rmessage_field_string(zel_rmessage *message, const zel_field *handle,
                                       int32_t element, int32_t *length) {
+  const field_def *field = message != nullptr ? handle_on(message, handle) : nullptr;
+  if (field == nullptr) [[unlikely]] {
+    if (length != nullptr) *length = 0;
+    return nullptr;
+  }
+  const zel_value *value = direct_value(message, field, element);
+  if (value != nullptr && direct_type(field, DIRECT_TEXT)) [[likely]] {
+    // A default's slice is never negative, so only a decoded text is copied.
+    own_string(message, const_cast<zel_value *>(value));
+    if (length != nullptr) *length = value->s.len;
+    return value->s.buffer;
+  }
   if (length != nullptr) *length = 0;
-  const field_def *field = message != nullptr ? _zelP_handle_of(message->type, handle) : nullptr;
-  return field != nullptr ? string_of(message, field, field->name, element, length) : nullptr;
+  return string_of(message, field, field->name, element, length);
 }
 
 // The default instance of a message type: made on first request and
@@ -885,7 +949,7 @@ zel_rmessage *zel_rmessage_message(zel_rmessage *message, const char *key, int32
 
 zel_rmessage *zel_rmessage_field_message(zel_rmessage *message, const zel_field *handle,
                                          int32_t element) {
-  const field_def *field = message != nullptr ? _zelP_handle_of(message->type, handle) : nullptr;
+  const field_def *field = message != nullptr ? handle_on(message, handle) : nullptr;
   return field != nullptr ? message_of(message, field, field->name, element) : nullptr;
 }
 
@@ -911,7 +975,7 @@ int32_t zel_rmessage_size(zel_rmessage *message, const char *key) {
 }
 
 int32_t zel_rmessage_field_size(zel_rmessage *message, const zel_field *handle) {
-  const field_def *field = message != nullptr ? _zelP_handle_of(message->type, handle) : nullptr;
+  const field_def *field = message != nullptr ? handle_on(message, handle) : nullptr;
   return field != nullptr ? size_of(message, field) : 0;
 }
 

@@ -4,6 +4,7 @@
 // with their own texts.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -372,6 +373,36 @@ TEST_F(FieldHandle, MisusedHandlesFailWithTheirText) {
   EXPECT_EQ(zel_field_number(nullptr), 0);
   EXPECT_EQ(zel_field_type(nullptr), 0);
   EXPECT_EQ(error(), "");
+}
+
+// Lookups by name go through memos keyed by the text's address (a small one
+// for every type, a wide one for a type of many fields): a text at an address
+// that held another name before must still find its own field, and a text
+// that names no field must find none.
+TEST_F(FieldHandle, NamesFindTheirFieldWhateverTheirAddressHeldBefore) {
+  const int32_t count = zel_field_count(registry_, "t.All");
+  ASSERT_GT(count, 8);  // wide enough for the wide memo
+  char reused[32];
+  std::vector<std::string> own(static_cast<size_t>(count));
+  for (int round = 0; round < 2; ++round) {
+    for (int32_t i = 0; i < count; ++i) {
+      zel_field_info info{};
+      ASSERT_EQ(zel_field_at(registry_, "t.All", i, &info), 1);
+      SCOPED_TRACE(info.name);
+      const zel_field *want = zel_field_handle_number(registry_, "t.All", info.number);
+      ASSERT_NE(want, nullptr);
+      std::snprintf(reused, sizeof reused, "%s", info.name);
+      EXPECT_EQ(zel_field_handle(registry_, "t.All", reused), want);
+      own[static_cast<size_t>(i)] = info.name;
+      EXPECT_EQ(zel_field_handle(registry_, "t.All", own[static_cast<size_t>(i)].c_str()), want);
+      // The same address now holding no field's name.
+      std::snprintf(reused, sizeof reused, "%s_not", info.name);
+      EXPECT_EQ(zel_field_handle(registry_, "t.All", reused), nullptr);
+      own[static_cast<size_t>(i)] += "_not";
+      EXPECT_EQ(zel_field_handle(registry_, "t.All", own[static_cast<size_t>(i)].c_str()), nullptr);
+      own[static_cast<size_t>(i)] = info.name;
+    }
+  }
 }
 
 }  // namespace
