@@ -374,6 +374,20 @@ ZEL_API int32_t zel_rmessage_field_size(zel_rmessage *message, const zel_field *
 ** position; NULL for a NULL message. */
 ZEL_API const zel_field *zel_rmessage_field_next(zel_rmessage *message, int32_t *position);
 
+/* Bulk values of a repeated number field. The reads copy up to `n` values
+** from element `from` on into `out` and return how many they copied (0 for an
+** absent field or a `from` past its end): integers as the 64 bits hi:low
+** that zel_rmessage_field_integer gives (int32 values sign-extended, an enum
+** number in the low half alone), reals as doubles (floats widened). A singular field, a type that does not
+** fit (as for the single reads), `from` or `n` below 0 or a NULL `out` with
+** `n` above 0 give -1 with "rmessage_field_integers field not repeated",
+** "rmessage_field_integers field type mismatch", "rmessage_field_integers
+** invalid range" (and the same with rmessage_field_reals). */
+ZEL_API int32_t zel_rmessage_field_integers(zel_rmessage *message, const zel_field *field,
+                                            int32_t from, int64_t *out, int32_t n);
+ZEL_API int32_t zel_rmessage_field_reals(zel_rmessage *message, const zel_field *field,
+                                         int32_t from, double *out, int32_t n);
+
 ZEL_API int32_t zel_wmessage_field_integer(zel_wmessage *writer, const zel_field *field,
                                            uint32_t low, uint32_t hi);
 ZEL_API int32_t zel_wmessage_field_real(zel_wmessage *writer, const zel_field *field,
@@ -382,6 +396,16 @@ ZEL_API int32_t zel_wmessage_field_string(zel_wmessage *writer, const zel_field 
                                           const char *text, int32_t len);
 ZEL_API zel_wmessage *zel_wmessage_field_message(zel_wmessage *writer,
                                                  const zel_field *field);
+/* Appends `n` values to a repeated number field, as `n` calls of
+** zel_wmessage_field_integer (each value's low and high halves) or
+** zel_wmessage_field_real would; 0 on success, -1 with the setter's error
+** text when it fails (then nothing was appended), or with "wmessage bulk
+** values not repeated" for a singular field and "wmessage bulk values invalid
+** count" for `n` below 0 or NULL values with `n` above 0. */
+ZEL_API int32_t zel_wmessage_field_integers(zel_wmessage *writer, const zel_field *field,
+                                            const int64_t *values, int32_t n);
+ZEL_API int32_t zel_wmessage_field_reals(zel_wmessage *writer, const zel_field *field,
+                                         const double *values, int32_t n);
 
 /* ---- value arrays (pattern record slots) ---- */
 

@@ -1022,3 +1022,91 @@ const zel_field *zel_rmessage_field_next(zel_rmessage *message, int32_t *positio
   if (*position < message->slot_count) *position = message->slot_count;
   return nullptr;
 }
+
+// ---- bulk values ----
+
+// What a bulk read of `field` finds: the field's list (null when absent),
+// or why the call fails.
+enum class bulk_state { READY, NOT_REPEATED, MISMATCH, RANGE };
+struct bulk_source {
+  bulk_state state;
+  const reader_list *list;
+  int32_t type;
+};
+
+static bulk_source bulk_of(zel_rmessage *message, const field_def *field, int32_t from,
+                           const void *out, int32_t n, uint8_t fits) {
+  if (!_zelP_is_repeated(field->label)) return bulk_source{bulk_state::NOT_REPEATED, nullptr, 0};
+  if (!_zelR_fits(field->type, fits)) return bulk_source{bulk_state::MISMATCH, nullptr, 0};
+  if (from < 0 || n < 0 || (out == nullptr && n > 0))
+    return bulk_source{bulk_state::RANGE, nullptr, 0};
+  const reader_slot *slot = present(message, field);
+  if (slot == nullptr) return bulk_source{bulk_state::READY, nullptr, field->type};
+  return bulk_source{bulk_state::READY, &slot->list, slot->field->type};
+}
+
+// How many of the list's values from `from` on a bulk read of `n` copies.
+static inline int32_t bulk_count(const reader_list *list, int32_t from, int32_t n) {
+  if (list == nullptr || from >= list->count) return 0;
+  return list->count - from < n ? list->count - from : n;
+}
+
+int32_t zel_rmessage_field_integers(zel_rmessage *message, const zel_field *handle, int32_t from,
+                                    int64_t *out, int32_t n) {
+  const field_def *field = message != nullptr ? handle_on(message, handle) : nullptr;
+  if (field == nullptr) return -1;
+  const bulk_source source = bulk_of(message, field, from, out, n, FITS_INTEGER);
+  switch (source.state) {
+    case bulk_state::NOT_REPEATED:
+      return _zelP_error(message->type->registry, "rmessage_field_integers field not repeated", -1);
+    case bulk_state::MISMATCH:
+      return _zelP_error(message->type->registry, "rmessage_field_integers field type mismatch",
+                         -1);
+    case bulk_state::RANGE:
+      return _zelP_error(message->type->registry, "rmessage_field_integers invalid range", -1);
+    case bulk_state::READY:
+      break;
+  }
+  const int32_t count = bulk_count(source.list, from, n);
+  if (count == 0) return 0;
+  const zel_value *first = _zelR_element(*source.list, source.type, from);
+  if (source.type == TYPE_ENUM || std::endian::native != std::endian::little) {
+    // An enum element holds its number alone; other elements {low, hi}.
+    for (int32_t i = 0; i < count; ++i) {
+      const zel_value *value = _zelR_element(*source.list, source.type, from + i);
+      out[i] = source.type == TYPE_ENUM
+                   ? int64_t{static_cast<uint32_t>(value->e.id)}
+                   : static_cast<int64_t>(uint64_t{value->i.hi} << 32 | value->i.low);
+    }
+    return count;
+  }
+  // Elements of numbers are 8 bytes each, {low, hi}: on a little-endian
+  // machine, the int64 values themselves.
+  static_assert(_zelR_stride(TYPE_INT64) == sizeof(int64_t) && offsetof(zel_value, i.hi) == 4);
+  std::memcpy(out, first, sizeof(int64_t) * static_cast<size_t>(count));
+  return count;
+}
+
+int32_t zel_rmessage_field_reals(zel_rmessage *message, const zel_field *handle, int32_t from,
+                                 double *out, int32_t n) {
+  const field_def *field = message != nullptr ? handle_on(message, handle) : nullptr;
+  if (field == nullptr) return -1;
+  const bulk_source source = bulk_of(message, field, from, out, n, FITS_REAL);
+  switch (source.state) {
+    case bulk_state::NOT_REPEATED:
+      return _zelP_error(message->type->registry, "rmessage_field_reals field not repeated", -1);
+    case bulk_state::MISMATCH:
+      return _zelP_error(message->type->registry, "rmessage_field_reals field type mismatch", -1);
+    case bulk_state::RANGE:
+      return _zelP_error(message->type->registry, "rmessage_field_reals invalid range", -1);
+    case bulk_state::READY:
+      break;
+  }
+  const int32_t count = bulk_count(source.list, from, n);
+  if (count == 0) return 0;
+  // Real elements are the 8 bytes of a double each (floats widened on read).
+  static_assert(_zelR_stride(TYPE_DOUBLE) == sizeof(double) && _zelR_stride(TYPE_FLOAT) == 8);
+  std::memcpy(out, _zelR_element(*source.list, source.type, from),
+              sizeof(double) * static_cast<size_t>(count));
+  return count;
+}

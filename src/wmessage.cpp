@@ -1206,3 +1206,46 @@ int64_t zel_rmessage_encode(zel_rmessage *message, char *buffer, int64_t size) {
   zel_wmessage_delete(writer);
   return length;
 }
+
+// ---- bulk values ----
+
+// Why a bulk append to `field` cannot start, or null: the checks that the
+// single setters leave to the first value are theirs; these are the bulk
+// call's own.
+static const char *bulk_refusal(const field_def *field, const void *values, int32_t n) {
+  if (!_zelP_is_repeated(field->label)) return "wmessage bulk values not repeated";
+  if (n < 0 || (values == nullptr && n > 0)) return "wmessage bulk values invalid count";
+  return nullptr;
+}
+
+int32_t zel_wmessage_field_integers(zel_wmessage *writer, const zel_field *handle,
+                                    const int64_t *values, int32_t n) {
+  const field_def *field = handle_on(writer, handle);
+  if (field == nullptr) [[unlikely]]
+    return -1;
+  if (const char *refusal = bulk_refusal(field, values, n)) [[unlikely]]
+    return _zelP_error(writer->type->registry, refusal, -1);
+  // Each value as its setter writes it: the first fails for every reason
+  // the others would (a sealed writer, a type that does not fit), before
+  // anything is appended.
+  for (int32_t i = 0; i < n; ++i) {
+    const auto v = static_cast<uint64_t>(values[i]);
+    if (integer_to(writer, field->name, field, static_cast<uint32_t>(v),
+                   static_cast<uint32_t>(v >> 32)) != 0)
+      return -1;
+  }
+  return 0;
+}
+
+int32_t zel_wmessage_field_reals(zel_wmessage *writer, const zel_field *handle,
+                                 const double *values, int32_t n) {
+  const field_def *field = handle_on(writer, handle);
+  if (field == nullptr) [[unlikely]]
+    return -1;
+  if (const char *refusal = bulk_refusal(field, values, n)) [[unlikely]]
+    return _zelP_error(writer->type->registry, refusal, -1);
+  for (int32_t i = 0; i < n; ++i) {
+    if (real_to(writer, field->name, field, values[i]) != 0) return -1;
+  }
+  return 0;
+}

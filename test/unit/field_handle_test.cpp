@@ -4,6 +4,8 @@
 // with their own texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -373,6 +375,149 @@ TEST_F(FieldHandle, MisusedHandlesFailWithTheirText) {
   EXPECT_EQ(zel_field_number(nullptr), 0);
   EXPECT_EQ(zel_field_type(nullptr), 0);
   EXPECT_EQ(error(), "");
+}
+
+// Every repeated number field of t.All, packed and not, written value by
+// value through handles and in bulk, gives the same bytes; read back, a bulk
+// read of any window gives what the single reads give.
+TEST_F(FieldHandle, BulkValuesEqualValueByValue) {
+  const char *const integer_fields[] = {"r_i32", "r_e",    "r_s32", "p_i64", "p_i32", "p_fx64",
+                                        "p_fx32", "p_b",   "p_e",   "p_sf32", "p_s32", "p_s64"};
+  const char *const real_fields[] = {"r_d", "r_f", "p_d", "p_f"};
+  const std::vector<int64_t> integers = {0, 1, -1, 2, 300, -300, int64_t{1} << 40, INT64_MIN, 7};
+  const std::vector<double> reals = {0.0, -0.0, 1.5, -2.25, 1e300, 3.0};
+  Writer single(zel_wmessage_new(registry_, "t.All"));
+  Writer bulk(zel_wmessage_new(registry_, "t.All"));
+  for (const char *name : integer_fields) {
+    SCOPED_TRACE(name);
+    for (int64_t v : integers) {
+      const auto u = static_cast<uint64_t>(v);
+      ASSERT_EQ(zel_wmessage_field_integer(single.get(), handle(name), static_cast<uint32_t>(u),
+                                           static_cast<uint32_t>(u >> 32)),
+                0);
+    }
+    ASSERT_EQ(zel_wmessage_field_integers(bulk.get(), handle(name), integers.data(),
+                                          static_cast<int32_t>(integers.size())),
+              0);
+  }
+  for (const char *name : real_fields) {
+    SCOPED_TRACE(name);
+    for (double v : reals) ASSERT_EQ(zel_wmessage_field_real(single.get(), handle(name), v), 0);
+    ASSERT_EQ(zel_wmessage_field_reals(bulk.get(), handle(name), reals.data(),
+                                       static_cast<int32_t>(reals.size())),
+              0);
+  }
+  EXPECT_EQ(zel_wmessage_field_integers(bulk.get(), handle("r_i32"), nullptr, 0), 0);
+  zel_slice a{}, b{};
+  zel_wmessage_buffer(single.get(), &a);
+  zel_wmessage_buffer(bulk.get(), &b);
+  const std::string bytes(a.buffer, static_cast<size_t>(a.len));
+  ASSERT_EQ(std::string(b.buffer, static_cast<size_t>(b.len)), bytes);
+  EXPECT_EQ(error(), "");
+
+  Message message = read(bytes);
+  ASSERT_NE(message, nullptr);
+  zel_rmessage *m = message.get();
+  const std::pair<int32_t, int32_t> windows[] = {{0, 100}, {0, 3}, {2, 4}, {5, 100}, {8, 1},
+                                                 {9, 5},   {50, 2}, {0, 0}};
+  for (const char *name : integer_fields) {
+    const zel_field *f = handle(name);
+    const int32_t size = zel_rmessage_field_size(m, f);
+    ASSERT_EQ(size, static_cast<int32_t>(integers.size())) << name;
+    for (auto [from, n] : windows) {
+      SCOPED_TRACE(std::string(name) + " from " + std::to_string(from) + " n " +
+                   std::to_string(n));
+      std::vector<int64_t> got(static_cast<size_t>(n) + 1, 0x5A5A);
+      const int32_t copied = zel_rmessage_field_integers(m, f, from, got.data(), n);
+      const int32_t want = std::max(0, std::min(n, size - from));
+      ASSERT_EQ(copied, want);
+      for (int32_t i = 0; i < copied; ++i) {
+        uint32_t hi = 0;
+        const uint32_t low = zel_rmessage_field_integer(m, f, from + i, &hi);
+        EXPECT_EQ(got[static_cast<size_t>(i)], static_cast<int64_t>(uint64_t{hi} << 32 | low));
+      }
+      EXPECT_EQ(got[static_cast<size_t>(copied)], 0x5A5A);  // nothing written past the count
+    }
+  }
+  for (const char *name : real_fields) {
+    const zel_field *f = handle(name);
+    const int32_t size = zel_rmessage_field_size(m, f);
+    ASSERT_EQ(size, static_cast<int32_t>(reals.size())) << name;
+    for (auto [from, n] : windows) {
+      SCOPED_TRACE(std::string(name) + " from " + std::to_string(from));
+      std::vector<double> got(static_cast<size_t>(n) + 1, 42.0);
+      const int32_t copied = zel_rmessage_field_reals(m, f, from, got.data(), n);
+      ASSERT_EQ(copied, std::max(0, std::min(n, size - from)));
+      for (int32_t i = 0; i < copied; ++i) {
+        const double one = zel_rmessage_field_real(m, f, from + i);
+        EXPECT_EQ(std::memcmp(&got[static_cast<size_t>(i)], &one, sizeof one), 0);
+      }
+      EXPECT_EQ(got[static_cast<size_t>(copied)], 42.0);
+    }
+  }
+  EXPECT_EQ(error(), "");
+  // An absent repeated field copies nothing.
+  Message empty = read("");
+  int64_t out[2] = {9, 9};
+  EXPECT_EQ(zel_rmessage_field_integers(empty.get(), handle("p_i64"), 0, out, 2), 0);
+  EXPECT_EQ(out[0], 9);
+}
+
+TEST_F(FieldHandle, BulkMisuseFailsWithItsText) {
+  Message message = read(Wire().bytes(43, "\x01\x02").varint(5, 1).str());
+  Writer writer(zel_wmessage_new(registry_, "t.All"));
+  ASSERT_NE(message, nullptr);
+  int64_t integers[2] = {};
+  double reals[2] = {};
+  struct Case {
+    const char *field;
+    int32_t from, n;
+    bool null_out;
+    const char *integers_text, *reals_text;
+  };
+  const Case cases[] = {
+      {"i32", 0, 1, false, "rmessage_field_integers field not repeated",
+       "rmessage_field_reals field not repeated"},
+      {"r_s", 0, 1, false, "rmessage_field_integers field type mismatch",
+       "rmessage_field_reals field type mismatch"},
+      {"p_i64", -1, 1, false, "rmessage_field_integers invalid range", nullptr},
+      {"p_i64", 0, -1, false, "rmessage_field_integers invalid range", nullptr},
+      {"p_i64", 0, 1, true, "rmessage_field_integers invalid range", nullptr},
+      {"p_d", 0, 1, true, "rmessage_field_integers field type mismatch",
+       "rmessage_field_reals invalid range"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " " + std::to_string(c.from) + " " + std::to_string(c.n));
+    const zel_field *f = handle(c.field);
+    EXPECT_EQ(zel_rmessage_field_integers(message.get(), f, c.from, c.null_out ? nullptr : integers,
+                                          c.n),
+              -1);
+    EXPECT_EQ(error(), c.integers_text);
+    if (c.reals_text != nullptr) {
+      EXPECT_EQ(
+          zel_rmessage_field_reals(message.get(), f, c.from, c.null_out ? nullptr : reals, c.n), -1);
+      EXPECT_EQ(error(), c.reals_text);
+    }
+  }
+  EXPECT_EQ(zel_rmessage_field_integers(message.get(), nullptr, 0, integers, 1), -1);
+  EXPECT_EQ(error(), "null field handle");
+  const int64_t values[2] = {1, 2};
+  const double doubles[2] = {1.0, 2.0};
+  EXPECT_EQ(zel_wmessage_field_integers(writer.get(), handle("i32"), values, 2), -1);
+  EXPECT_EQ(error(), "wmessage bulk values not repeated");
+  EXPECT_EQ(zel_wmessage_field_integers(writer.get(), handle("r_i32"), nullptr, 2), -1);
+  EXPECT_EQ(error(), "wmessage bulk values invalid count");
+  EXPECT_EQ(zel_wmessage_field_reals(writer.get(), handle("r_d"), doubles, -1), -1);
+  EXPECT_EQ(error(), "wmessage bulk values invalid count");
+  EXPECT_EQ(zel_wmessage_field_integers(writer.get(), handle("r_s"), values, 2), -1);
+  EXPECT_EQ(error(), "wmessage_integer field type mismatch");
+  EXPECT_EQ(zel_wmessage_field_reals(writer.get(), handle("p_i32"), doubles, 2), -1);
+  EXPECT_EQ(error(), "wmessage_real field type mismatch");
+  EXPECT_EQ(zel_wmessage_field_integers(writer.get(), nullptr, values, 2), -1);
+  EXPECT_EQ(error(), "null field handle");
+  zel_slice out{};
+  zel_wmessage_buffer(writer.get(), &out);
+  EXPECT_EQ(out.len, 0);  // every failure left the writer unchanged
 }
 
 // Lookups by name go through memos keyed by the text's address (a small one
