@@ -280,7 +280,9 @@ static void rebuild_wide_memo(message_def *message, int32_t count) {
   int32_t bits = 1;
   while ((int64_t{1} << bits) < int64_t{4} * count) ++bits;
   const size_t cells = size_t{1} << bits;
-  message->wide_memo = static_cast<const field_def **>(_zelM_malloc(sizeof(field_def *) * cells));
+  // NOLINTNEXTLINE(bugprone-sizeof-expression): a table of pointers
+  const size_t bytes = sizeof(field_def *) * cells;
+  message->wide_memo = static_cast<const field_def **>(_zelM_malloc(bytes));
   for (size_t i = 0; i < cells; ++i) message->wide_memo[i] = nullptr;
   message->wide_memo_shift = 64 - bits;
 }

@@ -144,8 +144,8 @@ struct field_def {
   // extends), set by _zelP_push_message: what a field handle is checked
   // against.
   const message_def *owner = nullptr;
-  int32_t type;      // TYPE_*
-  int32_t label;     // FIELD_*
+  int32_t type;   // TYPE_*
+  int32_t label;  // FIELD_*
   zel_value default_value;
   // What a message or enum field refers to, in one of two phases. From its
   // push until type resolution, `type_name` is the referenced type's full

@@ -767,8 +767,8 @@ uint32_t zel_rmessage_integer(zel_rmessage *message, const char *key, int32_t el
   return 0;
 }
 
-uint32_t zel_rmessage_field_integer(zel_rmessage *message, const zel_field *handle,
-                                    int32_t element, uint32_t *hi) {
+uint32_t zel_rmessage_field_integer(zel_rmessage *message, const zel_field *handle, int32_t element,
+                                    uint32_t *hi) {
   const field_def *field = message != nullptr ? handle_on(message, handle) : nullptr;
   if (field == nullptr) [[unlikely]] {
     if (hi != nullptr) *hi = 0;
@@ -908,8 +908,7 @@ static const char *string_by_name(zel_rmessage *message, const char *key, int32_
     accessor_error(message, key, 0, "rmessage_string null key");
     return nullptr;
   }
-  return string_of(message, _zelP_find_field(message->type, key), key, element, length,
-                   terminated);
+  return string_of(message, _zelP_find_field(message->type, key), key, element, length, terminated);
 }
 
 const char *zel_rmessage_string(zel_rmessage *message, const char *key, int32_t element,
@@ -1092,6 +1091,11 @@ struct bulk_source {
   int32_t type;
 };
 
+// The failure texts of one bulk read.
+struct bulk_texts {
+  const char *not_repeated, *mismatch, *range;
+};
+
 static bulk_source bulk_of(zel_rmessage *message, const field_def *field, int32_t from,
                            const void *out, int32_t n, uint8_t fits) {
   if (!_zelP_is_repeated(field->label)) return bulk_source{bulk_state::NOT_REPEATED, nullptr, 0};
@@ -1109,24 +1113,38 @@ static inline int32_t bulk_count(const reader_list *list, int32_t from, int32_t 
   return list->count - from < n ? list->count - from : n;
 }
 
-int32_t zel_rmessage_field_integers(zel_rmessage *message, const zel_field *handle, int32_t from,
-                                    int64_t *out, int32_t n) {
+// The list a bulk read of `handle` copies from and how many values it copies
+// (*count; -1 with the reason stored in `texts` when the call fails).
+static bulk_source bulk_read(zel_rmessage *message, const zel_field *handle, int32_t from,
+                             const void *out, int32_t n, uint8_t fits, const bulk_texts &texts,
+                             int32_t *count) {
+  *count = -1;
   const field_def *field = message != nullptr ? handle_on(message, handle) : nullptr;
-  if (field == nullptr) return -1;
-  const bulk_source source = bulk_of(message, field, from, out, n, FITS_INTEGER);
+  if (field == nullptr) return bulk_source{bulk_state::RANGE, nullptr, 0};
+  const bulk_source source = bulk_of(message, field, from, out, n, fits);
+  zel_registry *registry = message->type->registry;
   switch (source.state) {
     case bulk_state::NOT_REPEATED:
-      return _zelP_error(message->type->registry, "rmessage_field_integers field not repeated", -1);
+      return _zelP_error(registry, texts.not_repeated, source);
     case bulk_state::MISMATCH:
-      return _zelP_error(message->type->registry, "rmessage_field_integers field type mismatch",
-                         -1);
+      return _zelP_error(registry, texts.mismatch, source);
     case bulk_state::RANGE:
-      return _zelP_error(message->type->registry, "rmessage_field_integers invalid range", -1);
+      return _zelP_error(registry, texts.range, source);
     case bulk_state::READY:
       break;
   }
-  const int32_t count = bulk_count(source.list, from, n);
-  if (count == 0) return 0;
+  *count = bulk_count(source.list, from, n);
+  return source;
+}
+
+int32_t zel_rmessage_field_integers(zel_rmessage *message, const zel_field *handle, int32_t from,
+                                    int64_t *out, int32_t n) {
+  static constexpr bulk_texts texts{"rmessage_field_integers field not repeated",
+                                    "rmessage_field_integers field type mismatch",
+                                    "rmessage_field_integers invalid range"};
+  int32_t count;
+  const bulk_source source = bulk_read(message, handle, from, out, n, FITS_INTEGER, texts, &count);
+  if (count <= 0) return count;
   const zel_value *first = _zelR_element(*source.list, source.type, from);
   if (source.type == TYPE_ENUM || std::endian::native != std::endian::little) {
     // An enum element holds its number alone; other elements {low, hi}.
@@ -1147,21 +1165,12 @@ int32_t zel_rmessage_field_integers(zel_rmessage *message, const zel_field *hand
 
 int32_t zel_rmessage_field_reals(zel_rmessage *message, const zel_field *handle, int32_t from,
                                  double *out, int32_t n) {
-  const field_def *field = message != nullptr ? handle_on(message, handle) : nullptr;
-  if (field == nullptr) return -1;
-  const bulk_source source = bulk_of(message, field, from, out, n, FITS_REAL);
-  switch (source.state) {
-    case bulk_state::NOT_REPEATED:
-      return _zelP_error(message->type->registry, "rmessage_field_reals field not repeated", -1);
-    case bulk_state::MISMATCH:
-      return _zelP_error(message->type->registry, "rmessage_field_reals field type mismatch", -1);
-    case bulk_state::RANGE:
-      return _zelP_error(message->type->registry, "rmessage_field_reals invalid range", -1);
-    case bulk_state::READY:
-      break;
-  }
-  const int32_t count = bulk_count(source.list, from, n);
-  if (count == 0) return 0;
+  static constexpr bulk_texts texts{"rmessage_field_reals field not repeated",
+                                    "rmessage_field_reals field type mismatch",
+                                    "rmessage_field_reals invalid range"};
+  int32_t count;
+  const bulk_source source = bulk_read(message, handle, from, out, n, FITS_REAL, texts, &count);
+  if (count <= 0) return count;
   // Real elements are the 8 bytes of a double each (floats widened on read).
   static_assert(_zelR_stride(TYPE_DOUBLE) == sizeof(double) && _zelR_stride(TYPE_FLOAT) == 8);
   std::memcpy(out, _zelR_element(*source.list, source.type, from),

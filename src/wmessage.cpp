@@ -1218,13 +1218,22 @@ static const char *bulk_refusal(const field_def *field, const void *values, int3
   return nullptr;
 }
 
-int32_t zel_wmessage_field_integers(zel_wmessage *writer, const zel_field *handle,
-                                    const int64_t *values, int32_t n) {
+// The field of a bulk append, or null with the reason stored.
+static const field_def *bulk_field(zel_wmessage *writer, const zel_field *handle,
+                                   const void *values, int32_t n) {
   const field_def *field = handle_on(writer, handle);
   if (field == nullptr) [[unlikely]]
-    return -1;
+    return nullptr;
   if (const char *refusal = bulk_refusal(field, values, n)) [[unlikely]]
-    return _zelP_error(writer->type->registry, refusal, -1);
+    return _zelP_error(writer->type->registry, refusal, nullptr);
+  return field;
+}
+
+int32_t zel_wmessage_field_integers(zel_wmessage *writer, const zel_field *handle,
+                                    const int64_t *values, int32_t n) {
+  const field_def *field = bulk_field(writer, handle, values, n);
+  if (field == nullptr) [[unlikely]]
+    return -1;
   // Each value as its setter writes it: the first fails for every reason
   // the others would (a sealed writer, a type that does not fit), before
   // anything is appended.
@@ -1239,11 +1248,9 @@ int32_t zel_wmessage_field_integers(zel_wmessage *writer, const zel_field *handl
 
 int32_t zel_wmessage_field_reals(zel_wmessage *writer, const zel_field *handle,
                                  const double *values, int32_t n) {
-  const field_def *field = handle_on(writer, handle);
+  const field_def *field = bulk_field(writer, handle, values, n);
   if (field == nullptr) [[unlikely]]
     return -1;
-  if (const char *refusal = bulk_refusal(field, values, n)) [[unlikely]]
-    return _zelP_error(writer->type->registry, refusal, -1);
   for (int32_t i = 0; i < n; ++i) {
     if (real_to(writer, field->name, field, values[i]) != 0) return -1;
   }
