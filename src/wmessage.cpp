@@ -317,19 +317,23 @@ ZEL_COLD static int32_t integer_mismatch(const zel_wmessage *writer, const char 
   return 0;
 }
 
+static inline int32_t integer_to(zel_wmessage *writer, const char *key, const field_def *field,
+                                 uint32_t low, uint32_t hi);
+
 // zel_wmessage_integer for a key the type's memo does not hold, and for the
-// null cases.
+// null cases. The field found takes the setter's whole path, fast cases
+// included.
 [[gnu::noinline]] static int32_t set_integer(zel_wmessage *writer, const char *key, uint32_t low,
                                              uint32_t hi) {
   if (writer == nullptr) return -1;
   if (key == nullptr) [[unlikely]] {
     return setter_error(writer, key, nullptr, "wmessage_integer null key");
   }
-  const field_def *field = _zelP_find_field(writer->type, key);
+  const field_def *field = _zelP_find_field_slow(writer->type, key);  // the memo missed
   if (field == nullptr) [[unlikely]] {
     return setter_error(writer, key, field, "wmessage_interger query key error");
   }
-  return set_field_integer(writer, key, field, low, hi);
+  return integer_to(writer, key, field, low, hi);
 }
 
 // The setters by name and by handle share one body each: `field` is the
@@ -579,19 +583,23 @@ static inline void put_text(zel_wmessage *writer, const field_def *field, const 
   return 0;
 }
 
+static inline int32_t text_to(zel_wmessage *writer, const char *key, const field_def *field,
+                              const char *text, int32_t len);
+
 // zel_wmessage_string for a key the type's memo does not hold, and for the
-// null cases.
+// null cases. The field found takes the setter's whole path, fast cases
+// included.
 [[gnu::noinline]] static int32_t set_text(zel_wmessage *writer, const char *key, const char *text,
                                           int32_t len) {
   if (writer == nullptr) return -1;
   if (key == nullptr) [[unlikely]] {
     return setter_error(writer, key, nullptr, "wmessage_string null key");
   }
-  const field_def *field = _zelP_find_field(writer->type, key);
+  const field_def *field = _zelP_find_field_slow(writer->type, key);  // the memo missed
   if (field == nullptr) [[unlikely]] {
     return setter_error(writer, key, field, "wmessage_string query key error");
   }
-  return set_field_text(writer, key, field, text, len);
+  return text_to(writer, key, field, text, len);
 }
 
 static inline int32_t text_to(zel_wmessage *writer, const char *key, const field_def *field,
