@@ -170,6 +170,11 @@ TEST_F(FieldHandle, EveryReadByHandleEqualsTheReadByName) {
             [&] { return zel_rmessage_field_message(m, field, element); },
             [&] { return zel_rmessage_field_size(m, field); });
         EXPECT_TRUE(by_name == by_handle);
+        EXPECT_EQ(by_handle.integer, by_name.integer);
+        EXPECT_EQ(by_handle.text, by_name.text);
+        EXPECT_EQ(by_handle.text_length, by_name.text_length);
+        EXPECT_EQ(by_handle.size, by_name.size);
+        EXPECT_EQ(by_handle.errors, by_name.errors);
       }
     }
   }
