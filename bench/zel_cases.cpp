@@ -346,8 +346,12 @@ void read_record(zel_rmessage *m, Sink &d, const RecordFields &k) {
   d.add_bytes(name, static_cast<size_t>(len));
   d.add_real(zel_rmessage_field_real(m, k.score, 0));
   d.add(integer(m, k.active, 0) != 0);
-  for (int32_t i = 0, n = zel_rmessage_field_size(m, k.samples); i < n; ++i)
-    d.add(int32_of(m, k.samples, i));
+  // Repeated numbers in bulk, a window at a time.
+  int64_t window[64];
+  for (int32_t from = 0, got; (got = zel_rmessage_field_integers(m, k.samples, from, window, 64)) > 0;
+       from += got) {
+    for (int32_t i = 0; i < got; ++i) d.add(static_cast<uint64_t>(window[i]));
+  }
   for (int32_t i = 0, n = zel_rmessage_field_size(m, k.tags); i < n; ++i) {
     const char *tag = zel_rmessage_field_string(m, k.tags, i, &len);
     d.add_bytes(tag, static_cast<size_t>(len));
@@ -358,8 +362,11 @@ void read_record(zel_rmessage *m, Sink &d, const RecordFields &k) {
   const char *blob = zel_rmessage_field_string(m, k.blob, 0, &len);
   d.add_bytes(blob, static_cast<size_t>(len));
   d.add(integer(m, k.stamp, 0));
-  for (int32_t i = 0, n = zel_rmessage_field_size(m, k.weights); i < n; ++i)
-    d.add_real(zel_rmessage_field_real(m, k.weights, i));
+  double reals[64];
+  for (int32_t from = 0, got; (got = zel_rmessage_field_reals(m, k.weights, from, reals, 64)) > 0;
+       from += got) {
+    for (int32_t i = 0; i < got; ++i) d.add_real(reals[i]);
+  }
   d.add(integer(m, k.flags, 0) & 0xffffffffu);
   d.add(int32_of(m, k.kind, 0));
 }
