@@ -116,6 +116,11 @@ constexpr int32_t kWideFields = 500;
 int64_t wide_value(int32_t index);
 const std::string &wide_bytes();
 
+// zelbench.Runs with kRunLength doubles (i + 0.5) and as many int64 values
+// (i * 977, of one to three varint bytes), serialized by the reference library.
+constexpr int32_t kRunLength = 1000000;
+const std::string &runs_bytes();
+
 // The record serialized by the reference library's generated code.
 const std::string &record_bytes();
 

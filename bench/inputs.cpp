@@ -115,6 +115,18 @@ const std::string &wide_bytes() {
   return bytes;
 }
 
+const std::string &runs_bytes() {
+  static const std::string bytes = [] {
+    zelbench::Runs runs;
+    for (int32_t i = 0; i < kRunLength; ++i) {
+      runs.add_reals(i + 0.5);
+      runs.add_integers(int64_t{i} * 977);
+    }
+    return runs.SerializeAsString();
+  }();
+  return bytes;
+}
+
 const std::string &record_bytes() {
   static const std::string bytes = make_record_bytes();
   return bytes;

@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "bench.h"
 #include "wide.pb.h"
@@ -168,6 +169,120 @@ struct GeneratedBuild {
   size_t bytes() const { return wide_bytes().size(); }
 };
 
+// ---- long packed runs: decoded and read, or built and serialized ----
+
+// zel: decode the runs and copy every value out in bulk (or, without
+// `Bulk`, one value at a time through the handle).
+template <bool Bulk>
+struct ZelRuns {
+  zel_registry *reg = wide_registry();
+  const std::string &in = runs_bytes();
+  const zel_field *reals = zel_field_handle(reg, "zelbench.Runs", "reals");
+  const zel_field *integers = zel_field_handle(reg, "zelbench.Runs", "integers");
+  std::vector<double> real_out = std::vector<double>(kRunLength);
+  std::vector<int64_t> integer_out = std::vector<int64_t>(kRunLength);
+  double once() {
+    zel_slice slice{const_cast<char *>(in.data()), static_cast<int32_t>(in.size())};
+    zel_rmessage *m = zel_rmessage_new(reg, "zelbench.Runs", &slice);
+    double sum = 0;
+    if (Bulk) {
+      const int32_t n = zel_rmessage_field_reals(m, reals, 0, real_out.data(), kRunLength);
+      const int32_t k = zel_rmessage_field_integers(m, integers, 0, integer_out.data(), kRunLength);
+      sum = real_out[static_cast<size_t>(n - 1)] +
+            static_cast<double>(integer_out[static_cast<size_t>(k - 1)]) + n + k;
+    } else {
+      for (int32_t i = 0; i < kRunLength; ++i) sum += zel_rmessage_field_real(m, reals, i);
+      for (int32_t i = 0; i < kRunLength; ++i)
+        sum += static_cast<double>(zel_rmessage_field_integer(m, integers, i, nullptr));
+    }
+    zel_rmessage_delete(m);
+    return sum;
+  }
+  void op() { benchmark::DoNotOptimize(once()); }
+  std::string check() {
+    if (reg == nullptr) return "zelbench.Runs not registered";
+    once();
+    if (!Bulk) return "";
+    for (int32_t i = 0; i < kRunLength; ++i) {
+      if (real_out[static_cast<size_t>(i)] != i + 0.5 ||
+          integer_out[static_cast<size_t>(i)] != int64_t{i} * 977)
+        return "run value " + std::to_string(i) + " differs";
+    }
+    const std::string error = zel_error(reg);
+    return error.empty() ? "" : "error text pending: " + error;
+  }
+  size_t bytes() const { return in.size(); }
+};
+
+// zel: build the runs from arrays in bulk and serialize.
+struct ZelRunsBuild {
+  zel_registry *reg = wide_registry();
+  const zel_field *reals = zel_field_handle(reg, "zelbench.Runs", "reals");
+  const zel_field *integers = zel_field_handle(reg, "zelbench.Runs", "integers");
+  std::vector<double> real_in;
+  std::vector<int64_t> integer_in;
+  ZelRunsBuild() {
+    for (int32_t i = 0; i < kRunLength; ++i) {
+      real_in.push_back(i + 0.5);
+      integer_in.push_back(int64_t{i} * 977);
+    }
+  }
+  template <class Inspect>
+  void once(Inspect inspect) {
+    zel_wmessage *w = zel_wmessage_new(reg, "zelbench.Runs");
+    zel_wmessage_field_reals(w, reals, real_in.data(), kRunLength);
+    zel_wmessage_field_integers(w, integers, integer_in.data(), kRunLength);
+    zel_slice out{};
+    zel_wmessage_buffer(w, &out);
+    inspect(out);
+    zel_wmessage_delete(w);
+  }
+  void op() {
+    once([](const zel_slice &out) { benchmark::DoNotOptimize(out.len); });
+  }
+  std::string check() {
+    if (reg == nullptr) return "zelbench.Runs not registered";
+    std::string why;
+    once([&](const zel_slice &out) {
+      if (std::string(out.buffer, static_cast<size_t>(out.len)) != runs_bytes())
+        why = "built runs differ from the reference's";
+    });
+    return why;
+  }
+  size_t bytes() const { return runs_bytes().size(); }
+};
+
+struct GeneratedRuns {
+  const std::string &in = runs_bytes();
+  double once() {
+    zelbench::Runs m;
+    m.ParseFromString(in);
+    double sum = 0;
+    for (double v : m.reals()) sum += v;
+    for (int64_t v : m.integers()) sum += static_cast<double>(v);
+    return sum;
+  }
+  void op() { benchmark::DoNotOptimize(once()); }
+  std::string check() { return ""; }
+  size_t bytes() const { return in.size(); }
+};
+
+struct GeneratedRunsBuild {
+  std::string once() {
+    zelbench::Runs m;
+    for (int32_t i = 0; i < kRunLength; ++i) {
+      m.add_reals(i + 0.5);
+      m.add_integers(int64_t{i} * 977);
+    }
+    std::string out;
+    m.SerializeToString(&out);
+    return out;
+  }
+  void op() { benchmark::DoNotOptimize(once()); }
+  std::string check() { return once() == runs_bytes() ? "" : "built runs differ"; }
+  size_t bytes() const { return runs_bytes().size(); }
+};
+
 template <class Op>
 std::unique_ptr<Runner> make(std::string &) {
   return make_runner<Op>();
@@ -179,6 +294,11 @@ Register r3("wide_read", "libprotobuf", make<GeneratedRead>);
 Register r4("wide_build", "zel", make<ZelBuild<false>>);
 Register r5("wide_build", "zel_handle", make<ZelBuild<true>>);
 Register r6("wide_build", "libprotobuf", make<GeneratedBuild>);
+Register r7("runs_read", "zel_bulk", make<ZelRuns<true>>);
+Register r8("runs_read", "zel_handle", make<ZelRuns<false>>);
+Register r9("runs_read", "libprotobuf", make<GeneratedRuns>);
+Register r10("runs_build", "zel_bulk", make<ZelRunsBuild>);
+Register r11("runs_build", "libprotobuf", make<GeneratedRunsBuild>);
 
 }  // namespace
 }  // namespace zelbench

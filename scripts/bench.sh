@@ -106,6 +106,7 @@ iterations_for() {
   case $1 in
     driver/* | driver_read/*) echo 20000 ;;
     parse_desc/* | walk_desc/*) echo 300 ;;
+    runs_read/* | runs_build/*) echo 3 ;;
     *) echo 3000 ;;
   esac
 }
