@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+struct zel_registry;  // zel.h
+
 namespace zelbench {
 
 // ---- counted system allocations (alloc_count.cpp) ----
@@ -86,6 +88,9 @@ std::string read_file(const std::string &path);
 // the descriptor set of the bench schemas (at.proto, record.proto).
 const std::string &descriptor_set_bytes();
 const std::string &schema_set_bytes();
+// zel's registry of the bench schemas (zel_cases.cpp), made on first use and
+// deleted before the leak check; null when registration failed.
+::zel_registry *zel_schema_registry();
 
 // The 1 KB record as plain values: what every encoder writes and every
 // decoder must give back.

@@ -32,28 +32,8 @@ std::string sum_mismatch(int64_t got) {
   return "wide sum " + std::to_string(got) + ", expected " + std::to_string(wide_sum());
 }
 
-zel_registry *make_wide_registry() {
-  const std::string set = read_file(std::string(ZEL_BENCH_DATA_DIR) + "/bench_schema.pb");
-  zel_registry *r = zel_new();
-  const zel_slice slice{const_cast<char *>(set.data()), static_cast<int32_t>(set.size())};
-  if (set.empty() || zel_register(r, &slice) != 0) {
-    zel_delete(r);
-    return nullptr;
-  }
-  return r;
-}
-
-zel_registry *g_wide = nullptr;
-zel_registry *wide_registry() {
-  if (g_wide == nullptr) g_wide = make_wide_registry();
-  return g_wide;
-}
-std::string finish_wide() {
-  if (g_wide != nullptr) zel_delete(g_wide);
-  g_wide = nullptr;
-  return "";
-}
-Finisher f1(finish_wide);
+// The bench schemas' registry, which holds zelbench.Wide and zelbench.Runs.
+zel_registry *wide_registry() { return zel_schema_registry(); }
 
 // zel: decode and read every field, by name or through handles.
 template <bool Handles>
@@ -89,6 +69,21 @@ struct ZelRead {
   size_t bytes() const { return in.size(); }
 };
 
+// check() of a zel build case `c` (with `reg` and `once`): the bytes built
+// are the reference's `want`, and no error text is pending.
+template <class Case>
+std::string check_built(Case &c, const char *type, const std::string &want) {
+  if (c.reg == nullptr) return std::string(type) + " not registered";
+  std::string why;
+  c.once([&](const zel_slice &out) {
+    if (std::string(out.buffer, static_cast<size_t>(out.len)) != want)
+      why = "built bytes differ from the reference's";
+  });
+  const std::string error = zel_error(c.reg);
+  if (why.empty() && !error.empty()) why = "error text pending: " + error;
+  return why;
+}
+
 // zel: set the 250 fields, by name or through handles, and serialize.
 template <bool Handles>
 struct ZelBuild {
@@ -118,17 +113,7 @@ struct ZelBuild {
   void op() {
     once([](const zel_slice &out) { benchmark::DoNotOptimize(out.len); });
   }
-  std::string check() {
-    if (reg == nullptr) return "zelbench.Wide not registered";
-    std::string why;
-    once([&](const zel_slice &out) {
-      if (std::string(out.buffer, static_cast<size_t>(out.len)) != wide_bytes())
-        why = "built bytes differ from the reference's";
-    });
-    const std::string error = zel_error(reg);
-    if (why.empty() && !error.empty()) why = "error text pending: " + error;
-    return why;
-  }
+  std::string check() { return check_built(*this, "zelbench.Wide", wide_bytes()); }
   size_t bytes() const { return wide_bytes().size(); }
 };
 
@@ -240,15 +225,7 @@ struct ZelRunsBuild {
   void op() {
     once([](const zel_slice &out) { benchmark::DoNotOptimize(out.len); });
   }
-  std::string check() {
-    if (reg == nullptr) return "zelbench.Runs not registered";
-    std::string why;
-    once([&](const zel_slice &out) {
-      if (std::string(out.buffer, static_cast<size_t>(out.len)) != runs_bytes())
-        why = "built runs differ from the reference's";
-    });
-    return why;
-  }
+  std::string check() { return check_built(*this, "zelbench.Runs", runs_bytes()); }
   size_t bytes() const { return runs_bytes().size(); }
 };
 

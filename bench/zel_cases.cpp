@@ -763,4 +763,6 @@ Register r9("build_1k", "zel", make<RecordWriter>);
 Register r10("build_1k", "zel_pattern", make<RecordBuildPack>);
 
 }  // namespace
+
+zel_registry *zel_schema_registry() { return registry(); }
 }  // namespace zelbench
