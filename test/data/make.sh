@@ -9,3 +9,4 @@ done
 protoc --include_imports --descriptor_set_out=top_all.pb -I. top.proto
 protoc --include_imports --descriptor_set_out=descriptor.pb -I/usr/include \
   /usr/include/google/protobuf/descriptor.proto
+protoc --include_imports --descriptor_set_out=text_in.pb -I. -I/usr/include text_in.proto

@@ -1,0 +1,408 @@
+// The text format parser, judged by libprotobuf: every text of the tables
+// below goes through zel_text_parse and through TextFormat::Parser into a
+// DynamicMessage of the same schema (test/data/text_in.pb); where the
+// reference takes the text, zel must give the bytes the reference
+// serializes, and where the reference refuses it, zel must refuse it too,
+// with the error text the row names.
+#include <gtest/gtest.h>
+
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/descriptor.pb.h>
+#include <google/protobuf/dynamic_message.h>
+#include <google/protobuf/io/tokenizer.h>
+#include <google/protobuf/stubs/logging.h>
+#include <google/protobuf/text_format.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "support/files.h"
+#include "zel.h"
+
+namespace {
+
+namespace pb = google::protobuf;
+
+zel_slice slice_of(const std::string &bytes) {
+  return zel_slice{const_cast<char *>(bytes.data()), static_cast<int32_t>(bytes.size())};
+}
+
+// Collects the reference parser's complaints instead of logging them.
+class Quiet : public pb::io::ErrorCollector {
+ public:
+  void AddError(int, int, const std::string &message) override { last = message; }
+  std::string last;
+};
+
+struct Schema {
+  // The reference logs strings that are not UTF-8 as it serializes them.
+  pb::LogSilencer silence;
+  pb::DescriptorPool pool;
+  pb::DynamicMessageFactory factory{&pool};
+  zel_registry *registry = zel_new();
+  Schema() {
+    const std::string set_bytes = data("text_in.pb");
+    pb::FileDescriptorSet set;
+    EXPECT_TRUE(set.ParseFromString(set_bytes));
+    for (const auto &file : set.file()) EXPECT_NE(pool.BuildFile(file), nullptr);
+    zel_slice in = slice_of(set_bytes);
+    EXPECT_EQ(zel_register(registry, &in), 0) << zel_error(registry);
+    zel_error(registry);
+  }
+  ~Schema() { zel_delete(registry); }
+  Schema(const Schema &) = delete;
+  Schema &operator=(const Schema &) = delete;
+
+  // The reference's bytes for the text, or false (with its complaint).
+  bool reference(const char *type, const std::string &text, std::string *bytes, std::string *why) {
+    std::unique_ptr<pb::Message> m(factory.GetPrototype(pool.FindMessageTypeByName(type))->New());
+    pb::TextFormat::Parser parser;
+    Quiet quiet;
+    parser.RecordErrorsTo(&quiet);
+    if (!parser.ParseFromString(text, m.get())) {
+      *why = quiet.last;
+      return false;
+    }
+    *bytes = m->SerializeAsString();
+    return true;
+  }
+
+  // zel's bytes for the text, or false with the error text in *error and
+  // its detail in *detail.
+  bool zel(const char *type, const std::string &text, std::string *bytes, std::string *error,
+           std::string *detail = nullptr) {
+    zel_slice in = slice_of(text);
+    zel_wmessage *w = zel_text_parse(registry, type, &in);
+    if (w == nullptr) {
+      const std::string d = zel_error_detail(registry);
+      *error = d.substr(0, d.find(':'));
+      if (detail != nullptr) *detail = d;
+      return false;
+    }
+    zel_slice out{};
+    zel_wmessage_buffer(w, &out);
+    bytes->assign(out.buffer, static_cast<size_t>(out.len));
+    zel_wmessage_delete(w);
+    EXPECT_STREQ(zel_error(registry), "");
+    return true;
+  }
+};
+
+std::string hex(const std::string &bytes) {
+  std::string out;
+  char b[4];
+  for (unsigned char c : bytes) {
+    std::snprintf(b, sizeof b, "%02x ", c);
+    out += b;
+  }
+  return out;
+}
+
+struct Case {
+  const char *name;
+  const char *text;
+};
+
+// Texts the reference takes: zel must give its bytes.
+const Case kAccepted[] = {
+    {"empty", ""},
+    {"blanks and comments", "  # a comment\n\t\v\f\r\n# another"},
+    {"every scalar type",
+     "f_double: 1.5 f_float: 2.25 f_int64: -7 f_uint64: 18446744073709551615 f_int32: -1 "
+     "f_fixed64: 9 f_fixed32: 4294967295 f_bool: true f_string: \"s\" f_bytes: 'b' f_uint32: 7 "
+     "f_level: HIGH f_sfixed32: -2147483648 f_sfixed64: -9223372036854775808 f_sint32: -5 "
+     "f_sint64: 9223372036854775807"},
+    {"fields out of number order", "f_sint64: 1 f_double: 2 child { f_int32: 3 } f_int32: 4"},
+    {"integer bases", "f_int32: 0x7fffffff f_int64: -0x8000000000000000 f_uint32: 017 f_uint64: 0"},
+    {"int32 limits", "r_int64: [-2147483648, 2147483647] f_int32: -2147483648"},
+    {"uint64 in hex", "f_uint64: 0xFFFFFFFFFFFFFFFF"},
+    {"negative with a comment before the number", "f_int32: -\n # c\n 3"},
+    {"reals", "r_double: [1, -0, 1e10, 1E-5, .5, 5., 1.5e+3, 2f, 3.5F, 1e400, -1e400, 4e-330]"},
+    {"real from a huge integer", "f_double: 123456789012345678901234567890"},
+    {"inf and nan", "r_double: [inf, -inf, Infinity, -INFINITY, nan, -nan, NaN]"},
+    {"float rounding and overflow",
+     "r_float: [0.1, 3.4028235e38, 3.40282356e38, 3.5e38, -3.5e38, 1e-46, 1.4e-45, inf, nan]"},
+    {"bools", "r_bool: [true, True, t, false, False, f, 0, 1, 0x1, 00]"},
+    {"enum by name and number", "f_level: NEG r_level: [LOW, 5, -3, HIGH]"},
+    {"packed fields in one run",
+     "r_int32: 1 f_int32: 2 r_int32: [-1, 300] r_sint32: -64 r_int32: 5"},
+    {"packed of every width",
+     "r_float: [1, 2] r_uint64: [1, 99999999999] r_fixed32: [3] "
+     "r_sfixed64: [-1] r_sint32: [-1, 1] r_level: [NEG]"},
+    {"unpacked repeated",
+     "r_double: 1 r_int64: [1, -1] r_fixed64: 2 r_uint32: [3, 4] "
+     "r_sfixed32: [-5] r_sint64: [-6, 6] r_bool: [true]"},
+    {"empty list", "r_int32: [] r_string: [] children: []"},
+    {"escapes", "f_bytes: \"\\a\\b\\f\\n\\r\\t\\v\\\\\\?\\'\\\"\\0\\12\\123\\777\\x1\\xAb\\xfff\""},
+    {"unicode escapes",
+     "r_string: [\"\\u00e9\", \"\\u20AC\", \"\\U0001F600\", \"\\ud83d\\ude00\", \"\\ud800\", "
+     "\"\\udc00x\", \"\\U0010FFFF\", \"\\U00110000\", \"\\U001fffff\"]"},
+    {"adjacent strings", "f_string: \"a\" 'b' # c\n \"c\" f_bytes: '' \"\""},
+    {"quotes inside strings", "r_string: ['\"', \"'\", '\\'']"},
+    {"raw bytes above 127", "f_bytes: \"\xff\xfe\" f_string: \"\xc3\xa9\""},
+    {"a long string",
+     "f_string: "
+     "\"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+     "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\""},
+    {"messages with and without colon",
+     "child { f_int32: 1 } children: { f_int32: 2 } children < > "
+     "children: < f_string: 'x' >"},
+    {"list of messages", "children: [{f_int32: 1}, <f_int32: 2>, {}] children [{}]"},
+    {"separators", "f_int32: 1; f_int64: 2, r_int32: [1, 2]; child { f_int32: 3, };"},
+    {"nested deep", "child { child { child { r_int32: [1, 2] children { f_string: 'x' } } } }"},
+    {"maps",
+     "m_string { key: 'a' value: 1 } m_string { value: 2 key: 'b' } m_string {} "
+     "m_int32 { key: 3 value { f_int32: 4 } }"},
+    {"map with a repeated key", "m_string { key: 'a' value: 1 } m_string { key: 'a' value: 2 }"},
+    {"oneof", "o_all { f_int32: 1 }"},
+    {"extensions",
+     "[textin.ext_int32]: 5 [textin.ext_strings]: ['a', 'b'] "
+     "[ textin . ext_all ] { f_int32: 1 } [textin.Scope.scoped_level]: HIGH "
+     "[textin.ext_packed]: [-1, 2]"},
+    {"extension with other fields", "f_int32: 1 [textin.ext_int32]: 5 r_int32: 3"},
+    {"any", "any { [type.googleapis.com/textin.All] { f_int32: 1 child { f_string: 'x' } } }"},
+    {"any with colon and angle brackets",
+     "anys: [{ [type.googleprod.com/textin.Req]: < id: 7 > }]"},
+    {"any in plain form", "any { type_url: 'x' value: '\\001' }"},
+    {"any holding an any",
+     "any { [type.googleapis.com/google.protobuf.Any] { [type.googleapis.com/textin.All] { "
+     "f_int32: 1 } } }"},
+    {"required present", "any { [type.googleapis.com/textin.Req] { id: 1 next { id: 2 } } }"},
+    {"proto2 default values written",
+     "f_int32: 0 f_string: '' f_level: LOW f_double: 0 f_bool: false"},
+};
+
+// Texts the reference refuses: zel must refuse them with the error text given.
+struct Refused {
+  const char *name;
+  const char *type;
+  const char *text;
+  const char *error;
+};
+
+const Refused kRefused[] = {
+    {"unknown field", "textin.All", "nope: 1", "text_parse unknown field"},
+    {"field by number", "textin.All", "5: 1", "text_parse syntax error"},
+    {"unknown extension", "textin.All", "[textin.nope]: 1", "text_parse unknown extension"},
+    {"plain field as extension", "textin.All", "[f_int32]: 1", "text_parse unknown extension"},
+    {"missing colon before a scalar", "textin.All", "f_int32 1", "text_parse syntax error"},
+    {"missing value", "textin.All", "f_int32:", "text_parse invalid value"},
+    {"unclosed message", "textin.All", "child { f_int32: 1", "text_parse syntax error"},
+    {"mismatched delimiters", "textin.All", "child { f_int32: 1 >", "text_parse syntax error"},
+    {"stray closing brace", "textin.All", "}", "text_parse syntax error"},
+    {"scalar in braces", "textin.All", "f_int32 { }", "text_parse syntax error"},
+    {"int32 too large", "textin.All", "f_int32: 2147483648", "text_parse value out of range"},
+    {"int32 too small", "textin.All", "f_int32: -2147483649", "text_parse value out of range"},
+    {"uint32 too large", "textin.All", "f_uint32: 0x100000000", "text_parse value out of range"},
+    {"uint64 too large", "textin.All", "f_uint64: 18446744073709551616",
+     "text_parse value out of range"},
+    {"int64 too small", "textin.All", "f_int64: -9223372036854775809",
+     "text_parse value out of range"},
+    {"negative unsigned", "textin.All", "f_uint32: -1", "text_parse value out of range"},
+    {"minus zero unsigned", "textin.All", "f_fixed64: -0", "text_parse value out of range"},
+    {"real for an integer", "textin.All", "f_int32: 1.0", "text_parse invalid value"},
+    {"exponent for an integer", "textin.All", "f_int64: 1e3", "text_parse invalid value"},
+    {"f suffix for an integer", "textin.All", "f_int32: 1f", "text_parse invalid value"},
+    {"octal with 8", "textin.All", "f_int32: 08", "text_parse syntax error"},
+    {"bare 0x", "textin.All", "f_int32: 0x", "text_parse syntax error"},
+    {"number glued to a name", "textin.All", "f_int32: 10f_int64: 2", "text_parse syntax error"},
+    {"hex for a real", "textin.All", "f_double: 0x10", "text_parse invalid value"},
+    {"octal for a real", "textin.All", "f_double: 010", "text_parse invalid value"},
+    {"exponent without digits", "textin.All", "f_double: 1e", "text_parse syntax error"},
+    {"two decimal points", "textin.All", "f_double: 1.2.3", "text_parse syntax error"},
+    {"word for a real", "textin.All", "f_double: infinit", "text_parse invalid value"},
+    {"bool 2", "textin.All", "f_bool: 2", "text_parse value out of range"},
+    {"bool word", "textin.All", "f_bool: yes", "text_parse invalid value"},
+    {"bool TRUE", "textin.All", "f_bool: TRUE", "text_parse invalid value"},
+    {"unknown enum name", "textin.All", "f_level: MIDDLE", "text_parse invalid value"},
+    {"enum number out of int32", "textin.All", "f_level: 2147483648",
+     "text_parse value out of range"},
+    {"string for an int", "textin.All", "f_int32: '1'", "text_parse invalid value"},
+    {"number for a string", "textin.All", "f_string: 1", "text_parse invalid value"},
+    {"unterminated string", "textin.All", "f_string: 'abc", "text_parse syntax error"},
+    {"string across lines", "textin.All", "f_string: 'a\nb'", "text_parse syntax error"},
+    {"unknown escape", "textin.All", "f_string: '\\q'", "text_parse syntax error"},
+    {"hex escape without digits", "textin.All", "f_string: '\\xg'", "text_parse syntax error"},
+    {"short \\u escape", "textin.All", "f_string: '\\u12'", "text_parse syntax error"},
+    {"\\U escape above 1fffff", "textin.All", "f_string: '\\U00200000'", "text_parse syntax error"},
+    {"singular given twice", "textin.All", "f_int32: 1 f_int32: 2", "text_parse field given twice"},
+    {"message given twice", "textin.All", "child {} child {}", "text_parse field given twice"},
+    {"extension given twice", "textin.All", "[textin.ext_int32]: 1 [textin.ext_int32]: 1",
+     "text_parse field given twice"},
+    {"list for a singular field", "textin.All", "f_int32: [1]", "text_parse invalid value"},
+    {"list without comma", "textin.All", "r_int32: [1 2]", "text_parse syntax error"},
+    {"list with trailing comma", "textin.All", "r_int32: [1, ]", "text_parse invalid value"},
+    {"oneof given twice", "textin.All", "o_int: 1 o_string: 'a'", "text_parse oneof given twice"},
+    {"oneof given twice, message first", "textin.All", "o_all {} o_int: 1",
+     "text_parse oneof given twice"},
+    {"required field missing", "textin.Req", "next { }", "text_parse required field missing"},
+    {"required field missing at the top", "textin.Req", "", "text_parse required field missing"},
+    {"required field missing inside any", "textin.All",
+     "any { [type.googleapis.com/textin.Req] { next { id: 1 } } }",
+     "text_parse required field missing"},
+    {"any with an unknown prefix", "textin.All", "any { [example.com/textin.All] {} }",
+     "text_parse Any type not found"},
+    {"any with an unknown type", "textin.All", "any { [type.googleapis.com/textin.Nope] {} }",
+     "text_parse Any type not found"},
+    {"any given twice", "textin.All",
+     "any { [type.googleapis.com/textin.All] {} [type.googleapis.com/textin.All] {} }",
+     "text_parse field given twice"},
+    {"any mixed with its fields", "textin.All",
+     "any { type_url: 'x' [type.googleapis.com/textin.All] {} }", "text_parse field given twice"},
+    {"any value is not a message", "textin.All", "any { [type.googleapis.com/textin.All]: 1 }",
+     "text_parse syntax error"},
+    {"a control byte", "textin.All", "f_int32: 1 \x01", "text_parse syntax error"},
+    {"a lone minus", "textin.All", "f_int32: -", "text_parse invalid value"},
+    {"a dot", "textin.All", "f_int32: 1 .", "text_parse syntax error"},
+};
+
+TEST(TextParse, TakesWhatTheReferenceTakesWithItsBytes) {
+  Schema schema;
+  for (const Case &c : kAccepted) {
+    SCOPED_TRACE(c.name);
+    std::string expected, actual, why, error;
+    ASSERT_TRUE(schema.reference("textin.All", c.text, &expected, &why)) << why;
+    ASSERT_TRUE(schema.zel("textin.All", c.text, &actual, &error)) << error;
+    EXPECT_EQ(hex(actual), hex(expected));
+  }
+}
+
+TEST(TextParse, RefusesWhatTheReferenceRefuses) {
+  Schema schema;
+  for (const Refused &c : kRefused) {
+    SCOPED_TRACE(c.name);
+    std::string bytes, why, error;
+    EXPECT_FALSE(schema.reference(c.type, c.text, &bytes, &why)) << "the reference takes it";
+    EXPECT_FALSE(schema.zel(c.type, c.text, &bytes, &error)) << hex(bytes);
+    EXPECT_EQ(error, c.error) << "the reference says: " << why;
+  }
+}
+
+TEST(TextParse, ErrorDetailNamesLineColumnAndField) {
+  Schema schema;
+  struct Row {
+    const char *text;
+    const char *detail;
+  };
+  const Row rows[] = {
+      {"f_int32: 1\n  f_int32: 2",
+       "text_parse field given twice: line 2 column 3: field 'f_int32' of textin.All is not "
+       "repeated"},
+      {"child {\n\tf_uint32: -1 }",
+       "text_parse value out of range: line 2 column 12: field 'f_uint32' of textin.All: a "
+       "negative number for an unsigned type"},
+      {"child { f_int64: 99999999999999999999 }",
+       "text_parse value out of range: line 1 column 18: field 'f_int64' of textin.All: "
+       "99999999999999999999 is out of range"},
+      {"# comment\nnope: 1",
+       "text_parse unknown field: line 2 column 1: textin.All has no field 'nope'"},
+      {"f_level: MIDDLE",
+       "text_parse invalid value: line 1 column 10: field 'f_level' of textin.All: no value "
+       "'MIDDLE' in its enum"},
+      {"f_string: 'ab\\q'",
+       "text_parse syntax error: line 1 column 14: an unknown escape in a string"},
+      {"child {",
+       "text_parse syntax error: line 1 column 8: the text ends inside a message of textin.All"},
+      {"any { [type.googleapis.com/textin.Req] { } }",
+       "text_parse required field missing: line 1 column 42: required field 'id' of textin.Req is "
+       "not given"},
+      {"any { [x.y/textin.All] {} }",
+       "text_parse Any type not found: line 1 column 8: no registered type for \"x.y/textin.All\" "
+       "in google.protobuf.Any"},
+      {"o_int: 1 o_all {}",
+       "text_parse oneof given twice: line 1 column 10: field 'o_all' of textin.All shares a oneof "
+       "with 'o_int'"},
+      {"Grp { a: 1 }",
+       "text_parse groups unsupported: line 1 column 1: field 'grp' of textin.All: groups have no "
+       "writer yet"},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.text);
+    std::string bytes, error, detail;
+    EXPECT_FALSE(schema.zel("textin.All", r.text, &bytes, &error, &detail));
+    EXPECT_EQ(detail, r.detail);
+  }
+}
+
+// The reference has no depth limit of its own; zel's is 100 levels below
+// the top, and up to it zel gives the reference's bytes.
+TEST(TextParse, NestsOneHundredDeep) {
+  Schema schema;
+  for (int depth : {100, 101}) {
+    SCOPED_TRACE(depth);
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += "child { f_int32: 1 ";
+    for (int i = 0; i < depth; ++i) text += "}";
+    std::string expected, actual, why, error;
+    ASSERT_TRUE(schema.reference("textin.All", text, &expected, &why)) << why;
+    if (depth <= 100) {
+      ASSERT_TRUE(schema.zel("textin.All", text, &actual, &error)) << error;
+      EXPECT_EQ(actual, expected);
+    } else {
+      EXPECT_FALSE(schema.zel("textin.All", text, &actual, &error));
+      EXPECT_EQ(error, "text_parse too deep");
+    }
+  }
+}
+
+TEST(TextParse, RefusesBadArgumentsAndBytesOutsideTheGrammar) {
+  Schema schema;
+  const std::string zero("f_int32: 1 \0", 12);
+  std::string bytes, error, why;
+  EXPECT_FALSE(schema.reference("textin.All", zero, &bytes, &why));
+  EXPECT_FALSE(schema.zel("textin.All", zero, &bytes, &error));
+  EXPECT_EQ(error, "text_parse syntax error");
+  const std::string zero_in_string("f_string: 'a\0b'", 16);
+  EXPECT_FALSE(schema.reference("textin.All", zero_in_string, &bytes, &why));
+  EXPECT_FALSE(schema.zel("textin.All", zero_in_string, &bytes, &error));
+  EXPECT_EQ(error, "text_parse syntax error");
+
+  EXPECT_FALSE(schema.zel("textin.Nope", "", &bytes, &error));
+  EXPECT_EQ(error, "text_parse type not found");
+  zel_slice in{nullptr, 3};
+  EXPECT_EQ(zel_text_parse(schema.registry, "textin.All", &in), nullptr);
+  EXPECT_STREQ(zel_error(schema.registry), "text_parse invalid text");
+  in.len = -1;
+  EXPECT_EQ(zel_text_parse(schema.registry, "textin.All", &in), nullptr);
+  EXPECT_STREQ(zel_error(schema.registry), "text_parse invalid text");
+  EXPECT_EQ(zel_text_parse(schema.registry, "textin.All", nullptr), nullptr);
+  EXPECT_STREQ(zel_error(schema.registry), "text_parse invalid text");
+  EXPECT_EQ(zel_text_parse(schema.registry, nullptr, &in), nullptr);
+  EXPECT_EQ(zel_text_parse(nullptr, "textin.All", &in), nullptr);
+  // An empty slice with no buffer is the empty message.
+  in = zel_slice{nullptr, 0};
+  zel_wmessage *w = zel_text_parse(schema.registry, "textin.All", &in);
+  ASSERT_NE(w, nullptr);
+  zel_slice out{};
+  zel_wmessage_buffer(w, &out);
+  EXPECT_EQ(out.len, 0);
+  zel_wmessage_delete(w);
+}
+
+// The parsed message is a writer's content: setters append after it, and
+// the text is not needed once the call returns.
+TEST(TextParse, WriterTakesMoreFieldsAfterTheText) {
+  Schema schema;
+  std::string text =
+      "f_int32: 1 child { f_string: 'long enough to move the buffer once or twice over' }";
+  zel_slice in = slice_of(text);
+  zel_wmessage *w = zel_text_parse(schema.registry, "textin.All", &in);
+  ASSERT_NE(w, nullptr);
+  text.assign(text.size(), '#');
+  ASSERT_EQ(zel_wmessage_integer(w, "f_int64", 2, 0), 0);
+  zel_wmessage *child = zel_wmessage_message(w, "children");
+  ASSERT_EQ(zel_wmessage_integer(child, "f_int32", 3, 0), 0);
+  zel_slice out{};
+  zel_wmessage_buffer(w, &out);
+  std::string expected, why;
+  ASSERT_TRUE(schema.reference(
+      "textin.All",
+      "f_int32: 1 child { f_string: 'long enough to move the buffer once or twice over' }",
+      &expected, &why));
+  expected += std::string("\x18\x02\xba\x02\x02\x28\x03", 7);
+  EXPECT_EQ(hex(std::string(out.buffer, static_cast<size_t>(out.len))), hex(expected));
+  zel_wmessage_delete(w);
+}
+
+}  // namespace
