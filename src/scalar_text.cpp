@@ -91,31 +91,37 @@ int _zelI_put_utf8(uint32_t code, char *out) {
   return 0;
 }
 
+// The length of the UTF-8 sequence that lead byte `c` starts and the range
+// its second byte must lie in (which rules out overlong forms, surrogates
+// and values above U+10FFFF); 0 for a byte that starts none.
+static size_t sequence_of(unsigned c, unsigned *low, unsigned *high) {
+  *low = 0x80;
+  *high = 0xBF;
+  if (c >= 0xC2 && c <= 0xDF) return 2;
+  if (c >= 0xE0 && c <= 0xEF) {
+    if (c == 0xE0) *low = 0xA0;
+    if (c == 0xED) *high = 0x9F;
+    return 3;
+  }
+  if (c >= 0xF0 && c <= 0xF4) {
+    if (c == 0xF0) *low = 0x90;
+    if (c == 0xF4) *high = 0x8F;
+    return 4;
+  }
+  return 0;
+}
+
 bool _zelI_valid_utf8(const char *text, size_t n) {
   const auto *p = reinterpret_cast<const unsigned char *>(text);
   size_t i = 0;
   while (i < n) {
-    const unsigned c = p[i];
-    if (c < 0x80) {
+    if (p[i] < 0x80) {
       ++i;
       continue;
     }
-    size_t length;
-    unsigned low = 0x80, high = 0xBF;  // the range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-      length = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      length = 3;
-      if (c == 0xE0) low = 0xA0;   // no overlong form
-      if (c == 0xED) high = 0x9F;  // no surrogate
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      length = 4;
-      if (c == 0xF0) low = 0x90;   // no overlong form
-      if (c == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-    } else {
-      return false;
-    }
-    if (n - i < length || p[i + 1] < low || p[i + 1] > high) return false;
+    unsigned low, high;
+    const size_t length = sequence_of(p[i], &low, &high);
+    if (length == 0 || n - i < length || p[i + 1] < low || p[i + 1] > high) return false;
     for (size_t k = 2; k < length; ++k)
       if ((p[i + k] & 0xC0) != 0x80) return false;
     i += length;

@@ -249,49 +249,63 @@ struct number_token {
   size_t length;     // of `text`, without a float's "f" suffix
 };
 
+// The byte at `q`, or 0 at the end of the text.
+inline char byte_at(const parser *P, const char *q) { return q < P->end ? *q : '\0'; }
+
+// Where the decimal number or real that starts at `begin` ends, its "f"
+// suffix left out; *kind tells which of the two it is. Null after a failure.
+const char *decimal_end(parser *P, const char *begin, number_kind *kind) {
+  const char *p = begin;
+  *kind = NUMBER_DECIMAL;
+  while (is_digit(byte_at(P, p))) ++p;
+  if (byte_at(P, p) == '.') {
+    *kind = NUMBER_FLOAT;
+    ++p;
+    while (is_digit(byte_at(P, p))) ++p;
+  }
+  if (byte_at(P, p) == 'e' || byte_at(P, p) == 'E') {
+    *kind = NUMBER_FLOAT;
+    ++p;
+    if (byte_at(P, p) == '+' || byte_at(P, p) == '-') ++p;
+    if (!is_digit(byte_at(P, p))) {
+      (void)fail(P, SYNTAX, begin, "\"e\" must be followed by an exponent");
+      return nullptr;
+    }
+    while (is_digit(byte_at(P, p))) ++p;
+  }
+  return p;
+}
+
 // Reads the number token at the cursor (a digit, or a dot and a digit,
 // comes next). A letter may not follow it directly.
 bool number(parser *P, number_token *out) {
-  const char *p = P->p;
-  const char *end = P->end;
-  const char *begin = p;
-  auto at = [&](const char *q) { return q < end ? *q : '\0'; };
-  if (*p == '0' && (at(p + 1) == 'x' || at(p + 1) == 'X')) {
+  const char *begin = P->p;
+  const char *p = begin;
+  const char next = byte_at(P, p + 1);
+  if (*p == '0' && (next == 'x' || next == 'X')) {
     p += 2;
-    if (!is_hex(at(p))) return fail(P, SYNTAX, begin, "\"0x\" must be followed by hex digits");
-    while (is_hex(at(p))) ++p;
+    while (is_hex(byte_at(P, p))) ++p;
+    if (p == begin + 2) return fail(P, SYNTAX, begin, "\"0x\" must be followed by hex digits");
     *out = number_token{NUMBER_HEX, begin + 2, static_cast<size_t>(p - begin - 2)};
-  } else if (*p == '0' && is_digit(at(p + 1))) {
-    while (is_digit(at(p))) {
-      if (!is_octal(*p))
-        return fail(P, SYNTAX, begin, "numbers starting with a zero must be octal");
-      ++p;
-    }
+  } else if (*p == '0' && is_digit(next)) {
+    while (is_octal(byte_at(P, p))) ++p;
+    if (is_digit(byte_at(P, p)))
+      return fail(P, SYNTAX, begin, "numbers starting with a zero must be octal");
     *out = number_token{NUMBER_OCTAL, begin, static_cast<size_t>(p - begin)};
   } else {
-    number_kind kind = NUMBER_DECIMAL;
-    while (is_digit(at(p))) ++p;
-    if (at(p) == '.') {
-      kind = NUMBER_FLOAT;
-      ++p;
-      while (is_digit(at(p))) ++p;
-    }
-    if (at(p) == 'e' || at(p) == 'E') {
-      kind = NUMBER_FLOAT;
-      ++p;
-      if (at(p) == '+' || at(p) == '-') ++p;
-      if (!is_digit(at(p))) return fail(P, SYNTAX, begin, "\"e\" must be followed by an exponent");
-      while (is_digit(at(p))) ++p;
-    }
+    number_kind kind;
+    p = decimal_end(P, begin, &kind);
+    if (p == nullptr) return false;
     *out = number_token{kind, begin, static_cast<size_t>(p - begin)};
-    if (at(p) == 'f' || at(p) == 'F') {
+    const char c = byte_at(P, p);
+    if (c == 'f' || c == 'F') {
       out->kind = NUMBER_FLOAT;
       ++p;
-    }
-    if (at(p) == '.' && kind == NUMBER_FLOAT)
+    } else if (c == '.' && kind == NUMBER_FLOAT) {
       return fail(P, SYNTAX, p, "a second decimal point or exponent");
+    }
   }
-  if (is_letter(at(p))) return fail(P, SYNTAX, p, "a number followed directly by a name");
+  if (is_letter(byte_at(P, p))) return fail(P, SYNTAX, p, "a number followed directly by a name");
   P->p = p;
   return true;
 }
@@ -305,136 +319,146 @@ inline bool at_number(const parser *P) {
 
 // ---- strings ----
 
+// True when the `n` bytes from `q` are hex digits.
+bool hex_run(const parser *P, const char *q, int n) {
+  if (P->end - q < n) return false;
+  for (int i = 0; i < n; ++i)
+    if (!is_hex(q[i])) return false;
+  return true;
+}
+
+// The value of the `n` hex digits at `q`.
+uint32_t hex_value(const char *q, int n) {
+  uint32_t v = 0;
+  for (int i = 0; i < n; ++i) {
+    const char c = q[i];
+    v = v * 16 + static_cast<uint32_t>(is_digit(c) ? c - '0' : (c | 0x20) - 'a' + 10);
+  }
+  return v;
+}
+
+// The byte a one-letter escape stands for, or -1.
+int simple_escape(char c) {
+  switch (c) {
+    case 'a':
+      return '\a';
+    case 'b':
+      return '\b';
+    case 'f':
+      return '\f';
+    case 'n':
+      return '\n';
+    case 'r':
+      return '\r';
+    case 't':
+      return '\t';
+    case 'v':
+      return '\v';
+    case '\\':
+    case '?':
+    case '\'':
+    case '"':
+      return c;
+    default:
+      return -1;
+  }
+}
+
+// Decodes "\uhhhh" or "\Uhhhhhhhh" at *p (its letter; the backslash is at
+// *p - 1) to UTF-8 at *out and moves both past it.
+bool unicode_escape(parser *P, const char **p, uint8_t **out) {
+  const char *escape = *p - 1;
+  const int n = **p == 'u' ? 4 : 8;
+  const char *q = *p + 1;
+  // Eight digits reach 001fffff at most.
+  if (!hex_run(P, q, n) || (n == 8 && (q[0] != '0' || q[1] != '0' || (q[2] != '0' && q[2] != '1'))))
+    return fail(P, SYNTAX, escape,
+                n == 4 ? "\"\\u\" must be followed by four hex digits"
+                       : "\"\\U\" must be followed by eight hex digits up to 001fffff");
+  uint32_t code = hex_value(q, n);
+  q += n;
+  // A high surrogate followed by an escaped low one is one code point; any
+  // other surrogate stands for itself.
+  if (code >= 0xD800 && code <= 0xDBFF && P->end - q >= 6 && q[0] == '\\' && q[1] == 'u' &&
+      hex_run(P, q + 2, 4)) {
+    const uint32_t low = hex_value(q + 2, 4);
+    if (low >= 0xDC00 && low <= 0xDFFF) {
+      code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+      q += 6;
+    }
+  }
+  *p = q;
+  if (code <= 0x10FFFF) {
+    *out += _zelI_put_utf8(code, reinterpret_cast<char *>(*out));
+    return true;
+  }
+  // Beyond Unicode the escape stays as it was written, in lower case.
+  char kept[11];
+  (void)std::snprintf(kept, sizeof kept, "\\U%08x", code);
+  std::memcpy(*out, kept, 10);
+  *out += 10;
+  return true;
+}
+
+// Decodes the escape whose backslash is at *p to *out and moves both past
+// it; never longer than the escape.
+bool escape(parser *P, const char **p, uint8_t **out) {
+  const char *q = *p + 1;
+  const char e = byte_at(P, q);
+  const int simple = simple_escape(e);
+  if (simple >= 0) {
+    *(*out)++ = static_cast<uint8_t>(simple);
+    *p = q + 1;
+    return true;
+  }
+  if (is_octal(e)) {
+    // One to three octal digits; the value keeps its low 8 bits.
+    uint32_t v = 0;
+    for (int i = 0; i < 3 && is_octal(byte_at(P, q)); ++i)
+      v = v * 8 + static_cast<uint32_t>(*q++ - '0');
+    *(*out)++ = static_cast<uint8_t>(v);
+    *p = q;
+    return true;
+  }
+  if (e == 'x') {
+    ++q;
+    if (!hex_run(P, q, 1)) return fail(P, SYNTAX, *p, "\"\\x\" must be followed by hex digits");
+    const int n = hex_run(P, q, 2) ? 2 : 1;
+    *(*out)++ = static_cast<uint8_t>(hex_value(q, n));
+    *p = q + n;
+    return true;
+  }
+  if (e == 'u' || e == 'U') {
+    *p = q;
+    return unicode_escape(P, p, out);
+  }
+  return fail(P, SYNTAX, *p, "an unknown escape in a string");
+}
+
 // Reads one quoted string at the cursor and appends its bytes, escapes
 // decoded, to the scratch buffer.
 bool string_token(parser *P) {
-  const char *p = P->p;
-  const char *end = P->end;
-  const char quote = *p++;
   const char *begin = P->p;
+  const char *p = begin;
+  const char quote = *p++;
   // The decoded text is never longer than the quoted one.
-  uint8_t *out = room(P, static_cast<size_t>(end - p));
+  uint8_t *out = room(P, static_cast<size_t>(P->end - p));
   uint8_t *const out_start = out;
-  auto hex_run = [&](const char *q, int n) {
-    for (int i = 0; i < n; ++i)
-      if (q + i >= end || !is_hex(q[i])) return false;
-    return true;
-  };
-  auto hex_value = [](const char *q, int n) {
-    uint32_t v = 0;
-    for (int i = 0; i < n; ++i) {
-      const char c = q[i];
-      v = v * 16 + static_cast<uint32_t>(is_digit(c) ? c - '0' : (c | 0x20) - 'a' + 10);
-    }
-    return v;
-  };
   for (;;) {
-    if (p >= end) return fail(P, SYNTAX, begin, "a string without its closing quote");
+    if (p >= P->end) return fail(P, SYNTAX, begin, "a string without its closing quote");
     const char c = *p;
-    if (c == quote) {
-      ++p;
-      break;
-    }
+    if (c == quote) break;
     if (c == '\n') return fail(P, SYNTAX, p, "a string may not cross a line break");
     if (c == '\0') return fail(P, SYNTAX, p, "a zero byte in a string");
     if (c != '\\') {
       *out++ = static_cast<uint8_t>(c);
       ++p;
-      continue;
+    } else if (!escape(P, &p, &out)) {
+      return false;
     }
-    ++p;
-    const char e = p < end ? *p : '\0';
-    switch (e) {
-      case 'a':
-        *out++ = '\a';
-        ++p;
-        continue;
-      case 'b':
-        *out++ = '\b';
-        ++p;
-        continue;
-      case 'f':
-        *out++ = '\f';
-        ++p;
-        continue;
-      case 'n':
-        *out++ = '\n';
-        ++p;
-        continue;
-      case 'r':
-        *out++ = '\r';
-        ++p;
-        continue;
-      case 't':
-        *out++ = '\t';
-        ++p;
-        continue;
-      case 'v':
-        *out++ = '\v';
-        ++p;
-        continue;
-      case '\\':
-      case '?':
-      case '\'':
-      case '"':
-        *out++ = static_cast<uint8_t>(e);
-        ++p;
-        continue;
-      default:
-        break;
-    }
-    if (is_octal(e)) {
-      // One to three octal digits; the value keeps its low 8 bits.
-      uint32_t v = 0;
-      for (int i = 0; i < 3 && p < end && is_octal(*p); ++i)
-        v = v * 8 + static_cast<uint32_t>(*p++ - '0');
-      *out++ = static_cast<uint8_t>(v);
-      continue;
-    }
-    if (e == 'x') {
-      ++p;
-      if (!hex_run(p, 1)) return fail(P, SYNTAX, p - 2, "\"\\x\" must be followed by hex digits");
-      const int n = hex_run(p, 2) ? 2 : 1;
-      *out++ = static_cast<uint8_t>(hex_value(p, n));
-      p += n;
-      continue;
-    }
-    if (e == 'u' || e == 'U') {
-      const int n = e == 'u' ? 4 : 8;
-      const char *escape = p - 1;
-      ++p;
-      if (!hex_run(p, n) ||
-          (n == 8 && (p[0] != '0' || p[1] != '0' || (p[2] != '0' && p[2] != '1'))))
-        return fail(P, SYNTAX, escape,
-                    n == 4 ? "\"\\u\" must be followed by four hex digits"
-                           : "\"\\U\" must be followed by eight hex digits up to 001fffff");
-      uint32_t code = hex_value(p, n);
-      p += n;
-      // A high surrogate followed by an escaped low one is one code point;
-      // any other surrogate stands for itself.
-      if (code >= 0xD800 && code <= 0xDBFF && end - p >= 6 && p[0] == '\\' && p[1] == 'u' &&
-          hex_run(p + 2, 4)) {
-        const uint32_t low = hex_value(p + 2, 4);
-        if (low >= 0xDC00 && low <= 0xDFFF) {
-          code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-          p += 6;
-        }
-      }
-      // Beyond Unicode the escape stays as it was written, in lower case.
-      if (code > 0x10FFFF) {
-        char kept[11];
-        (void)std::snprintf(kept, sizeof kept, "\\U%08x", code);
-        std::memcpy(out, kept, 10);
-        out += 10;
-        continue;
-      }
-      out += _zelI_put_utf8(code, reinterpret_cast<char *>(out));
-      continue;
-    }
-    return fail(P, SYNTAX, p - 1, "an unknown escape in a string");
   }
   P->size += static_cast<size_t>(out - out_start);
-  P->p = p;
+  P->p = p + 1;
   return true;
 }
 
@@ -505,42 +529,34 @@ bool integer(parser *P, const field_def *field, const message_def *type, uint64_
   return true;
 }
 
+// True when the `n` bytes at `s` spell `word` (lower case) in any case.
+bool same_word(const char *s, size_t n, const char *word) {
+  if (std::strlen(word) != n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if ((s[i] | 0x20) != word[i]) return false;
+  return true;
+}
+
 // A real: an optional minus sign, then a decimal number (an integer of any
 // size, or a real with an optional "f"), or inf, infinity or nan in any case.
 bool real(parser *P, const field_def *field, const message_def *type, double *out) {
   const bool negative = take(P, '-');
   skip(P);
   const char *begin = P->p;
+  const char *s = nullptr;
+  size_t n = 0;
   if (at_number(P)) {
     number_token token;
     if (!number(P, &token)) return false;
     if (token.kind == NUMBER_HEX || token.kind == NUMBER_OCTAL)
       return field_fail(P, BAD_VALUE, begin, field, type, "expected a decimal number");
-    char fixed[64];
-    char *text =
-        token.length < sizeof fixed ? fixed : static_cast<char *>(_zelM_malloc(token.length + 1));
-    std::memcpy(text, token.text, token.length);
-    text[token.length] = '\0';
-    *out = _zelN_read_double(text, nullptr);
-    if (text != fixed) _zelM_free(text);
+    *out = _zelN_read_double(zname(P, token.text, token.length), nullptr);
+  } else if (identifier(P, &s, &n) && (same_word(s, n, "inf") || same_word(s, n, "infinity"))) {
+    *out = std::numeric_limits<double>::infinity();
+  } else if (P->p != begin && same_word(s, n, "nan")) {
+    *out = std::numeric_limits<double>::quiet_NaN();
   } else {
-    const char *s;
-    size_t n;
-    if (!identifier(P, &s, &n))
-      return field_fail(P, BAD_VALUE, begin, field, type, "expected a real");
-    auto is = [&](const char *word) {
-      if (std::strlen(word) != n) return false;
-      for (size_t i = 0; i < n; ++i)
-        if ((s[i] | 0x20) != word[i]) return false;
-      return true;
-    };
-    if (is("inf") || is("infinity")) {
-      *out = std::numeric_limits<double>::infinity();
-    } else if (is("nan")) {
-      *out = std::numeric_limits<double>::quiet_NaN();
-    } else {
-      return field_fail(P, BAD_VALUE, begin, field, type, "expected a real");
-    }
+    return field_fail(P, BAD_VALUE, begin, field, type, "expected a real");
   }
   if (negative) *out = -*out;
   return true;
@@ -561,6 +577,82 @@ float narrow(double v) {
   return static_cast<float>(v);
 }
 
+// A string or bytes value: key, length and the joined strings' bytes.
+bool text_value(parser *P, const field_def *field, const message_def *type, size_t at) {
+  const size_t offset = P->size;
+  const uint32_t key = _zelV_make_key(field->number, WIRETYPE_LENGTH_DELIMITED);
+  // Key and a one-byte length first; a longer length moves the text.
+  uint8_t *out = room(P, 6);
+  const auto key_size = static_cast<size_t>(_zelV_encode32(key, out));
+  P->size += key_size + 1;
+  if (!strings(P, field, type)) return false;
+  const size_t length = P->size - offset - key_size - 1;
+  const size_t length_size = varint_size(length);
+  if (length > INT32_MAX) return field_fail(P, RANGE, P->p, field, type, "a text over 2 GiB");
+  if (length_size > 1) {
+    (void)room(P, length_size - 1);
+    uint8_t *text = P->bytes + offset + key_size + 1;
+    std::memmove(text + length_size - 1, text, length);
+    P->size += length_size - 1;
+  }
+  (void)_zelV_encode32(static_cast<uint32_t>(length), P->bytes + offset + key_size);
+  add_item(P, field, offset, at, 0);
+  return true;
+}
+
+// A bool: true, True, t, false, False, f, or the number 0 or 1 in any base.
+bool bool_value(parser *P, const field_def *field, const message_def *type, size_t at) {
+  skip(P);
+  const char *begin = P->p;
+  uint64_t v = 0;
+  if (at_number(P)) {
+    number_token token;
+    if (!number(P, &token)) return false;
+    const int base = token.kind == NUMBER_HEX ? 16 : token.kind == NUMBER_OCTAL ? 8 : 10;
+    if (token.kind == NUMBER_FLOAT || !_zelI_unsigned(token.text, token.length, base, 1, &v))
+      return field_fail(P, RANGE, begin, field, type, "a bool number is 0 or 1");
+    put_number(P, field, FORM_VARINT32, v, at);
+    return true;
+  }
+  const char *s;
+  size_t n;
+  if (!identifier(P, &s, &n))
+    return field_fail(P, BAD_VALUE, begin, field, type, "expected true or false");
+  const auto is = [&](const char *word) {
+    return std::strlen(word) == n && std::memcmp(s, word, n) == 0;
+  };
+  if (is("true") || is("True") || is("t")) {
+    v = 1;
+  } else if (!is("false") && !is("False") && !is("f")) {
+    return field_fail(P, BAD_VALUE, begin, field, type, "expected true or false");
+  }
+  put_number(P, field, FORM_VARINT32, v, at);
+  return true;
+}
+
+// An enum value by name or by number.
+bool enum_value(parser *P, const field_def *field, const message_def *type, size_t at) {
+  skip(P);
+  const char *begin = P->p;
+  const char *s;
+  size_t n;
+  uint64_t v = 0;
+  if (identifier(P, &s, &n)) {
+    int32_t number = 0;
+    if (field->enum_type == nullptr ||
+        _zelM_si_query(field->enum_type->by_name, zname(P, s, n), &number) != 0) {
+      return fail(P, BAD_VALUE, begin, "field '%s' of %s: no value '%.*s' in its enum", field->name,
+                  type->key, static_cast<int>(n < 60 ? n : 60), s);
+    }
+    v = static_cast<uint64_t>(static_cast<int64_t>(number));
+  } else if (!integer(P, field, type, &v)) {
+    return false;
+  }
+  // Negative numbers take ten bytes, as int32 ones do.
+  put_number(P, field, FORM_VARINT64, v, at);
+  return true;
+}
+
 // One value of a scalar field (not a message).
 bool scalar(parser *P, const field_def *field, const message_def *type, size_t at) {
   const field_type_info &info = _zelV_type_info(field->type);
@@ -574,75 +666,9 @@ bool scalar(parser *P, const field_def *field, const message_def *type, size_t a
     }
     return true;
   }
-  if (info.view == VIEW_STRING || info.view == VIEW_BYTES) {
-    const size_t offset = P->size;
-    const uint32_t key = _zelV_make_key(field->number, WIRETYPE_LENGTH_DELIMITED);
-    // Key and a one-byte length first; a longer length moves the text.
-    uint8_t *out = room(P, 6);
-    const auto key_size = static_cast<size_t>(_zelV_encode32(key, out));
-    P->size += key_size + 1;
-    if (!strings(P, field, type)) return false;
-    const size_t length = P->size - offset - key_size - 1;
-    const size_t length_size = varint_size(length);
-    if (length > INT32_MAX) return field_fail(P, RANGE, P->p, field, type, "a text over 2 GiB");
-    if (length_size > 1) {
-      (void)room(P, length_size - 1);
-      uint8_t *text = P->bytes + offset + key_size + 1;
-      std::memmove(text + length_size - 1, text, length);
-      P->size += length_size - 1;
-    }
-    (void)_zelV_encode32(static_cast<uint32_t>(length), P->bytes + offset + key_size);
-    add_item(P, field, offset, at, 0);
-    return true;
-  }
-  if (field->type == TYPE_BOOL) {
-    const char *begin = P->p;
-    if (peek(P) != '-' && at_number(P)) {
-      number_token token;
-      uint64_t v = 0;
-      if (!number(P, &token)) return false;
-      const int base = token.kind == NUMBER_HEX ? 16 : token.kind == NUMBER_OCTAL ? 8 : 10;
-      if (token.kind == NUMBER_FLOAT || !_zelI_unsigned(token.text, token.length, base, 1, &v))
-        return field_fail(P, RANGE, begin, field, type, "a bool number is 0 or 1");
-      put_number(P, field, FORM_VARINT32, v, at);
-      return true;
-    }
-    const char *s;
-    size_t n;
-    if (!identifier(P, &s, &n))
-      return field_fail(P, BAD_VALUE, P->p, field, type, "expected true or false");
-    const auto is = [&](const char *word) {
-      return std::strlen(word) == n && std::memcmp(s, word, n) == 0;
-    };
-    if (is("true") || is("True") || is("t")) {
-      put_number(P, field, FORM_VARINT32, 1, at);
-    } else if (is("false") || is("False") || is("f")) {
-      put_number(P, field, FORM_VARINT32, 0, at);
-    } else {
-      return field_fail(P, BAD_VALUE, s, field, type, "expected true or false");
-    }
-    return true;
-  }
-  if (field->type == TYPE_ENUM) {
-    const char *begin = (skip(P), P->p);
-    const char *s;
-    size_t n;
-    uint64_t v = 0;
-    if (identifier(P, &s, &n)) {
-      int32_t number = 0;
-      if (field->enum_type == nullptr ||
-          _zelM_si_query(field->enum_type->by_name, zname(P, s, n), &number) != 0) {
-        return fail(P, BAD_VALUE, begin, "field '%s' of %s: no value '%.*s' in its enum",
-                    field->name, type->key, static_cast<int>(n < 60 ? n : 60), s);
-      }
-      v = static_cast<uint64_t>(static_cast<int64_t>(number));
-    } else if (!integer(P, field, type, &v)) {
-      return false;
-    }
-    // Negative numbers take ten bytes, as int32 ones do.
-    put_number(P, field, FORM_VARINT64, v, at);
-    return true;
-  }
+  if (info.view == VIEW_STRING || info.view == VIEW_BYTES) return text_value(P, field, type, at);
+  if (field->type == TYPE_BOOL) return bool_value(P, field, type, at);
+  if (field->type == TYPE_ENUM) return enum_value(P, field, type, at);
   if (info.view != VIEW_INTEGER)
     return field_fail(P, BAD_VALUE, P->p, field, type, "the field's type has no text form");
   uint64_t v = 0;
@@ -685,8 +711,9 @@ const required_entry &required_of(parser *P, const message_def *type) {
     if (f->label == FIELD_REQUIRED) ++entry.count;
   }
   if (entry.count > 0) {
-    entry.fields = static_cast<const field_def **>(
-        _zelM_malloc(sizeof(const field_def *) * static_cast<size_t>(entry.count)));
+    // NOLINTNEXTLINE(bugprone-sizeof-expression): a table of pointers
+    const size_t bytes = sizeof(const field_def *) * static_cast<size_t>(entry.count);
+    entry.fields = static_cast<const field_def **>(_zelM_malloc(bytes));
     int32_t k = 0;
     for (int32_t i = 0; i < type->field_count; ++i) {
       const auto *f = static_cast<const field_def *>(type->sorted_fields[i].pointer);
@@ -703,42 +730,37 @@ int by_number_then_seq(const void *a, const void *b) {
   return x->seq < y->seq ? -1 : x->seq > y->seq;
 }
 
-// Puts the items from `first` on in field-number order and checks them: a
-// field that is not repeated given twice, two members of one oneof, a
-// required field missing (`close_at` is where the message ends).
-bool order_and_check(parser *P, const message_def *type, size_t first, const char *close_at) {
-  item *items = P->items + first;
-  const size_t n = P->item_count - first;
-  bool sorted = true;
-  for (size_t i = 1; i < n && sorted; ++i)
-    sorted = items[i - 1].field->number <= items[i].field->number;
-  if (!sorted) std::qsort(items, n, sizeof(item), by_number_then_seq);
-  size_t oneof_count = 0;
+// Fails when two items of `n` (in number order) are members of one oneof.
+bool check_oneofs(parser *P, const message_def *type, const item *items, size_t n) {
+  size_t count = 0;  // the oneofs seen, at P->oneofs
   for (size_t i = 0; i < n; ++i) {
     const field_def *f = items[i].field;
-    if (i > 0 && items[i - 1].field == f && !_zelP_is_repeated(f->label)) {
-      return fail(P, "text_parse field given twice", P->start + items[i].at,
-                  "field '%s' of %s is not repeated", f->name, type->key);
-    }
-    if (f->oneof_index >= 0 && (i == 0 || items[i - 1].field != f)) {
-      if (P->oneof_capacity <= oneof_count)
+    if (f->oneof_index < 0) continue;
+    size_t k = 0;
+    while (k < count && P->oneofs[k] != f->oneof_index) ++k;
+    if (k == count) {
+      if (P->oneof_capacity <= count)
         P->oneofs = static_cast<int32_t *>(
-            grow_block(P->oneofs, &P->oneof_capacity, oneof_count + 1, sizeof(int32_t)));
-      for (size_t k = 0; k < oneof_count; ++k) {
-        if (P->oneofs[k] != f->oneof_index) continue;
-        // Name the later of the two members.
-        const item *other = nullptr;
-        for (size_t j = 0; j < i; ++j)
-          if (items[j].field->oneof_index == f->oneof_index) other = &items[j];
-        const item *later = other->seq > items[i].seq ? other : &items[i];
-        const item *earlier = later == other ? &items[i] : other;
-        return fail(P, "text_parse oneof given twice", P->start + later->at,
-                    "field '%s' of %s shares a oneof with '%s'", later->field->name, type->key,
-                    earlier->field->name);
-      }
-      P->oneofs[oneof_count++] = f->oneof_index;
+            grow_block(P->oneofs, &P->oneof_capacity, count + 1, sizeof(int32_t)));
+      P->oneofs[count++] = f->oneof_index;
+      continue;
     }
+    // Another member came before in number order: name the later in the text.
+    const item *other = items;
+    while (other->field->oneof_index != f->oneof_index) ++other;
+    const item *later = other->seq > items[i].seq ? other : &items[i];
+    const item *earlier = later == other ? &items[i] : other;
+    return fail(P, "text_parse oneof given twice", P->start + later->at,
+                "field '%s' of %s shares a oneof with '%s'", later->field->name, type->key,
+                earlier->field->name);
   }
+  return true;
+}
+
+// Fails when a required field of `type` has no item among the `n` (in
+// number order).
+bool check_required(parser *P, const message_def *type, const item *items, size_t n,
+                    const char *close_at) {
   const required_entry &req = required_of(P, type);
   size_t i = 0;
   for (int32_t k = 0; k < req.count; ++k) {
@@ -750,6 +772,26 @@ bool order_and_check(parser *P, const message_def *type, size_t first, const cha
     }
   }
   return true;
+}
+
+// Puts the items from `first` on in field-number order and checks them: a
+// field that is not repeated given twice, two members of one oneof, a
+// required field missing (`close_at` is where the message ends).
+bool order_and_check(parser *P, const message_def *type, size_t first, const char *close_at) {
+  item *items = P->items + first;
+  const size_t n = P->item_count - first;
+  bool sorted = true;
+  for (size_t i = 1; i < n && sorted; ++i)
+    sorted = items[i - 1].field->number <= items[i].field->number;
+  if (!sorted) std::qsort(items, n, sizeof(item), by_number_then_seq);
+  for (size_t i = 1; i < n; ++i) {
+    const field_def *f = items[i].field;
+    if (items[i - 1].field == f && !_zelP_is_repeated(f->label)) {
+      return fail(P, "text_parse field given twice", P->start + items[i].at,
+                  "field '%s' of %s is not repeated", f->name, type->key);
+    }
+  }
+  return check_oneofs(P, type, items, n) && check_required(P, type, items, n, close_at);
 }
 
 // Ends the message whose items start at `first` and whose bytes start at
@@ -959,70 +1001,79 @@ bool is_any(const message_def *type) {
          value->type == TYPE_BYTES;
 }
 
-// One field: its name or "[extension]", ":" (optional before a message),
-// one value or a list "[v, ...]" of a repeated field, and an optional ";" or
-// ",".
+// The extension named "[full.name]" (after its "["), or null after a
+// failure.
+const field_def *extension(parser *P, const message_def *type, const char *name_at) {
+  const char *name;
+  size_t n;
+  if (!full_name(P, &name, &n)) return nullptr;
+  if (!take(P, ']')) return static_cast<void>(expected(P, P->p, "']'")), nullptr;
+  const field_def *f = _zelP_find_field(type, name);
+  // Extensions are registered under their qualified names; plain fields
+  // have no dot in theirs.
+  if (f == nullptr || std::strchr(f->name, '.') == nullptr) {
+    (void)fail(P, "text_parse unknown extension", name_at, "no extension '%.*s' of %s",
+               static_cast<int>(n < 100 ? n : 100), name, type->key);
+    return nullptr;
+  }
+  return f;
+}
+
+// The field a plain name names, or null after a failure. A group is
+// written under its type's name: the field's name with capitals.
+const field_def *named_field(parser *P, const message_def *type) {
+  const char *s;
+  size_t n;
+  if (!identifier(P, &s, &n)) return static_cast<void>(expected(P, P->p, "a field name")), nullptr;
+  const field_def *f = _zelP_find_field(type, zname(P, s, n));
+  if (f == nullptr) {
+    for (size_t i = 0; i < n; ++i) {
+      if (P->name[i] >= 'A' && P->name[i] <= 'Z') P->name[i] = static_cast<char>(P->name[i] + 32);
+    }
+    const field_def *lower = _zelP_find_field(type, P->name);
+    if (lower != nullptr && lower->type == TYPE_GROUP) f = lower;
+  }
+  if (f == nullptr) {
+    (void)fail(P, UNKNOWN_FIELD, s, "%s has no field '%.*s'", type->key,
+               static_cast<int>(n < 100 ? n : 100), s);
+  }
+  return f;
+}
+
+// The values of `f` after its name: ":" (optional before a message), then
+// one value or a list "[v, ...]" of a repeated field.
+bool values(parser *P, const field_def *f, const message_def *type, size_t at, int depth) {
+  if (f->type == TYPE_GROUP) {
+    return field_fail(P, "text_parse groups unsupported", P->start + at, f, type,
+                      "groups have no writer yet");
+  }
+  if (!take(P, ':') && f->type != TYPE_MESSAGE) return expected(P, P->p, "':'");
+  if (!_zelP_is_repeated(f->label) || !take(P, '[')) return value(P, f, type, at, depth);
+  if (take(P, ']')) return true;
+  for (;;) {
+    if (!value(P, f, type, at, depth)) return false;
+    if (take(P, ']')) return true;
+    if (!take(P, ',')) return expected(P, P->p, "',' or ']'");
+  }
+}
+
+// One field: its name, "[extension]" or an Any's "[type URL]", its values,
+// and an optional ";" or ",".
 bool field(parser *P, const message_def *type, int depth) {
   const char *name_at = P->p;
   const auto at = static_cast<size_t>(name_at - P->start);
-  const field_def *f = nullptr;
-  if (take(P, '[')) {
-    if (is_any(type)) {
-      if (!any_value(P, type, at, depth)) return false;
-      (void)(take(P, ';') || take(P, ','));
-      return true;
-    }
-    const char *name;
-    size_t n;
-    if (!full_name(P, &name, &n)) return false;
-    if (!take(P, ']')) return expected(P, P->p, "']'");
-    f = _zelP_find_field(type, name);
-    // Extensions are registered under their qualified names; plain fields
-    // have no dot in theirs.
-    if (f == nullptr || std::strchr(f->name, '.') == nullptr) {
-      return fail(P, "text_parse unknown extension", name_at, "no extension '%.*s' of %s",
-                  static_cast<int>(n < 100 ? n : 100), name, type->key);
-    }
+  bool ok;
+  if (!take(P, '[')) {
+    const field_def *f = named_field(P, type);
+    ok = f != nullptr && values(P, f, type, at, depth);
+  } else if (is_any(type)) {
+    ok = any_value(P, type, at, depth);
   } else {
-    const char *s;
-    size_t n;
-    if (!identifier(P, &s, &n)) return expected(P, P->p, "a field name");
-    f = _zelP_find_field(type, zname(P, s, n));
-    if (f == nullptr) {
-      // A group is written under its type's name, the field's name with
-      // capitals.
-      for (size_t i = 0; i < n; ++i) {
-        if (P->name[i] >= 'A' && P->name[i] <= 'Z') P->name[i] = static_cast<char>(P->name[i] + 32);
-      }
-      const field_def *lower = _zelP_find_field(type, P->name);
-      if (lower != nullptr && lower->type == TYPE_GROUP) f = lower;
-    }
-    if (f == nullptr) {
-      return fail(P, UNKNOWN_FIELD, name_at, "%s has no field '%.*s'", type->key,
-                  static_cast<int>(n < 100 ? n : 100), s);
-    }
+    const field_def *f = extension(P, type, name_at);
+    ok = f != nullptr && values(P, f, type, at, depth);
   }
-  if (f->type == TYPE_GROUP)
-    return field_fail(P, "text_parse groups unsupported", name_at, f, type,
-                      "groups have no writer yet");
-  if (f->type == TYPE_MESSAGE) {
-    (void)take(P, ':');
-  } else if (!take(P, ':')) {
-    return expected(P, P->p, "':'");
-  }
-  if (_zelP_is_repeated(f->label) && take(P, '[')) {
-    if (!take(P, ']')) {
-      for (;;) {
-        if (!value(P, f, type, at, depth)) return false;
-        if (take(P, ']')) break;
-        if (!take(P, ',')) return expected(P, P->p, "',' or ']'");
-      }
-    }
-  } else if (!value(P, f, type, at, depth)) {
-    return false;
-  }
-  (void)(take(P, ';') || take(P, ','));
-  return true;
+  if (ok) (void)(take(P, ';') || take(P, ','));
+  return ok;
 }
 
 // The fields of a message of `type` up to `close` ('}' or '>'), or up to
