@@ -12,6 +12,9 @@
 #   tsan     ThreadSanitizer
 #   fuzz     the libFuzzer targets for a bounded time (scripts/fuzz.sh; skipped
 #            without clang)
+#   conformance  protobuf's conformance runner against zel's testee, with the
+#            committed failure lists (scripts/conformance.sh; skipped where
+#            the runner does not run or without npm)
 #
 #   scripts/test.sh              every variant
 #   scripts/test.sh tsan asan    only these
@@ -28,7 +31,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 jobs=${ZEL_JOBS:-$(nproc)}
-all_variants=(lint release clang asan tsan fuzz)
+all_variants=(lint release clang asan tsan fuzz conformance)
 strict=${ZEL_STRICT_WARNINGS:-ON}
 case $strict in
   ON | OFF) ;;
@@ -175,6 +178,25 @@ run_fuzz_variant() {
   return $status
 }
 
+run_conformance_variant() {
+  local log=build/conformance/conformance.log status=0
+  mkdir -p build/conformance
+  if ! command -v npm >/dev/null; then
+    echo "== conformance: skipped (no npm)"
+    result[conformance]="skipped (no npm)"
+    return 0
+  fi
+  echo "== conformance: the conformance runner (log: $log)"
+  ZEL_JOBS=$jobs scripts/conformance.sh </dev/null >"$log" 2>&1 || status=$?
+  cat "$log"
+  case $status in
+    0) result[conformance]=$(grep -m 1 '^CONFORMANCE SUITE' "$log" | sed 's/^CONFORMANCE SUITE //') ;;
+    77) result[conformance]=$(grep -m 1 'skipped' "$log"); status=0 ;;
+    *) result[conformance]="see $log" ;;
+  esac
+  return $status
+}
+
 total_start=$(date +%s)
 for variant in "${variants[@]}"; do
   start=$(date +%s)
@@ -193,6 +215,7 @@ for variant in "${variants[@]}"; do
     asan) run_ctest_variant asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_SANITIZE=ON -DZEL_BUILD_TESTS=ON ;;
     tsan) run_ctest_variant tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_SANITIZE=thread -DZEL_BUILD_TESTS=ON ;;
     fuzz) run_fuzz_variant ;;
+    conformance) run_conformance_variant ;;
   esac || status=$?
   seconds[$variant]=$(($(date +%s) - start))
   if [ $status -ne 0 ]; then
@@ -205,8 +228,8 @@ done
 echo "== summary"
 for variant in "${variants[@]}"; do
   s=${seconds[$variant]}
-  printf '%-8s %3dm%02ds  %s\n' "$variant" $((s / 60)) $((s % 60)) "${result[$variant]}"
+  printf '%-11s %3dm%02ds  %s\n' "$variant" $((s / 60)) $((s % 60)) "${result[$variant]}"
 done
 s=$(($(date +%s) - total_start))
-printf '%-8s %3dm%02ds  %s\n' total $((s / 60)) $((s % 60)) "$([ $failed = 0 ] && echo "all passed" || echo "FAILED")"
+printf '%-11s %3dm%02ds  %s\n' total $((s / 60)) $((s % 60)) "$([ $failed = 0 ] && echo "all passed" || echo "FAILED")"
 exit $failed

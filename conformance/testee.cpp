@@ -1,0 +1,247 @@
+// conformance_testee: the program the official conformance runner drives.
+//
+// The runner writes requests to our standard input and reads answers from our
+// standard output, each framed as a 4-byte little-endian length followed by a
+// serialized conformance.ConformanceRequest or conformance.ConformanceResponse.
+// Both envelopes are read and written with zel itself, against a descriptor
+// set of conformance.proto and the test messages that protoc made at build
+// time (ZEL_TESTEE_DESCRIPTORS). A binary payload is decoded with zel and
+// encoded again from the decoded message (encode_again below), so every byte
+// the runner checks went through the reader and the writer; JSON and text
+// requests are answered "skipped".
+#include <zel.h>
+
+#include <unistd.h>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+
+struct registry_free {
+  void operator()(zel_registry *registry) const { zel_delete(registry); }
+};
+struct rmessage_free {
+  void operator()(zel_rmessage *message) const { zel_rmessage_delete(message); }
+};
+struct wmessage_free {
+  void operator()(zel_wmessage *writer) const { zel_wmessage_delete(writer); }
+};
+using registry_ptr = std::unique_ptr<zel_registry, registry_free>;
+using rmessage_ptr = std::unique_ptr<zel_rmessage, rmessage_free>;
+using wmessage_ptr = std::unique_ptr<zel_wmessage, wmessage_free>;
+
+// ---- re-encoding a decoded message ----
+
+// Copies every field present in `message` into `writer` (of the same type),
+// in field-number order, through the reflection calls and the accessors:
+// repeated fields element by element, sub-messages recursively. Returns an
+// empty text on success, otherwise what failed.
+std::string copy_fields(zel_registry *registry, zel_rmessage *message, zel_wmessage *writer) {
+  const char *type = zel_rmessage_type_name(message);
+  const int32_t count = zel_field_count(registry, type);
+  for (int32_t index = 0; index < count; index++) {
+    zel_field_info info{};
+    if (zel_field_at(registry, type, index, &info) == 0) return "zel_field_at failed";
+    const int32_t size = zel_rmessage_size(message, info.name);
+    // A singular field is read once; its element index is ignored.
+    for (int32_t element = 0; element < size; element++) {
+      int32_t status = 0;
+      switch (info.type) {
+        case ZEL_DESC_DOUBLE:
+        case ZEL_DESC_FLOAT:
+          status =
+              zel_wmessage_real(writer, info.name, zel_rmessage_real(message, info.name, element));
+          break;
+        case ZEL_DESC_STRING:
+        case ZEL_DESC_BYTES: {
+          int32_t length = 0;
+          const char *text = zel_rmessage_string(message, info.name, element, &length);
+          // Length 0 would make the writer look for a terminating zero, which
+          // bytes pointing into the input do not have.
+          if (length == 0) text = "";
+          status = zel_wmessage_string(writer, info.name, text, length);
+          break;
+        }
+        case ZEL_DESC_MESSAGE: {
+          zel_rmessage *sub = zel_rmessage_message(message, info.name, element);
+          zel_wmessage *child = zel_wmessage_message(writer, info.name);
+          if (sub == nullptr || child == nullptr) return std::string("sub-message ") + info.name;
+          std::string failure = copy_fields(registry, sub, child);
+          if (!failure.empty()) return failure;
+          break;
+        }
+        case ZEL_DESC_GROUP:
+          return std::string("group field ") + info.name;
+        default: {  // every integer type, bool and enum (by number)
+          uint32_t hi = 0;
+          const uint32_t low = zel_rmessage_integer(message, info.name, element, &hi);
+          status = zel_wmessage_integer(writer, info.name, low, hi);
+          break;
+        }
+      }
+      if (status != 0) return std::string(info.name) + ": " + zel_error(registry);
+    }
+  }
+  return {};
+}
+
+// Encodes a decoded message again into `out`. The result comes from the
+// decoded fields only, never from the input bytes. Empty text on success.
+// This is the one place that turns a decoded message back into bytes: once
+// the library encodes a decoded message itself, this becomes that call and
+// copy_fields goes.
+std::string encode_again(zel_registry *registry, zel_rmessage *message, std::string &out) {
+  wmessage_ptr writer(zel_wmessage_new(registry, zel_rmessage_type_name(message)));
+  if (!writer) return zel_error(registry);
+  std::string failure = copy_fields(registry, message, writer.get());
+  if (!failure.empty()) return failure;
+  zel_slice bytes{};
+  zel_wmessage_buffer(writer.get(), &bytes);
+  out.assign(bytes.buffer == nullptr ? "" : bytes.buffer, static_cast<size_t>(bytes.len));
+  return {};
+}
+
+// ---- decoding a payload ----
+
+// Decodes `input` as a message of `type`, refusing malformed input (the one
+// place to change for a strict decoding call of the library): the
+// reader leaves out a field it cannot decode and reports it through the
+// registry's error, and any such report fails the whole payload here. NULL
+// with `failure` set when the bytes are not a valid message of the type.
+zel_rmessage *decode_payload(zel_registry *registry, const char *type, const zel_slice &input,
+                             std::string &failure) {
+  (void)zel_error(registry);
+  rmessage_ptr message(zel_rmessage_new(registry, type, &input));
+  failure = zel_error_detail(registry);
+  if (message && failure.empty()) return message.release();
+  if (failure.empty()) failure = "not a message of this type";
+  return nullptr;
+}
+
+// ---- one request ----
+
+constexpr const char *kRequest = "conformance.ConformanceRequest";
+constexpr const char *kResponse = "conformance.ConformanceResponse";
+
+// The answer to one serialized request: a serialized response, or an empty
+// text when the request itself cannot be read (the testee then stops).
+std::string answer(zel_registry *registry, const std::string &request_bytes) {
+  zel_slice request_slice{const_cast<char *>(request_bytes.data()),
+                          static_cast<int32_t>(request_bytes.size())};
+  rmessage_ptr request(zel_rmessage_new(registry, kRequest, &request_slice));
+  if (!request) return {};
+  wmessage_ptr response(zel_wmessage_new(registry, kResponse));
+  if (!response) return {};
+
+  // The result oneof: one field name and its text or bytes.
+  const char *result = "skipped";
+  std::string text;
+  const uint32_t output =
+      zel_rmessage_integer(request.get(), "requested_output_format", 0, nullptr);
+  if (zel_rmessage_size(request.get(), "protobuf_payload") == 0) {
+    text = "only binary input is supported";
+  } else if (output != 1) {  // conformance.PROTOBUF
+    text = "only binary output is supported";
+  } else {
+    int32_t length = 0;
+    const char *payload = zel_rmessage_string(request.get(), "protobuf_payload", 0, &length);
+    const char *type = zel_rmessage_string(request.get(), "message_type", 0, nullptr);
+    zel_slice input{const_cast<char *>(length == 0 ? "" : payload), length};
+    std::string failure;
+    rmessage_ptr message(decode_payload(registry, type, input, failure));
+    if (!message) {
+      result = "parse_error";
+      text = failure;
+    } else {
+      failure = encode_again(registry, message.get(), text);
+      if (!failure.empty()) {
+        result = "serialize_error";
+        text = failure;
+      } else {
+        result = "protobuf_payload";
+      }
+    }
+  }
+  if (zel_wmessage_string(response.get(), result, text.empty() ? "" : text.data(),
+                          static_cast<int32_t>(text.size())) != 0)
+    return {};
+  zel_slice bytes{};
+  zel_wmessage_buffer(response.get(), &bytes);
+  return std::string(bytes.buffer == nullptr ? "" : bytes.buffer, static_cast<size_t>(bytes.len));
+}
+
+// ---- the pipe ----
+
+// Reads exactly `size` bytes; false at end of input or on an error.
+bool read_all(char *data, size_t size) {
+  while (size > 0) {
+    const ssize_t got = read(STDIN_FILENO, data, size);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    data += got;
+    size -= static_cast<size_t>(got);
+  }
+  return true;
+}
+
+bool write_all(const char *data, size_t size) {
+  while (size > 0) {
+    const ssize_t put = write(STDOUT_FILENO, data, size);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    data += put;
+    size -= static_cast<size_t>(put);
+  }
+  return true;
+}
+
+std::string read_file(const char *path) {
+  std::string bytes;
+  FILE *file = std::fopen(path, "rb");
+  if (file == nullptr) return bytes;
+  char chunk[65536];
+  size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
+  std::fclose(file);
+  return bytes;
+}
+
+}  // namespace
+
+int main() {
+  std::string set = read_file(ZEL_TESTEE_DESCRIPTORS);
+  registry_ptr registry(zel_new());
+  zel_slice set_slice{set.data(), static_cast<int32_t>(set.size())};
+  if (set.empty() || zel_register(registry.get(), &set_slice) != 0) {
+    std::fprintf(stderr, "conformance_testee: cannot register %s: %s\n", ZEL_TESTEE_DESCRIPTORS,
+                 zel_error_detail(registry.get()));
+    return 1;
+  }
+  for (;;) {
+    unsigned char prefix[4];
+    if (!read_all(reinterpret_cast<char *>(prefix), sizeof prefix)) return 0;  // the runner is done
+    const uint32_t size =
+        prefix[0] | (prefix[1] << 8) | (prefix[2] << 16) | (static_cast<uint32_t>(prefix[3]) << 24);
+    std::string request(size, '\0');
+    if (!read_all(request.data(), size)) {
+      std::fprintf(stderr, "conformance_testee: request cut short\n");
+      return 1;
+    }
+    const std::string response = answer(registry.get(), request);
+    if (response.empty()) {
+      std::fprintf(stderr, "conformance_testee: cannot read a request: %s\n",
+                   zel_error_detail(registry.get()));
+      return 1;
+    }
+    const auto length = static_cast<uint32_t>(response.size());
+    const unsigned char out[4] = {
+        static_cast<unsigned char>(length), static_cast<unsigned char>(length >> 8),
+        static_cast<unsigned char>(length >> 16), static_cast<unsigned char>(length >> 24)};
+    if (!write_all(reinterpret_cast<const char *>(out), sizeof out) ||
+        !write_all(response.data(), response.size()))
+      return 1;
+  }
+}
