@@ -7,8 +7,9 @@
 // set of conformance.proto and the test messages that protoc made at build
 // time (ZEL_TESTEE_DESCRIPTORS). A binary payload is decoded with zel and
 // encoded again from the decoded message (encode_again below), so every byte
-// the runner checks went through the reader and the writer; JSON and text
-// requests are answered "skipped".
+// the runner checks went through the reader and the writer. A text-format
+// payload is parsed with zel_text_parse, and text-format output printed with
+// zel_rmessage_print; JSON requests are answered "skipped".
 #include <zel.h>
 
 #include <unistd.h>
@@ -124,6 +125,31 @@ zel_rmessage *decode_payload(zel_registry *registry, const char *type, const zel
 // ---- one request ----
 
 constexpr const char *kRequest = "conformance.ConformanceRequest";
+// conformance.WireFormat values.
+constexpr uint32_t kProtobuf = 1;
+constexpr uint32_t kTextFormat = 4;
+
+// Parses the request's text payload as a message of `type` into `out`, with
+// zel_text_parse. Empty text on success, otherwise what failed.
+std::string parse_text(zel_registry *registry, zel_rmessage *request, const char *type,
+                       std::string &out) {
+  int32_t length = 0;
+  const char *payload = zel_rmessage_string(request, "text_payload", 0, &length);
+  zel_slice input{const_cast<char *>(length == 0 ? "" : payload), length};
+  wmessage_ptr writer(zel_text_parse(registry, type, &input));
+  if (!writer) return zel_error_detail(registry);
+  zel_slice bytes{};
+  zel_wmessage_buffer(writer.get(), &bytes);
+  out.assign(bytes.buffer == nullptr ? "" : bytes.buffer, static_cast<size_t>(bytes.len));
+  return {};
+}
+
+// The message in text format, as zel_rmessage_print prints it.
+std::string print_text(zel_rmessage *message) {
+  std::string text(static_cast<size_t>(zel_rmessage_print(message, nullptr, 0)), '\0');
+  (void)zel_rmessage_print(message, text.data(), static_cast<int64_t>(text.size()) + 1);
+  return text;
+}
 constexpr const char *kResponse = "conformance.ConformanceResponse";
 
 // The answer to one serialized request: a serialized response, or an empty
@@ -141,20 +167,37 @@ std::string answer(zel_registry *registry, const std::string &request_bytes) {
   std::string text;
   const uint32_t output =
       zel_rmessage_integer(request.get(), "requested_output_format", 0, nullptr);
-  if (zel_rmessage_size(request.get(), "protobuf_payload") == 0) {
-    text = "only binary input is supported";
-  } else if (output != 1) {  // conformance.PROTOBUF
-    text = "only binary output is supported";
+  const bool text_input = zel_rmessage_size(request.get(), "text_payload") != 0;
+  const char *type = zel_rmessage_string(request.get(), "message_type", 0, nullptr);
+  if (!text_input && zel_rmessage_size(request.get(), "protobuf_payload") == 0) {
+    text = "only binary and text-format input are supported";
+  } else if (output != kProtobuf && output != kTextFormat) {
+    text = "only binary and text-format output are supported";
   } else {
-    int32_t length = 0;
-    const char *payload = zel_rmessage_string(request.get(), "protobuf_payload", 0, &length);
-    const char *type = zel_rmessage_string(request.get(), "message_type", 0, nullptr);
-    zel_slice input{const_cast<char *>(length == 0 ? "" : payload), length};
-    std::string failure;
-    rmessage_ptr message(decode_payload(registry, type, input, failure));
-    if (!message) {
+    // Text input is parsed into bytes, which binary output returns as they
+    // are and text output decodes and prints.
+    std::string failure, parsed;
+    zel_slice input{};
+    if (text_input) {
+      failure = parse_text(registry, request.get(), type, parsed);
+      input = zel_slice{parsed.data(), static_cast<int32_t>(parsed.size())};
+    } else {
+      int32_t length = 0;
+      const char *payload = zel_rmessage_string(request.get(), "protobuf_payload", 0, &length);
+      input = zel_slice{const_cast<char *>(length == 0 ? "" : payload), length};
+    }
+    rmessage_ptr message;
+    if (failure.empty() && !(text_input && output == kProtobuf))
+      message.reset(decode_payload(registry, type, input, failure));
+    if (!failure.empty()) {
       result = "parse_error";
       text = failure;
+    } else if (text_input && output == kProtobuf) {
+      result = "protobuf_payload";
+      text = parsed;
+    } else if (output == kTextFormat) {
+      result = "text_payload";
+      text = print_text(message.get());
     } else {
       failure = encode_again(registry, message.get(), text);
       if (!failure.empty()) {
