@@ -370,33 +370,16 @@ bool unicode_escape(parser *P, const char **p, uint8_t **out) {
   const char *escape = *p - 1;
   const int n = **p == 'u' ? 4 : 8;
   const char *q = *p + 1;
-  // Eight digits reach 001fffff at most.
-  if (!hex_run(P, q, n) || (n == 8 && (q[0] != '0' || q[1] != '0' || (q[2] != '0' && q[2] != '1'))))
+  if (!hex_run(P, q, n))
     return fail(P, SYNTAX, escape,
                 n == 4 ? "\"\\u\" must be followed by four hex digits"
-                       : "\"\\U\" must be followed by eight hex digits up to 001fffff");
-  uint32_t code = hex_value(q, n);
-  q += n;
-  // A high surrogate followed by an escaped low one is one code point; any
-  // other surrogate stands for itself.
-  if (code >= 0xD800 && code <= 0xDBFF && P->end - q >= 6 && q[0] == '\\' && q[1] == 'u' &&
-      hex_run(P, q + 2, 4)) {
-    const uint32_t low = hex_value(q + 2, 4);
-    if (low >= 0xDC00 && low <= 0xDFFF) {
-      code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-      q += 6;
-    }
-  }
-  *p = q;
-  if (code <= 0x10FFFF) {
-    *out += _zelI_put_utf8(code, reinterpret_cast<char *>(*out));
-    return true;
-  }
-  // Beyond Unicode the escape stays as it was written, in lower case.
-  char kept[11];
-  (void)std::snprintf(kept, sizeof kept, "\\U%08x", code);
-  std::memcpy(*out, kept, 10);
-  *out += 10;
+                       : "\"\\U\" must be followed by eight hex digits");
+  const uint32_t code = hex_value(q, n);
+  // Surrogates, paired or not, and values beyond Unicode are no characters.
+  if ((code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
+    return fail(P, SYNTAX, escape, "an escape of a surrogate or of a value above 10ffff");
+  *p = q + n;
+  *out += _zelI_put_utf8(code, reinterpret_cast<char *>(*out));
   return true;
 }
 
@@ -940,40 +923,45 @@ bool value(parser *P, const field_def *field, const message_def *type, size_t at
                        _zelV_make_key(field->number, WIRETYPE_LENGTH_DELIMITED), type, at, depth);
 }
 
+// True for the bytes a type URL may hold: letters, digits and the URL
+// characters that need no escape ("%" starts an escape).
+constexpr bool is_url_byte(char c) {
+  return is_letter(c) || is_digit(c) || std::strchr("-.~!$&'()*+,;=/%:@", c) != nullptr;
+}
+
+// Reads a type URL up to its "]" into the `capacity` bytes at `url`, blanks
+// and comments between its bytes left out; its length, or -1 after a
+// failure.
+int64_t type_url(parser *P, char *url, size_t capacity) {
+  size_t used = 0;
+  for (;;) {
+    const char c = peek(P);
+    if (c == ']' || !is_url_byte(c)) break;
+    if (c == '%' && !hex_run(P, P->p + 1, 2))
+      return fail(P, SYNTAX, P->p, "a '%%' in a type URL without two hex digits"), -1;
+    if (used + 1 >= capacity) return fail(P, BAD_VALUE, P->p, "a type URL over 500 bytes"), -1;
+    url[used++] = c;
+    ++P->p;
+  }
+  url[used] = '\0';
+  if (!take(P, ']')) return expected(P, P->p, "']' after a type URL"), -1;
+  return static_cast<int64_t>(used);
+}
+
 // The expanded form of a google.protobuf.Any, after its "[": a type URL
-// "prefix/full.Name" whose prefix is type.googleapis.com or
-// type.googleprod.com and whose type is registered, "]", an optional ":", and
-// the value as a message of that type.
+// "prefix/full.Name" whose type (after the last "/") is registered, "]", an
+// optional ":", and the value as a message of that type.
 bool any_value(parser *P, const message_def *type, size_t at, int depth) {
   const field_def *url_field = _zelP_field_by_number(type, 1);
   const field_def *value_field = _zelP_field_by_number(type, 2);
   const char *url_at = (skip(P), P->p);
-  // The prefix: names joined by dots, then "/".
-  const char *s;
-  size_t n;
   char url[512];
-  size_t used = 0;
-  for (;;) {
-    if (!identifier(P, &s, &n)) return expected(P, P->p, "a type URL");
-    if (used + n + 1 >= sizeof url) return fail(P, BAD_VALUE, url_at, "a type URL over 500 bytes");
-    std::memcpy(url + used, s, n);
-    used += n;
-    if (!take(P, '.')) break;
-    url[used++] = '.';
-  }
-  if (!take(P, '/')) return expected(P, P->p, "'/' in a type URL");
-  url[used++] = '/';
-  const size_t prefix = used;
-  const char *name;
-  if (!full_name(P, &name, &n)) return false;
-  if (used + n >= sizeof url) return fail(P, BAD_VALUE, url_at, "a type URL over 500 bytes");
-  std::memcpy(url + used, name, n + 1);
-  used += n;
-  if (!take(P, ']')) return expected(P, P->p, "']'");
-  const bool known_prefix = (prefix == 20 && (std::memcmp(url, "type.googleapis.com/", 20) == 0 ||
-                                              std::memcmp(url, "type.googleprod.com/", 20) == 0));
+  const int64_t length = type_url(P, url, sizeof url);
+  if (length < 0) return false;
+  const auto used = static_cast<size_t>(length);
+  const char *slash = std::strrchr(url, '/');
   const message_def *value_type =
-      known_prefix ? _zelP_get_message(P->registry, url + prefix) : nullptr;
+      slash != nullptr && slash != url ? _zelP_get_message(P->registry, slash + 1) : nullptr;
   if (value_type == nullptr) {
     return fail(P, "text_parse Any type not found", url_at, "no registered type for \"%.*s\" in %s",
                 static_cast<int>(used < 120 ? used : 120), url, type->key);
@@ -987,8 +975,17 @@ bool any_value(parser *P, const message_def *type, size_t at, int depth) {
   std::memcpy(out, url, used);
   P->size = static_cast<size_t>(out + used - P->bytes);
   add_item(P, url_field, offset, at, 0);
-  return message_value(P, value_field, value_type, _zelV_make_key(2, WIRETYPE_LENGTH_DELIMITED),
-                       type, at, depth);
+  if (!message_value(P, value_field, value_type, _zelV_make_key(2, WIRETYPE_LENGTH_DELIMITED), type,
+                     at, depth))
+    return false;
+  // Any is a proto3 type: an empty value (key and a zero length) is left
+  // out, as for any bytes field without presence.
+  const item &last = P->items[P->item_count - 1];
+  if (last.length == 2) {
+    P->size = last.offset;
+    --P->item_count;
+  }
+  return true;
 }
 
 // True when `type` is google.protobuf.Any as registered: a string type_url
@@ -1004,8 +1001,8 @@ bool is_any(const message_def *type) {
 // The extension named "[full.name]" (after its "["), or null after a
 // failure.
 const field_def *extension(parser *P, const message_def *type, const char *name_at) {
-  const char *name;
-  size_t n;
+  const char *name = nullptr;
+  size_t n = 0;
   if (!full_name(P, &name, &n)) return nullptr;
   if (!take(P, ']')) return static_cast<void>(expected(P, P->p, "']'")), nullptr;
   const field_def *f = _zelP_find_field(type, name);

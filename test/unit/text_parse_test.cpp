@@ -135,9 +135,7 @@ const Case kAccepted[] = {
      "r_sfixed32: [-5] r_sint64: [-6, 6] r_bool: [true]"},
     {"empty list", "r_int32: [] r_string: [] children: []"},
     {"escapes", "f_bytes: \"\\a\\b\\f\\n\\r\\t\\v\\\\\\?\\'\\\"\\0\\12\\123\\777\\x1\\xAb\\xfff\""},
-    {"unicode escapes",
-     "r_string: [\"\\u00e9\", \"\\u20AC\", \"\\U0001F600\", \"\\ud83d\\ude00\", \"\\ud800\", "
-     "\"\\udc00x\", \"\\U0010FFFF\", \"\\U00110000\", \"\\U001fffff\"]"},
+    {"unicode escapes", "r_string: [\"\\u00e9\", \"\\u20AC\", \"\\U0001F600\", \"\\U0010FFFF\"]"},
     {"adjacent strings", "f_string: \"a\" 'b' # c\n \"c\" f_bytes: '' \"\""},
     {"quotes inside strings", "r_string: ['\"', \"'\", '\\'']"},
     {"raw bytes above 127", "f_bytes: \"\xff\xfe\" f_string: \"\xc3\xa9\""},
@@ -225,7 +223,7 @@ const Refused kRefused[] = {
     {"unknown escape", "textin.All", "f_string: '\\q'", "text_parse syntax error"},
     {"hex escape without digits", "textin.All", "f_string: '\\xg'", "text_parse syntax error"},
     {"short \\u escape", "textin.All", "f_string: '\\u12'", "text_parse syntax error"},
-    {"\\U escape above 1fffff", "textin.All", "f_string: '\\U00200000'", "text_parse syntax error"},
+    {"\\U escape beyond hex", "textin.All", "f_string: '\\U0010FFFG'", "text_parse syntax error"},
     {"singular given twice", "textin.All", "f_int32: 1 f_int32: 2", "text_parse field given twice"},
     {"message given twice", "textin.All", "child {} child {}", "text_parse field given twice"},
     {"extension given twice", "textin.All", "[textin.ext_int32]: 1 [textin.ext_int32]: 1",
@@ -241,8 +239,6 @@ const Refused kRefused[] = {
     {"required field missing inside any", "textin.All",
      "any { [type.googleapis.com/textin.Req] { next { id: 1 } } }",
      "text_parse required field missing"},
-    {"any with an unknown prefix", "textin.All", "any { [example.com/textin.All] {} }",
-     "text_parse Any type not found"},
     {"any with an unknown type", "textin.All", "any { [type.googleapis.com/textin.Nope] {} }",
      "text_parse Any type not found"},
     {"any given twice", "textin.All",
@@ -279,6 +275,53 @@ TEST(TextParse, RefusesWhatTheReferenceRefuses) {
   }
 }
 
+// Where the conformance suite's newer reference rules differ from
+// libprotobuf 3.21's, zel follows the suite: escapes of surrogates and of
+// values beyond Unicode are refused, and an Any's type URL may have any
+// prefix, with blanks and comments between its bytes. An expanded Any is
+// judged by the reference's bytes for the plain form it stands for.
+TEST(TextParse, FollowsTheConformanceSuiteWhereNewerRulesDiffer) {
+  Schema schema;
+  const char *const refused[] = {
+      "f_string: '\\ud83d\\ude00'",
+      "f_string: '\\ud800'",
+      "f_bytes: '\\udc00'",
+      "f_string: '\\U0000d800'",
+      "f_string: '\\U00110000'",
+      "f_bytes: '\\U001fffff'",
+      "any { [a.b/%zz/textin.All] {} }",
+      "any { [a.b/%2/textin.All] {} }",
+  };
+  for (const char *text : refused) {
+    SCOPED_TRACE(text);
+    std::string bytes, error;
+    EXPECT_FALSE(schema.zel("textin.All", text, &bytes, &error));
+    EXPECT_EQ(error, "text_parse syntax error");
+  }
+  struct Pair {
+    const char *expanded;
+    const char *plain;
+  };
+  const Pair anys[] = {
+      {"any { [example.com/textin.All] {} }",
+       "any { type_url: 'example.com/textin.All' value: '' }"},
+      {"any { [a.b/c-d_0/~!$&()*+,;=%2F:@/textin.All] { f_int32: 1 } }",
+       "any { type_url: 'a.b/c-d_0/~!$&()*+,;=%2F:@/textin.All' value: '\\x28\\x01' }"},
+      {"any { [ type.goo gleapis.com/\n text in.All # c\n ] { f_int32: 1 } }",
+       "any { type_url: 'type.googleapis.com/textin.All' value: '\\x28\\x01' }"},
+  };
+  for (const Pair &p : anys) {
+    SCOPED_TRACE(p.expanded);
+    std::string expected, actual, why, error;
+    ASSERT_TRUE(schema.reference("textin.All", p.plain, &expected, &why)) << why;
+    ASSERT_TRUE(schema.zel("textin.All", p.expanded, &actual, &error)) << error;
+    EXPECT_EQ(hex(actual), hex(expected));
+  }
+  std::string bytes, error;
+  EXPECT_FALSE(schema.zel("textin.All", "any { [textin.All] {} }", &bytes, &error));
+  EXPECT_EQ(error, "text_parse Any type not found");
+}
+
 TEST(TextParse, ErrorDetailNamesLineColumnAndField) {
   Schema schema;
   struct Row {
@@ -307,8 +350,8 @@ TEST(TextParse, ErrorDetailNamesLineColumnAndField) {
       {"any { [type.googleapis.com/textin.Req] { } }",
        "text_parse required field missing: line 1 column 42: required field 'id' of textin.Req is "
        "not given"},
-      {"any { [x.y/textin.All] {} }",
-       "text_parse Any type not found: line 1 column 8: no registered type for \"x.y/textin.All\" "
+      {"any { [x.y/textin.Nope] {} }",
+       "text_parse Any type not found: line 1 column 8: no registered type for \"x.y/textin.Nope\" "
        "in google.protobuf.Any"},
       {"o_int: 1 o_all {}",
        "text_parse oneof given twice: line 1 column 10: field 'o_all' of textin.All shares a oneof "
