@@ -14,7 +14,9 @@
 #include <google/protobuf/text_format.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "support/files.h"
@@ -320,6 +322,127 @@ TEST(TextParse, FollowsTheConformanceSuiteWhereNewerRulesDiffer) {
   std::string bytes, error;
   EXPECT_FALSE(schema.zel("textin.All", "any { [textin.All] {} }", &bytes, &error));
   EXPECT_EQ(error, "text_parse Any type not found");
+}
+
+// Fills `m` with random values of every kind the text format carries
+// (extreme integers, special reals, bytes of every value, enums, maps,
+// nested messages, Any holding a message), leaving out groups.
+void fill(pb::Message *m, std::mt19937_64 &rng, int depth) {
+  using FD = pb::FieldDescriptor;
+  const pb::Reflection *r = m->GetReflection();
+  const pb::Descriptor *d = m->GetDescriptor();
+  auto chance = [&](int percent) { return static_cast<int>(rng() % 100) < percent; };
+  auto integer = [&]() -> uint64_t {
+    const uint64_t edges[] = {
+        0, 1, 0x7F, 0x80, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, UINT64_MAX, uint64_t{1} << 63};
+    return chance(50) ? edges[rng() % 9] : rng() >> (rng() % 64);
+  };
+  auto real = [&]() {
+    const double edges[] = {0.0,
+                            -0.0,
+                            0.1,
+                            1e300,
+                            -1e-300,
+                            5e-324,
+                            std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN()};
+    return chance(50) ? edges[rng() % 9]
+                      : std::ldexp(static_cast<double>(rng() % 100000),
+                                   static_cast<int>(rng() % 200) - 100);
+  };
+  auto text = [&]() {
+    std::string t(rng() % 12, '\0');
+    for (char &c : t) c = static_cast<char>(chance(70) ? 'a' + rng() % 26 : rng() % 256);
+    return t;
+  };
+  for (int i = 0; i < d->field_count(); ++i) {
+    const FD *f = d->field(i);
+    if (f->type() == FD::TYPE_GROUP || !chance(40)) continue;
+    if (f->containing_oneof() != nullptr && r->HasOneof(*m, f->containing_oneof())) continue;
+    const int count = f->is_repeated() ? 1 + static_cast<int>(rng() % 3) : 1;
+    for (int k = 0; k < count; ++k) {
+      const bool rep = f->is_repeated();
+      switch (f->cpp_type()) {
+        case FD::CPPTYPE_INT32: {
+          const auto v = static_cast<int32_t>(integer());
+          rep ? r->AddInt32(m, f, v) : r->SetInt32(m, f, v);
+          break;
+        }
+        case FD::CPPTYPE_INT64: {
+          const auto v = static_cast<int64_t>(integer());
+          rep ? r->AddInt64(m, f, v) : r->SetInt64(m, f, v);
+          break;
+        }
+        case FD::CPPTYPE_UINT32: {
+          const auto v = static_cast<uint32_t>(integer());
+          rep ? r->AddUInt32(m, f, v) : r->SetUInt32(m, f, v);
+          break;
+        }
+        case FD::CPPTYPE_UINT64:
+          rep ? r->AddUInt64(m, f, integer()) : r->SetUInt64(m, f, integer());
+          break;
+        case FD::CPPTYPE_DOUBLE:
+          rep ? r->AddDouble(m, f, real()) : r->SetDouble(m, f, real());
+          break;
+        case FD::CPPTYPE_FLOAT: {
+          const auto v = static_cast<float>(real());
+          rep ? r->AddFloat(m, f, v) : r->SetFloat(m, f, v);
+          break;
+        }
+        case FD::CPPTYPE_BOOL:
+          rep ? r->AddBool(m, f, chance(50)) : r->SetBool(m, f, chance(50));
+          break;
+        case FD::CPPTYPE_ENUM: {
+          const pb::EnumValueDescriptor *v =
+              f->enum_type()->value(static_cast<int>(rng() % f->enum_type()->value_count()));
+          rep ? r->AddEnum(m, f, v) : r->SetEnum(m, f, v);
+          break;
+        }
+        case FD::CPPTYPE_STRING:
+          rep ? r->AddString(m, f, text()) : r->SetString(m, f, text());
+          break;
+        case FD::CPPTYPE_MESSAGE: {
+          if (depth >= 3) break;
+          pb::Message *sub = rep ? r->AddMessage(m, f) : r->MutableMessage(m, f);
+          if (f->message_type()->full_name() == "google.protobuf.Any") {
+            std::unique_ptr<pb::Message> value(m->New());
+            fill(value.get(), rng, depth + 1);
+            const pb::Reflection *ar = sub->GetReflection();
+            ar->SetString(sub, sub->GetDescriptor()->FindFieldByNumber(1),
+                          "type.googleapis.com/textin.All");
+            ar->SetString(sub, sub->GetDescriptor()->FindFieldByNumber(2),
+                          value->SerializeAsString());
+          } else if (f->message_type()->full_name() != "textin.Req") {
+            fill(sub, rng, depth + 1);
+          } else {
+            sub->GetReflection()->SetInt32(sub, sub->GetDescriptor()->FindFieldByNumber(1), 1);
+          }
+          break;
+        }
+      }
+    }
+  }
+}
+
+// libprotobuf's TextFormat prints random messages; zel reads each print
+// into the bytes the reference reads from it.
+TEST(TextParse, ReadsWhatTheReferencePrints) {
+  Schema schema;
+  std::mt19937_64 rng(20270101);
+  const pb::Message *prototype =
+      schema.factory.GetPrototype(schema.pool.FindMessageTypeByName("textin.All"));
+  for (int i = 0; i < 300; ++i) {
+    std::unique_ptr<pb::Message> m(prototype->New());
+    fill(m.get(), rng, 0);
+    std::string printed;
+    ASSERT_TRUE(pb::TextFormat::PrintToString(*m, &printed));
+    SCOPED_TRACE(printed);
+    std::string expected, actual, why, error;
+    ASSERT_TRUE(schema.reference("textin.All", printed, &expected, &why)) << why;
+    ASSERT_TRUE(schema.zel("textin.All", printed, &actual, &error)) << error;
+    ASSERT_EQ(hex(actual), hex(expected));
+  }
 }
 
 TEST(TextParse, ErrorDetailNamesLineColumnAndField) {
