@@ -549,7 +549,7 @@ bool real(parser *P, const field_def *field, const message_def *type, double *ou
 // rounding gives the largest float or infinity, as the hardware's
 // conversion does (done here by hand: the language leaves it undefined).
 float narrow(double v) {
-  constexpr double top = std::numeric_limits<float>::max();
+  constexpr auto top = static_cast<double>(std::numeric_limits<float>::max());
   // Half an ulp above the largest float, where rounding goes to infinity.
   constexpr double limit = 0x1.ffffffp127;
   if (v > top)
