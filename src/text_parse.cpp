@@ -826,7 +826,8 @@ bool close_message(parser *P, const message_def *type, size_t first, size_t firs
       out += items[i].length;
     }
   }
-  std::memmove(P->bytes + first_byte, tail, prefix + total);
+  // An empty text leaves the buffer unmade.
+  if (prefix + total != 0) std::memmove(P->bytes + first_byte, tail, prefix + total);
   P->size = first_byte + prefix + total;
   P->item_count = first;
   return true;
