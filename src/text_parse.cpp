@@ -927,7 +927,8 @@ bool value(parser *P, const field_def *field, const message_def *type, size_t at
 // True for the bytes a type URL may hold: letters, digits and the URL
 // characters that need no escape ("%" starts an escape).
 constexpr bool is_url_byte(char c) {
-  return is_letter(c) || is_digit(c) || std::strchr("-.~!$&'()*+,;=/%:@", c) != nullptr;
+  return is_letter(c) || is_digit(c) ||
+         (c != '\0' && std::strchr("-.~!$&'()*+,;=/%:@", c) != nullptr);
 }
 
 // Reads a type URL up to its "]" into the `capacity` bytes at `url`, blanks

@@ -133,6 +133,38 @@ int decode(const char *set, const char *type, const char *file) {
   return 0;
 }
 
+// Reads a TYPE message in text format from standard input and writes its
+// encoding to standard output, as protoc --encode does.
+int encode(const char *set, const char *type) {
+  std::string error;
+  zel_registry *registry = load_set(set, &error);
+  if (registry == nullptr) return bad_input(error);
+  if (zel_type(registry, type, nullptr, nullptr) != -1) {
+    zel_delete(registry);
+    return bad_input(std::string(set) + ": no message type " + type);
+  }
+  std::string text;
+  if (!read_all(nullptr, &text, &error)) {
+    zel_delete(registry);
+    return bad_input(error);
+  }
+  zel_slice in = slice_of(text);
+  zel_wmessage *writer = zel_text_parse(registry, type, &in);
+  if (writer == nullptr) {
+    const std::string detail = zel_error_detail(registry);
+    zel_delete(registry);
+    return bad_input(std::string("standard input: not a ") + type + " in text format: " + detail);
+  }
+  zel_slice bytes{};
+  zel_wmessage_buffer(writer, &bytes);
+  const bool written =
+      std::fwrite(bytes.buffer, 1, static_cast<size_t>(bytes.len), stdout) == static_cast<size_t>(bytes.len) &&
+      std::fflush(stdout) == 0;
+  zel_wmessage_delete(writer);
+  zel_delete(registry);
+  return written ? 0 : bad_input("standard output: write error");
+}
+
 int decode_raw(const char *file) {
   std::string bytes, error;
   if (!read_all(file, &bytes, &error)) return bad_input(error);
@@ -249,6 +281,10 @@ int main(int argc, char **argv) {
   if (command == "decode") {
     if (argc < 4 || argc > 5) return usage("decode takes SET.pb TYPE [FILE]");
     return decode(argv[2], argv[3], argc == 5 ? argv[4] : nullptr);
+  }
+  if (command == "encode") {
+    if (argc != 4) return usage("encode takes SET.pb TYPE");
+    return encode(argv[2], argv[3]);
   }
   if (command == "decode-raw") {
     if (argc > 3) return usage("decode-raw takes [FILE]");

@@ -248,6 +248,8 @@ const Refused kRefused[] = {
      "text_parse field given twice"},
     {"any mixed with its fields", "textin.All",
      "any { type_url: 'x' [type.googleapis.com/textin.All] {} }", "text_parse field given twice"},
+    {"any type URL cut short", "textin.All", "any { [type.googleapis.com/textin.All",
+     "text_parse syntax error"},
     {"any value is not a message", "textin.All", "any { [type.googleapis.com/textin.All]: 1 }",
      "text_parse syntax error"},
     {"a control byte", "textin.All", "f_int32: 1 \x01", "text_parse syntax error"},
