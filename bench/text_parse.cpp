@@ -54,7 +54,7 @@ struct ZelText {
   template <class Use>
   void once(Use use) {
     const zel_slice in{const_cast<char *>(text.data()), static_cast<int32_t>(text.size())};
-    zel_wmessage *w = zel_text_parse(registry, "google.protobuf.FileDescriptorSet", &in);
+    zel_wmessage *w = zel_text_parse(registry, "google.protobuf.FileDescriptorSet", &in, 0);
     zel_slice out{nullptr, 0};
     zel_wmessage_buffer(w, &out);
     use(out);

@@ -136,7 +136,7 @@ std::string parse_text(zel_registry *registry, zel_rmessage *request, const char
   int32_t length = 0;
   const char *payload = zel_rmessage_string(request, "text_payload", 0, &length);
   zel_slice input{const_cast<char *>(length == 0 ? "" : payload), length};
-  wmessage_ptr writer(zel_text_parse(registry, type, &input));
+  wmessage_ptr writer(zel_text_parse(registry, type, &input, 0));
   if (!writer) return zel_error_detail(registry);
   zel_slice bytes{};
   zel_wmessage_buffer(writer.get(), &bytes);

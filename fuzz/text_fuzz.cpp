@@ -73,7 +73,7 @@ const bool g_verbose = std::getenv("TEXT_FUZZ_VERBOSE") != nullptr;
 bool zel_bytes(const std::string &text, std::string *out, std::string *error) {
   zel_registry *registry = schema().registry;
   zel_slice in{const_cast<char *>(text.data()), static_cast<int32_t>(text.size())};
-  zel_wmessage *w = zel_text_parse(registry, kType, &in);
+  zel_wmessage *w = zel_text_parse(registry, kType, &in, 0);
   if (w == nullptr) {
     *error = zel_error(registry);
     if (error->empty()) __builtin_trap();  // a failure always says why

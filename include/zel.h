@@ -519,6 +519,9 @@ ZEL_API int64_t zel_print_raw(const zel_slice *bytes, char *buffer, int64_t size
 
 /* ---- text format parser ---- */
 
+/* zel_text_parse flag: a message may lack required fields. */
+#define ZEL_TEXT_PARTIAL 1
+
 /* Parses `text` (its len bytes, not necessarily zero-terminated) as a
 ** message of the full type name `type_name` in protobuf's text format, the
 ** form zel_rmessage_print and `protoc --decode` print, and returns a new
@@ -539,22 +542,26 @@ ZEL_API int64_t zel_print_raw(const zel_slice *bytes, char *buffer, int64_t size
 ** bools as true, True, t, false, False, f, 0 or 1; enums by value name or
 ** number; strings and bytes in single or double quotes, adjacent ones
 ** joined, with the escapes \a \b \f \n \r \t \v \\ \? \' \", \ooo octal, \xhh
-** hex, \uhhhh and \Uhhhhhhhh (as UTF-8); an Any as
-** [type.googleapis.com/full.Name] { ... } with a registered type. Messages
-** nest 100 deep at most.
+** hex, \uhhhh and \Uhhhhhhhh (a Unicode character, written as UTF-8; no
+** surrogates); an Any as [prefix/full.Name] { ... } with a registered type
+** after the last "/" (blanks and comments inside the brackets are left
+** out). Messages nest 100 deep at most. A message that lacks a required
+** field is refused unless `flags` is ZEL_TEXT_PARTIAL (`protoc --encode`
+** writes such a message, with a warning); `flags` is 0 or ZEL_TEXT_PARTIAL.
 **
 ** NULL on failure, with "text_parse type not found", "text_parse invalid
 ** text" (a NULL slice, a negative length, a NULL buffer with a positive
-** length), "text_parse syntax error", "text_parse unknown field", "text_parse
-** unknown extension", "text_parse invalid value", "text_parse value out of
-** range", "text_parse field given twice" (a field that is not repeated),
-** "text_parse oneof given twice", "text_parse required field missing",
-** "text_parse Any type not found", "text_parse groups unsupported",
-** "text_parse too deep" or "text_parse message too long" (over 2 GiB);
-** zel_error_detail says "TEXT: line L column C: ..." with the field and its
-** message type. NULL without a text when `registry` is NULL. */
+** length), "text_parse invalid flags", "text_parse syntax error", "text_parse
+** unknown field", "text_parse unknown extension", "text_parse invalid
+** value", "text_parse value out of range", "text_parse field given twice" (a
+** field that is not repeated), "text_parse oneof given twice", "text_parse
+** required field missing", "text_parse Any type not found", "text_parse
+** groups unsupported", "text_parse too deep" or "text_parse message too
+** long" (over 2 GiB); zel_error_detail says "TEXT: line L column C: ..."
+** with the field and its message type. NULL without a text when `registry`
+** is NULL. */
 ZEL_API zel_wmessage *zel_text_parse(zel_registry *registry, const char *type_name,
-                                     const zel_slice *text);
+                                     const zel_slice *text, int32_t flags);
 
 /* ---- version ---- */
 

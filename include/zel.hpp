@@ -424,7 +424,7 @@ class text_writer : public writer {
  public:
   text_writer(registry &r, const char *type, std::string_view text) {
     const zel_slice s = detail::slice(text);
-    w_ = zel_text_parse(r.get(), type, &s);
+    w_ = zel_text_parse(r.get(), type, &s, 0);
     if (w_ == nullptr) detail::fail(r.get(), "zel: the text does not parse");
   }
 };

@@ -64,6 +64,7 @@ struct parser {
   size_t item_count;
   size_t item_capacity;
   uint32_t seq;
+  bool partial;  // a message may lack required fields
   // Scratch for zero-terminated copies of names.
   char *name;
   size_t name_capacity;
@@ -744,6 +745,7 @@ bool check_oneofs(parser *P, const message_def *type, const item *items, size_t 
 // number order).
 bool check_required(parser *P, const message_def *type, const item *items, size_t n,
                     const char *close_at) {
+  if (P->partial) return true;
   const required_entry &req = required_of(P, type);
   size_t i = 0;
   for (int32_t k = 0; k < req.count; ++k) {
@@ -1103,8 +1105,9 @@ void release(parser *P) {
 
 }  // namespace
 
-bool _zelX_parse(zel_wmessage *writer, const char *text, size_t n) {
+bool _zelX_parse(zel_wmessage *writer, const char *text, size_t n, bool partial) {
   parser P{};
+  P.partial = partial;
   P.registry = writer->type->registry;
   P.start = text;
   P.p = text;
@@ -1131,8 +1134,11 @@ bool _zelX_parse(zel_wmessage *writer, const char *text, size_t n) {
   return ok;
 }
 
-zel_wmessage *zel_text_parse(zel_registry *registry, const char *type_name, const zel_slice *text) {
+zel_wmessage *zel_text_parse(zel_registry *registry, const char *type_name, const zel_slice *text,
+                             int32_t flags) {
   if (registry == nullptr) return nullptr;
+  if ((flags & ~ZEL_TEXT_PARTIAL) != 0)
+    return _zelP_error(registry, "text_parse invalid flags", static_cast<zel_wmessage *>(nullptr));
   if (text == nullptr || text->len < 0 || (text->len > 0 && text->buffer == nullptr))
     return _zelP_error(registry, "text_parse invalid text", static_cast<zel_wmessage *>(nullptr));
   if (type_name == nullptr || _zelP_get_message(registry, type_name) == nullptr) {
@@ -1142,7 +1148,8 @@ zel_wmessage *zel_text_parse(zel_registry *registry, const char *type_name, cons
     return nullptr;
   }
   zel_wmessage *writer = zel_wmessage_new(registry, type_name);
-  if (!_zelX_parse(writer, text->buffer, static_cast<size_t>(text->len))) {
+  if (!_zelX_parse(writer, text->buffer, static_cast<size_t>(text->len),
+                   (flags & ZEL_TEXT_PARTIAL) != 0)) {
     zel_wmessage_delete(writer);
     return nullptr;
   }

@@ -15,5 +15,6 @@ constexpr int ZEL_TEXT_MAX_DEPTH = 100;
 // message of the writer's type and appends its encoding to the writer's
 // buffer. False on any failure, with the registry's error set and its detail
 // naming the line, the column and the field; the writer is then unchanged.
-// Time and memory are linear in n.
-[[nodiscard]] bool _zelX_parse(zel_wmessage *writer, const char *text, size_t n);
+// Time and memory are linear in n. With `partial`, a message may lack
+// required fields.
+[[nodiscard]] bool _zelX_parse(zel_wmessage *writer, const char *text, size_t n, bool partial);

@@ -149,9 +149,18 @@ int encode(const char *set, const char *type) {
     return bad_input(error);
   }
   zel_slice in = slice_of(text);
-  zel_wmessage *writer = zel_text_parse(registry, type, &in);
+  // protoc --encode writes a message that lacks required fields, with a
+  // warning: so does the tool.
+  zel_wmessage *writer = zel_text_parse(registry, type, &in, 0);
+  std::string detail = writer == nullptr ? zel_error_detail(registry) : "";
+  (void)zel_error(registry);
+  const char missing[] = "text_parse required field missing";
+  if (writer == nullptr && detail.compare(0, sizeof missing - 1, missing) == 0) {
+    std::fprintf(stderr, "zel: warning: %s\n", detail.c_str());
+    writer = zel_text_parse(registry, type, &in, ZEL_TEXT_PARTIAL);
+    detail = writer == nullptr ? zel_error_detail(registry) : "";
+  }
   if (writer == nullptr) {
-    const std::string detail = zel_error_detail(registry);
     zel_delete(registry);
     return bad_input(std::string("standard input: not a ") + type + " in text format: " + detail);
   }

@@ -57,25 +57,27 @@ struct Schema {
   Schema &operator=(const Schema &) = delete;
 
   // The reference's bytes for the text, or false (with its complaint).
-  bool reference(const char *type, const std::string &text, std::string *bytes, std::string *why) {
+  bool reference(const char *type, const std::string &text, std::string *bytes, std::string *why,
+                 bool partial = false) {
     std::unique_ptr<pb::Message> m(factory.GetPrototype(pool.FindMessageTypeByName(type))->New());
     pb::TextFormat::Parser parser;
+    parser.AllowPartialMessage(partial);
     Quiet quiet;
     parser.RecordErrorsTo(&quiet);
     if (!parser.ParseFromString(text, m.get())) {
       *why = quiet.last;
       return false;
     }
-    *bytes = m->SerializeAsString();
+    *bytes = m->SerializePartialAsString();
     return true;
   }
 
   // zel's bytes for the text, or false with the error text in *error and
   // its detail in *detail.
   bool zel(const char *type, const std::string &text, std::string *bytes, std::string *error,
-           std::string *detail = nullptr) {
+           std::string *detail = nullptr, int32_t flags = 0) {
     zel_slice in = slice_of(text);
-    zel_wmessage *w = zel_text_parse(registry, type, &in);
+    zel_wmessage *w = zel_text_parse(registry, type, &in, flags);
     if (w == nullptr) {
       const std::string d = zel_error_detail(registry);
       *error = d.substr(0, d.find(':'));
@@ -529,23 +531,46 @@ TEST(TextParse, RefusesBadArgumentsAndBytesOutsideTheGrammar) {
   EXPECT_FALSE(schema.zel("textin.Nope", "", &bytes, &error));
   EXPECT_EQ(error, "text_parse type not found");
   zel_slice in{nullptr, 3};
-  EXPECT_EQ(zel_text_parse(schema.registry, "textin.All", &in), nullptr);
+  EXPECT_EQ(zel_text_parse(schema.registry, "textin.All", &in, 0), nullptr);
   EXPECT_STREQ(zel_error(schema.registry), "text_parse invalid text");
   in.len = -1;
-  EXPECT_EQ(zel_text_parse(schema.registry, "textin.All", &in), nullptr);
+  EXPECT_EQ(zel_text_parse(schema.registry, "textin.All", &in, 0), nullptr);
   EXPECT_STREQ(zel_error(schema.registry), "text_parse invalid text");
-  EXPECT_EQ(zel_text_parse(schema.registry, "textin.All", nullptr), nullptr);
+  EXPECT_EQ(zel_text_parse(schema.registry, "textin.All", nullptr, 0), nullptr);
   EXPECT_STREQ(zel_error(schema.registry), "text_parse invalid text");
-  EXPECT_EQ(zel_text_parse(schema.registry, nullptr, &in), nullptr);
-  EXPECT_EQ(zel_text_parse(nullptr, "textin.All", &in), nullptr);
+  EXPECT_EQ(zel_text_parse(schema.registry, nullptr, &in, 0), nullptr);
+  EXPECT_EQ(zel_text_parse(nullptr, "textin.All", &in, 0), nullptr);
   // An empty slice with no buffer is the empty message.
   in = zel_slice{nullptr, 0};
-  zel_wmessage *w = zel_text_parse(schema.registry, "textin.All", &in);
+  zel_wmessage *w = zel_text_parse(schema.registry, "textin.All", &in, 0);
   ASSERT_NE(w, nullptr);
   zel_slice out{};
   zel_wmessage_buffer(w, &out);
   EXPECT_EQ(out.len, 0);
   zel_wmessage_delete(w);
+}
+
+// With ZEL_TEXT_PARTIAL a message may lack required fields, as with the
+// reference's AllowPartialMessage (what protoc --encode does).
+TEST(TextParse, PartialTakesMessagesThatLackRequiredFields) {
+  Schema schema;
+  const Refused rows[] = {
+      {"empty", "textin.Req", "", ""},
+      {"nested", "textin.Req", "id: 1 next { more { } }", ""},
+      {"inside any", "textin.All", "any { [type.googleapis.com/textin.Req] { next { id: 1 } } }", ""},
+  };
+  for (const Refused &r : rows) {
+    SCOPED_TRACE(r.name);
+    std::string expected, actual, why, error;
+    ASSERT_TRUE(schema.reference(r.type, r.text, &expected, &why, true)) << why;
+    ASSERT_TRUE(schema.zel(r.type, r.text, &actual, &error, nullptr, ZEL_TEXT_PARTIAL)) << error;
+    EXPECT_EQ(hex(actual), hex(expected));
+    EXPECT_FALSE(schema.zel(r.type, r.text, &actual, &error));
+    EXPECT_EQ(error, "text_parse required field missing");
+  }
+  zel_slice in{const_cast<char *>(""), 0};
+  EXPECT_EQ(zel_text_parse(schema.registry, "textin.All", &in, 2), nullptr);
+  EXPECT_STREQ(zel_error(schema.registry), "text_parse invalid flags");
 }
 
 // The parsed message is a writer's content: setters append after it, and
@@ -555,7 +580,7 @@ TEST(TextParse, WriterTakesMoreFieldsAfterTheText) {
   std::string text =
       "f_int32: 1 child { f_string: 'long enough to move the buffer once or twice over' }";
   zel_slice in = slice_of(text);
-  zel_wmessage *w = zel_text_parse(schema.registry, "textin.All", &in);
+  zel_wmessage *w = zel_text_parse(schema.registry, "textin.All", &in, 0);
   ASSERT_NE(w, nullptr);
   text.assign(text.size(), '#');
   ASSERT_EQ(zel_wmessage_integer(w, "f_int64", 2, 0), 0);
