@@ -53,5 +53,13 @@ expect 1 "person.bin: not a descriptor set" "$zel" types "$msg"
 lines=$("$zel" decode-raw "$work/bad.bin" 2>&1 | wc -l)
 [ "$lines" -eq 1 ] || { echo "FAILED: bad input printed $lines lines"; failures=$((failures + 1)); }
 
+# zel encode: text on standard input, the message's bytes on standard output.
+expect 0 '^1: "Ada"$' sh -c "printf 'name: \"Ada\" id: 7' | \"$zel\" encode \"$set_pb\" example.Person | \"$zel\" decode-raw"
+expect 0 '^id: 7$' sh -c "printf 'id: 7' | \"$zel\" encode \"$set_pb\" example.Person | \"$zel\" decode \"$set_pb\" example.Person"
+expect 1 "standard input: not a example.Person in text format: text_parse unknown field: line 2 column 1" \
+  sh -c "printf 'id: 7\nnmae: 1' | \"$zel\" encode \"$set_pb\" example.Person"
+expect 1 "no message type example.Nobody" sh -c "printf '' | \"$zel\" encode \"$set_pb\" example.Nobody"
+expect 2 'encode takes' "$zel" encode "$set_pb"
+
 [ "$failures" -eq 0 ] && echo "zel tool: all checks passed"
 [ "$failures" -eq 0 ]

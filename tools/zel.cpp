@@ -2,6 +2,8 @@
 //
 //   zel decode SET.pb TYPE [FILE]   print a TYPE message as protoc --decode does
 //   zel decode-raw [FILE]           print any message as protoc --decode_raw does
+//   zel encode SET.pb TYPE          encode a TYPE message from text format on
+//                                   standard input, as protoc --encode does
 //   zel types SET.pb                list the set's messages with their fields and
 //                                   its enums with their values, by name
 //
@@ -22,12 +24,14 @@ namespace {
 const char kUsage[] =
     "usage: zel decode SET.pb TYPE [FILE]   print a TYPE message in text format\n"
     "       zel decode-raw [FILE]           print any message by field numbers\n"
+    "       zel encode SET.pb TYPE          encode a TYPE message from text format\n"
     "       zel types SET.pb                list the types of a descriptor set\n"
     "       zel --help | --version\n"
     "SET.pb is a serialized google.protobuf.FileDescriptorSet (protoc\n"
     "--include_imports --descriptor_set_out=SET.pb ...); without FILE the\n"
     "message is read from standard input. The output is what protoc --decode\n"
-    "and --decode_raw print. Exit status: 0 ok, 1 bad input, 2 usage.\n";
+    "and --decode_raw print; encode reads text from standard input and writes\n"
+    "the bytes protoc --encode writes. Exit status: 0 ok, 1 bad input, 2 usage.\n";
 
 int usage(const char *problem) {
   if (problem != nullptr) std::fprintf(stderr, "zel: %s\n", problem);
