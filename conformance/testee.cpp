@@ -137,7 +137,11 @@ std::string parse_text(zel_registry *registry, zel_rmessage *request, const char
   const char *payload = zel_rmessage_string(request, "text_payload", 0, &length);
   zel_slice input{const_cast<char *>(length == 0 ? "" : payload), length};
   wmessage_ptr writer(zel_text_parse(registry, type, &input, 0));
-  if (!writer) return zel_error_detail(registry);
+  if (!writer) {
+    std::string failure = zel_error_detail(registry);
+    (void)zel_error(registry);
+    return failure;
+  }
   zel_slice bytes{};
   zel_wmessage_buffer(writer.get(), &bytes);
   out.assign(bytes.buffer == nullptr ? "" : bytes.buffer, static_cast<size_t>(bytes.len));

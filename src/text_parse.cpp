@@ -123,7 +123,8 @@ const char *zname(parser *P, const char *s, size_t n) {
 // `format`: "text: line L column C: detail".
 [[gnu::cold, gnu::format(printf, 4, 5)]] bool fail(parser *P, const char *text, const char *at,
                                                    const char *format, ...) {
-  int32_t line = 1;
+  if (at > P->end) at = P->end;
+  int64_t line = 1;
   const char *line_start = P->start;
   for (const char *c = P->start; c < at; ++c) {
     if (*c == '\n') {
@@ -136,8 +137,9 @@ const char *zname(parser *P, const char *s, size_t n) {
   va_start(args, format);
   (void)std::vsnprintf(what, sizeof what, format, args);
   va_end(args);
-  _zelP_set_error_detail(P->registry, text, "%s: line %d column %d: %s", text, line,
-                         static_cast<int32_t>(at - line_start) + 1, what);
+  _zelP_set_error_detail(P->registry, text, "%s: line %lld column %lld: %s", text,
+                         static_cast<long long>(line), static_cast<long long>(at - line_start) + 1,
+                         what);
   return false;
 }
 

@@ -80,6 +80,7 @@ struct Schema {
     zel_wmessage *w = zel_text_parse(registry, type, &in, flags);
     if (w == nullptr) {
       const std::string d = zel_error_detail(registry);
+      (void)zel_error(registry);  // the detail may leave the failure pending
       *error = d.substr(0, d.find(':'));
       if (detail != nullptr) *detail = d;
       return false;
