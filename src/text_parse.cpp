@@ -162,6 +162,19 @@ constexpr const char *RANGE = "text_parse value out of range";
   return fail(P, SYNTAX, at, "expected %s, found '%.*s'", what, token_length(P, at), at);
 }
 
+// Fails at the cursor, which is not at what was `expected` after a name or
+// a value of `field`.
+[[gnu::cold]] bool expected_in(parser *P, const field_def *field, const message_def *type,
+                               const char *what) {
+  const char *at = P->p;
+  if (at >= P->end) {
+    return fail(P, SYNTAX, at, "field '%s' of %s: expected %s, found the end of the text",
+                field->name, type->key, what);
+  }
+  return fail(P, SYNTAX, at, "field '%s' of %s: expected %s, found '%.*s'", field->name, type->key,
+              what, token_length(P, at), at);
+}
+
 // Fails at `at` with a detail that names the field.
 [[gnu::cold]] bool field_fail(parser *P, const char *text, const char *at, const field_def *field,
                               const message_def *type, const char *what) {
@@ -1050,13 +1063,13 @@ bool values(parser *P, const field_def *f, const message_def *type, size_t at, i
     return field_fail(P, "text_parse groups unsupported", P->start + at, f, type,
                       "groups have no writer yet");
   }
-  if (!take(P, ':') && f->type != TYPE_MESSAGE) return expected(P, P->p, "':'");
+  if (!take(P, ':') && f->type != TYPE_MESSAGE) return expected_in(P, f, type, "':'");
   if (!_zelP_is_repeated(f->label) || !take(P, '[')) return value(P, f, type, at, depth);
   if (take(P, ']')) return true;
   for (;;) {
     if (!value(P, f, type, at, depth)) return false;
     if (take(P, ']')) return true;
-    if (!take(P, ',')) return expected(P, P->p, "',' or ']'");
+    if (!take(P, ',')) return expected_in(P, f, type, "',' or ']'");
   }
 }
 

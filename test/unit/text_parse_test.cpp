@@ -475,6 +475,12 @@ TEST(TextParse, ErrorDetailNamesLineColumnAndField) {
        "text_parse syntax error: line 1 column 14: an unknown escape in a string"},
       {"child {",
        "text_parse syntax error: line 1 column 8: the text ends inside a message of textin.All"},
+      {"child { f_int32 7 }",
+       "text_parse syntax error: line 1 column 17: field 'f_int32' of textin.All: expected ':', "
+       "found '7'"},
+      {"r_int32: [1 2]",
+       "text_parse syntax error: line 1 column 13: field 'r_int32' of textin.All: expected ',' or "
+       "']', found '2]'"},
       {"any { [type.googleapis.com/textin.Req] { } }",
        "text_parse required field missing: line 1 column 42: required field 'id' of textin.Req is "
        "not given"},
@@ -558,7 +564,8 @@ TEST(TextParse, PartialTakesMessagesThatLackRequiredFields) {
   const Refused rows[] = {
       {"empty", "textin.Req", "", ""},
       {"nested", "textin.Req", "id: 1 next { more { } }", ""},
-      {"inside any", "textin.All", "any { [type.googleapis.com/textin.Req] { next { id: 1 } } }", ""},
+      {"inside any", "textin.All", "any { [type.googleapis.com/textin.Req] { next { id: 1 } } }",
+       ""},
   };
   for (const Refused &r : rows) {
     SCOPED_TRACE(r.name);
