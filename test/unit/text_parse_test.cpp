@@ -157,6 +157,9 @@ const Case kAccepted[] = {
     {"maps",
      "m_string { key: 'a' value: 1 } m_string { value: 2 key: 'b' } m_string {} "
      "m_int32 { key: 3 value { f_int32: 4 } }"},
+    {"map entries lacking key or value",
+     "m_int32 { key: 3 } m_int32 { value { } } m_int32 {} m_string { key: 'a' } "
+     "m_string { value: 0 }"},
     {"map with a repeated key", "m_string { key: 'a' value: 1 } m_string { key: 'a' value: 2 }"},
     {"oneof", "o_all { f_int32: 1 }"},
     {"extensions",
