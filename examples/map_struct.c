@@ -67,18 +67,25 @@ int main(int argc, char **argv) {
   for (int32_t i = 0; i < zel_array_size(&p.lucky); ++i) printf(" %u", zel_array_integer(&p.lucky, i, NULL));
   printf("\n");
 
-  /* Change the record and pack it: the message the struct now describes. */
+  /* Change the record and pack it: the message the struct now describes,
+  ** into a buffer of the size pack will need. */
   p.id += 1;
   zel_array_push_integer(&p.lucky, 99, 0);
-  char out[256];
-  zel_slice packed = {out, (int32_t)sizeof out};
-  if (zel_pattern_pack(pattern, &p, &packed) < 0) return 1;
+  int64_t need = zel_pattern_pack_size(pattern, &p);
+  if (need < 0) {
+    fprintf(stderr, "map_struct: %s\n", zel_error_detail(registry));
+    return 1;
+  }
+  char *out = malloc(need > 0 ? (size_t)need : 1);
+  zel_slice packed = {out, (int32_t)need};
+  if (out == NULL || zel_pattern_pack(pattern, &p, &packed) < 0) return 1;
   zel_rmessage *m = zel_rmessage_new(registry, "example.Person", &packed);
   char text[512];
   zel_rmessage_print(m, text, sizeof text);
   printf("packed back, %d bytes:\n%s", packed.len, text);
 
   zel_rmessage_delete(m);
+  free(out);
   zel_pattern_close_arrays(pattern, &p);
   zel_pattern_delete(pattern);
   zel_delete(registry);

@@ -130,12 +130,17 @@ void pack(const Compiled &c, const unsigned char *record, int32_t room_left) {
   // A block of exactly the room offered, so that a write beyond it shows.
   std::unique_ptr<char[]> buffer(new char[room_left]);
   zel_slice out{buffer.get(), room_left};
+  // The size pack announces is the size it writes: it fits exactly the room
+  // that suffices, and not a byte less.
+  const int64_t size = zel_pattern_pack_size(c.pattern, record);
   const int32_t left = zel_pattern_pack(c.pattern, record, &out);
   if (left < 0) {
     if (left != -1 || out.buffer != buffer.get() || out.len != room_left) __builtin_trap();
+    if (size >= 0 && size <= room_left) __builtin_trap();
     return;
   }
   if (out.len < 0 || out.len > room_left || left != room_left - out.len) __builtin_trap();
+  if (size != out.len) __builtin_trap();
   // What pack wrote unpacks again.
   std::vector<unsigned char> again(c.size + 1);
   zel_pattern_set_default(c.pattern, again.data());

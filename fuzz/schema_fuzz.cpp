@@ -1340,9 +1340,11 @@ void pack_and_check(Patterns &ps, const pb::Message &m, const std::string &bytes
   }
   std::vector<char> buffer(4 * bytes.size() + 1024);
   zel_slice out{buffer.data(), static_cast<int32_t>(buffer.size())};
+  const int64_t size = zel_pattern_pack_size(p.pattern, record.data());
   const int32_t left = zel_pattern_pack(p.pattern, record.data(), &out);
   zel_pattern_close_arrays(p.pattern, record.data());
   expect(left >= 0, path, numbered("pack returned ", left) + " (" + zel_error(ps.registry) + ")");
+  expect(size == out.len, path, numbered("pack_size gave ", size) + numbered(", pack wrote ", out.len));
   std::unique_ptr<pb::Message> parsed(m.New());
   expect(parsed->ParsePartialFromArray(out.buffer, out.len), path, "the reference cannot parse the packed bytes");
   compare(m, *parsed, PACK, false, path);

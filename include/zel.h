@@ -112,18 +112,37 @@ ZEL_API zel_registry *zel_new(void);
 ** Patterns, readers and writers made from it must not be used afterwards.
 ** NULL is allowed. */
 ZEL_API void zel_delete(zel_registry *registry);
-/* The text of the calling thread's latest failure on this registry, or ""
-** when none is pending; the call clears it. Another thread's failures on the
-** same registry are never seen here, nor cleared. The text is static. A
-** thread keeps the pending failures of its 8 most recently failing
-** registries; beyond that the oldest is dropped. NULL gives "". */
+/* Failures. A call that fails returns its failure value (NULL, -1, 1) and
+** leaves a failure pending on its registry: a short static text, the same
+** for every failure of its kind ("Proto not found"), and a detail that names
+** the subject ("Proto not found: no message type 'Person' (did you mean
+** 'example.Person'?)"). The failure stays pending, through any number of
+** calls that succeed, until the next failure on the same registry replaces
+** it or zel_error clears it. Calls that succeed never clear it; the message
+** reader, which drops a field it cannot decode and goes on, leaves one
+** pending with a message it returns. So after a call that failed:
+**     zel_rmessage *m = zel_rmessage_new(registry, "Person", &bytes);
+**     if (m == NULL) {
+**       fprintf(stderr, "%s\n", zel_error_detail(registry));  text and subject
+**       zel_error(registry);  clears it (and gives the text alone)
+**     }
+** and to check that a run of calls left nothing behind, call zel_error
+** first, to clear what an earlier failure left, then test that
+** zel_error(registry)[0] is 0 after them. */
+
+/* The text of the calling thread's pending failure on this registry, or ""
+** when none is pending; the call clears it, detail included. Another
+** thread's failures on the same registry are never seen here, nor cleared.
+** The text is static. A thread keeps the pending failures of its 8 most
+** recently failing registries; beyond that the oldest is dropped. NULL gives
+** "". */
 ZEL_API const char *zel_error(zel_registry *registry);
-/* The same pending failure as zel_error, with its subject when the failure
-** has one (the file a set is missing, the type or field name not found, the
-** byte offset where decoding stopped); otherwise the text zel_error would
-** give. Per thread like zel_error, and it clears the failure like zel_error.
-** The text stays valid until the calling thread's next zel_error_detail.
-** NULL gives "". */
+/* The pending failure's text followed by its subject, "text: subject", when
+** the failure has one (the file a set is missing, the type or field name not
+** found, the byte offset where decoding stopped); otherwise the text alone;
+** "" when none is pending. Reading it clears nothing: the failure stays
+** pending until zel_error. Per thread like zel_error. The text stays valid
+** until the calling thread's next zel_error_detail. NULL gives "". */
 ZEL_API const char *zel_error_detail(zel_registry *registry);
 /* 0 when `type_name` is not a registered message type; -1 when it is and
 ** `field_name` is NULL; otherwise the ZEL_TYPE_* code of the field (0 when the
@@ -238,8 +257,10 @@ ZEL_API int32_t zel_wmessage_real(zel_wmessage *writer, const char *key,
                                   double value);
 /* Sets a string or bytes field, or an enum field by value name. `len` > 0 is
 ** the byte count (zero bytes included); `len` 0 takes the zero-terminated
-** text without its terminator, `len` -1 with it (strlen + 1 bytes; the reader
-** then gives the text back in place, its length counting the zero). Any `len`
+** text without its terminator: give a text this way, or with its length.
+** `len` -1 takes it with its terminator (strlen + 1 bytes), which then goes
+** on the wire: other parsers read "text\0", while this library's reader gives
+** the text back in place, its length counting the zero. Any `len`
 ** below -1 fails with "wmessage_string invalid length". 0 on success, -1 on
 ** failure (unknown field, type mismatch, unknown enum name, NULL text). */
 ZEL_API int32_t zel_wmessage_string(zel_wmessage *writer, const char *key,
@@ -250,8 +271,13 @@ ZEL_API zel_wmessage *zel_wmessage_message(zel_wmessage *writer,
                                            const char *key);
 /* Appends the pending packed fields (in the order of their first values)
 ** and sub-messages (in the order they were started) and sets `*out` to the
-** encoded bytes, which live until the root writer is deleted. Call once,
-** after the last setter. A NULL writer gives {NULL, 0}. */
+** encoded bytes, which live until the root writer is deleted. It makes the
+** bytes of the writer and of every writer under it final: a setter or
+** zel_wmessage_message on one of them afterwards fails (-1 or NULL, "wmessage
+** set after buffer") and changes nothing, and calling zel_wmessage_buffer
+** again gives the same bytes. Called on a sub-message's writer, it gives that
+** sub-message alone, which its root's zel_wmessage_buffer then includes as it
+** is; the root itself stays open. A NULL writer gives {NULL, 0}. */
 ZEL_API void zel_wmessage_buffer(zel_wmessage *writer, zel_slice *out);
 
 /* ---- value arrays (pattern record slots) ---- */
@@ -282,8 +308,8 @@ ZEL_API void zel_array_push_real(zel_array *array, double real);
 ** message (zel_pattern_pack), with no message object in between.
 **
 ** The format is a list of pairs "name %k": a field name exactly as declared
-** in the type, then a storage token, "%" and one letter (only those two
-** characters are read, so "%dx" is "%d"). Spaces, tabs, line feeds and
+** in the type, then a storage token, "%" and one letter and nothing else
+** ("%dx" and "%d," fail). Spaces, tabs, line feeds and
 ** carriage returns separate the tokens; leading and trailing ones are
 ** ignored, so a format may be written over several lines. The letters, the
 ** slot each one selects, the room the slot takes and the fields it fits:
@@ -343,10 +369,11 @@ ZEL_API void zel_array_push_real(zel_array *array, double real);
 ** field or token): "Pattern new can't find proto" (unknown or NULL type),
 ** "Pattern new null format", "Pattern new query none exist field", "Pattern
 ** new use an invalid ctype" (a token that is not "%" and one of the nine
-** letters, or a last name without its token), "Pattern new ctype check
-** error" (a letter that does not fit the field), "Pattern new format has no
-** pair" (separators only); the automatic form says "Pattern @new ..." in the
-** last four. NULL without a text when `registry` is NULL. Free with
+** letters, or a last name without its token), "Pattern new token too long"
+** (more after the letter: "%dx", "%d,"), "Pattern new ctype check error" (a
+** letter that does not fit the field), "Pattern new format has no pair"
+** (separators only); the automatic form says "Pattern @new ..." in the last
+** five. NULL without a text when `registry` is NULL. Free with
 ** zel_pattern_delete; the pattern borrows default texts from the registry,
 ** which must outlive it. */
 ZEL_API zel_pattern *zel_pattern_new(zel_registry *registry,
@@ -401,6 +428,16 @@ ZEL_API int32_t zel_pattern_unpack(const zel_pattern *pattern,
 ** output"); -1 without a text for a NULL pattern. */
 ZEL_API int32_t zel_pattern_pack(const zel_pattern *pattern,
                                  const void *record, zel_slice *out);
+/* The number of bytes zel_pattern_pack writes for the record, so that the
+** buffer can be sized before packing: a buffer of exactly this size takes
+** the whole message (the result of pack is then 0), one byte less fails.
+** -1 when pack would refuse the record for another reason than its room:
+** a bad slice length ("Pattern pack slice length error"), a NULL record
+** ("Pattern pack null record"), or a NULL pattern (no text). For example:
+**     int64_t n = zel_pattern_pack_size(pattern, &rec);
+**     zel_slice out = {malloc(n > 0 ? n : 1), (int32_t)n};
+**     zel_pattern_pack(pattern, &rec, &out);   (out.len is then n) */
+ZEL_API int64_t zel_pattern_pack_size(const zel_pattern *pattern, const void *record);
 
 /* ---- reflection ----
 ** Read-only views of the registered types. They write nothing to the
@@ -511,11 +548,31 @@ ZEL_API int32_t zel_enum_types(zel_registry *registry, const char **names,
 ** to the type, or undecodable) are not printed. -1 for a NULL message. */
 ZEL_API int64_t zel_rmessage_print(zel_rmessage *message, char *buffer,
                                    int64_t size);
+/* Receives printed text: `n` bytes at `text`, not zero-terminated and valid
+** only during the call. Returns 0 to go on, anything else to stop. */
+typedef int32_t (*zel_write_fn)(void *user, const char *text, int64_t n);
+/* The longest piece zel_rmessage_print_to hands to its writer at once. */
+#define ZEL_PRINT_PIECE 4096
+/* Prints the message as zel_rmessage_print does, handing the text to `write`
+** (with `user`) as it goes, in pieces of at most ZEL_PRINT_PIECE bytes, so
+** that the whole text is never held in memory: a program prints a message of
+** any size to a file this way. Returns the length of the whole text; -1 for
+** a NULL message or writer, or when `write` returned non-zero (it is not
+** called again then). For example, to standard output:
+**     static int32_t to_file(void *file, const char *text, int64_t n) {
+**       return fwrite(text, 1, (size_t)n, (FILE *)file) == (size_t)n ? 0 : 1;
+**     }
+**     zel_rmessage_print_to(message, to_file, stdout); */
+ZEL_API int64_t zel_rmessage_print_to(zel_rmessage *message, zel_write_fn write, void *user);
 /* Bytes with no schema, as `protoc --decode_raw` prints them: every field by
 ** number, length-delimited fields as nested messages when they parse as one
 ** and as escaped strings otherwise. -1 when the bytes are not a message
 ** (nothing is written then). */
 ZEL_API int64_t zel_print_raw(const zel_slice *bytes, char *buffer, int64_t size);
+/* zel_print_raw handing its text to `write` as it goes, as
+** zel_rmessage_print_to does; -1 also when the bytes are not a message
+** (`write` is not called then). */
+ZEL_API int64_t zel_print_raw_to(const zel_slice *bytes, zel_write_fn write, void *user);
 
 /* ---- text format parser ---- */
 

@@ -9,13 +9,25 @@
 // (explicit operator bool), a false or negative result, and the registry's
 // error text. Define ZEL_HPP_EXCEPTIONS before including this header to have
 // constructors and registration throw zel::error instead.
+//
+// Byte views longer than INT32_MAX, more than the C API's lengths hold, fail
+// before the library sees them: false, an empty handle or -1, with no error
+// text in the registry (with ZEL_HPP_EXCEPTIONS, constructors and add()
+// throw zel::error).
+//
+// A reader, and a pattern's unpacked record, point into the bytes they were
+// given, so those bytes must outlive them: the calls that keep pointers
+// refuse a temporary std::string at compile time. zel::reader(registry,
+// type, zel::own, std::move(text)) keeps the bytes itself.
 #ifndef ZEL_HPP
 #define ZEL_HPP
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "zel.h"
@@ -41,22 +53,38 @@ class error : public std::runtime_error {
 
 namespace detail {
 
+// Whether a view's length fits a zel_slice.
+inline bool fits(std::string_view bytes) noexcept { return bytes.size() <= size_t{INT32_MAX}; }
+
 // The C API takes byte ranges as zel_slice, whose pointer is not const
-// although the library never writes through it.
+// although the library never writes through it. The view fits (see fits).
 inline zel_slice slice(std::string_view bytes) noexcept {
   return zel_slice{const_cast<char *>(bytes.data()), static_cast<int32_t>(bytes.size())};
 }
 
+// Throws, when exceptions are on, `what` with the pending failure's detail,
+// which the exception then takes (the failure is cleared).
 inline void fail([[maybe_unused]] zel_registry *registry, [[maybe_unused]] const char *what) {
 #ifdef ZEL_HPP_EXCEPTIONS
   std::string text = what;
   if (registry != nullptr) {
-    text += ": ";
-    text += zel_error_detail(registry);
+    const char *detail = zel_error_detail(registry);
+    if (detail[0] != '\0') {
+      text += ": ";
+      text += detail;
+    }
+    static_cast<void>(zel_error(registry));
   }
   throw error(text);
 #endif
 }
+
+inline const char *const TOO_LONG = "zel: the bytes are longer than INT32_MAX";
+
+// True for a std::string passed as an rvalue (a temporary, or one moved
+// from): the overloads that would keep pointers into it are deleted for it.
+template <class S>
+inline constexpr bool is_temporary_string = std::is_same_v<std::remove_cv_t<S>, std::string>;
 
 inline uint64_t join(uint32_t low, uint32_t hi) noexcept { return uint64_t{hi} << 32 | low; }
 
@@ -150,13 +178,19 @@ class registry {
 
   // Registers a serialized FileDescriptorSet; false on failure (see error()).
   bool add(std::string_view set) {
+    if (!detail::fits(set)) {
+      detail::fail(nullptr, detail::TOO_LONG);
+      return false;
+    }
     const zel_slice s = detail::slice(set);
     if (zel_register(p_, &s) == 0) return true;
     detail::fail(p_, "zel: registration failed");
     return false;
   }
-  // The pending failure text (cleared by the call), "" when none.
+  // The pending failure's text, "" when none; the call clears the failure.
   const char *error() noexcept { return zel_error(p_); }
+  // The pending failure's text with its subject ("Proto not found: no
+  // message type 'x'"), "" when none; the failure stays pending.
   const char *error_detail() noexcept { return zel_error_detail(p_); }
 
   bool has_message(const char *type) const noexcept { return zel_type(p_, type, nullptr, nullptr) == -1; }
@@ -266,27 +300,52 @@ class message_view {
   zel_rmessage *m_ = nullptr;
 };
 
+// Asks zel::reader to keep the bytes it decodes.
+struct own_t {
+  explicit own_t() = default;
+};
+inline constexpr own_t own{};
+
 // Owns a message decoded from bytes, which must outlive it (strings and bytes
-// point into them), as must the registry.
+// point into them), as must the registry. Constructed from a temporary
+// std::string it would point into freed memory, so that does not compile;
+// give it zel::own to have the reader keep the string.
 class reader : public message_view {
  public:
   reader() = default;
-  reader(registry &r, const char *type, std::string_view bytes) {
-    const zel_slice s = detail::slice(bytes);
-    m_ = zel_rmessage_new(r.get(), type, &s);
-    if (m_ == nullptr) detail::fail(r.get(), "zel: the bytes do not decode");
+  reader(registry &r, const char *type, std::string_view bytes) { open(r, type, bytes); }
+  template <class S, std::enable_if_t<detail::is_temporary_string<S>, int> = 0>
+  reader(registry &r, const char *type, S &&bytes) = delete;
+  // Decodes `bytes`, which the reader keeps for as long as it lives.
+  reader(registry &r, const char *type, own_t, std::string bytes)
+      : owned_(std::make_unique<std::string>(std::move(bytes))) {
+    open(r, type, *owned_);
   }
-  reader(reader &&o) noexcept : message_view(std::exchange(o.m_, nullptr)) {}
+  reader(reader &&o) noexcept : message_view(std::exchange(o.m_, nullptr)), owned_(std::move(o.owned_)) {}
   reader &operator=(reader &&o) noexcept {
     if (this != &o) {
       zel_rmessage_delete(m_);
       m_ = std::exchange(o.m_, nullptr);
+      owned_ = std::move(o.owned_);
     }
     return *this;
   }
   reader(const reader &) = delete;
   reader &operator=(const reader &) = delete;
   ~reader() { zel_rmessage_delete(m_); }
+
+ private:
+  void open(registry &r, const char *type, std::string_view bytes) {
+    if (!detail::fits(bytes)) return detail::fail(nullptr, detail::TOO_LONG);
+    const zel_slice s = detail::slice(bytes);
+    m_ = zel_rmessage_new(r.get(), type, &s);
+    if (m_ != nullptr) return;
+    // Say what failed: the type, or the bytes.
+    if (!r.has_message(type)) return detail::fail(r.get(), "zel: no such message type");
+    detail::fail(r.get(), "zel: the bytes do not decode");
+  }
+
+  std::unique_ptr<std::string> owned_;  // the bytes, when the reader keeps them
 };
 
 // A writer that something else owns: a sub-message writer, or a writer.
@@ -298,22 +357,27 @@ class writer_ref {
   zel_wmessage *get() const noexcept { return w_; }
   explicit operator bool() const noexcept { return w_ != nullptr; }
 
-  // Signed values are sign-extended to 64 bits, as protobuf encodes them.
-  bool set(const char *key, int64_t v) noexcept {
-    const auto u = static_cast<uint64_t>(v);
+  // An integer of any width (int, long long, int64_t, uint32_t, ...) for an
+  // integer, bool or enum field. Signed values are sign-extended to 64 bits,
+  // as protobuf encodes them; unsigned ones zero-extended.
+  template <class Integer, std::enable_if_t<std::is_integral_v<Integer> && !std::is_same_v<Integer, bool>, int> = 0>
+  bool set(const char *key, Integer v) noexcept {
+    uint64_t u;
+    if constexpr (std::is_signed_v<Integer>) {
+      u = static_cast<uint64_t>(static_cast<int64_t>(v));
+    } else {
+      u = static_cast<uint64_t>(v);
+    }
     return zel_wmessage_integer(w_, key, static_cast<uint32_t>(u), static_cast<uint32_t>(u >> 32)) == 0;
   }
-  bool set(const char *key, int32_t v) noexcept { return set(key, static_cast<int64_t>(v)); }
-  bool set(const char *key, uint64_t v) noexcept {
-    return zel_wmessage_integer(w_, key, static_cast<uint32_t>(v), static_cast<uint32_t>(v >> 32)) == 0;
-  }
-  bool set(const char *key, uint32_t v) noexcept { return set(key, static_cast<uint64_t>(v)); }
-  bool set(const char *key, bool v) noexcept { return set(key, static_cast<uint64_t>(v ? 1 : 0)); }
+  bool set(const char *key, bool v) noexcept { return zel_wmessage_integer(w_, key, v ? 1 : 0, 0) == 0; }
   bool set(const char *key, double v) noexcept { return zel_wmessage_real(w_, key, v) == 0; }
   bool set(const char *key, float v) noexcept { return set(key, static_cast<double>(v)); }
-  // A string or bytes field, or an enum field by value name. An empty text
-  // is written as zero bytes.
+  // A string or bytes field, or an enum field by value name; the writer
+  // copies the bytes. An empty text is written as zero bytes; a text longer
+  // than INT32_MAX fails.
   bool set(const char *key, std::string_view text) noexcept {
+    if (!detail::fits(text)) return false;
     if (text.empty()) return zel_wmessage_string(w_, key, "", 0) == 0;
     return zel_wmessage_string(w_, key, text.data(), static_cast<int32_t>(text.size())) == 0;
   }
@@ -347,8 +411,8 @@ class writer : public writer_ref {
   writer &operator=(const writer &) = delete;
   ~writer() { zel_wmessage_delete(w_); }
 
-  // The encoded message, valid while the writer lives. Set nothing after
-  // the first call.
+  // The encoded message, valid while the writer lives. It makes the message
+  // final: setters afterwards return false ("wmessage set after buffer").
   std::string_view bytes() noexcept {
     if (!done_ && w_ != nullptr) {
       zel_wmessage_buffer(w_, &out_);
@@ -390,17 +454,31 @@ class pattern {
 
   void set_default(void *record) const noexcept { zel_pattern_set_default(p_, record); }
   void close_arrays(void *record) const noexcept { zel_pattern_close_arrays(p_, record); }
-  // 0 on success, -(k + 1) when atom k fails. The record's slices point into
-  // the bytes, which must outlive them.
+  // 0 on success, -(k + 1) when atom k fails (-1 for bytes longer than
+  // INT32_MAX). The record's slices point into the bytes, which must outlive
+  // them: a temporary std::string does not compile.
   int32_t unpack(std::string_view bytes, void *record) const noexcept {
+    if (!detail::fits(bytes)) return -1;
     const zel_slice s = detail::slice(bytes);
     return zel_pattern_unpack(p_, &s, record);
   }
+  template <class S, std::enable_if_t<detail::is_temporary_string<S>, int> = 0>
+  int32_t unpack(S &&bytes, void *record) const = delete;
   // Encodes the record into out[0, capacity): the byte count, or -1 when it
   // does not fit.
   int32_t pack(const void *record, char *out, int32_t capacity) const noexcept {
     zel_slice s{out, capacity};
     return zel_pattern_pack(p_, record, &s) < 0 ? -1 : s.len;
+  }
+  // The byte count pack writes for the record, or -1 when pack refuses it
+  // (see zel_pattern_pack_size).
+  int64_t pack_size(const void *record) const noexcept { return zel_pattern_pack_size(p_, record); }
+  // The record encoded into a string of its size; "" when pack refuses it.
+  std::string pack(const void *record) const {
+    const int64_t size = pack_size(record);
+    if (size <= 0 || size > INT32_MAX) return std::string();
+    std::string bytes(static_cast<size_t>(size), '\0');
+    return pack(record, bytes.data(), static_cast<int32_t>(size)) == size ? bytes : std::string();
   }
 
  private:
@@ -410,6 +488,7 @@ class pattern {
 // Bytes with no schema, as `protoc --decode_raw` prints them; "" when they
 // are not a message.
 inline std::string raw_text(std::string_view bytes) {
+  if (!detail::fits(bytes)) return std::string();
   const zel_slice s = detail::slice(bytes);
   return detail::print([&](char *b, int64_t n) { return zel_print_raw(&s, b, n); });
 }

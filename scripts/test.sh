@@ -51,7 +51,7 @@ done
 
 # ---- packages ----
 
-required=(cmake g++ libgtest-dev)
+required=(cmake make g++ libgtest-dev)
 
 install_packages() {
   if [ "${ZEL_NO_INSTALL:-0}" = 1 ]; then return 0; fi
@@ -71,13 +71,23 @@ install_packages() {
     if command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
       sudo=(sudo -n)
     else
-      echo "test.sh: missing packages: ${missing[*]}"
-      echo "test.sh: cannot install them (not root, and no password-less sudo); run:"
-      echo "    sudo apt-get update && sudo apt-get install ${missing[*]}"
-      for pkg in "${required[@]}"; do
-        case " ${missing[*]} " in *" $pkg "*) echo "test.sh: $pkg is required"; exit 1 ;; esac
+      # What each one is for, from its line in packages.txt: what goes
+      # untested without it.
+      echo "test.sh: missing packages, and what needs them:"
+      for pkg in "${missing[@]}"; do
+        printf '    %-20s %s\n' "$pkg" "$(sed -n "s/^$pkg  *# *//p" scripts/packages.txt)"
       done
-      echo "test.sh: going on; the tests that need them report themselves skipped"
+      echo "test.sh: cannot install them (not root, and no password-less sudo); as root run:"
+      echo "    apt-get update && apt-get install -y ${missing[*]}"
+      local needed=()
+      for pkg in "${required[@]}"; do
+        case " ${missing[*]} " in *" $pkg "*) needed+=("$pkg") ;; esac
+      done
+      if [ ${#needed[@]} -gt 0 ]; then
+        echo "test.sh: ${needed[*]}: required for any build; stopping"
+        exit 1
+      fi
+      echo "test.sh: going on without them; the tests that need them report themselves skipped"
       return 0
     fi
   fi

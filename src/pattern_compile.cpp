@@ -72,13 +72,16 @@ struct compile_texts {
   const char *bad_ctype;
   const char *mismatch;
   const char *no_pair;
+  const char *long_token;
 };
 constexpr compile_texts PLAIN_TEXTS = {
     "Pattern new query none exist field", "Pattern new use an invalid ctype",
-    "Pattern new ctype check error", "Pattern new format has no pair"};
+    "Pattern new ctype check error", "Pattern new format has no pair",
+    "Pattern new token too long"};
 constexpr compile_texts AUTO_TEXTS = {
     "Pattern @new query none exist field", "Pattern @new use an invalid ctype",
-    "Pattern @new ctype check error", "Pattern @new format has no pair"};
+    "Pattern @new ctype check error", "Pattern @new format has no pair",
+    "Pattern @new token too long"};
 
 }  // namespace
 
@@ -170,6 +173,15 @@ static int32_t pattern_label(int32_t field_type, int32_t label) {
       }
       return nullptr;
     }
+    if (kind[2] != '\0') {
+      // "%sx" or "%d,": a typo or a missing separator, not a token of two
+      // characters with something to ignore after it.
+      zel_pattern_delete(pattern);
+      _zelP_error_subject(registry, texts.long_token,
+                          "field \"%s\": \"%s\" has \"%s\" after \"%.2s\"", name, kind, kind + 2,
+                          kind);
+      return nullptr;
+    }
     if (ctype == CTYPE_ARRAY && label == FIELD_PACKED) ctype = CTYPE_PACKED;
     entry.ctype = ctype;
     if (_check_ctype(field->type, label, ctype) != 0) {
@@ -228,7 +240,7 @@ zel_pattern *zel_pattern_new(zel_registry *registry, const char *type_name, cons
   }
   const message_def *message = _zelP_get_message(registry, type_name);
   if (message == nullptr) {
-    _zelP_error_subject(registry, "Pattern new can't find proto", "no message type %s", type_name);
+    _zelP_type_not_found(registry, "Pattern new can't find proto", type_name);
     return nullptr;
   }
   if (format == nullptr) {

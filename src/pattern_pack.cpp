@@ -716,3 +716,113 @@ int32_t zel_pattern_pack(const zel_pattern *pattern, const void *record, zel_sli
   out->len -= room;
   return room;
 }
+
+// ---- the size of a pack ----
+//
+// zel_pattern_pack_size follows each entry's plan as zel_pattern_pack does,
+// counting where pack writes: the same slot values, the same defaults left
+// out, the same encoders run into a scratch for the width of each number.
+// Pattern tests hold the two to the same answer.
+
+// The bytes of one number occurrence, key and value.
+static int64_t number_size(const pack_plan &plan, uint64_t v) {
+  uint8_t scratch[10];
+  return plan.key_len + _zelV_put_form(plan.form, v, scratch);
+}
+
+// The bytes of one slice occurrence, or -1 when pack refuses its length.
+static int64_t slice_size(const pack_plan &plan, int32_t field_type, const zel_slice &s) {
+  if (s.len < 0 && negative_slice_length(field_type, s) < 0) return -1;
+  return slice_bytes(plan, field_type, s);
+}
+
+// The bytes of a slice slot by its plan: 0 when left out, as pack leaves it.
+static int64_t slice_entry_size(const pattern_field &entry, const pack_plan &plan,
+                                const uint8_t *slot, int32_t *refused) {
+  const zel_slice s = _zelP_load_slot<zel_slice>(slot);
+  bool left_out = false;
+  if (plan.op == PACK_TEXT) {
+    left_out = (s.buffer == nullptr || s.len <= 0) && equals_default(entry, slot);
+  } else if (plan.op == PACK_MESSAGE) {
+    left_out = s.buffer == nullptr;
+  } else if (plan.op == PACK_SLICE_DEFAULT) {
+    left_out = plan.optional && equals_default(entry, slot);
+  }
+  if (left_out) return 0;
+  const int64_t n = slice_size(plan, entry.field_type, s);
+  if (n < 0) *refused = s.len;
+  return n;
+}
+
+// The bytes of an array slot: an occurrence per element, or one packed run.
+static int64_t array_entry_size(const pattern_field &entry, const pack_plan &plan,
+                                const uint8_t *slot, int32_t *refused) {
+  array_values array;
+  load_values(slot, &array);
+  int64_t total = 0;
+  for (int32_t i = 0; i < array.count; ++i) {
+    const zel_value &item = array.items[i];
+    if (plan.op == PACK_SLICES) {
+      const int64_t n = slice_size(plan, entry.field_type, item.s);
+      if (n < 0) {
+        *refused = item.s.len;
+        return -1;
+      }
+      total += n;
+    } else {
+      total +=
+          number_size(plan, slot_number(CTYPE_ELEMENT, reinterpret_cast<const uint8_t *>(&item)));
+    }
+  }
+  if (plan.op != PACK_RUN || array.count == 0) return total;
+  // One key for the run, not one per element, and the payload's length.
+  total -= int64_t{plan.key_len} * array.count;
+  uint8_t length[10];
+  return plan.key_len + _zelV_encode(static_cast<uint64_t>(total), length) + total;
+}
+
+// What one entry's slot packs into: its bytes, or -1 with *refused set to the
+// slice length that pack refuses.
+static int64_t entry_size(const pattern_field &entry, const uint8_t *slot, int32_t *refused) {
+  const pack_plan plan = entry.pack.op != PACK_UNPLANNED ? entry.pack : plan_of(entry);
+  switch (plan.op) {
+    case PACK_NOTHING:
+      return 0;
+    case PACK_SLICE:
+    case PACK_TEXT:
+    case PACK_MESSAGE:
+    case PACK_SLICE_DEFAULT:
+      return slice_entry_size(entry, plan, slot, refused);
+    case PACK_NUMBERS:
+    case PACK_SLICES:
+    case PACK_RUN:
+      return array_entry_size(entry, plan, slot, refused);
+    default: {  // the number ops: left out by put_number_any's rule, which the hot ops share
+      const uint64_t v = slot_number(entry.ctype, slot);
+      const uint64_t mask = integer_mask(entry.ctype);
+      const bool left_out =
+          plan.optional && (mask != 0 && entry.ctype != CTYPE_BOOL ? v == plan.fallback
+                                                                   : equals_default(entry, slot));
+      return left_out ? 0 : number_size(plan, v);
+    }
+  }
+}
+
+int64_t zel_pattern_pack_size(const zel_pattern *pattern, const void *record) {
+  if (pattern == nullptr) return -1;
+  if (record == nullptr) return _zelP_error(pattern->registry, "Pattern pack null record", -1);
+  const auto *base = static_cast<const uint8_t *>(record);
+  int64_t total = 0;
+  for (int32_t i = 0; i < pattern->count; ++i) {
+    const pattern_field &entry = pattern->fields[i];
+    int32_t refused = 0;
+    const int64_t n = entry_size(entry, base + entry.offset, &refused);
+    if (n < 0) {
+      _zelP_error_subject(pattern->registry, "Pattern pack slice length error",
+                          "field %d holds a slice of length %d", entry.number, refused);
+      return -1;
+    }
+    total += n;
+  }
+  return total;
+}

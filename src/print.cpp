@@ -18,8 +18,12 @@
 
 // ---- the sink and the value forms ----
 
+static void stream_put(print_sink *sink, const char *text, int64_t n);
+
 void _zelT_put(print_sink *sink, const char *text, int64_t n) {
   if (n <= 0) return;
+  if (sink->stream != nullptr) [[unlikely]]
+    return stream_put(sink, text, n);
   const int64_t room = sink->size - 1 - sink->length;
   if (room > 0)
     std::memcpy(sink->buffer + sink->length, text, static_cast<size_t>(n < room ? n : room));
@@ -355,6 +359,49 @@ int64_t zel_rmessage_print(zel_rmessage *message, char *buffer, int64_t size) {
   return _zelT_finish(&sink);
 }
 
+// ---- printing as it goes ----
+
+// A sink's writer, and how much of its block is filled.
+struct print_stream {
+  zel_write_fn write;
+  void *user;
+  int64_t filled;
+  bool failed;  // the writer refused a piece: nothing more is handed to it
+};
+
+static void stream_flush(print_sink *sink) {
+  print_stream *stream = sink->stream;
+  if (stream->filled > 0 && !stream->failed)
+    stream->failed = stream->write(stream->user, sink->buffer, stream->filled) != 0;
+  stream->filled = 0;
+}
+
+static void stream_put(print_sink *sink, const char *text, int64_t n) {
+  print_stream *stream = sink->stream;
+  sink->length += n;
+  while (n > 0 && !stream->failed) {
+    const int64_t room = sink->size - stream->filled;
+    const int64_t piece = n < room ? n : room;
+    std::memcpy(sink->buffer + stream->filled, text, static_cast<size_t>(piece));
+    stream->filled += piece;
+    text += piece;
+    n -= piece;
+    if (stream->filled == sink->size) stream_flush(sink);
+  }
+}
+
+int64_t zel_rmessage_print_to(zel_rmessage *message, zel_write_fn write, void *user) {
+  zel_registry *registry = zel_rmessage_registry(message);
+  const char *type = zel_rmessage_type_name(message);
+  if (registry == nullptr || type == nullptr || write == nullptr) return -1;
+  char block[ZEL_PRINT_PIECE];
+  print_stream stream{write, user, 0, false};
+  print_sink sink{block, ZEL_PRINT_PIECE, 0, &stream};
+  print_message(registry, type, message, &sink, 0);
+  stream_flush(&sink);
+  return stream.failed ? -1 : sink.length;
+}
+
 // ---- raw bytes ----
 
 // protoc reads raw bytes with two parsers. The outer one (the whole input)
@@ -509,4 +556,20 @@ int64_t zel_print_raw(const zel_slice *bytes, char *buffer, int64_t size) {
   print_sink sink{buffer, size > 0 && buffer != nullptr ? size : 0, 0};
   print_raw_fields(data, bytes->len, &sink, 0, RAW_BUDGET, OUTER);
   return _zelT_finish(&sink);
+}
+
+int64_t zel_print_raw_to(const zel_slice *bytes, zel_write_fn write, void *user) {
+  if (bytes == nullptr || bytes->len < 0 || (bytes->len > 0 && bytes->buffer == nullptr) ||
+      write == nullptr) {
+    return -1;
+  }
+  const auto *data = reinterpret_cast<const uint8_t *>(bytes->buffer);
+  int32_t at = 0;
+  if (!raw_fields(data, bytes->len, &at, OUTER, 0, 0)) return -1;
+  char block[ZEL_PRINT_PIECE];
+  print_stream stream{write, user, 0, false};
+  print_sink sink{block, ZEL_PRINT_PIECE, 0, &stream};
+  print_raw_fields(data, bytes->len, &sink, 0, RAW_BUDGET, OUTER);
+  stream_flush(&sink);
+  return stream.failed ? -1 : sink.length;
 }

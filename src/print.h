@@ -7,12 +7,16 @@
 
 #include "zel.h"
 
+struct print_stream;
+
 // Where printed text goes: at most size - 1 bytes into `buffer`, while `length`
-// counts everything, fitted or not.
+// counts everything, fitted or not. With a `stream`, `buffer` is a block of
+// `size` bytes that is handed to the stream's writer each time it fills.
 struct print_sink {
   char *buffer;
   int64_t size;
   int64_t length;
+  print_stream *stream = nullptr;
 };
 
 // Appends n bytes to the sink.

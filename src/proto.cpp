@@ -168,21 +168,51 @@ const char *zel_error(zel_registry *registry) {
   return text;
 }
 
+// Reading the detail leaves the failure pending: a caller may read it and
+// then the text, and only zel_error clears the failure.
 const char *zel_error_detail(zel_registry *registry) {
   if (registry == nullptr) return "";
-  error_slot *slot = find_error(registry);
+  const error_slot *slot = find_error(registry);
   if (slot == nullptr) return "";
-  if (slot->detail[0] == '\0') {
-    const char *text = slot->text;
-    release_error(slot);
-    return text;
-  }
-  // The slot is reused by the thread's next failure, so the detail is
-  // copied out to a buffer of its own.
+  if (slot->detail[0] == '\0') return slot->text;
+  // The slot is overwritten by the thread's next failure on this registry,
+  // so the detail is copied out to a buffer of its own.
   static constinit thread_local char detail[ERROR_DETAIL_SIZE] = {};
   std::memcpy(detail, slot->detail, sizeof detail);
-  release_error(slot);
   return detail;
+}
+
+namespace {
+
+// The registered message types whose full name ends in "." + name.
+struct name_suffix {
+  const char *name;
+  size_t length;
+  const char *match;  // the first such type
+  int32_t matches;
+};
+
+}  // namespace
+
+static void match_suffix(void *value, void *ud) {
+  auto *want = static_cast<name_suffix *>(ud);
+  const char *key = static_cast<const message_def *>(value)->key;
+  const size_t n = std::strlen(key);
+  if (n > want->length && key[n - want->length - 1] == '.' &&
+      std::memcmp(key + n - want->length, want->name, want->length) == 0) {
+    if (want->matches++ == 0) want->match = key;
+  }
+}
+
+void _zelP_type_not_found(zel_registry *registry, const char *text, const char *type_name) {
+  name_suffix want{type_name, std::strlen(type_name), nullptr, 0};
+  if (want.length > 0) _zelM_sp_foreach_ud(registry->messages, match_suffix, &want);
+  if (want.matches == 1) {
+    _zelP_set_error_detail(registry, text, "%s: no message type '%s' (did you mean '%s'?)", text,
+                           type_name, want.match);
+  } else {
+    _zelP_set_error_detail(registry, text, "%s: no message type '%s'", text, type_name);
+  }
 }
 
 message_def *_zelP_get_message_slow(zel_registry *registry, const char *name) {

@@ -170,6 +170,13 @@ constexpr int32_t ZEL_ERROR_SLOTS = 8;
                                           const char *format, ...)
     __attribute__((format(printf, 3, 4)));
 
+// Stores `text` with the detail "text: no message type 'name'" for a
+// message type name that is not registered; when exactly one registered type
+// is that name under a package or scope ("Person" for "example.Person"), the
+// detail names it: "(did you mean 'example.Person'?)".
+[[gnu::cold]] void _zelP_type_not_found(zel_registry *registry, const char *text,
+                                        const char *type_name);
+
 // Stores a static error text in the registry and returns `result`, so that an
 // error path is one statement: `return _zelP_error(r, "text", -1);`
 template <class T>

@@ -492,8 +492,7 @@ ZEL_COLD static zel_rmessage *new_failed(zel_registry *registry, const char *typ
   if (type_name == nullptr) {
     _zelP_set_error_detail(registry, "Proto not found", "Proto not found: null type name");
   } else if (_zelP_get_message(registry, type_name) == nullptr) {
-    _zelP_set_error_detail(registry, "Proto not found", "Proto not found: no message type '%s'",
-                           type_name);
+    _zelP_type_not_found(registry, "Proto not found", type_name);
   } else {
     _zelP_set_error_detail(registry, "rmessage decode context error",
                            "rmessage decode context error: %s: %s", type_name,

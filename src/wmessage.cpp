@@ -32,6 +32,7 @@ static zel_wmessage *new_writer(zel_heap *heap, message_def *type, zel_wmessage 
   writer->first_child = nullptr;
   writer->next_sibling = nullptr;
   writer->packed = nullptr;
+  writer->sealed = false;
   return writer;
 }
 
@@ -125,7 +126,7 @@ ZEL_COLD static zel_wmessage *new_failed(zel_registry *registry, const char *typ
   if (type_name == nullptr) {
     _zelP_set_error_detail(registry, text, "%s: null type name", text);
   } else {
-    _zelP_set_error_detail(registry, text, "%s: no message type '%s'", text, type_name);
+    _zelP_type_not_found(registry, text, type_name);
   }
   return nullptr;
 }
@@ -164,6 +165,16 @@ ZEL_COLD static int32_t setter_error(const zel_wmessage *writer, const char *key
   return -1;
 }
 
+// Fails a setter or zel_wmessage_message on a writer whose bytes
+// zel_wmessage_buffer made final.
+ZEL_COLD static int32_t sealed_error(const zel_wmessage *writer, const char *key) {
+  zel_registry *registry = writer->type->registry;
+  const char *text = "wmessage set after buffer";
+  _zelP_set_error_detail(registry, text, "%s: field '%s' of %s, after zel_wmessage_buffer", text,
+                         key, writer->type->key);
+  return -1;
+}
+
 // True when an optional field may leave out a value equal to its default:
 // a field that tracks presence (a oneof member, a proto3 `optional`) is
 // written whenever it is set.
@@ -180,6 +191,8 @@ ZEL_COLD static int32_t integer_mismatch(const zel_wmessage *writer, const char 
 [[gnu::noinline]] static int32_t add_packed_integer(zel_wmessage *writer, const char *key,
                                                     const field_def *field, uint32_t low,
                                                     uint32_t hi) {
+  if (writer->sealed) [[unlikely]]
+    return sealed_error(writer, key);
   if (!_zelR_fits(field->type, FITS_INTEGER)) [[unlikely]] {
     return integer_mismatch(writer, key, field);
   }
@@ -194,6 +207,8 @@ ZEL_COLD static int32_t integer_mismatch(const zel_wmessage *writer, const char 
 [[gnu::noinline]] static int32_t set_field_integer(zel_wmessage *writer, const char *key,
                                                    const field_def *field, uint32_t low,
                                                    uint32_t hi) {
+  if (writer->sealed) [[unlikely]]
+    return sealed_error(writer, key);
   if (field->label == FIELD_PACKED) return add_packed_integer(writer, key, field, low, hi);
   if (field->type == TYPE_ENUM && skips_default(field) && field->enum_type != nullptr &&
       static_cast<int32_t>(low) == field->default_value.e.id) {
@@ -250,6 +265,8 @@ int32_t zel_wmessage_real(zel_wmessage *writer, const char *key, double value) {
   if (field == nullptr) [[unlikely]] {
     return setter_error(writer, key, field, "wmessage_real query key error");
   }
+  if (writer->sealed) [[unlikely]]
+    return sealed_error(writer, key);
   if (!_zelR_fits(field->type, FITS_REAL)) [[unlikely]] {
     return setter_error(writer, key, field, "wmessage_real field type mismatch");
   }
@@ -399,6 +416,8 @@ static inline void put_text(zel_wmessage *writer, const field_def *field, const 
 [[gnu::noinline]] static int32_t set_field_text(zel_wmessage *writer, const char *key,
                                                 const field_def *field, const char *text,
                                                 int32_t len) {
+  if (writer->sealed) [[unlikely]]
+    return sealed_error(writer, key);
   // Texts fit strings, bytes and enums (_zelR_fits_of), tested here as two
   // comparisons, the cheapest form for the common string field.
   const int32_t type = field->type;
@@ -447,9 +466,10 @@ int32_t zel_wmessage_string(zel_wmessage *writer, const char *key, const char *t
   // len -1 and 0 count the terminator in and out.
   const size_t size =
       len > 0 ? static_cast<size_t>(len) : std::strlen(text) + static_cast<size_t>(-len);
-  if (size > INT32_MAX) [[unlikely]]
+  // Short room (a sealed writer has none) is the general path's to handle.
+  if (size > INT32_MAX || static_cast<size_t>(writer->end - writer->cursor) < size + 10)
+      [[unlikely]]
     return set_field_text(writer, key, field, text, len);
-  reserve(writer, size + 10);
   put_text(writer, field, text, size);
   return 0;
 }
@@ -467,6 +487,10 @@ zel_wmessage *zel_wmessage_message(zel_wmessage *writer, const char *key) {
   }
   if (field->message_type == nullptr) {
     (void)setter_error(writer, key, field, "wmessage_message not a message field");
+    return nullptr;
+  }
+  if (writer->sealed) [[unlikely]] {
+    (void)sealed_error(writer, key);
     return nullptr;
   }
   zel_wmessage *child = new_writer(writer->heap, field->message_type, writer);
@@ -533,6 +557,13 @@ static inline size_t varint_size(uint64_t v) {
 // Appends the writer's packed fields to its buffer, in the order of their
 // first values, and starts its size with its own bytes.
 static void begin_measure(zel_wmessage *writer) {
+  if (writer->sealed) {
+    // Serialized on its own before: its bytes, sub-messages included, are
+    // final and counted as they are.
+    writer->size = static_cast<size_t>(writer->cursor - writer->start);
+    writer->visit = nullptr;
+    return;
+  }
   if (writer->packed != nullptr) {
     for (const packed_entry *entry = writer->packed->first; entry != nullptr; entry = entry->next)
       pack_packed(writer, entry);
@@ -577,7 +608,8 @@ static uint8_t *place_child(uint8_t *at, zel_wmessage *child) {
   child->start = at;
   child->cursor = at + child->size;
   child->end = child->cursor;
-  child->visit = child->first_child;
+  // A sealed child's own bytes hold its sub-messages already.
+  child->visit = child->sealed ? nullptr : child->first_child;
   return at + own;
 }
 
@@ -614,15 +646,36 @@ static void place(zel_wmessage *root) {
   out->len = static_cast<int32_t>(writer->cursor - writer->start);
 }
 
+// Seals the writer and every writer under it (see zel_wmessage::sealed).
+static void seal(zel_wmessage *root) {
+  zel_wmessage *writer = root;
+  for (;;) {
+    writer->sealed = true;
+    writer->end = writer->cursor;
+    if (writer->first_child != nullptr) {
+      writer = writer->first_child;
+      continue;
+    }
+    while (writer != root && writer->next_sibling == nullptr) writer = writer->parent;
+    if (writer == root) return;
+    writer = writer->next_sibling;
+  }
+}
+
 void zel_wmessage_buffer(zel_wmessage *writer, zel_slice *out) {
   if (writer == nullptr) {
     if (out != nullptr) *out = zel_slice{nullptr, 0};
     return;
   }
   if (out == nullptr) return _zelP_set_error(writer->type->registry, "wmessage_buffer null slice");
-  if (writer->packed != nullptr || writer->first_child != nullptr)
-    return serialize_tree(writer, out);
-  // Nothing held back: the bytes are in place already.
+  if (!writer->sealed) {
+    if (writer->packed != nullptr || writer->first_child != nullptr) {
+      serialize_tree(writer, out);
+      if (out->buffer == nullptr) return;  // too long: nothing was made final
+    }
+    seal(writer);
+  }
+  // The bytes are in place: held-back fields appended, or none to append.
   out->buffer = reinterpret_cast<char *>(writer->start);
   out->len = static_cast<int32_t>(writer->cursor - writer->start);
 }

@@ -28,6 +28,11 @@ struct zel_wmessage {
   // the encoded size of this writer's message and the next child to visit.
   size_t size;
   zel_wmessage *visit;
+  // Set by zel_wmessage_buffer on the writer it serialized and every writer
+  // under it: their bytes are final, setters fail, and a sealed writer's end
+  // is its cursor, so that the setters' room tests send it to their general
+  // paths, which say so.
+  bool sealed;
 };
 
 struct packed_entry {

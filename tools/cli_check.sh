@@ -2,9 +2,9 @@
 # The zel tool's commands and exit statuses: 0 with output for good input,
 # 1 with one line on stderr for bad input, 2 for usage errors.
 #
-# usage: cli_check.sh ZEL EXAMPLES_DIR WORK
+# usage: cli_check.sh ZEL EXAMPLES_DIR TEST_DATA_DIR WORK
 set -u
-zel=$1 examples=$2 work=$3
+zel=$1 examples=$2 data=$3 work=$4
 rm -rf "$work"
 mkdir -p "$work"
 failures=0
@@ -52,6 +52,70 @@ expect 1 "missing.pb: " "$zel" types "$work/missing.pb"
 expect 1 "person.bin: not a descriptor set" "$zel" types "$msg"
 lines=$("$zel" decode-raw "$work/bad.bin" 2>&1 | wc -l)
 [ "$lines" -eq 1 ] || { echo "FAILED: bad input printed $lines lines"; failures=$((failures + 1)); }
+
+# Names that say what to do: a type without its package, a set without the
+# files it imports.
+expect 1 "no message type Person (did you mean example.Person?)" "$zel" decode "$set_pb" Person "$msg"
+expect 1 "top.pb: not a complete descriptor set: register dependency error: .* (was it made with --include_imports?)" \
+  "$zel" decode "$data/top.pb" t.Top "$msg"
+
+# varint N and wrap KEY IN OUT (KEY an octal byte): the bytes of a varint, and
+# a file's bytes as a length-delimited field, for hand-made inputs.
+varint() {
+  v=$1
+  while [ "$v" -ge 128 ]; do
+    printf "\\$(printf %o $((v % 128 + 128)))"
+    v=$((v / 128))
+  done
+  printf "\\$(printf %o "$v")"
+}
+wrap() {
+  { printf "\\$1"; varint "$(wc -c < "$2")"; cat "$2"; } > "$3"
+}
+
+# A set whose file names types of a file it neither holds nor imports (protoc
+# makes no such set, but a hand-made or edited one may): the fields that name
+# them are listed on stderr, and the exit status says so.
+printf '\012\001p\030\001\040\001\050\013\062\012.lib.Point' > "$work/p.bin"
+printf '\012\001c\030\002\040\001\050\016\062\012.lib.Color' > "$work/c.bin"
+wrap 022 "$work/p.bin" "$work/fp.bin"
+wrap 022 "$work/c.bin" "$work/fc.bin"
+{ printf '\012\001U'; cat "$work/fp.bin" "$work/fc.bin"; } > "$work/u.bin"
+wrap 042 "$work/u.bin" "$work/mu.bin"
+{ printf '\012\007u.proto\022\001u'; cat "$work/mu.bin"; } > "$work/file.bin"
+wrap 012 "$work/file.bin" "$work/unresolved.pb"
+printf '\020\007' > "$work/u_msg.bin"  # c = 7
+expect 1 "warning: types not in the set: lib.Color (u.U.c), lib.Point (u.U.p) (was it made with --include_imports?)" \
+  "$zel" decode "$work/unresolved.pb" u.U "$work/u_msg.bin"
+expect 1 '^c: 7$' "$zel" decode "$work/unresolved.pb" u.U "$work/u_msg.bin"
+
+# decode prints as it goes: 1 MiB of a repeated enum 99 messages deep prints
+# 109 MB of text (each value indented by 196 spaces) within 48 MiB of address
+# space, where building the whole text first took 119 MB. Sanitizer builds
+# reserve far more address space than that and skip the bound.
+printf '\030\003' > "$work/deep.bin"
+while [ "$(wc -c < "$work/deep.bin")" -lt 1048576 ]; do
+  cat "$work/deep.bin" "$work/deep.bin" > "$work/next.bin"
+  mv "$work/next.bin" "$work/deep.bin"
+done
+i=0
+while [ $i -lt 49 ]; do  # a.b.M.n (N), then N.back (M)
+  wrap 022 "$work/deep.bin" "$work/next.bin"
+  wrap 012 "$work/next.bin" "$work/deep.bin"
+  i=$((i + 1))
+done
+if (ulimit -v 49152 && "$zel" --version) > /dev/null 2>&1; then
+  (ulimit -v 49152 && "$zel" decode "$data/nested.pb" a.b.M "$work/deep.bin") > "$work/deep.txt" 2>&1
+  status=$?
+  values=$(grep -c '^ \{196\}es: E_FIRST$' "$work/deep.txt")
+  if [ "$status" -ne 0 ] || [ "$values" -ne 524288 ]; then
+    echo "FAILED (exit $status, $values of 524288 values): zel decode of 99 levels within 48 MiB"
+    tail -2 "$work/deep.txt" | cut -c 1-200
+    failures=$((failures + 1))
+  fi
+else
+  echo "skipped: the 48 MiB bound of zel decode (this build reserves more address space)"
+fi
 
 # zel encode: text on standard input, the message's bytes on standard output.
 expect 0 '^1: "Ada"$' sh -c "printf 'name: \"Ada\" id: 7' | \"$zel\" encode \"$set_pb\" example.Person | \"$zel\" decode-raw"

@@ -2,17 +2,21 @@
 //
 //   zel decode SET.pb TYPE [FILE]   print a TYPE message as protoc --decode does
 //   zel decode-raw [FILE]           print any message as protoc --decode_raw does
-//   zel encode SET.pb TYPE          encode a TYPE message from text format on
-//                                   standard input, as protoc --encode does
+//   zel encode SET.pb TYPE          encode a TYPE message read in text format
+//                                   from standard input, as protoc --encode does
 //   zel types SET.pb                list the set's messages with their fields and
 //                                   its enums with their values, by name
 //
 // Input is read from FILE, or from standard input without one. Exit status:
-// 0 success, 1 bad input (one line on stderr says what and where), 2 usage.
+// 0 success, 1 bad input (one line on stderr says what and where, or a
+// warning that the set lacks types the message uses), 2 usage.
+// Each command is one row of kCommands: its name, its arguments, one line of
+// help and the function that runs it; the usage text is made from the table.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,21 +25,50 @@
 
 namespace {
 
-const char kUsage[] =
-    "usage: zel decode SET.pb TYPE [FILE]   print a TYPE message in text format\n"
-    "       zel decode-raw [FILE]           print any message by field numbers\n"
-    "       zel encode SET.pb TYPE          encode a TYPE message from text format\n"
-    "       zel types SET.pb                list the types of a descriptor set\n"
-    "       zel --help | --version\n"
+// ---- commands ----
+
+struct command {
+  const char *name;
+  const char *args;  // as the usage line shows them
+  const char *help;  // one line
+  int min_args, max_args;
+  int (*run)(char **args, int count);
+};
+
+int run_decode(char **args, int count);
+int run_decode_raw(char **args, int count);
+int run_encode(char **args, int count);
+int run_types(char **args, int count);
+
+const command kCommands[] = {
+    {"decode", "SET.pb TYPE [FILE]", "print a TYPE message in text format", 2, 3, run_decode},
+    {"decode-raw", "[FILE]", "print any message by field numbers", 0, 1, run_decode_raw},
+    {"encode", "SET.pb TYPE", "encode a TYPE message from text format", 2, 2, run_encode},
+    {"types", "SET.pb", "list the types of a descriptor set", 1, 1, run_types},
+};
+
+const char kUsageEnd[] =
     "SET.pb is a serialized google.protobuf.FileDescriptorSet (protoc\n"
     "--include_imports --descriptor_set_out=SET.pb ...); without FILE the\n"
     "message is read from standard input. The output is what protoc --decode\n"
     "and --decode_raw print; encode reads text from standard input and writes\n"
-    "the bytes protoc --encode writes. Exit status: 0 ok, 1 bad input, 2 usage.\n";
+    "the bytes protoc --encode writes. Exit status: 0 ok, 1 bad input (or a\n"
+    "set that lacks types the message uses: decode warns and prints what it\n"
+    "can), 2 usage.\n";
 
-int usage(const char *problem) {
-  if (problem != nullptr) std::fprintf(stderr, "zel: %s\n", problem);
-  std::fputs(kUsage, stderr);
+void print_usage(std::FILE *to) {
+  const char *lead = "usage: ";
+  for (const command &c : kCommands) {
+    const std::string synopsis = std::string("zel ") + c.name + " " + c.args;
+    std::fprintf(to, "%s%-32s %s\n", lead, synopsis.c_str(), c.help);
+    lead = "       ";
+  }
+  std::fprintf(to, "%szel --help | --version\n%s", lead, kUsageEnd);
+}
+
+int usage(const std::string &problem) {
+  if (!problem.empty()) std::fprintf(stderr, "zel: %s\n", problem.c_str());
+  print_usage(stderr);
   return 2;
 }
 
@@ -43,6 +76,10 @@ int bad_input(const std::string &line) {
   std::fprintf(stderr, "zel: %s\n", line.c_str());
   return 1;
 }
+
+// ---- input and output ----
+
+const char *input_name(const char *path) { return path != nullptr ? path : "standard input"; }
 
 // The whole of a file, or of standard input for null; false when it cannot be
 // read (with the reason in *error).
@@ -58,11 +95,11 @@ bool read_all(const char *path, std::string *out, std::string *error) {
   const bool failed = std::ferror(in) != 0;
   if (path != nullptr) std::fclose(in);
   if (failed) {
-    *error = std::string(path != nullptr ? path : "standard input") + ": read error";
+    *error = std::string(input_name(path)) + ": read error";
     return false;
   }
   if (out->size() > 0x7FFFFFFF) {
-    *error = std::string(path != nullptr ? path : "standard input") + ": larger than 2 GiB";
+    *error = std::string(input_name(path)) + ": larger than 2 GiB";
     return false;
   }
   return true;
@@ -72,141 +109,26 @@ zel_slice slice_of(std::string &bytes) {
   return zel_slice{bytes.data(), static_cast<int32_t>(bytes.size())};
 }
 
-// Prints with one of the snprintf-style printers: measure, then print.
-template <class Print>
-void emit(Print print) {
-  char fixed[4096];
-  const int64_t n = print(fixed, static_cast<int64_t>(sizeof fixed));
-  if (n < static_cast<int64_t>(sizeof fixed)) {
-    std::fwrite(fixed, 1, static_cast<size_t>(n), stdout);
-    return;
-  }
-  std::string text(static_cast<size_t>(n) + 1, '\0');
-  print(text.data(), n + 1);
-  std::fwrite(text.data(), 1, static_cast<size_t>(n), stdout);
+// The printers' writer: each piece goes to standard output as it is made,
+// so the text of a large message is never held whole.
+int32_t to_stdout(void *, const char *text, int64_t n) {
+  return std::fwrite(text, 1, static_cast<size_t>(n), stdout) == static_cast<size_t>(n) ? 0 : 1;
 }
 
-// A registry holding the set at `path`, or null with the reason in *error.
-zel_registry *load_set(const char *path, std::string *error) {
-  std::string bytes;
-  if (!read_all(path, &bytes, error)) return nullptr;
-  zel_registry *registry = zel_new();
-  zel_slice in = slice_of(bytes);
-  if (zel_register(registry, &in) != 0) {
-    *error = std::string(path) + ": not a descriptor set: " + zel_error_detail(registry);
-    zel_delete(registry);
-    return nullptr;
-  }
-  zel_error(registry);  // a field of the set that the reader dropped is no reason to stop
-  return registry;
-}
-
-int decode(const char *set, const char *type, const char *file) {
-  std::string error;
-  zel_registry *registry = load_set(set, &error);
-  if (registry == nullptr) return bad_input(error);
-  if (zel_type(registry, type, nullptr, nullptr) != -1) {
-    zel_delete(registry);
-    return bad_input(std::string(set) + ": no message type " + type);
-  }
-  std::string bytes;
-  if (!read_all(file, &bytes, &error)) {
-    zel_delete(registry);
-    return bad_input(error);
-  }
-  zel_slice in = slice_of(bytes);
-  zel_rmessage *message = zel_rmessage_new(registry, type, &in);
-  if (message == nullptr) {
-    const std::string detail = zel_error_detail(registry);
-    zel_delete(registry);
-    return bad_input(std::string(file != nullptr ? file : "standard input") + ": not a " + type +
-                     " message: " + detail);
-  }
-  // The reader drops a field it cannot decode and goes on; protoc refuses
-  // the whole input, and so does the tool rather than print less than there is.
-  const std::string dropped = zel_error_detail(registry);
-  if (!dropped.empty()) {
-    zel_rmessage_delete(message);
-    zel_delete(registry);
-    return bad_input(std::string(file != nullptr ? file : "standard input") + ": a field of " + type +
-                     " does not decode: " + dropped);
-  }
-  emit([&](char *buffer, int64_t size) { return zel_rmessage_print(message, buffer, size); });
-  zel_rmessage_delete(message);
-  zel_delete(registry);
+// 0, or 1 with a line on stderr when standard output could not take the text.
+int finish_output(int64_t printed) {
+  if (printed < 0 || std::fflush(stdout) != 0) return bad_input("standard output: write error");
   return 0;
 }
 
-// Reads a TYPE message in text format from standard input and writes its
-// encoding to standard output, as protoc --encode does.
-int encode(const char *set, const char *type) {
-  std::string error;
-  zel_registry *registry = load_set(set, &error);
-  if (registry == nullptr) return bad_input(error);
-  if (zel_type(registry, type, nullptr, nullptr) != -1) {
-    zel_delete(registry);
-    return bad_input(std::string(set) + ": no message type " + type);
-  }
-  std::string text;
-  if (!read_all(nullptr, &text, &error)) {
-    zel_delete(registry);
-    return bad_input(error);
-  }
-  zel_slice in = slice_of(text);
-  // protoc --encode writes a message that lacks required fields, with a
-  // warning: so does the tool.
-  zel_wmessage *writer = zel_text_parse(registry, type, &in, 0);
-  std::string detail = writer == nullptr ? zel_error_detail(registry) : "";
-  (void)zel_error(registry);
-  const char missing[] = "text_parse required field missing";
-  if (writer == nullptr && detail.compare(0, sizeof missing - 1, missing) == 0) {
-    std::fprintf(stderr, "zel: warning: %s\n", detail.c_str());
-    writer = zel_text_parse(registry, type, &in, ZEL_TEXT_PARTIAL);
-    detail = writer == nullptr ? zel_error_detail(registry) : "";
-  }
-  if (writer == nullptr) {
-    zel_delete(registry);
-    return bad_input(std::string("standard input: not a ") + type + " in text format: " + detail);
-  }
-  zel_slice bytes{};
-  zel_wmessage_buffer(writer, &bytes);
-  const bool written =
-      std::fwrite(bytes.buffer, 1, static_cast<size_t>(bytes.len), stdout) == static_cast<size_t>(bytes.len) &&
-      std::fflush(stdout) == 0;
-  zel_wmessage_delete(writer);
-  zel_delete(registry);
-  return written ? 0 : bad_input("standard output: write error");
-}
+// ---- the set ----
 
-int decode_raw(const char *file) {
-  std::string bytes, error;
-  if (!read_all(file, &bytes, &error)) return bad_input(error);
-  zel_slice in = slice_of(bytes);
-  if (zel_print_raw(&in, nullptr, 0) < 0) {
-    return bad_input(std::string(file != nullptr ? file : "standard input") +
-                     ": not a protobuf message (malformed field)");
-  }
-  emit([&](char *buffer, int64_t size) { return zel_print_raw(&in, buffer, size); });
-  return 0;
-}
-
-const char *const kTypeNames[] = {"?",      "double",  "float",    "int64",    "uint64", "int32",
-                                  "fixed64", "fixed32", "bool",     "string",   "group",  "message",
-                                  "bytes",  "uint32",  "enum",     "sfixed32", "sfixed64",
-                                  "sint32", "sint64"};
-const char *const kLabelNames[] = {"?", "optional", "required", "repeated"};
-
-std::vector<const char *> names_of(int32_t (*list)(zel_registry *, const char **, int32_t),
-                                   zel_registry *registry) {
-  std::vector<const char *> names(static_cast<size_t>(list(registry, nullptr, 0)));
-  list(registry, names.data(), static_cast<int32_t>(names.size()));
-  return names;
-}
-
-// The full names of the message and enum types that the set's files declare,
-// read from the set with the built-in descriptor schema.
+// What the set's files declare, read from the set with the built-in
+// descriptor schema: the full names of their message and enum types, and for
+// every message or enum field "Type.field" the type it names.
 struct declared_names {
   std::set<std::string> messages, enums;
+  std::map<std::string, std::string> references;
 };
 
 std::string text_of(zel_rmessage *m, const char *key, int32_t i = 0) {
@@ -222,6 +144,12 @@ void collect(zel_rmessage *holder, const char *types_key, const std::string &sco
     zel_rmessage *m = zel_rmessage_message(holder, types_key, i);
     const std::string name = scope + text_of(m, "name");
     out->messages.insert(name);
+    for (int32_t f = 0; f < zel_rmessage_size(m, "field"); ++f) {
+      zel_rmessage *field = zel_rmessage_message(m, "field", f);
+      std::string type = text_of(field, "type_name");
+      if (!type.empty() && type[0] == '.') type.erase(0, 1);
+      if (!type.empty()) out->references[name + "." + text_of(field, "name")] = type;
+    }
     collect(m, "nested_type", name + ".", out);
   }
 }
@@ -240,15 +168,200 @@ declared_names declared_in(zel_registry *registry, std::string &bytes) {
   return names;
 }
 
-int types(const char *set) {
-  std::string error;
-  zel_registry *registry = load_set(set, &error);
+// A registry holding the set at `path` (its bytes in *bytes), or null with
+// the reason in *error.
+zel_registry *load_set(const char *path, std::string *bytes, std::string *error) {
+  if (!read_all(path, bytes, error)) return nullptr;
+  zel_registry *registry = zel_new();
+  zel_slice in = slice_of(*bytes);
+  if (zel_register(registry, &in) != 0) {
+    const std::string detail = zel_error_detail(registry);
+    if (std::strcmp(zel_error(registry), "register dependency error") == 0) {
+      // protoc leaves the imported files out unless asked for them.
+      *error = std::string(path) + ": not a complete descriptor set: " + detail +
+               " (was it made with --include_imports?)";
+    } else {
+      *error = std::string(path) + ": not a descriptor set: " + detail;
+    }
+    zel_delete(registry);
+    return nullptr;
+  }
+  zel_error(registry);  // a field of the set that the reader dropped is no reason to stop
+  return registry;
+}
+
+// The registered message types whose full name ends in "." + type: what a
+// caller most likely meant by a name given without its package.
+std::vector<std::string> types_ending_in(zel_registry *registry, const std::string &type) {
+  std::vector<const char *> names(static_cast<size_t>(zel_message_types(registry, nullptr, 0)));
+  zel_message_types(registry, names.data(), static_cast<int32_t>(names.size()));
+  std::vector<std::string> found;
+  for (const std::string name : names) {
+    if (name.size() > type.size() && name.compare(name.size() - type.size(), type.size(), type) == 0 &&
+        name[name.size() - type.size() - 1] == '.')
+      found.push_back(name);
+  }
+  return found;
+}
+
+// The types that fields reachable from `type` name but the registry does not
+// hold (the set lacks the file that declares them), sorted, with the first
+// field that names each.
+std::map<std::string, std::string> unresolved_from(zel_registry *registry, const char *type,
+                                                   const declared_names &declared) {
+  std::map<std::string, std::string> missing;
+  std::set<std::string> seen{type};
+  std::vector<std::string> pending{type};
+  while (!pending.empty()) {
+    const std::string at = pending.back();
+    pending.pop_back();
+    zel_field_info f;
+    for (int32_t i = 0; zel_field_at(registry, at.c_str(), i, &f); ++i) {
+      if (f.type != ZEL_DESC_MESSAGE && f.type != ZEL_DESC_ENUM) continue;
+      if (f.type_name != nullptr) {
+        if (f.type == ZEL_DESC_MESSAGE && seen.insert(f.type_name).second) pending.push_back(f.type_name);
+        continue;
+      }
+      const std::string field = at + "." + f.name;
+      const auto ref = declared.references.find(field);
+      missing.emplace(ref != declared.references.end() ? ref->second : "?", field);
+    }
+  }
+  return missing;
+}
+
+// The line that says the set has no message type `type`, with the full
+// name when one type of the set ends in it.
+std::string no_such_type(zel_registry *registry, const char *set, const char *type) {
+  std::string line = std::string(set) + ": no message type " + type;
+  const std::vector<std::string> guesses = types_ending_in(registry, type);
+  if (guesses.size() == 1) line += " (did you mean " + guesses[0] + "?)";
+  return line;
+}
+
+// ---- decode ----
+
+int decode(const char *set, const char *type, const char *file) {
+  std::string set_bytes, error;
+  zel_registry *registry = load_set(set, &set_bytes, &error);
   if (registry == nullptr) return bad_input(error);
+  if (zel_type(registry, type, nullptr, nullptr) != -1) {
+    const std::string line = no_such_type(registry, set, type);
+    zel_delete(registry);
+    return bad_input(line);
+  }
+  // A set without the files its types import registers, but the fields that
+  // name their types cannot be read: say which, and fail after printing
+  // what can be.
+  int status = 0;
+  const std::map<std::string, std::string> missing =
+      unresolved_from(registry, type, declared_in(registry, set_bytes));
+  if (!missing.empty()) {
+    std::string names;
+    for (const auto &[name, field] : missing) names += (names.empty() ? "" : ", ") + name + " (" + field + ")";
+    std::fprintf(stderr, "zel: %s: warning: types not in the set: %s (was it made with --include_imports?)\n", set,
+                 names.c_str());
+    status = 1;
+  }
   std::string bytes;
-  if (!read_all(set, &bytes, &error)) {
+  if (!read_all(file, &bytes, &error)) {
     zel_delete(registry);
     return bad_input(error);
   }
+  zel_slice in = slice_of(bytes);
+  zel_rmessage *message = zel_rmessage_new(registry, type, &in);
+  if (message == nullptr) {
+    const std::string detail = zel_error_detail(registry);
+    zel_delete(registry);
+    return bad_input(std::string(input_name(file)) + ": not a " + type + " message: " + detail);
+  }
+  // The reader drops a field it cannot decode and goes on; protoc refuses
+  // the whole input, and so does the tool rather than print less than there is.
+  const std::string dropped = zel_error_detail(registry);
+  if (!dropped.empty()) {
+    zel_rmessage_delete(message);
+    zel_delete(registry);
+    return bad_input(std::string(input_name(file)) + ": a field of " + type + " does not decode: " + dropped);
+  }
+  const int written = finish_output(zel_rmessage_print_to(message, to_stdout, nullptr));
+  zel_rmessage_delete(message);
+  zel_delete(registry);
+  return written != 0 ? written : status;
+}
+
+int run_decode(char **args, int count) { return decode(args[0], args[1], count == 3 ? args[2] : nullptr); }
+
+// ---- encode ----
+
+// Reads a TYPE message in text format from standard input and writes its
+// encoding to standard output, as protoc --encode does: a message that
+// lacks required fields is written too, with a warning.
+int run_encode(char **args, int) {
+  const char *set = args[0], *type = args[1];
+  std::string set_bytes, error;
+  zel_registry *registry = load_set(set, &set_bytes, &error);
+  if (registry == nullptr) return bad_input(error);
+  std::string text;
+  if (zel_type(registry, type, nullptr, nullptr) != -1 || !read_all(nullptr, &text, &error)) {
+    const std::string line = error.empty() ? no_such_type(registry, set, type) : error;
+    zel_delete(registry);
+    return bad_input(line);
+  }
+  zel_slice in = slice_of(text);
+  zel_wmessage *writer = zel_text_parse(registry, type, &in, 0);
+  std::string detail = writer == nullptr ? zel_error_detail(registry) : "";
+  (void)zel_error(registry);
+  const char missing[] = "text_parse required field missing";
+  if (writer == nullptr && detail.compare(0, sizeof missing - 1, missing) == 0) {
+    std::fprintf(stderr, "zel: warning: %s\n", detail.c_str());
+    writer = zel_text_parse(registry, type, &in, ZEL_TEXT_PARTIAL);
+    detail = writer == nullptr ? zel_error_detail(registry) : "";
+  }
+  if (writer == nullptr) {
+    zel_delete(registry);
+    return bad_input(std::string("standard input: not a ") + type + " in text format: " + detail);
+  }
+  zel_slice bytes{};
+  zel_wmessage_buffer(writer, &bytes);
+  const auto size = static_cast<size_t>(bytes.len);
+  const bool written = size == 0 || std::fwrite(bytes.buffer, 1, size, stdout) == size;
+  zel_wmessage_delete(writer);
+  zel_delete(registry);
+  return finish_output(written ? 0 : -1);
+}
+
+// ---- decode-raw ----
+
+int run_decode_raw(char **args, int count) {
+  const char *file = count == 1 ? args[0] : nullptr;
+  std::string bytes, error;
+  if (!read_all(file, &bytes, &error)) return bad_input(error);
+  zel_slice in = slice_of(bytes);
+  if (zel_print_raw(&in, nullptr, 0) < 0)
+    return bad_input(std::string(input_name(file)) + ": not a protobuf message (malformed field)");
+  return finish_output(zel_print_raw_to(&in, to_stdout, nullptr));
+}
+
+// ---- types ----
+
+const char *const kTypeNames[] = {"?",      "double",  "float",    "int64",    "uint64", "int32",
+                                  "fixed64", "fixed32", "bool",     "string",   "group",  "message",
+                                  "bytes",  "uint32",  "enum",     "sfixed32", "sfixed64",
+                                  "sint32", "sint64"};
+const char *const kLabelNames[] = {"?", "optional", "required", "repeated"};
+
+std::vector<const char *> names_of(int32_t (*list)(zel_registry *, const char **, int32_t),
+                                   zel_registry *registry) {
+  std::vector<const char *> names(static_cast<size_t>(list(registry, nullptr, 0)));
+  list(registry, names.data(), static_cast<int32_t>(names.size()));
+  return names;
+}
+
+int run_types(char **args, int) {
+  const char *set = args[0];
+  std::string bytes, error;
+  zel_registry *registry = load_set(set, &bytes, &error);
+  if (registry == nullptr) return bad_input(error);
   // The registry also holds the built-in descriptor schema: list only what
   // the set declares.
   const declared_names declared = declared_in(registry, bytes);
@@ -275,37 +388,27 @@ int types(const char *set) {
       std::printf("  %s = %d\n", name, number);
   }
   zel_delete(registry);
-  return 0;
+  return finish_output(0);
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (argc < 2) return usage(nullptr);
-  const std::string command = argv[1];
-  if (command == "--help" || command == "-h" || command == "help") {
-    std::fputs(kUsage, stdout);
+  if (argc < 2) return usage("");
+  const std::string name = argv[1];
+  if (name == "--help" || name == "-h" || name == "help") {
+    print_usage(stdout);
     return 0;
   }
-  if (command == "--version") {
+  if (name == "--version") {
     std::printf("zel %s\n", zel_version());
     return 0;
   }
-  if (command == "decode") {
-    if (argc < 4 || argc > 5) return usage("decode takes SET.pb TYPE [FILE]");
-    return decode(argv[2], argv[3], argc == 5 ? argv[4] : nullptr);
+  for (const command &c : kCommands) {
+    if (name != c.name) continue;
+    const int count = argc - 2;
+    if (count < c.min_args || count > c.max_args) return usage(name + " takes " + c.args);
+    return c.run(argv + 2, count);
   }
-  if (command == "encode") {
-    if (argc != 4) return usage("encode takes SET.pb TYPE");
-    return encode(argv[2], argv[3]);
-  }
-  if (command == "decode-raw") {
-    if (argc > 3) return usage("decode-raw takes [FILE]");
-    return decode_raw(argc == 3 ? argv[2] : nullptr);
-  }
-  if (command == "types") {
-    if (argc != 3) return usage("types takes SET.pb");
-    return types(argv[2]);
-  }
-  return usage(("unknown command '" + command + "'").c_str());
+  return usage("unknown command '" + name + "'");
 }

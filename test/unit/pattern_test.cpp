@@ -1193,7 +1193,10 @@ const CompileCase kCompileCases[] = {
      "@aa %d bb\n",
      {},
      "Pattern @new use an invalid ctype"},
-    {"token letter only counts", "test.at", "aa %dd bb %Dxyz", {{1, 100, 1}, {2, 200, 2}}, nullptr},
+    {"a letter after the token", "test.at", "aa %dd bb %D", {}, "Pattern new token too long"},
+    {"a comma after the token", "test.at", "aa %s, bb %D", {}, "Pattern new token too long"},
+    {"a letter after the last token", "test.at", "aa %d bb %Dxyz", {}, "Pattern new token too long"},
+    {"automatic, a letter after the token", "test.at", "@aa %sx", {}, "Pattern @new token too long"},
     {"unknown name before a trailing separator",
      "test.at",
      "zz %d ",
@@ -1363,12 +1366,21 @@ TEST_F(SchemaTest, LongFormatsUseAHeapScratch) {
 
 // ---- pack ----
 
-// Packs into a roomy buffer; the bytes written as hex, or "FAIL".
+// Packs into a roomy buffer; the bytes written as hex, or "FAIL". The size
+// pack announces is what it writes, or -1 where pack fails for another
+// reason than its room.
 std::string pack_hex(const zel_pattern *pattern, const void *record) {
   std::vector<char> buffer(4096);
   zel_slice out{buffer.data(), static_cast<int32_t>(buffer.size())};
+  const int64_t size = zel_pattern_pack_size(pattern, record);
   const int32_t left = zel_pattern_pack(pattern, record, &out);
-  if (left < 0) return "FAIL";
+  if (left < 0) {
+    if (size >= 0) {
+      EXPECT_GT(size, static_cast<int64_t>(buffer.size()));
+    }
+    return "FAIL";
+  }
+  EXPECT_EQ(size, out.len);
   EXPECT_EQ(left + out.len, static_cast<int32_t>(buffer.size()));
   EXPECT_EQ(out.buffer, buffer.data());
   return hex(buffer.data(), static_cast<size_t>(out.len));
@@ -1565,6 +1577,7 @@ TEST_F(SchemaTest, PackedRunMovesItsPayloadWhenTheGuessIsShort) {
 // and no byte beyond the slice is ever written.
 void check_every_room(const zel_pattern *pattern, const void *record, const std::string &wire) {
   const int32_t size = static_cast<int32_t>((wire.size() + 1) / 3);
+  EXPECT_EQ(zel_pattern_pack_size(pattern, record), size);
   for (int32_t room = 0; room <= size + 12; ++room) {
     SCOPED_TRACE(room);
     std::vector<char> buffer(static_cast<size_t>(room) + 32, '\xEE');
@@ -1791,7 +1804,7 @@ TEST_F(SchemaTest, ErrorDetailsNameTheSubject) {
   } cases[] = {
       {"unknown type",
        [&] { EXPECT_EQ(zel_pattern_new(registry_, "test.nope", "aa %d", 0), nullptr); },
-       "Pattern new can't find proto: no message type test.nope"},
+       "Pattern new can't find proto: no message type 'test.nope'"},
       {"null type name",
        [&] { EXPECT_EQ(zel_pattern_new(registry_, nullptr, "aa %d", 0), nullptr); },
        "Pattern new can't find proto: no type name given"},
@@ -1807,8 +1820,11 @@ TEST_F(SchemaTest, ErrorDetailsNameTheSubject) {
       {"bad token", [&] { EXPECT_EQ(zel_pattern_new(registry_, "test.at", "@aa %q"), nullptr); },
        "Pattern @new use an invalid ctype: field \"aa\": \"%q\" is not a storage token"},
       {"mismatch",
-       [&] { EXPECT_EQ(zel_pattern_new(registry_, "test.at", "cc %dxyz", 0), nullptr); },
+       [&] { EXPECT_EQ(zel_pattern_new(registry_, "test.at", "cc %d", 0), nullptr); },
        "Pattern new ctype check error: field \"cc\" cannot be held by \"%d\""},
+      {"token too long",
+       [&] { EXPECT_EQ(zel_pattern_new(registry_, "test.at", "aa %d,", 0), nullptr); },
+       "Pattern new token too long: field \"aa\": \"%d,\" has \",\" after \"%d\""},
       {"no pair", [&] { EXPECT_EQ(zel_pattern_new(registry_, "test.at", " \n"), nullptr); },
        "Pattern new format has no pair: the format for test.at holds only separators"},
       {"unpack, field error at byte 2",
@@ -1848,7 +1864,10 @@ TEST_F(SchemaTest, ErrorDetailsNameTheSubject) {
     SCOPED_TRACE(c.name);
     c.call();
     EXPECT_STREQ(zel_error_detail(registry_), c.detail);
-    EXPECT_STREQ(zel_error(registry_), "");  // the detail took the failure with it
+    // The detail begins with the text, which stays pending until zel_error.
+    const std::string text = zel_error(registry_);
+    EXPECT_EQ(std::string(c.detail).substr(0, text.size() + 1), text + ":");
+    EXPECT_STREQ(zel_error(registry_), "");
   }
 }
 
@@ -2607,6 +2626,16 @@ TEST_F(SchemaTest, PackReportsTheFirstFailureOfAnEntryAtEveryRoom) {
     EXPECT_EQ(zel_error_detail(registry_),
               std::string("Pattern pack slice length error: field 9 holds a slice of length -3"));
   }
+  // pack_size refuses the same slices, with the same detail.
+  EXPECT_EQ(zel_pattern_pack_size(single.get(), &bad), -1);
+  EXPECT_EQ(zel_error_detail(registry_),
+            std::string("Pattern pack slice length error: field 9 holds a slice of length -3"));
+  EXPECT_EQ(zel_pattern_pack_size(record.pattern.get(), record.bytes.data()), -1);
+  EXPECT_EQ(error(), "Pattern pack slice length error");
+  EXPECT_EQ(zel_pattern_pack_size(single.get(), nullptr), -1);
+  EXPECT_EQ(error(), "Pattern pack null record");
+  EXPECT_EQ(zel_pattern_pack_size(nullptr, &bad), -1);
+  EXPECT_EQ(error(), "");
 }
 
 // A float slot's value goes out as it comes back from double: a signaling
@@ -2728,6 +2757,7 @@ TEST_F(SchemaTest, PackedRunLengthOfOneTwoOrThreeBytesAgainstTheGuess) {
     std::vector<char> buffer(expected.size() / 3 + 1);
     zel_slice out{buffer.data(), static_cast<int32_t>(buffer.size())};
     ASSERT_EQ(zel_pattern_pack(record.pattern.get(), record.bytes.data(), &out), 0) << error();
+    EXPECT_EQ(zel_pattern_pack_size(record.pattern.get(), record.bytes.data()), out.len);
     EXPECT_EQ(hex(buffer.data(), buffer.size()), expected);
     zel_slice short_by_one{buffer.data(), out.len - 1};
     EXPECT_EQ(zel_pattern_pack(record.pattern.get(), record.bytes.data(), &short_by_one), -1);

@@ -34,7 +34,23 @@ zel_slice slice_of(const std::string &bytes) {
   return zel_slice{const_cast<char *>(bytes.data()), static_cast<int32_t>(bytes.size())};
 }
 
-// What zel prints for bytes of a type: measured first, then printed.
+// Collects what zel_rmessage_print_to hands out, piece by piece.
+struct Pieces {
+  std::string text;
+  int32_t calls = 0;
+  int64_t longest = 0;
+  int32_t stop_after = -1;  // calls before the writer refuses; -1 never
+  static int32_t take(void *user, const char *text, int64_t n) {
+    auto *pieces = static_cast<Pieces *>(user);
+    if (pieces->calls++ == pieces->stop_after) return 1;
+    pieces->text.append(text, static_cast<size_t>(n));
+    pieces->longest = std::max(pieces->longest, n);
+    return 0;
+  }
+};
+
+// What zel prints for bytes of a type: measured first, then printed. The
+// printer that writes as it goes hands out the same text.
 std::string zel_text(zel_registry *registry, const char *type, const std::string &bytes) {
   zel_slice in = slice_of(bytes);
   zel_rmessage *message = zel_rmessage_new(registry, type, &in);
@@ -45,6 +61,10 @@ std::string zel_text(zel_registry *registry, const char *type, const std::string
   EXPECT_EQ(zel_rmessage_print(message, text.data(), n + 1), n);
   EXPECT_EQ(text[static_cast<size_t>(n)], '\0');
   text.resize(static_cast<size_t>(n));
+  Pieces pieces;
+  EXPECT_EQ(zel_rmessage_print_to(message, Pieces::take, &pieces), n);
+  EXPECT_EQ(pieces.text, text);
+  EXPECT_LE(pieces.longest, ZEL_PRINT_PIECE);
   zel_rmessage_delete(message);
   return text;
 }
@@ -53,10 +73,19 @@ std::string zel_raw(const std::string &bytes, bool *ok) {
   zel_slice in = slice_of(bytes);
   const int64_t n = zel_print_raw(&in, nullptr, 0);
   *ok = n >= 0;
-  if (n < 0) return "";
+  if (n < 0) {
+    Pieces none;
+    EXPECT_EQ(zel_print_raw_to(&in, Pieces::take, &none), -1);
+    EXPECT_EQ(none.calls, 0);
+    return "";
+  }
   std::string text(static_cast<size_t>(n) + 1, '?');
   EXPECT_EQ(zel_print_raw(&in, text.data(), n + 1), n);
   text.resize(static_cast<size_t>(n));
+  Pieces pieces;
+  EXPECT_EQ(zel_print_raw_to(&in, Pieces::take, &pieces), n);
+  EXPECT_EQ(pieces.text, text);
+  EXPECT_LE(pieces.longest, ZEL_PRINT_PIECE);
   return text;
 }
 
@@ -277,6 +306,37 @@ TEST(Print, TheBufferIsFilledLikeSnprintf) {
   EXPECT_EQ(_g, live);  // printing takes no memory
   zel_rmessage_delete(message);
   EXPECT_EQ(zel_rmessage_print(nullptr, nullptr, 0), -1);
+}
+
+// Text longer than one piece goes out in whole pieces but the last; a writer
+// that refuses a piece is not called again, and the call fails.
+TEST(Print, PrintingAsItGoesHandsOutPiecesAndStopsWhenTold) {
+  zel_registry *registry = zel_new();
+  // A descriptor set whose text is several pieces long.
+  const std::string set_bytes = data("descriptor.pb");
+  zel_slice in = slice_of(set_bytes);
+  zel_rmessage *message = zel_rmessage_new(registry, "google.protobuf.FileDescriptorSet", &in);
+  ASSERT_NE(message, nullptr);
+  const int64_t n = zel_rmessage_print(message, nullptr, 0);
+  ASSERT_GT(n, 3 * ZEL_PRINT_PIECE);
+  const int32_t live = _g;
+  Pieces all;
+  EXPECT_EQ(zel_rmessage_print_to(message, Pieces::take, &all), n);
+  EXPECT_EQ(all.calls, (n + ZEL_PRINT_PIECE - 1) / ZEL_PRINT_PIECE);
+  EXPECT_EQ(all.longest, ZEL_PRINT_PIECE);
+  for (int32_t stop : {0, 1, 2}) {
+    SCOPED_TRACE(stop);
+    Pieces some;
+    some.stop_after = stop;
+    EXPECT_EQ(zel_rmessage_print_to(message, Pieces::take, &some), -1);
+    EXPECT_EQ(some.calls, stop + 1);
+    EXPECT_EQ(some.text, all.text.substr(0, static_cast<size_t>(stop) * ZEL_PRINT_PIECE));
+  }
+  EXPECT_EQ(_g, live);  // printing takes no memory
+  EXPECT_EQ(zel_rmessage_print_to(message, nullptr, nullptr), -1);
+  EXPECT_EQ(zel_rmessage_print_to(nullptr, Pieces::take, &all), -1);
+  zel_rmessage_delete(message);
+  zel_delete(registry);
 }
 
 // protoc --decode_raw parses the input as an empty message and prints its

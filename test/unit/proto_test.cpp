@@ -81,7 +81,7 @@ TEST(Registry, EachRegistryKeepsItsOwnFailure) {
   EXPECT_STREQ(zel_error(a.get()), "");
 }
 
-TEST(Registry, ErrorDetailComesWithItsFailureAndGoesWithIt) {
+TEST(Registry, ErrorDetailComesWithItsFailureAndGoesWithZelError) {
   Registry registry(zel_new());
   zel_registry *r = registry.get();
   struct Case {
@@ -106,16 +106,84 @@ TEST(Registry, ErrorDetailComesWithItsFailureAndGoesWithIt) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     c.fail(r);
+    // Reading the detail, once or twice, leaves the failure pending.
     EXPECT_STREQ(zel_error_detail(r), c.detail);
-    EXPECT_STREQ(zel_error(r), "");  // cleared by zel_error_detail
-    c.fail(r);
+    EXPECT_STREQ(zel_error_detail(r), c.detail);
     EXPECT_STREQ(zel_error(r), c.error);
     EXPECT_STREQ(zel_error_detail(r), "");  // cleared by zel_error
+    EXPECT_STREQ(zel_error(r), "");
   }
   // Cut at 255 bytes.
   const std::string subject(400, 'x');
   _zelP_set_error_detail(r, "long", "%s", subject.c_str());
   EXPECT_EQ(std::string(zel_error_detail(r)), subject.substr(0, 255));
+  EXPECT_STREQ(zel_error(r), "long");
+}
+
+// A set of files "NAME.proto" with package NAME and the message types given,
+// built with the library's own writer.
+std::string set_of(const std::vector<std::pair<const char *, std::vector<const char *>>> &files) {
+  Registry builder(zel_new());
+  Writer set(zel_wmessage_new(builder.get(), "google.protobuf.FileDescriptorSet"));
+  for (const auto &[package, messages] : files) {
+    zel_wmessage *file = zel_wmessage_message(set.get(), "file");
+    const std::string name = std::string(package) + ".proto";
+    zel_wmessage_string(file, "name", name.c_str(), 0);
+    zel_wmessage_string(file, "package", package, 0);
+    for (const char *message : messages) {
+      zel_wmessage *type = zel_wmessage_message(file, "message_type");
+      zel_wmessage_string(type, "name", message, 0);
+      if (std::strcmp(message, "Outer") == 0)
+        zel_wmessage_string(zel_wmessage_message(type, "nested_type"), "name", "Inner", 0);
+    }
+  }
+  zel_slice out;
+  zel_wmessage_buffer(set.get(), &out);
+  return std::string(out.buffer, static_cast<size_t>(out.len));
+}
+
+// A type name without its package names the full name when one registered
+// type ends in it, for every call that takes a type name.
+TEST(Registry, ATypeNameWithoutItsPackageIsNamedInTheDetail) {
+  Registry registry(zel_new());
+  zel_registry *r = registry.get();
+  const std::string set = set_of({{"shop", {"Order", "Outer"}}, {"a", {"Twin"}}, {"b", {"Twin"}}});
+  const zel_slice bytes{const_cast<char *>(set.data()), static_cast<int32_t>(set.size())};
+  ASSERT_EQ(zel_register(r, &bytes), 0) << zel_error_detail(r);
+  static const zel_slice empty{nullptr, 0};
+  struct Call {
+    const char *text;
+    void (*fail)(zel_registry *, const char *);
+  };
+  const Call calls[] = {
+      {"Proto not found", [](zel_registry *r, const char *t) { EXPECT_EQ(zel_rmessage_new(r, t, &empty), nullptr); }},
+      {"wmessage_new type not found",
+       [](zel_registry *r, const char *t) { EXPECT_EQ(zel_wmessage_new(r, t), nullptr); }},
+      {"Pattern new can't find proto",
+       [](zel_registry *r, const char *t) { EXPECT_EQ(zel_pattern_new(r, t, ""), nullptr); }},
+  };
+  struct Case {
+    const char *name;
+    const char *hint;  // what follows "no message type 'NAME'"
+  } cases[] = {
+      {"Order", " (did you mean 'shop.Order'?)"},
+      {"Inner", " (did you mean 'shop.Outer.Inner'?)"},
+      {"Outer.Inner", " (did you mean 'shop.Outer.Inner'?)"},
+      {"FileDescriptorSet", " (did you mean 'google.protobuf.FileDescriptorSet'?)"},
+      {"Twin", ""},   // a.Twin and b.Twin: no guess
+      {"rder", ""},   // a suffix of a name, not a name
+      {"Nobody", ""},
+      {"", ""},
+  };
+  for (const Call &call : calls) {
+    for (const Case &c : cases) {
+      SCOPED_TRACE(std::string(call.text) + " / " + c.name);
+      call.fail(r, c.name);
+      EXPECT_EQ(std::string(zel_error_detail(r)),
+                std::string(call.text) + ": no message type '" + c.name + "'" + c.hint);
+      EXPECT_STREQ(zel_error(r), call.text);
+    }
+  }
 }
 
 TEST(Registry, AFailureIsNotSeenByANewRegistryAtTheSameAddress) {

@@ -858,7 +858,7 @@ TEST(Register, FailureDetailsNameTheMissingFileOrType) {
     Registry r = fresh();
     EXPECT_EQ(reg(r.get(), c.set), c.result);
     EXPECT_STREQ(zel_error_detail(r.get()), c.detail);
-    EXPECT_STREQ(zel_error(r.get()), "");  // the detail call cleared it
+    EXPECT_STREQ(zel_error(r.get()), c.error);  // still pending after the detail
     Registry again = fresh();
     EXPECT_EQ(reg(again.get(), c.set), c.result);
     EXPECT_STREQ(zel_error(again.get()), c.error);

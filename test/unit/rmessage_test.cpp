@@ -1065,7 +1065,8 @@ TEST_F(Reader, MismatchDetailNamesTheFieldAndItsType) {
   EXPECT_EQ(zel_rmessage_real(message.get(), "e", 0), 0.0);
   EXPECT_EQ(std::string(zel_error_detail(registry_)),
             "rmessage_real field type mismatch: field 'e' of t.All is of type enum");
-  EXPECT_EQ(error(), "") << "the detail call cleared the failure";
+  EXPECT_EQ(error(), "rmessage_real field type mismatch") << "the detail call left it pending";
+  EXPECT_EQ(error(), "");
 }
 
 struct NullCase {

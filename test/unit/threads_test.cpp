@@ -434,6 +434,7 @@ void work(zel_registry *registry, int t, int iterations, const std::string &refe
     THREAD_CHECK(faults,
                  detail == "thread " + std::to_string(t) + " iteration " + std::to_string(i),
                  detail);
+    THREAD_CHECK(faults, std::string(zel_error(registry)) == "threads test failure", v.s);
     THREAD_CHECK(faults, std::string(zel_error(registry)).empty(), v.s);
   }
   zel_pattern_delete(pattern);

@@ -72,11 +72,11 @@ std::string repeat(const std::string &bytes, int times) {
 
 TEST_F(WriterTest, EmptyWriterSpansNothingAtItsBufferStart) {
   Writer writer = make();
+  EXPECT_EQ(writer->end - writer->start, 64);
   zel_slice out{nullptr, 99};
   zel_wmessage_buffer(writer.get(), &out);
   EXPECT_EQ(out.len, 0);
   EXPECT_EQ(out.buffer, reinterpret_cast<char *>(writer->start));
-  EXPECT_EQ(writer->end - writer->start, 64);
 }
 
 struct IntegerCase {
@@ -296,7 +296,7 @@ TEST_F(WriterTest, FailureDetailsNameTheTypeAndTheField) {
   EXPECT_EQ(std::string(zel_error_detail(registry_)),
             "wmessage_message not a message field: field 'lost' of t.All is of type message "
             "(unregistered)");
-  EXPECT_EQ(error(), "");
+  EXPECT_EQ(error(), "wmessage_message not a message field");  // left pending by the detail
 }
 
 struct NullCase {
@@ -654,13 +654,73 @@ TEST_F(WriterTest, SubMessagesNestAndRepeatInCallOrder) {
   EXPECT_EQ(hex_of(writer.get()), hex(expected));
 }
 
-TEST_F(WriterTest, SecondBufferCallAppendsHeldBackFieldsAgain) {
+TEST_F(WriterTest, ASecondBufferCallGivesTheSameBytes) {
   Writer writer = make();
   zel_wmessage_integer(writer.get(), "i32", 1, 0);
   zel_wmessage_integer(writer.get(), "p_i32", 5, 0);
   zel_wmessage_message(writer.get(), "m");
-  EXPECT_EQ(hex_of(writer.get()), "28 01 EA 02 01 05 5A 00");
-  EXPECT_EQ(hex_of(writer.get()), "28 01 EA 02 01 05 5A 00 EA 02 01 05 5A 00");
+  zel_slice first, second;
+  zel_wmessage_buffer(writer.get(), &first);
+  zel_wmessage_buffer(writer.get(), &second);
+  EXPECT_EQ(hex(std::string(first.buffer, static_cast<size_t>(first.len))), "28 01 EA 02 01 05 5A 00");
+  EXPECT_EQ(second.buffer, first.buffer);
+  EXPECT_EQ(second.len, first.len);
+}
+
+// zel_wmessage_buffer makes the bytes of the writer it is given, and of every
+// writer under it, final: each setter fails on them, leaves the bytes as they
+// were and says why. (Setters used to append behind the bytes, and the next
+// buffer call appended the held-back fields and sub-messages once more.)
+TEST_F(WriterTest, EverySetterFailsAfterBuffer) {
+  struct Case {
+    const char *name;
+    const char *type;  // of the writer the case is run on
+    const char *key;
+    std::function<bool(zel_wmessage *)> fails;
+  };
+  const std::string long_text(5000, 't');
+  const Case cases[] = {
+      {"a 32-bit varint", "t.All", "i32", [](zel_wmessage *w) { return zel_wmessage_integer(w, "i32", 7, 0) == -1; }},
+      {"a 64-bit varint", "t.All", "i64", [](zel_wmessage *w) { return zel_wmessage_integer(w, "i64", 7, 7) == -1; }},
+      {"a packed integer", "t.All", "p_i32",
+       [](zel_wmessage *w) { return zel_wmessage_integer(w, "p_i32", 7, 0) == -1; }},
+      {"a real", "t.All", "d", [](zel_wmessage *w) { return zel_wmessage_real(w, "d", 1.5) == -1; }},
+      {"a packed real", "t.All", "p_d", [](zel_wmessage *w) { return zel_wmessage_real(w, "p_d", 1.5) == -1; }},
+      {"a short string", "t.All", "s", [](zel_wmessage *w) { return zel_wmessage_string(w, "s", "x", 0) == -1; }},
+      {"a long string", "t.All", "s",
+       [&](zel_wmessage *w) { return zel_wmessage_string(w, "s", long_text.data(), 5000) == -1; }},
+      {"bytes", "t.All", "by", [](zel_wmessage *w) { return zel_wmessage_string(w, "by", "ab", 2) == -1; }},
+      {"an enum by name", "t.All", "e", [](zel_wmessage *w) { return zel_wmessage_string(w, "e", "BLUE", 0) == -1; }},
+      {"a sub-message", "t.All", "m", [](zel_wmessage *w) { return zel_wmessage_message(w, "m") == nullptr; }},
+      {"a child's integer", "t.Node", "x", [](zel_wmessage *w) { return zel_wmessage_integer(w, "x", 7, 0) == -1; }},
+      {"a child's string", "t.Node", "name",
+       [](zel_wmessage *w) { return zel_wmessage_string(w, "name", "n", 0) == -1; }},
+      {"a child's sub-message", "t.Node", "kids",
+       [](zel_wmessage *w) { return zel_wmessage_message(w, "kids") == nullptr; }},
+  };
+  for (const char *which : {"root", "child", "grandchild"}) {
+    for (const Case &c : cases) {
+      if ((std::strcmp(which, "root") == 0) != (std::strcmp(c.type, "t.All") == 0)) continue;
+      SCOPED_TRACE(std::string(which) + ", " + c.name);
+      Writer writer = make();
+      zel_wmessage_integer(writer.get(), "i32", 1, 0);
+      zel_wmessage_integer(writer.get(), "p_i32", 5, 0);
+      zel_wmessage *child = zel_wmessage_message(writer.get(), "m");
+      zel_wmessage_string(child, "name", "c", 0);
+      zel_wmessage *grandchild = zel_wmessage_message(child, "kids");
+      zel_wmessage_integer(grandchild, "x", 2, 0);
+      zel_slice out;
+      zel_wmessage_buffer(writer.get(), &out);
+      const std::string before(out.buffer, static_cast<size_t>(out.len));
+      zel_wmessage *target = which[0] == 'r' ? writer.get() : which[0] == 'c' ? child : grandchild;
+      EXPECT_TRUE(c.fails(target));
+      EXPECT_EQ(std::string(zel_error_detail(registry_)), std::string("wmessage set after buffer: field '") + c.key +
+                                                              "' of " + c.type + ", after zel_wmessage_buffer");
+      EXPECT_EQ(error(), "wmessage set after buffer");
+      EXPECT_EQ(std::string(out.buffer, static_cast<size_t>(out.len)), before);
+      EXPECT_EQ(bytes(writer.get()), before);
+    }
+  }
 }
 
 TEST_F(WriterTest, BufferDoublesAndKeepsWhatWasWritten) {
@@ -711,10 +771,10 @@ TEST_F(WriterTest, LengthPrefixesChangeWidthAtTheirBoundaries) {
   }
 }
 
-TEST_F(WriterTest, ChildSerializedAloneThenChangedKeepsWhatItEmitted) {
+TEST_F(WriterTest, AChildSerializedAloneGoesIntoTheRootOnce) {
   // Serializing a child appends its held-back sub-messages to it, as for any
-  // writer; a setter after that appends behind them, and serializing the
-  // root appends the child's sub-messages once more.
+  // writer, and makes its bytes final; serializing the root then places
+  // them as they are, not its sub-messages a second time.
   Writer writer = make();
   zel_wmessage_integer(writer.get(), "i32", 1, 0);
   zel_wmessage *child = zel_wmessage_message(writer.get(), "m");
@@ -724,28 +784,21 @@ TEST_F(WriterTest, ChildSerializedAloneThenChangedKeepsWhatItEmitted) {
   zel_wmessage_buffer(child, &alone);
   const std::string first(alone.buffer, static_cast<size_t>(alone.len));
   EXPECT_EQ(hex(first), "08 01 1A 02 08 02");
-  zel_wmessage_integer(child, "x", 3, 0);
-  const Wire kid = Wire().varint(1, 2);
-  const std::string child_bytes = Wire().raw(first).varint(1, 3).message(3, kid).str();
-  const std::string once = Wire().varint(5, 1).bytes(11, child_bytes).str();
+  EXPECT_EQ(zel_wmessage_integer(child, "x", 3, 0), -1);
+  EXPECT_EQ(error(), "wmessage set after buffer");
+  // The root is not final yet.
+  EXPECT_EQ(zel_wmessage_integer(writer.get(), "u32", 9, 0), 0);
+  const std::string once = Wire().varint(5, 1).varint(13, 9).bytes(11, first).str();
   zel_slice out;
   zel_wmessage_buffer(writer.get(), &out);
   const std::string got(out.buffer, static_cast<size_t>(out.len));
   EXPECT_EQ(hex(got), hex(once));
   EXPECT_EQ(std::string(alone.buffer, static_cast<size_t>(alone.len)), first)
       << "the child's first span is left as it was";
-
-  // The child's bytes now are its part of the root's output; changing it
-  // again and serializing the root a second time appends the sub-message
-  // with the new field and the grandchild once more, and leaves the
-  // first output untouched.
-  zel_wmessage_integer(child, "x", 4, 0);
-  const std::string again_child = Wire().raw(child_bytes).varint(1, 4).message(3, kid).str();
-  EXPECT_EQ(hex_of(writer.get()), hex(Wire().raw(once).bytes(11, again_child).str()));
-  EXPECT_EQ(std::string(out.buffer, static_cast<size_t>(out.len)), once);
+  EXPECT_EQ(hex_of(writer.get()), hex(once));
 }
 
-TEST_F(WriterTest, SerializingAgainAfterTheRootGrewKeepsTheFirstSpan) {
+TEST_F(WriterTest, SerializingAgainKeepsTheFirstSpan) {
   Writer writer = make();
   zel_wmessage *child = zel_wmessage_message(writer.get(), "m");
   zel_wmessage_string(child, "name", "abc", 0);
@@ -754,10 +807,9 @@ TEST_F(WriterTest, SerializingAgainAfterTheRootGrewKeepsTheFirstSpan) {
   const std::string copy(first.buffer, static_cast<size_t>(first.len));
   EXPECT_EQ(hex(copy), "5A 05 22 03 61 62 63");
   const std::string big(3000, 'q');
-  zel_wmessage_string(writer.get(), "s", big.data(), 3000);  // moves the root
-  zel_wmessage_string(child, "name", big.data(), 3000);      // moves the child
-  const std::string child_bytes = Wire().bytes(4, "abc").bytes(4, big).str();
-  EXPECT_EQ(bytes(writer.get()), Wire().raw(copy).bytes(9, big).bytes(11, child_bytes).str());
+  EXPECT_EQ(zel_wmessage_string(writer.get(), "s", big.data(), 3000), -1);  // would move the root
+  EXPECT_EQ(zel_wmessage_string(child, "name", big.data(), 3000), -1);      // would move the child
+  EXPECT_EQ(bytes(writer.get()), copy);
   EXPECT_EQ(std::string(first.buffer, static_cast<size_t>(first.len)), copy);
 }
 

@@ -17,8 +17,18 @@ TEST(ZelHppExceptions, FailuresThrowWithTheErrorDetail) {
     zel::reader m(r, "no.Such", "");
     ADD_FAILURE() << "no exception";
   } catch (const zel::error &e) {
-    EXPECT_NE(std::string(e.what()).find("Proto not found"), std::string::npos) << e.what();
+    // What failed is the type, not the bytes.
+    EXPECT_STREQ(e.what(), "zel: no such message type: Proto not found: no message type 'no.Such'");
   }
+  try {
+    zel::reader m(r, "google.protobuf.FileDescriptorSet", std::string_view("\x0e", 1));
+    ADD_FAILURE() << "no exception";
+  } catch (const zel::error &e) {
+    EXPECT_EQ(std::string(e.what()).rfind("zel: the bytes do not decode: rmessage decode context error", 0), 0u)
+        << e.what();
+  }
+  EXPECT_THROW(zel::reader(r, "google.protobuf.FileDescriptorSet", std::string_view("", size_t{1} << 32)),
+               zel::error);
   EXPECT_THROW(zel::writer(r, "no.Such"), zel::error);
   EXPECT_THROW(zel::pattern(r, "google.protobuf.FileDescriptorSet", "nope %d", 0), zel::error);
   EXPECT_STREQ(r.error(), "");  // the thrown text took the pending failure

@@ -23,6 +23,22 @@ static_assert(!std::is_copy_constructible_v<zel::reader> && std::is_nothrow_move
 static_assert(!std::is_copy_constructible_v<zel::writer> && std::is_nothrow_move_constructible_v<zel::writer>);
 static_assert(!std::is_copy_constructible_v<zel::pattern> && std::is_nothrow_move_constructible_v<zel::pattern>);
 
+// A reader or an unpacked record points into its bytes: none is made from a
+// temporary string, while lvalues, views and literals are taken.
+static_assert(!std::is_constructible_v<zel::reader, zel::registry &, const char *, std::string>);
+static_assert(!std::is_constructible_v<zel::reader, zel::registry &, const char *, const std::string>);
+static_assert(std::is_constructible_v<zel::reader, zel::registry &, const char *, std::string &>);
+static_assert(std::is_constructible_v<zel::reader, zel::registry &, const char *, const std::string &>);
+static_assert(std::is_constructible_v<zel::reader, zel::registry &, const char *, std::string_view>);
+static_assert(std::is_constructible_v<zel::reader, zel::registry &, const char *, const char (&)[1]>);
+static_assert(std::is_constructible_v<zel::reader, zel::registry &, const char *, zel::own_t, std::string>);
+template <class Bytes, class = void>
+constexpr bool unpacks_from = false;
+template <class Bytes>
+constexpr bool unpacks_from<Bytes, std::void_t<decltype(std::declval<const zel::pattern &>().unpack(
+                                        std::declval<Bytes>(), nullptr))>> = true;
+static_assert(!unpacks_from<std::string> && unpacks_from<std::string &> && unpacks_from<std::string_view>);
+
 std::string data(const std::string &name) {
   std::ifstream in(std::string(ZEL_TEST_DATA) + "/" + name, std::ios::binary);
   EXPECT_TRUE(in) << name;
@@ -113,6 +129,81 @@ TEST(ZelHpp, TypedSettersAndAccessorsAgree) {
   EXPECT_NE(text.find("child {\n  f_string: \"inner\"\n}\n"), std::string::npos) << text;
 }
 
+struct Record {
+  int32_t id;
+  double value;
+  zel_slice name;
+};
+
+// One overload takes every integer type: long long, long, short, char and
+// their unsigned kinds, each read back as the same number.
+TEST(ZelHpp, IntegersOfEveryWidthSetTheirValue) {
+  zel::registry r = text_schema();
+  struct Case {
+    const char *name;
+    bool (*set)(zel::writer &);
+    const char *field;
+    int64_t want;
+  };
+  const Case cases[] = {
+      {"long long", [](zel::writer &w) { return w.set("f_int64", 123456789012LL); }, "f_int64", 123456789012},
+      {"negative long", [](zel::writer &w) { return w.set("f_int64", -123456789012L); }, "f_int64", -123456789012},
+      {"unsigned long long",
+       [](zel::writer &w) { return w.set("f_uint64", 18000000000000000000ULL); }, "f_uint64",
+       static_cast<int64_t>(18000000000000000000ULL)},
+      {"int", [](zel::writer &w) { return w.set("f_int64", -5); }, "f_int64", -5},
+      {"unsigned, not sign-extended", [](zel::writer &w) { return w.set("f_int64", 4294967295u); }, "f_int64",
+       4294967295},
+      {"short", [](zel::writer &w) { return w.set("f_sint64", static_cast<short>(-300)); }, "f_sint64", -300},
+      {"signed char", [](zel::writer &w) { return w.set("f_int64", static_cast<signed char>(-1)); }, "f_int64", -1},
+      {"uint8_t", [](zel::writer &w) { return w.set("f_int32", uint8_t{255}); }, "f_int32", 255},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    zel::writer w(r, "text.All");
+    ASSERT_TRUE(c.set(w)) << r.error_detail();
+    zel::reader back(r, "text.All", w.bytes());
+    EXPECT_EQ(back.int64(c.field), c.want);
+  }
+}
+
+// A view longer than INT32_MAX is refused before the library sees it, not
+// cut to its low 32 bits (2^32 + 3 bytes used to read as 3). The view is
+// never read, so it may reach past the few bytes it starts at.
+TEST(ZelHpp, ViewsLongerThanInt32MaxFail) {
+  zel::registry r = text_schema();
+  static const char bytes[] = "\x28\x07\x28\x07";
+  for (const size_t size : {size_t{INT32_MAX} + 1, size_t{1} << 32, (size_t{1} << 32) - 1, (size_t{1} << 32) + 3}) {
+    SCOPED_TRACE(size);
+    const std::string_view huge(bytes, size);
+    zel::writer w(r, "text.All");
+    EXPECT_FALSE(w.set("f_string", huge));
+    EXPECT_EQ(w.bytes(), "");
+    zel::reader m(r, "text.All", huge);
+    EXPECT_FALSE(m);
+    EXPECT_FALSE(r.add(huge));
+    zel::pattern p(r, "text.All", "f_int32 %d f_double %F f_string %s", offsetof(Record, id), offsetof(Record, value),
+                   offsetof(Record, name));
+    Record record{};
+    EXPECT_EQ(p.unpack(huge, &record), -1);
+    EXPECT_EQ(zel::raw_text(huge), "");
+  }
+  // INT32_MAX itself is a length the C API takes.
+  EXPECT_TRUE(zel::detail::fits(std::string_view(bytes, size_t{INT32_MAX})));
+}
+
+TEST(ZelHpp, AReaderKeepsItsBytesWhenAsked) {
+  zel::registry r = text_schema();
+  zel::reader kept;
+  {
+    std::string bytes = "\x28\x07\x4a\x03" "abc";  // f_int32 7, f_string "abc"
+    zel::reader m(r, "text.All", zel::own, std::move(bytes));
+    kept = std::move(m);
+  }
+  EXPECT_EQ(kept.int32("f_int32"), 7);
+  EXPECT_EQ(kept.string("f_string"), "abc");
+}
+
 TEST(ZelHpp, RangesVisitPresentAndDeclaredFields) {
   zel::registry r = text_schema();
   zel::writer w(r, "text.All");
@@ -147,12 +238,6 @@ TEST(ZelHpp, RangesVisitPresentAndDeclaredFields) {
   EXPECT_EQ(none.fields().begin(), none.fields().end());
 }
 
-struct Record {
-  int32_t id;
-  double value;
-  zel_slice name;
-};
-
 TEST(ZelHpp, PatternsPackAndUnpackThroughTheWrapper) {
   zel::registry r = text_schema();
   zel::pattern p(r, "text.All", "f_int32 %d f_double %F f_string %s", offsetof(Record, id), offsetof(Record, value),
@@ -163,6 +248,8 @@ TEST(ZelHpp, PatternsPackAndUnpackThroughTheWrapper) {
   const int32_t n = p.pack(&in, out, sizeof out);
   ASSERT_GT(n, 0);
   EXPECT_EQ(p.pack(&in, out, 2), -1);
+  EXPECT_EQ(p.pack_size(&in), n);
+  EXPECT_EQ(p.pack(&in), std::string(out, static_cast<size_t>(n)));
   Record back{};
   p.set_default(&back);
   ASSERT_EQ(p.unpack(std::string_view(out, static_cast<size_t>(n)), &back), 0);
@@ -181,6 +268,8 @@ TEST(ZelHpp, FailuresGiveEmptyHandlesWithoutExceptions) {
   EXPECT_STRNE(r.error(), "");
   zel::reader m(r, "no.Such", "");
   EXPECT_FALSE(m);
+  EXPECT_STREQ(r.error_detail(), "Proto not found: no message type 'no.Such'");
+  EXPECT_STREQ(r.error(), "Proto not found");
   zel::writer w(r, "no.Such");
   EXPECT_FALSE(w);
   EXPECT_EQ(zel::raw_text(std::string_view("\x08\x01", 2)), "1: 1\n");
