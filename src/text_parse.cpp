@@ -22,6 +22,7 @@
 
 #include "alloc.h"
 #include "number_text.h"
+#include "print.h"
 #include "rmessage.h"
 #include "scalar_text.h"
 #include "varint.h"
@@ -857,25 +858,13 @@ bool fields(parser *P, const message_def *type, char close, int depth);
 // fields are key 1 and value 2.
 bool is_map_field(const message_def *owner, const field_def *field) {
   const message_def *entry = field->message_type;
-  if (field->label != FIELD_REPEATED || entry == nullptr || entry->field_count != 2) return false;
-  const size_t outer = std::strlen(owner->key);
-  const char *name = entry->key;
-  if (std::strncmp(name, owner->key, outer) != 0 || name[outer] != '.') return false;
-  name += outer + 1;
-  bool capital = true;
-  for (const char *c = field->name; *c != '\0'; ++c) {
-    if (*c == '_') {
-      capital = true;
-      continue;
-    }
-    const char want = capital && *c >= 'a' && *c <= 'z' ? static_cast<char>(*c - 'a' + 'A') : *c;
-    if (*name++ != want) return false;
-    capital = false;
-  }
+  if (field->label != FIELD_REPEATED || entry == nullptr || entry->field_count != 2 ||
+      !_zelT_map_entry_name(owner->key, field->name, entry->key))
+    return false;
   const field_def *key = _zelP_field_by_number(entry, 1);
   const field_def *value = _zelP_field_by_number(entry, 2);
-  return std::strcmp(name, "Entry") == 0 && key != nullptr && value != nullptr &&
-         std::strcmp(key->name, "key") == 0 && std::strcmp(value->name, "value") == 0;
+  return key != nullptr && value != nullptr && std::strcmp(key->name, "key") == 0 &&
+         std::strcmp(value->name, "value") == 0;
 }
 
 // Appends the default value of `field` as an item: libprotobuf writes a map
