@@ -193,7 +193,8 @@ constexpr bool is_hex(char c) {
 }
 constexpr bool is_octal(char c) { return c >= '0' && c <= '7'; }
 
-// Skips blanks and # comments.
+// Skips blanks and # comments. A comment ends at a line break, or at a zero
+// byte, which no token takes (as in libprotobuf's tokenizer).
 inline void skip(parser *P) {
   const char *p = P->p;
   const char *end = P->end;
@@ -202,7 +203,7 @@ inline void skip(parser *P) {
     if (c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\v' || c == '\f') {
       ++p;
     } else if (c == '#') {
-      while (p < end && *p != '\n') ++p;
+      while (p < end && *p != '\n' && *p != '\0') ++p;
     } else {
       break;
     }

@@ -533,6 +533,10 @@ TEST(TextParse, RefusesBadArgumentsAndBytesOutsideTheGrammar) {
   EXPECT_FALSE(schema.reference("textin.All", zero, &bytes, &why));
   EXPECT_FALSE(schema.zel("textin.All", zero, &bytes, &error));
   EXPECT_EQ(error, "text_parse syntax error");
+  const std::string zero_in_comment("f_int32: 1 # a\0b\n", 17);
+  EXPECT_FALSE(schema.reference("textin.All", zero_in_comment, &bytes, &why));
+  EXPECT_FALSE(schema.zel("textin.All", zero_in_comment, &bytes, &error));
+  EXPECT_EQ(error, "text_parse syntax error");
   const std::string zero_in_string("f_string: 'a\0b'", 16);
   EXPECT_FALSE(schema.reference("textin.All", zero_in_string, &bytes, &why));
   EXPECT_FALSE(schema.zel("textin.All", zero_in_string, &bytes, &error));
