@@ -51,10 +51,11 @@ using FD = pb::FieldDescriptor;
 
 // ---- tallies and mismatch reports ----
 
-enum Direction { SCHEMA, READER, UNPACK, WRITER, PACK, DIFFERENCES, N_DIRECTIONS };
+enum Direction { SCHEMA, READER, UNPACK, WRITER, PACK, REENCODE, DIFFERENCES, N_DIRECTIONS };
 const char *const kDirectionName[N_DIRECTIONS] = {
     "registration", "peer -> zel reader", "peer -> zel pattern unpack",
-    "zel writer -> peer", "zel pattern pack -> peer", "documented differences"};
+    "zel writer -> peer", "zel pattern pack -> peer", "peer -> zel -> encoded again",
+    "documented differences"};
 
 struct Tally {
   int64_t messages = 0;
@@ -170,7 +171,20 @@ int32_t zel_code(const FD *f) {
 
 bool is_map_entry(const pb::Descriptor *d) { return d->options().map_entry(); }
 
-// Fields for which the 32-bit writers and packers look at `low` only.
+// Fields for which the message writer looks at `low` only: the 32-bit types
+// (int32 and enums sign-extended from it); a bool is true when either half
+// is not zero.
+bool writer_low_only(const FD *f) {
+  switch (f->type()) {
+    case FD::TYPE_UINT32: case FD::TYPE_FIXED32: case FD::TYPE_SFIXED32: case FD::TYPE_INT32:
+    case FD::TYPE_SINT32: case FD::TYPE_ENUM:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Fields for which the 32-bit packers look at `low` only.
 bool low_only(const FD *f) {
   switch (f->type()) {
     case FD::TYPE_UINT32: case FD::TYPE_FIXED32: case FD::TYPE_SFIXED32:
@@ -232,10 +246,22 @@ double default_real(const FD *f) {
                                             : f->default_value_double();
 }
 
+// A float widened as zel widens one: a NaN keeps its bits (signalling ones
+// too, which the hardware would quiet), so that it narrows back to them.
+double widen(float value) {
+  uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  if (!std::isnan(value)) return value;
+  const uint64_t wide = uint64_t{bits >> 31} << 63 | uint64_t{0x7FF} << 52 | uint64_t{bits & 0x7FFFFFu} << 29;
+  double d;
+  std::memcpy(&d, &wide, sizeof d);
+  return d;
+}
+
 double real_value(const pb::Message &m, const FD *f, int i) {
   const pb::Reflection *r = m.GetReflection();
   if (f->cpp_type() == FD::CPPTYPE_FLOAT)
-    return i < 0 ? r->GetFloat(m, f) : r->GetRepeatedFloat(m, f, i);
+    return widen(i < 0 ? r->GetFloat(m, f) : r->GetRepeatedFloat(m, f, i));
   return i < 0 ? r->GetDouble(m, f) : r->GetRepeatedDouble(m, f, i);
 }
 
@@ -1012,7 +1038,9 @@ std::vector<int> align_map(const pb::Message &m, pb::Message *e, const FD *f) {
 // Writes the fields present in `m`; clears in `e` (the expected result) the
 // optional fields the writer leaves out by design: an enum equal to its
 // default, a real equal to its default, bytes equal to their default. Fields
-// that track presence (oneof members, proto3 optional) are always written.
+// that track presence (oneof members, proto3 optional) are always written;
+// proto3 fields without presence are left out at their zero value (not at
+// -0.0), as the peer leaves them.
 void write_message(const pb::Message &m, zel_wmessage *w, pb::Message *e, Rng &rng, const std::string &path) {
   const pb::Reflection *r = m.GetReflection();
   std::vector<const FD *> fields;
@@ -1021,7 +1049,8 @@ void write_message(const pb::Message &m, zel_wmessage *w, pb::Message *e, Rng &r
     const std::string key = key_of(f);
     const char *k = key.c_str();
     const int n = f->is_repeated() ? r->FieldSize(m, f) : 1;
-    const bool optional = f->label() == FD::LABEL_OPTIONAL && f->containing_oneof() == nullptr;
+    const bool optional =
+        f->label() == FD::LABEL_OPTIONAL && f->containing_oneof() == nullptr && f->has_presence();
     const std::vector<int> order = f->is_repeated() ? align_map(m, e, f) : std::vector<int>{-1};
     for (int j = 0; j < n; ++j) {
       const int i = order[j];
@@ -1069,8 +1098,7 @@ void write_message(const pb::Message &m, zel_wmessage *w, pb::Message *e, Rng &r
         default: {
           uint64_t v = int_bits(m, f, i);
           uint32_t hi = static_cast<uint32_t>(v >> 32);
-          if (low_only(f) && rng.coin()) hi = static_cast<uint32_t>(rng.bits());
-          else if (f->type() == FD::TYPE_INT32 && rng.coin()) hi = 0;  // the 5-byte form
+          if (writer_low_only(f) && rng.coin()) hi = static_cast<uint32_t>(rng.bits());
           result = zel_wmessage_integer(w, k, static_cast<uint32_t>(v), hi);
           break;
         }
@@ -1328,6 +1356,63 @@ void write_corpus(const std::string &bytes, const std::string &type) {
 // keeps (counted in _g until zel_delete): balanced over every case.
 int32_t held_blocks() { return _g - _zelH_cache_count(&g_registry->spare_pages); }
 
+// True when the type or one it holds has a map field: a concatenation of
+// two such messages merges maps by key on the peer's side.
+bool has_map(const pb::Descriptor *d, std::set<const pb::Descriptor *> *seen) {
+  if (!seen->insert(d).second) return false;
+  for (int i = 0; i < d->field_count(); ++i) {
+    const FD *f = d->field(i);
+    if (f->is_map()) return true;
+    if (f->type() == FD::TYPE_MESSAGE && has_map(f->message_type(), seen)) return true;
+  }
+  return false;
+}
+bool has_map(const pb::Descriptor *d) {
+  std::set<const pb::Descriptor *> seen;
+  return has_map(d, &seen);
+}
+
+// Where two byte strings first differ, with a few bytes of each from there.
+std::string first_difference(const std::string &got, const std::string &want) {
+  size_t at = 0;
+  while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+  const auto hex_from = [at](const std::string &s) {
+    std::string out;
+    for (size_t i = at; i < s.size() && i < at + 12; ++i) {
+      char byte[4];
+      std::snprintf(byte, sizeof byte, "%02X ", static_cast<unsigned char>(s[i]));
+      out += byte;
+    }
+    return out;
+  };
+  return "at byte " + std::to_string(at) + ": zel " + hex_from(got) + "/ peer " + hex_from(want);
+}
+
+// zel reads `input` as a message of `name` and encodes it again, through
+// zel_rmessage_encode and through a writer copied from it: both must give
+// `expected`, the peer's serialization of the message it reads there.
+void check_reencode(const std::string &input, const std::string &expected, const std::string &name) {
+  ++g_tally[REENCODE].messages;
+  zel_slice in = slice_of(input);
+  zel_rmessage *z = zel_rmessage_new(g_registry, name.c_str(), &in);
+  if (!expect(z != nullptr, REENCODE, name, std::string("does not decode: ") + zel_error(g_registry))) return;
+  const int64_t length = zel_rmessage_encode(z, nullptr, 0);
+  std::string encoded(static_cast<size_t>(length > 0 ? length : 0), '\0');
+  expect(zel_rmessage_encode(z, encoded.data(), length) == length, REENCODE, name, "a second length");
+  ++g_tally[REENCODE].values;
+  expect(encoded == expected, REENCODE, name,
+         "encoded again as " + std::to_string(encoded.size()) + " bytes, the peer writes " +
+             std::to_string(expected.size()) + "; " + first_difference(encoded, expected));
+  zel_wmessage *copy = zel_wmessage_from_rmessage(z);
+  zel_slice out{};
+  zel_wmessage_buffer(copy, &out);
+  ++g_tally[REENCODE].values;
+  expect(std::string(out.buffer, static_cast<size_t>(out.len)) == expected, REENCODE, name,
+         "the copied writer's bytes differ");
+  zel_wmessage_delete(copy);
+  zel_rmessage_delete(z);
+}
+
 void run_case(const pb::Message &m, Rng &rng) {
   const int32_t live = held_blocks();
   const std::string name = m.GetDescriptor()->full_name();
@@ -1366,6 +1451,20 @@ void run_case(const pb::Message &m, Rng &rng) {
   ++g_tally[UNPACK].messages;
   unpack_and_check(m, reordered.data(), static_cast<int32_t>(reordered.size()), WIDE, name + " (reordered)");
 
+  // Peer -> zel -> bytes: the decoded message encodes as the peer's own
+  // bytes, in field order or not; so does a concatenation of two messages,
+  // which both read as one, merged.
+  check_reencode(bytes, bytes, name);
+  check_reencode(reordered, bytes, name);
+  if (!has_map(m.GetDescriptor())) {
+    std::unique_ptr<pb::Message> other(m.New());
+    fill(other.get(), rng, M_RANDOM, 0);
+    const std::string both = bytes + serialize(*other);
+    std::unique_ptr<pb::Message> merged(m.New());
+    merged->ParsePartialFromString(both);
+    check_reencode(both, serialize(*merged), name);
+  }
+
   // Zel -> peer, through the writer.
   {
     ++g_tally[WRITER].messages;
@@ -1379,6 +1478,13 @@ void run_case(const pb::Message &m, Rng &rng) {
       std::unique_ptr<pb::Message> a;
       if (expect(parse_as(m, out.buffer, out.len, &a), WRITER, name, "the peer cannot parse the writer's bytes"))
         compare(*e, *a, WRITER, name);
+      // In number order, each value as the peer writes it: the same bytes
+      // (but for map entries, whose key and value the peer writes also when
+      // the writer was given neither).
+      const std::string written(out.buffer, static_cast<size_t>(out.len));
+      if (!has_map(m.GetDescriptor()))
+        expect(written == serialize(*e), WRITER, name,
+             "the writer's bytes differ from the peer's " + first_difference(written, serialize(*e)));
       zel_wmessage_delete(w);
     }
   }
@@ -1454,8 +1560,7 @@ void check_differences() {
     }
     ++g_tally[DIFFERENCES].messages;
   }
-  // A singular sub-message sent twice: the reference merges the two, zel
-  // keeps the last one.
+  // A singular sub-message sent twice: both merge the two.
   {
     zelconf::Node first, second;
     first.mutable_child()->set_id(1);
@@ -1470,23 +1575,21 @@ void check_differences() {
       zel_rmessage *child = zel_rmessage_message(z, "child", 0);
       int32_t len = 0;
       const char *name = child ? zel_rmessage_string(child, "name", 0, &len) : nullptr;
-      expect(child && zel_rmessage_size(child, "id") == 0 && name && std::string(name, len) == "x", DIFFERENCES,
-             "Node.child", "zel keeps the last occurrence");
+      expect(child && zel_rmessage_integer(child, "id", 0, nullptr) == 1 && name && std::string(name, len) == "x",
+             READER, "Node.child", "zel merges the occurrences");
       zel_rmessage_delete(z);
     }
     ++g_tally[DIFFERENCES].messages;
   }
-  // Negative int32: the peer sends ten bytes, which zel reads with hi all
-  // ones; zel writes five bytes when hi is 0, which the peer reads as the
-  // same number.
+  // Negative int32: both write ten bytes, whatever hi holds.
   {
     zel_wmessage *w = zel_wmessage_new(g_registry, "zelconf.Scalars");
     zel_wmessage_integer(w, "f_int32", UINT32_MAX, 0);
     zel_slice out{};
     zel_wmessage_buffer(w, &out);
     zelconf::Scalars m;
-    expect(out.len == 6 && m.ParseFromArray(out.buffer, out.len) && m.f_int32() == -1, DIFFERENCES,
-           "Scalars.f_int32", "five-byte -1");
+    m.set_f_int32(-1);
+    expect(std::string(out.buffer, out.len) == serialize(m), WRITER, "Scalars.f_int32", "ten-byte -1");
     zel_wmessage_delete(w);
     ++g_tally[DIFFERENCES].messages;
   }
@@ -1509,8 +1612,8 @@ void check_differences() {
     }
     ++g_tally[DIFFERENCES].messages;
   }
-  // Oneof members: the writer writes each one it is given; the peer keeps
-  // the last. Required fields: nothing checks that they were set.
+  // Oneof members: the writer keeps the last one it is given, as the peer
+  // does. Required fields: nothing checks that they were set.
   {
     zel_wmessage *w = zel_wmessage_new(g_registry, "zelconf.p3.P3");
     zel_wmessage_integer(w, "c_i", 5, 0);
@@ -1535,8 +1638,7 @@ void check_differences() {
     zel_wmessage_delete(r);
     ++g_tally[DIFFERENCES].messages;
   }
-  // Repeated scalars of a proto3 file: the reference packs them, the zel
-  // writer emits one key per element; both parse alike.
+  // Repeated scalars of a proto3 file: both pack them.
   {
     zel_wmessage *w = zel_wmessage_new(g_registry, "zelconf.p3.P3");
     zel_wmessage_integer(w, "r_i32", 1, 0);
@@ -1546,7 +1648,11 @@ void check_differences() {
     zelconf::p3::P3 m;
     expect(m.ParseFromArray(out.buffer, out.len) && m.r_i32_size() == 2 && m.r_i32(1) == 2, DIFFERENCES,
            "P3.r_i32", "unpacked elements");
-    expect(out.len == 6, DIFFERENCES, "P3.r_i32", "written as " + std::to_string(out.len) + " bytes");
+    zelconf::p3::P3 peer;
+    peer.add_r_i32(1);
+    peer.add_r_i32(2);
+    expect(std::string(out.buffer, out.len) == serialize(peer), WRITER, "P3.r_i32",
+           "written as " + std::to_string(out.len) + " bytes");
     zel_wmessage_delete(w);
     ++g_tally[DIFFERENCES].messages;
   }
@@ -1571,26 +1677,25 @@ const char *const kDifferences[] = {
     "groups (wire types 3 and 4): not supported; a message holding one does not decode, "
     "a group field has no type code and cannot be written",
     "unknown fields: skipped by the reader and patterns, not kept, so not written back",
-    "a singular sub-message sent twice: the last occurrence wins; the reference merges them",
     "required fields: neither enforced when reading nor when writing",
-    "integers read as sent: a negative int32 or enum sent in 10 bytes (as the reference does) "
-    "reads with hi all ones, in 5 bytes with hi 0; sfixed32 reads with hi 0; a bool reads the varint as sent",
-    "int32 written from low/hi: 5 bytes when hi is 0, 10 when hi is all ones; negative enums "
-    "in 5 bytes; the reference reads both forms as the same number",
-    "writer default skipping: an optional enum or real equal to its default, and optional bytes "
-    "equal to their default, are not written, so the peer sees them absent (with the same value; "
-    "-0.0 reads back as 0.0); oneof members and proto3 optional fields are written whenever set",
+    "integers read as the reference reads them (int32 and enums sign-extended from 32 bits, uint32 "
+    "cut to 32 bits, bools 0 or 1), but sfixed32 reads with hi 0",
+    "writer default skipping (plain setters, which cannot say whether a field is present): a "
+    "proto2 optional enum or real equal to its default, and optional bytes equal to their default, "
+    "are not written, so the peer sees them absent (with the same value; -0.0 reads back as 0.0); "
+    "oneof members and proto3 optional fields are written whenever set, proto3 fields without "
+    "presence not at their zero value (as the peer writes them); a writer copied from a decoded "
+    "message writes what it holds",
     "pattern pack: optional entries equal to their default are not written (an empty string or "
     "bytes slot equals an empty default, so an optional one set to \"\" arrives absent); a "
     "sub-message slot is written unless its pointer is null",
-    "repeated scalars of proto3 files (packed by default): written one element per key; read in "
-    "both forms, as the reference does",
     "maps: read and written as repeated entry messages (key 1, value 2) in wire order; "
     "entries with equal keys are all kept",
-    "oneofs: no oneof semantics; the writer writes every member it is given (also at its default "
-    "value), the peer keeps the last",
-    "NaN payloads of floats: widened to double and narrowed back by the hardware (a signalling NaN "
-    "may come back quiet)",
+    "oneofs in patterns: members are plain slots (the reader and the writer keep the last member, "
+    "as the peer does)",
+    "float NaNs through the setters: zel_wmessage_real takes a double, so a signalling float NaN "
+    "comes through only when the caller widens it bit for bit as the reader does (the hardware "
+    "quiets it)",
 };
 
 std::string read_file(const char *path) {
@@ -1649,7 +1754,8 @@ int main(int argc, char **argv) {
       zelconf::Scalars::descriptor(),  zelconf::Required::descriptor(), zelconf::Repeated::descriptor(),
       zelconf::Packed::descriptor(),   zelconf::Defaults::descriptor(), zelconf::Node::descriptor(),
       zelconf::Everything::descriptor(), zelconf::common::Base::descriptor(),
-      zelconf::common::Leaf::descriptor(), zelconf::p3::P3::descriptor(), zelconf::p3::Sub::descriptor()};
+      zelconf::common::Leaf::descriptor(), zelconf::p3::P3::descriptor(), zelconf::p3::Sub::descriptor(),
+      zelconf::p3::Choice::descriptor(), zelconf::Choice2::descriptor()};
   pb::MessageFactory *factory = pb::MessageFactory::generated_factory();
   Rng rng(seed);
   int boundary = 0;

@@ -16,7 +16,10 @@
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/descriptor.pb.h>
 #include <google/protobuf/dynamic_message.h>
+#include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/io/zero_copy_stream_impl_lite.h>
 #include <google/protobuf/message.h>
+#include <google/protobuf/unknown_field_set.h>
 
 #include <algorithm>
 #include <cmath>
@@ -49,8 +52,8 @@ using FD = pb::FieldDescriptor;
 // What zel does on purpose unlike the reference; each is skipped where it
 // applies (see the function named), and nowhere else.
 enum Deliberate {
-  ONEOF_MEMBERS_PLAIN,   // check_reader, check_record: a member the reference cleared reads present
-  SUBMESSAGE_LAST_WINS,  // expected_sub: a singular sub-message sent twice reads as its last occurrence
+  ONEOF_MEMBERS_PLAIN,   // check_record: a member the reference cleared is in its pattern slot
+  SUBMESSAGE_LAST_WINS,  // expected_slice_sub: a pattern slot holds a sub-message's last occurrence
   MAP_DUPLICATE_KEYS,    // check_map: entries with equal keys are all kept; the reference keeps the last
   DEFAULT_NOT_WRITTEN,   // compare: an optional value equal to its default is not written (equals_default)
   REQUIRED_PACKED,       // compare: pattern pack writes a required field even when it was absent
@@ -58,8 +61,8 @@ enum Deliberate {
   N_DELIBERATE
 };
 const char *const kDeliberate[N_DELIBERATE] = {
-    "oneofs: members are plain fields; a member the reference cleared by a later one stays present",
-    "a singular sub-message sent twice: the last occurrence wins; the reference merges them",
+    "oneofs in patterns: members are plain slots; a member the reference cleared by a later one stays set",
+    "a singular sub-message sent twice: a pattern slot holds the last occurrence; the reference merges them",
     "maps: read as repeated entries in wire order; duplicate keys are all kept",
     ("defaults: the writer leaves out an optional enum, real or bytes equal to its default, pattern pack any "
      "optional value equal to its default, so the reference sees it absent (with the same value)"),
@@ -834,15 +837,86 @@ std::string serialize(const pb::Message &m) {
   return out;
 }
 
+// The reference's bytes for `m` with map entries in key order, as zel keeps
+// the entries of bytes written so.
+std::string serialize_ordered(const pb::Message &m) {
+  std::string out;
+  {
+    pb::io::StringOutputStream stream(&out);
+    pb::io::CodedOutputStream coded(&stream);
+    coded.SetSerializationDeterministic(true);
+    m.SerializePartialToCodedStream(&coded);
+  }
+  return out;
+}
+
+// True when `m`, or a message it holds, has a map field set or fields the
+// reference keeps as unknown (numbers of a closed enum it does not name),
+// which it writes elsewhere than zel: maps merged by key, unknown fields
+// last.
+bool written_apart(const pb::Message &m) {
+  const pb::Reflection *r = m.GetReflection();
+  if (r->GetUnknownFields(m).field_count() != 0) return true;
+  std::vector<const FD *> fields;
+  r->ListFields(m, &fields);
+  for (const FD *f : fields) {
+    if (f->is_map()) return true;
+    if (f->cpp_type() != FD::CPPTYPE_MESSAGE) continue;
+    if (!f->is_repeated()) {
+      if (written_apart(r->GetMessage(m, f))) return true;
+      continue;
+    }
+    for (int i = 0; i < r->FieldSize(m, f); ++i)
+      if (written_apart(r->GetRepeatedMessage(m, f, i))) return true;
+  }
+  return false;
+}
+
+// zel_rmessage_encode of a decoded message, as bytes.
+std::string encoded(zel_rmessage *z) {
+  std::string out(static_cast<size_t>(zel_rmessage_encode(z, nullptr, 0)), '\0');
+  zel_rmessage_encode(z, out.data(), static_cast<int64_t>(out.size()));
+  return out;
+}
+
+// Decode, encode, decode: the bytes zel encodes for what it read decode to
+// a message that encodes to the same bytes, and they are the reference's
+// own bytes for the message it read (but where it writes apart).
+void check_reencode(zel_registry *r, const pb::Message &merged, const std::string &bytes,
+                    const std::string &type) {
+  const std::string name = type + " (encoded again)";
+  zel_slice slice{const_cast<char *>(bytes.data()), static_cast<int32_t>(bytes.size())};
+  zel_rmessage *z = zel_rmessage_new(r, type.c_str(), &slice);
+  expect(z != nullptr, name, std::string("the reader failed: ") + zel_error(r));
+  const std::string once = encoded(z);
+  zel_rmessage_delete(z);
+  if (!written_apart(merged))
+    expect(once == serialize_ordered(merged), name, "encoded again unlike the reference's bytes");
+  zel_slice again{const_cast<char *>(once.data()), static_cast<int32_t>(once.size())};
+  z = zel_rmessage_new(r, type.c_str(), &again);
+  expect(z != nullptr, name, std::string("its own encoding does not decode: ") + zel_error(r));
+  expect(encoded(z) == once, name, "decode, encode, decode is not the identity");
+  zel_rmessage_delete(z);
+}
+
 // ---- reference -> zel: the message reader ----
 
-// What zel holds for a field when the bytes carried two messages in a row:
-// the reference merged them, zel kept the last occurrence of a singular
-// sub-message (SUBMESSAGE_LAST_WINS). `last` is the second message (or null
-// when there was one); the result is the message zel's value matches and the
-// `last` to use below it.
+// What zel holds for a singular sub-message when the bytes carried two
+// messages in a row: what the reference holds, both merge them. `last` is
+// the second message (or null); *below gets the `last` to use below it.
 const pb::Message &expected_sub(const pb::Message &merged, const pb::Message *last, const FD *f,
                                 const pb::Message **below) {
+  (void)last;
+  *below = nullptr;
+  return message_value(merged, f, -1);
+}
+
+// What a pattern's slot holds for a singular sub-message when the bytes
+// carried two messages in a row: the last occurrence's bytes
+// (SUBMESSAGE_LAST_WINS). The result is the message the slot matches and
+// *below the `last` to use below it.
+const pb::Message &expected_slice_sub(const pb::Message &merged, const pb::Message *last, const FD *f,
+                                      const pb::Message **below) {
   *below = nullptr;
   if (last && last->GetReflection()->HasField(*last, f) && merged.GetReflection()->HasField(merged, f) &&
       skip(SUBMESSAGE_LAST_WINS))
@@ -965,8 +1039,7 @@ void check_reader(const pb::Message &m, const pb::Message *last, zel_rmessage *z
       for (int e = 0; e < n; ++e)
         check_reader_value(m, last, f, e, z, key.c_str(), e, field_path + numbered("[", e) + "]");
     } else {
-      const bool has = r->HasField(m, f);
-      if (size == 1 && cleared_member(m, f) && skip(ONEOF_MEMBERS_PLAIN)) continue;
+      const bool has = r->HasField(m, f);  // a oneof keeps its last member on both sides
       if (has) want_present.insert(key);
       if (!entry)
         expect(size == (has ? 1 : 0), field_path,
@@ -1121,7 +1194,7 @@ void check_record(Patterns &ps, const pb::Message &m, const pb::Message *last, c
           break;
         }
         const pb::Message *below = nullptr;
-        check_slice_value(ps, f, expected_sub(m, last, f, &below), below, sl, field_path);
+        check_slice_value(ps, f, expected_slice_sub(m, last, f, &below), below, sl, field_path);
         break;
       }
       case FD::CPPTYPE_STRING: {
@@ -1409,6 +1482,7 @@ void run(const uint8_t *data, size_t size) {
     zel_rmessage_delete(z);
     const std::string read_error = zel_error(r);
     expect(read_error.empty(), name + " (reader)", "pending error \"" + read_error + "\"");
+    check_reencode(r, *merged, bytes, name);
 
     for (bool narrow : {false, true}) {
       Patterns ps{r, narrow, {}};

@@ -6,9 +6,9 @@
 // reference takes the text, what its printer makes of the message must
 // parse with zel into the bytes the reference reads from that print: a round
 // trip through libprotobuf's TextFormat. The rules where zel follows the newer reference
-// of the conformance suite (type URLs, escapes of surrogates) and the
-// schema's facts zel lacks (groups, closed enums) only make the two disagree
-// on whether a text parses, never on the bytes. TEXT_FUZZ_VERBOSE=1 prints
+// of the conformance suite (type URLs, escapes of surrogates, UTF-8 in
+// proto3 strings) and the groups zel cannot read yet only make the two
+// disagree on whether a text parses, never on the bytes. TEXT_FUZZ_VERBOSE=1 prints
 // those disagreements.
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/descriptor.pb.h>
@@ -105,10 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   parser.RecordErrorsTo(&quiet);
   const bool reference_ok = parser.ParseFromString(text, m.get());
 
-  // Any's type_url is a proto3 string, which libprotobuf's binary parser
-  // holds to UTF-8; until the registry records syntax, zel cannot tell a
-  // proto3 string, so a type_url given in the plain form may not be UTF-8.
-  if (zel_ok && text.find("type_url") == std::string::npos) {
+  if (zel_ok) {
     std::unique_ptr<pb::Message> back(schema().prototype->New());
     if (!back->ParseFromString(zel)) differ("zel's bytes do not parse with libprotobuf", text);
   }

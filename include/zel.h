@@ -178,7 +178,15 @@ ZEL_API int32_t zel_register(zel_registry *registry, const zel_slice *slice);
 ** length or a NULL buffer with a positive length, or when the bytes cannot be
 ** tokenized ("rmessage decode context error"; zel_error_detail gives the byte
 ** offset). Fields that cannot be decoded are dropped with an error text and
-** decoding goes on. The bytes and the registry must outlive the message.
+** decoding goes on. Values read as protobuf reads them: int32 and enum
+** values cut to 32 bits and sign-extended, uint32 cut to 32 bits, bools 0
+** or 1 from any varint; a singular field that occurs more than once keeps
+** its last value, a singular sub-message its occurrences merged (read as
+** one message, their concatenation); of a oneof only the member read last
+** is present. A number that a closed (proto2) enum does not name is kept as
+** the field's value. A proto3 field without presence sent at its zero
+** value counts as present here (zel_rmessage_size 1) but is neither printed
+** nor encoded again. The bytes and the registry must outlive the message.
 ** Free it with zel_rmessage_delete. */
 ZEL_API zel_rmessage *zel_rmessage_new(zel_registry *registry,
                                        const char *type_name,
@@ -232,13 +240,35 @@ ZEL_API int32_t zel_rmessage_next(zel_rmessage *message, const char **key);
 ** integer type, bool and enum (by number); reals fit double and float; texts
 ** fit string, bytes and enum (by name).
 **
-** Defaults. An optional field (proto2 `optional`, not in a oneof) set to its
-** default is left out when it is an enum (by number or name), a double or
-** float (compared as doubles: -0.0 equals 0.0, NaN never does), or bytes
-** equal to the declared default (the same bytes; "" without a declared
-** default); other types are always written. A field that tracks presence (a
-** oneof member, a proto3 `optional`) and required and repeated fields are
-** written whenever they are set. */
+** What is written. The writer follows protobuf's rules, so that its bytes
+** are what protobuf's own serializer writes for the same message: fields
+** come out in field-number order whatever the order of the calls (each
+** sub-message and packed field at its place among them); a singular field
+** set again keeps only its last value; setting a member of a oneof clears
+** the others (the member set last stays); zel_wmessage_message on a
+** singular field started before gives that same sub-message again (on a
+** repeated one, one more element). Values go out as protobuf writes them:
+** int32 and enum values from `low`, sign-extended (a negative one takes 10
+** bytes), uint32, sint32, fixed32 and sfixed32 from `low`, bools as 0 or 1
+** (true when either half is not zero), repeated numbers packed when the
+** field is (declared [packed = true], or a proto3 field not declared
+** [packed = false]). Calls in field-number order (a repeated field may
+** follow itself) are written at once; any other order costs one sorting
+** pass in zel_wmessage_buffer.
+**
+** Defaults, where the writer cannot know presence from the call alone:
+** - A field without presence (a singular field of a proto3 file outside a
+**   oneof, not a message) given its zero value (0, false, enum number 0,
+**   +0.0 but not -0.0, an empty text) is left out, as protobuf leaves it.
+** - A plain optional field of a proto2 file (not in a oneof) set to its
+**   default is left out when it is an enum (by number or name), a double or
+**   float (compared as doubles: -0.0 equals 0.0, NaN never does), or bytes
+**   equal to the declared default (the same bytes; "" without a declared
+**   default); other types are always written.
+** - A field that tracks presence (a oneof member, a proto3 `optional`) and
+**   required and repeated fields are written whenever they are set.
+** A writer copied from a decoded message (zel_wmessage_from_rmessage) holds
+** exactly the fields the message holds, with their presence. */
 
 /* A new writer for the full type name, or NULL with "wmessage_new type not
 ** found" when it is not registered. Free the root writer with
@@ -266,19 +296,42 @@ ZEL_API int32_t zel_wmessage_real(zel_wmessage *writer, const char *key,
 ZEL_API int32_t zel_wmessage_string(zel_wmessage *writer, const char *key,
                                     const char *text, int32_t len);
 /* Starts a sub-message of a message field; returns its writer (owned by the
-** root) or NULL with an error text. */
+** root) or NULL with an error text. For a singular field started before
+** (and not cleared by another member of its oneof since) it returns that
+** same sub-message. */
 ZEL_API zel_wmessage *zel_wmessage_message(zel_wmessage *writer,
                                            const char *key);
-/* Appends the pending packed fields (in the order of their first values)
-** and sub-messages (in the order they were started) and sets `*out` to the
-** encoded bytes, which live until the root writer is deleted. It makes the
-** bytes of the writer and of every writer under it final: a setter or
-** zel_wmessage_message on one of them afterwards fails (-1 or NULL, "wmessage
-** set after buffer") and changes nothing, and calling zel_wmessage_buffer
-** again gives the same bytes. Called on a sub-message's writer, it gives that
-** sub-message alone, which its root's zel_wmessage_buffer then includes as it
-** is; the root itself stays open. A NULL writer gives {NULL, 0}. */
+/* Puts the writer's fields, packed fields and sub-messages in field-number
+** order (see above) and sets `*out` to the encoded bytes, which live until
+** the root writer is deleted. It makes the bytes of the writer and of every
+** writer under it final: a setter or zel_wmessage_message on one of them
+** afterwards fails (-1 or NULL, "wmessage set after buffer") and changes
+** nothing, and calling zel_wmessage_buffer again gives the same bytes.
+** Called on a sub-message's writer, it gives that sub-message alone, which
+** its root's zel_wmessage_buffer then includes as it is; the root itself
+** stays open. A NULL writer gives {NULL, 0}. */
 ZEL_API void zel_wmessage_buffer(zel_wmessage *writer, zel_slice *out);
+
+/* ---- decode, edit, re-encode ---- */
+
+/* A new root writer of the message's type holding a copy of every field the
+** decoded message holds, with its presence, so that setters can then change
+** it: each field as protobuf writes it (int32 and enum values
+** sign-extended, bools 0 or 1, a proto3 field without presence left out at
+** its zero value, repeated numbers packed when the field is), its texts and
+** sub-messages copied (each sub-message a child writer, which
+** zel_wmessage_message on that field returns again for a singular one).
+** Fields the message's type does not declare are not kept. The writer needs
+** neither the message nor its input afterwards. NULL for NULL. Free it with
+** zel_wmessage_delete. */
+ZEL_API zel_wmessage *zel_wmessage_from_rmessage(zel_rmessage *message);
+/* Encodes the decoded message again (what zel_wmessage_buffer gives for
+** zel_wmessage_from_rmessage of it): the bytes protobuf's own serializer
+** writes for the same message, fields in number order. Returns the length
+** and writes the bytes into `buffer` only when they fit in `size` (a first
+** call with size 0, and `buffer` NULL, gives the length to allocate); -1 for
+** a NULL message. The temporary writer is released before the call returns. */
+ZEL_API int64_t zel_rmessage_encode(zel_rmessage *message, char *buffer, int64_t size);
 
 /* ---- value arrays (pattern record slots) ---- */
 
@@ -472,15 +525,24 @@ ZEL_API int64_t zel_pattern_pack_size(const zel_pattern *pattern, const void *re
 /* One declared field of a message type. */
 typedef struct zel_field_info {
   /* The name the reader and writer take: the short name, or for an
-  ** extension its scope-qualified full name ("pkg.ext"). */
+  ** extension its scope-qualified full name ("pkg.ext"; "ext" in a file
+  ** without a package, or ".ext" when the extended type has a field named
+  ** "ext" too). */
   const char *name;
   int32_t number;
-  int32_t type;              /* ZEL_DESC_* (1 to 18) */
-  int32_t label;             /* ZEL_LABEL_* */
-  int32_t packed;            /* 1: declared [packed = true] (the writer packs it) */
-  int32_t oneof_index;       /* index of its oneof in the message, -1 for none */
-  int32_t explicit_presence; /* 1: a oneof member or a proto3 optional field */
-  int32_t is_extension;      /* 1: an extension declared for this type */
+  int32_t type;        /* ZEL_DESC_* (1 to 18) */
+  int32_t label;       /* ZEL_LABEL_* */
+  /* 1: the field is written packed: declared [packed = true], or a repeated
+  ** number, bool or enum of a proto3 (or editions) file not declared
+  ** [packed = false]. */
+  int32_t packed;
+  int32_t oneof_index; /* index of its oneof in the message, -1 for none */
+  /* 1: the field tracks presence: every singular field of a proto2 file,
+  ** every sub-message and extension, oneof members and proto3 `optional`
+  ** fields. 0 for repeated fields and for the other singular fields of a
+  ** proto3 file, whose zero value is neither written nor printed. */
+  int32_t explicit_presence;
+  int32_t is_extension; /* 1: an extension declared for this type */
   /* Message and enum fields: the full name of the referenced type (NULL
   ** when it is not registered); NULL for other fields. */
   const char *type_name;
@@ -520,6 +582,11 @@ ZEL_API int32_t zel_enum_count(zel_registry *registry, const char *enum_name);
 ZEL_API int32_t zel_enum_value_at(zel_registry *registry, const char *enum_name,
                                   int32_t index, const char **name,
                                   int32_t *number);
+/* 1 when the enum is closed (declared in a proto2 file: a number it does
+** not name is no value of it), 0 when it is open (proto3, editions), -1 when
+** it is not registered. The reader keeps a closed enum's unnamed numbers as
+** the field's value all the same. */
+ZEL_API int32_t zel_enum_closed(zel_registry *registry, const char *enum_name);
 /* The name of the first declared value numbered `number`, or NULL. */
 ZEL_API const char *zel_enum_name(zel_registry *registry, const char *enum_name,
                                   int32_t number);
@@ -586,8 +653,10 @@ ZEL_API int64_t zel_print_raw_to(const zel_slice *bytes, zel_write_fn write, voi
 ** the bytes libprotobuf serializes for what its TextFormat parser reads
 ** (fields in number order, repeated values in text order, packed fields as
 ** one run each, sub-messages and google.protobuf.Any values encoded in
-** place). Setters called on it afterwards append after those bytes. Free it
-** with zel_wmessage_delete.
+** place; a proto3 field without presence given its zero value is left out).
+** Setters called on it afterwards change the message as on any writer (a
+** singular field set again is replaced, the output stays in number order).
+** Free it with zel_wmessage_delete.
 **
 ** The text is untrusted: any input gives a writer or NULL with an error, in
 ** time and memory linear in its length. What it takes: fields by name and
@@ -597,7 +666,8 @@ ZEL_API int64_t zel_print_raw_to(const zel_slice *bytes, zel_write_fn write, voi
 ** hex (0x) or octal (leading 0), in the range of the field's type; reals as
 ** decimals with an optional f suffix, inf, infinity or nan in any case;
 ** bools as true, True, t, false, False, f, 0 or 1; enums by value name or
-** number; strings and bytes in single or double quotes, adjacent ones
+** number (a closed, proto2 enum only by a number it declares); strings (in
+** proto3, UTF-8 only) and bytes in single or double quotes, adjacent ones
 ** joined, with the escapes \a \b \f \n \r \t \v \\ \? \' \", \ooo octal, \xhh
 ** hex, \uhhhh and \Uhhhhhhhh (a Unicode character, written as UTF-8; no
 ** surrogates); an Any as [prefix/full.Name] { ... } with a registered type

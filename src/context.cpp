@@ -147,11 +147,14 @@ static int32_t elements_of(const uint8_t *run, int32_t size, int32_t count, Emit
 }
 
 // elements_of for the form of descriptor type `field_type`, which has a
-// packed form: one loop per form, so no element loop has a switch.
-template <class Emit>
+// packed form: one loop per form, so no element loop has a switch. With
+// `Settled` the 32-bit and bool elements come as protobuf reads them (see
+// _zelV_settle), else as the raw pair, as patterns keep them.
+template <bool Settled, class Emit>
 static int32_t elements_of(const uint8_t *run, int32_t size, int32_t field_type, int32_t count,
                            Emit emit) {
-  switch (_zelV_type_info(field_type).form) {
+  const uint8_t form = _zelV_type_info(field_type).form;
+  switch (Settled ? form : _zelV_raw_form(form)) {
     case FORM_DOUBLE:
       return elements_of<FORM_DOUBLE>(run, size, count, emit);
     case FORM_FLOAT:
@@ -164,6 +167,13 @@ static int32_t elements_of(const uint8_t *run, int32_t size, int32_t field_type,
       return elements_of<FORM_ZIGZAG32>(run, size, count, emit);
     case FORM_ZIGZAG64:
       return elements_of<FORM_ZIGZAG64>(run, size, count, emit);
+    case FORM_INT32:
+    case FORM_ENUM:
+      return elements_of<FORM_INT32>(run, size, count, emit);
+    case FORM_VARINT32:
+      return elements_of<FORM_VARINT32>(run, size, count, emit);
+    case FORM_BOOL:
+      return elements_of<FORM_BOOL>(run, size, count, emit);
     default:
       return elements_of<FORM_VARINT64>(run, size, count, emit);  // the raw pair
   }
@@ -171,14 +181,14 @@ static int32_t elements_of(const uint8_t *run, int32_t size, int32_t field_type,
 
 int32_t _zelC_packed_values(const uint8_t *run, int32_t size, int32_t field_type, int32_t count,
                             zel_value *out) {
-  return elements_of(run, size, field_type, count,
-                     [out](int32_t i, const zel_value &v) { out[i] = v; });
+  return elements_of<false>(run, size, field_type, count,
+                            [out](int32_t i, const zel_value &v) { out[i] = v; });
 }
 
 int32_t _zelC_packed_numbers(const uint8_t *run, int32_t size, int32_t field_type, int32_t count,
                              uint64_t *out) {
   static_assert(offsetof(zel_value, i) == 0 && offsetof(zel_value, real) == 0);
-  return elements_of(run, size, field_type, count, [out](int32_t i, const zel_value &v) {
+  return elements_of<true>(run, size, field_type, count, [out](int32_t i, const zel_value &v) {
     std::memcpy(&out[i], &v, sizeof *out);
   });
 }
@@ -189,8 +199,8 @@ int32_t _zelC_unpack_packed(const uint8_t *run, int32_t size, int32_t field_type
   if (count < 0) return -1;
   // Pushed one by one, so that the array keeps its own growth rule.
   const int32_t result =
-      elements_of(run, size, field_type, count,
-                  [array](int32_t, const zel_value &v) { _zelA_push(array, &v); });
+      elements_of<false>(run, size, field_type, count,
+                         [array](int32_t, const zel_value &v) { _zelA_push(array, &v); });
   return result < 0 ? -1 : result;
 }
 

@@ -60,6 +60,9 @@ enum : uint8_t {
   OP_MESSAGES,
   OP_STRINGS,
   OP_PACKED,
+  OP_INT32,   // int32 and enum: the low 32 bits sign-extended
+  OP_UINT32,  // the low 32 bits
+  OP_BOOL,    // 0 or 1
 };
 
 // The op of a singular number of form `form`.
@@ -77,8 +80,15 @@ constexpr uint8_t _zelK_number_op(uint8_t form) {
       return OP_DOUBLE;
     case FORM_FLOAT:
       return OP_FLOAT;
+    case FORM_INT32:
+    case FORM_ENUM:
+      return OP_INT32;
+    case FORM_VARINT32:
+      return OP_UINT32;
+    case FORM_BOOL:
+      return OP_BOOL;
     default:
-      return OP_VARINT;  // the raw pair; an enum keeps its number
+      return OP_VARINT;  // the raw pair
   }
 }
 

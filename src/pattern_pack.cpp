@@ -477,7 +477,8 @@ static uint8_t *put_slice_items(Key key, int32_t field_type, const array_values 
   if (end - at < key.len) return nullptr;
   uint8_t *p = put_key(at, key);
   wire_sink sink{p, p, end, nullptr, nullptr};
-  if (_zelV_put_packed(&sink, entry.field_type, array.items, array.count) < 0) {
+  if (_zelV_put_packed_form(&sink, entry.field_type, entry.pack.form, array.items, array.count) <
+      0) {
     return nullptr;
   }
   return sink.at;
@@ -584,13 +585,21 @@ static uint8_t slice_op(const pattern_field &entry, bool optional) {
 // nothing (no slot, a group, a repeated label on a scalar slot), one number
 // or slice occurrence (optional ones only when the slot differs from the
 // default), every array element as an occurrence, or one packed run.
+// The form pack writes a value of form `form` in: patterns widen slots with
+// zeros and write bools and enums from their low 32 bits, so int32 goes
+// out as the 64-bit value and bools and enums as uint32.
+static uint8_t pack_form(uint8_t form) {
+  if (form == FORM_INT32) return FORM_VARINT64;
+  return form == FORM_BOOL || form == FORM_ENUM ? uint8_t{FORM_VARINT32} : form;
+}
+
 static pack_plan plan_of(const pattern_field &entry) {
   const field_type_info &info = _zelV_type_info(entry.field_type);
   const bool number = _zelV_is_number(info.view);
   const bool slice = !number && info.wire_type == WIRETYPE_LENGTH_DELIMITED;
   pack_plan plan{};
   plan.op = PACK_NOTHING;
-  plan.form = info.form;
+  plan.form = pack_form(info.form);
   int32_t wire_type = info.wire_type;
   if (_zelP_is_array_kind(entry.ctype)) {
     // Repeated, and arrays of hand-built optional entries: one occurrence per
@@ -605,7 +614,7 @@ static pack_plan plan_of(const pattern_field &entry) {
   } else if ((entry.label == FIELD_OPTIONAL || entry.label == FIELD_REQUIRED) &&
              !_zelP_holds_nothing(entry.ctype) && (number || slice)) {
     plan.optional = entry.label == FIELD_OPTIONAL;
-    plan.op = number ? number_op(entry.ctype, info.form) : slice_op(entry, plan.optional);
+    plan.op = number ? number_op(entry.ctype, plan.form) : slice_op(entry, plan.optional);
     // Left out when equal to the default; a required entry never is (see
     // put_number).
     plan.fallback =

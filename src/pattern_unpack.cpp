@@ -262,7 +262,7 @@ static zel_slice atom_slice(const uint8_t *input, const wire_atom &atom) {
     stored = unpack_run(bytes, run.len, field_type, &array);
     more = -1;
   } else {
-    _zelV_number_value(_zelV_type_info(field_type).form, atom.low, atom.hi, &value);
+    _zelV_number_value(_zelV_raw_form(_zelV_type_info(field_type).form), atom.low, atom.hi, &value);
   }
   if (more >= 0 && stored) {
     _zelA_reserve(&array, array.count + 1 + more);
@@ -286,7 +286,7 @@ static zel_slice atom_slice(const uint8_t *input, const wire_atom &atom) {
   }
   if (delimited || op == STORE_FAIL) return false;
   zel_value value;
-  _zelV_number_value(_zelV_type_info(field_type).form, atom.low, atom.hi, &value);
+  _zelV_number_value(_zelV_raw_form(_zelV_type_info(field_type).form), atom.low, atom.hi, &value);
   switch (op) {
     case STORE_DOUBLE:
       _zelP_store_slot(slot, value.real);
@@ -365,6 +365,8 @@ static uint8_t varint_fast_op(uint8_t op, uint8_t form) {
     case FORM_VARINT64:
     case FORM_VARINT32:
     case FORM_ENUM:
+    case FORM_INT32:
+    case FORM_BOOL:
       break;
     default:
       return FAST_NONE;

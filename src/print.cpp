@@ -202,7 +202,9 @@ static void print_field(zel_registry *registry, zel_rmessage *message, const zel
   put_indent(sink, indent);
   if (field.is_extension) {
     _zelT_put(sink, "[", 1);
-    put_text(sink, field.name);
+    // An extension registered under its fully qualified ".name" prints as
+    // protoc names it, without the dot.
+    put_text(sink, field.name[0] == '.' ? field.name + 1 : field.name);
     _zelT_put(sink, "]", 1);
   } else {
     put_text(sink, field.name);
@@ -335,12 +337,30 @@ static void print_map(zel_registry *registry, zel_rmessage *message, const zel_f
   if (keys != fixed) _zelM_free(keys);
 }
 
+// True for a field without presence (a proto3 singular field) that holds
+// its zero value, which protoc neither writes nor prints.
+static bool implicit_zero(zel_rmessage *message, const zel_field_info &field) {
+  if (field.explicit_presence != 0 || field.label == ZEL_LABEL_REPEATED) return false;
+  const uint8_t view = _zelV_type_info(field.type).view;
+  if (view == VIEW_REAL) {
+    const double real = zel_rmessage_real(message, field.name, 0);
+    return real == 0 && !std::signbit(real);
+  }
+  if (view == VIEW_STRING || view == VIEW_BYTES) {
+    int32_t length = 0;
+    (void)zel_rmessage_string(message, field.name, 0, &length);
+    return length == 0;
+  }
+  uint32_t hi = 0;
+  return view == VIEW_INTEGER && (zel_rmessage_integer(message, field.name, 0, &hi) | hi) == 0;
+}
+
 static void print_message(zel_registry *registry, const char *type, zel_rmessage *message,
                           print_sink *sink, int32_t indent) {
   zel_field_info field;
   for (int32_t i = 0; zel_field_at(registry, type, i, &field); ++i) {
     const int32_t count = zel_rmessage_size(message, field.name);
-    if (count == 0) continue;
+    if (count == 0 || implicit_zero(message, field)) continue;
     zel_field_info key, value;
     if (is_map(registry, type, field, &key, &value)) {
       print_map(registry, message, field, key, value, count, sink, indent);

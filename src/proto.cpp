@@ -248,6 +248,9 @@ static message_def *new_message(zel_registry *registry, const char *name, size_t
   def->field_count = 0;
   for (const field_def *&cell : def->name_memo) cell = nullptr;
   def->slot_count = 0;
+  def->last_oneof = -1;
+  def->last_oneof_slot = -1;
+  def->edition = 0;
   _zelP_index_keys(def);
   _zelM_sp_insert_len(registry->messages, name, len, hash, def);
   return def;
@@ -277,6 +280,8 @@ enum_def *_zelP_push_enum(zel_registry *registry, const char *name, const map_it
   def->by_number = _zelM_ip_new(items, count);
   def->by_name = _zelM_si_new(items, count);
   def->has_aliases = false;
+  def->closed = false;
+  def->edition = 0;
   for (int32_t i = 0; i < count && !def->has_aliases; ++i)
     def->has_aliases = _zelM_ip_query(def->by_number, items[i].id) != items[i].pointer;
   def->default_value = zel_value{};
@@ -345,9 +350,26 @@ static void set_writer_form(field_def *field) {
   field->write_key_size =
       static_cast<uint8_t>(_zelV_encode32(_zelV_make_key(field->number, wire_type), key));
   std::memcpy(&field->write_key, key, sizeof key);
-  const bool direct =
-      info.view == VIEW_INTEGER && field->type != TYPE_ENUM && field->label != FIELD_PACKED;
-  field->integer_form = direct ? info.form : uint8_t{FORM_NONE};
+  // Oneof members, fields without presence and packed fields take the
+  // setters' general path, which applies their rules.
+  const bool plain =
+      field->oneof_index < 0 && !field->implicit_presence && field->label != FIELD_PACKED;
+  const bool direct = plain && (info.form == FORM_VARINT64 || info.form == FORM_VARINT32 ||
+                                info.form == FORM_INT32);
+  field->integer_form = direct                                ? WRITE_SHORT_VARINT
+                        : plain && field->type == TYPE_STRING ? WRITE_TEXT
+                                                              : uint8_t{FORM_NONE};
+}
+
+// The slot of a field pushed into `message`: a new one, or the slot of the
+// oneof member pushed just before it in the same oneof.
+static int32_t field_slot(message_def *message, const field_def *field) {
+  if (field->oneof_index >= 0 && field->oneof_index == message->last_oneof)
+    return message->last_oneof_slot;
+  const int32_t slot = message->slot_count++;
+  message->last_oneof = field->oneof_index;
+  message->last_oneof_slot = slot;
+  return slot;
 }
 
 bool _zelP_push_message(zel_registry *registry, const char *name, const field_def *field,
@@ -364,7 +386,7 @@ bool _zelP_push_message(zel_registry *registry, const char *name, const field_de
   auto *copy = static_cast<field_def *>(_zelM_malloc(sizeof(field_def)));
   *copy = *field;
   copy->name_hash = name_hash;
-  copy->slot = message->slot_count++;  // names are unique: each field opens a slot
+  copy->slot = field_slot(message, copy);
   set_writer_form(copy);
   *cell = copy;
   pending_add(message, copy);
@@ -423,6 +445,7 @@ message_def *_zelP_init_message(zel_registry *registry, const char *name) {
   auto *message =
       static_cast<message_def *>(_zelM_sp_query_len(registry->messages, name, len, hash));
   if (message == nullptr) return new_message(registry, name, len, hash);
+  message->last_oneof = -1;  // a later push belongs to another declaration
   // Nothing pushed since the last build: by_number is current. A type that a
   // set declares again and again costs no rebuild each time.
   if (message->by_number != nullptr && message->pending_count == 0) return message;

@@ -11,6 +11,21 @@
 #include "wire.h"
 #include "zel.h"
 
+// The editions of the files types come from, numbered as
+// google.protobuf.Edition: a file's "syntax" proto2 (or none) and proto3
+// stand for the first two, "editions" files give theirs in "edition".
+enum : int32_t {
+  ZEL_EDITION_PROTO2 = 998,
+  ZEL_EDITION_PROTO3 = 999,
+  ZEL_EDITION_2023 = 1000,
+};
+
+// field_def::integer_form of a field whose values below 2^31 zel_wmessage_integer
+// writes at once as the varint of their low half, and of a string field
+// written at once.
+constexpr uint8_t WRITE_SHORT_VARINT = 0xFE;
+constexpr uint8_t WRITE_TEXT = 0xFF;
+
 // Internal field labels: the descriptor label minus 1, and FIELD_PACKED for a
 // field whose options say packed.
 enum : int32_t {
@@ -86,8 +101,19 @@ struct message_def {
   // nothing else. Each cell is read and written as one atomic word.
   mutable const struct field_def *name_memo[ZEL_NAME_MEMO];
   // Fields get slots 0 .. slot_count - 1 in the order they are pushed, one
-  // per name; a decoded message holds a table of this many entries.
+  // per name, except that the members of a oneof share the slot of its
+  // first member, so that a decoded message holds at most one of them; a
+  // decoded message holds a table of this many entries.
   int32_t slot_count;
+  // The oneof of the field pushed last and its slot (-1: none), which the
+  // next member of the same oneof takes: a oneof's members are declared
+  // one after another. (Members that a hand-made set declares apart get
+  // slots of their own.)
+  int32_t last_oneof;
+  int32_t last_oneof_slot;
+  // The edition of the file that declared the type (ZEL_EDITION_*), 0 for a
+  // type only named as an extendee or made by hand.
+  int32_t edition;
   // The reader's dispatch for one-byte keys (fields 1 .. 15): the op each
   // key byte takes and the field of each number, rebuilt with by_number by
   // _zelP_index_keys.
@@ -118,6 +144,13 @@ struct field_def {
   // True for fields whose presence is tracked (oneof members and proto3
   // `optional`): a value set on them is written even when it is the default.
   bool explicit_presence = false;
+  // True for the singular fields of a proto3 file outside a oneof (messages
+  // excepted): they have no presence, so a zero value (0, false, an empty
+  // text, +0.0, enum number 0) is neither written nor printed.
+  bool implicit_presence = false;
+  // True for an extension (registered under its scope-qualified name, which
+  // has no dot in a file without a package).
+  bool is_extension = false;
   // The reader's typed store for this field and the wire type it takes
   // (op 0: none), set with its type's key tables by _zelP_index_keys.
   uint8_t reader_op = 0;
@@ -130,9 +163,11 @@ struct field_def {
   // bytes, in output order. Set by _zelP_push_message.
   uint64_t write_key = 0;
   uint8_t write_key_size = 0;
-  // The FORM_* in which zel_wmessage_integer writes a value at once, with no
-  // test of a default: integer types but enums, not packed. FORM_NONE for
-  // every other field.
+  // WRITE_SHORT_VARINT for a field whose small values zel_wmessage_integer
+  // writes at once, with no test of a default: int32, uint32, int64 and
+  // uint64, not packed, outside a oneof, with presence. WRITE_TEXT for a
+  // string field that zel_wmessage_string writes so; FORM_NONE for every
+  // other field.
   uint8_t integer_form = 0;
 };
 
@@ -150,6 +185,13 @@ struct enum_def {
   // True when the by-number map names some number by another value than its
   // first declared one (values sharing a number).
   bool has_aliases;
+  // True for an enum of a proto2 file, whose numbers outside its values are
+  // not its values (the reference keeps them as unknown fields); false for
+  // proto3 and editions enums, which take every number.
+  bool closed;
+  // The edition of the file that declared it (ZEL_EDITION_*), 0 when made by
+  // hand.
+  int32_t edition;
 };
 
 // How many registries' pending failures a thread keeps at once.
@@ -203,7 +245,7 @@ template <class T>
   // (the literals of one caller) take different cells.
   const auto at = reinterpret_cast<uintptr_t>(name);
   return std::atomic_ref<const field_def *>(
-      message->name_memo[(at ^ (at >> 3) ^ (at >> 6)) & (ZEL_NAME_MEMO - 1)]);
+      message->name_memo[(at ^ (at >> 3)) & (ZEL_NAME_MEMO - 1)]);
 }
 // The field the type's memo holds for a name at this address when its name
 // is that text, else null: the hit half of _zelP_find_field, for callers

@@ -28,9 +28,8 @@ static void field_info(const field_def *field, zel_field_info *info) {
   info->label = field->label == FIELD_PACKED ? ZEL_LABEL_REPEATED : field->label + 1;
   info->packed = field->label == FIELD_PACKED ? 1 : 0;
   info->oneof_index = field->oneof_index;
-  info->explicit_presence = field->explicit_presence ? 1 : 0;
-  // Only extensions are registered under a qualified name.
-  info->is_extension = std::strchr(field->name, '.') != nullptr ? 1 : 0;
+  info->explicit_presence = !_zelP_is_repeated(field->label) && !field->implicit_presence ? 1 : 0;
+  info->is_extension = field->is_extension ? 1 : 0;
   if (field->message_type != nullptr) info->type_name = field->message_type->key;
   if (field->enum_type != nullptr) info->type_name = field->enum_type->key;
   if (field->type == TYPE_MESSAGE || (field->type == TYPE_ENUM && field->enum_type == nullptr)) {
@@ -100,6 +99,11 @@ const char *_zelR_enum_name(const enum_def *def, int32_t number) {
     if (def->values[i].id == number) return static_cast<const char *>(def->values[i].pointer);
   }
   return name;
+}
+
+int32_t zel_enum_closed(zel_registry *registry, const char *enum_name) {
+  const enum_def *def = find_enum(registry, enum_name);
+  return def == nullptr ? -1 : def->closed ? 1 : 0;
 }
 
 const char *zel_enum_name(zel_registry *registry, const char *enum_name, int32_t number) {

@@ -320,6 +320,7 @@ static void integer_default(uint8_t form, text t, zel_value *v) {
   }
   switch (form) {
     case FORM_VARINT64:
+    case FORM_INT32:
     case FORM_FIXED64:
     case FORM_ZIGZAG64:
       set_u64(v, n);
@@ -392,21 +393,66 @@ static bool packable(int32_t type) {
   return type >= TYPE_DOUBLE && type <= TYPE_SINT64 && (type < TYPE_STRING || type > TYPE_BYTES);
 }
 
+// ---- the rules of a file's syntax ----
+
+// The edition a FileDescriptorProto's rules follow: its "syntax" ("proto2"
+// or none, "proto3", "editions" with the number in "edition").
+static int32_t file_edition(zel_rmessage *file) {
+  const text syntax = read_text(file, "syntax");
+  if (std::strcmp(syntax.p, "proto3") == 0) return ZEL_EDITION_PROTO3;
+  if (std::strcmp(syntax.p, "editions") == 0) {
+    const auto edition = static_cast<int32_t>(read_uint(file, "edition"));
+    return edition >= ZEL_EDITION_2023 ? edition : ZEL_EDITION_2023;
+  }
+  return ZEL_EDITION_PROTO2;
+}
+
+// True when the field's options say `packed` at all, with the value in *on.
+static bool packed_option(zel_rmessage *field, bool *on) {
+  if (zel_rmessage_size(field, "options") == 0) return false;
+  zel_rmessage *options = zel_rmessage_message(field, "options", 0);
+  if (options == nullptr || zel_rmessage_size(options, "packed") == 0) return false;
+  uint32_t hi = 0;
+  *on = (zel_rmessage_integer(options, "packed", 0, &hi) | hi) != 0;
+  return true;
+}
+
+// What a field's edition adds to its declaration: after proto2, repeated
+// scalars are packed unless their options say `packed = false`; in proto3 a
+// singular field outside a oneof that is no message has no presence. (The
+// features of editions files are not read: they follow the 2023 defaults,
+// which are proto3's packing with proto2's presence.)
+static void apply_edition(zel_rmessage *field, field_def *record, int32_t edition) {
+  if (edition == ZEL_EDITION_PROTO2) return;
+  bool on = false;
+  if (record->label == FIELD_REPEATED && packable(record->type) && !packed_option(field, &on))
+    record->label = FIELD_PACKED;
+  record->implicit_presence = edition == ZEL_EDITION_PROTO3 && record->label == FIELD_OPTIONAL &&
+                              record->oneof_index < 0 && record->type != TYPE_MESSAGE &&
+                              !record->is_extension;
+}
+
+// True for the entry type protoc makes for a map field (its options say
+// map_entry).
+static bool is_map_entry(zel_rmessage *message) {
+  if (zel_rmessage_size(message, "options") == 0) return false;
+  zel_rmessage *options = zel_rmessage_message(message, "options", 0);
+  return options != nullptr && read_uint(options, "map_entry") != 0;
+}
+
 // Fills *record from a FieldDescriptorProto, all but its name. A message or
 // enum field's type_name is the referenced type's name in the decoded set,
 // which type resolution replaces before the set is released; other fields
 // refer to nothing. The packed option counts only for packable types; a
 // oneof member (proto3 `optional` fields included) tracks presence.
-static void _register_field(zel_rmessage *field, field_def *record, zel_stringpool *pool) {
+static void _register_field(zel_rmessage *field, field_def *record, zel_stringpool *pool,
+                            int32_t edition) {
   record->number = static_cast<int32_t>(read_uint(field, "number"));
   record->type = static_cast<int32_t>(read_uint(field, "type"));
   record->label = static_cast<int32_t>(read_uint(field, "label")) - 1;
-  if (packable(record->type) && zel_rmessage_size(field, "options") > 0) {
-    zel_rmessage *options = zel_rmessage_message(field, "options", 0);
-    uint32_t hi = 0;
-    if (options != nullptr && (zel_rmessage_integer(options, "packed", 0, &hi) | hi) != 0)
-      record->label = FIELD_PACKED;
-  }
+  bool packed = false;
+  if (packable(record->type) && packed_option(field, &packed) && packed)
+    record->label = FIELD_PACKED;
   // A oneof member tracks presence. So does a proto3 `optional` field, which
   // descriptor.proto requires to sit in a (synthetic) oneof of its own: its
   // oneof index, kept as declared, says so, and proto3_optional adds nothing.
@@ -421,12 +467,13 @@ static void _register_field(zel_rmessage *field, field_def *record, zel_stringpo
   record->message_type = nullptr;
   record->enum_type = nullptr;
   record->default_value = field_default(record->type, read_content(field, "default_value"), pool);
+  apply_edition(field, record, edition);
 }
 
 // Registers the enum under its full name in `scope`. An enum of that name
 // that is already registered stays as it is.
 static void _register_enum(zel_registry *registry, zel_stringpool *pool, zel_rmessage *en,
-                           text scope) {
+                           text scope, int32_t edition) {
   if (en == nullptr) return;
   const int32_t count = zel_rmessage_size(en, "value");
   map_item fixed[32];
@@ -442,8 +489,29 @@ static void _register_enum(zel_registry *registry, zel_stringpool *pool, zel_rme
   }
   const text name = read_text(en, "name");
   const char *full = _concat_name(pool, scope, name.p, name.len, nullptr);
-  _zelP_push_enum(registry, full, items, used);
+  if (enum_def *def = _zelP_push_enum(registry, full, items, used)) {
+    def->edition = edition;
+    def->closed = edition == ZEL_EDITION_PROTO2;
+  }
   scratch_free(fixed, items);
+}
+
+// The name an extension named `full` (its scope-qualified name) is
+// registered under in `target`: that name, or, when a field of the target
+// already has it (a file without a package extends a type with a field of
+// the extension's short name), its fully qualified form "." + full, so that
+// both are kept and each is found by its own name.
+static const char *extension_name(zel_stringpool *pool, const message_def *target,
+                                  const char *full) {
+  if (_zelM_sp_query(target->by_name, full) == nullptr) return full;
+  const size_t len = std::strlen(full);
+  char fixed[256];
+  auto *dotted = static_cast<char *>(scratch_alloc(fixed, sizeof fixed, len + 2));
+  dotted[0] = '.';
+  std::memcpy(dotted + 1, full, len + 1);
+  const char *copy = _zelS_build(pool, dotted, static_cast<int32_t>(len + 1));
+  scratch_free(fixed, dotted);
+  return copy;
 }
 
 // Registers the extensions that `holder` (a FileDescriptorProto or a
@@ -451,7 +519,7 @@ static void _register_enum(zel_registry *registry, zel_stringpool *pool, zel_rme
 // fields of their extendee. Every extendee's by-number map is rebuilt once,
 // after the last extension, however the extendees alternate.
 static void _register_extension(zel_registry *registry, zel_stringpool *pool, text scope,
-                                zel_rmessage *holder, zel_array *refs) {
+                                zel_rmessage *holder, zel_array *refs, int32_t edition) {
   const int32_t count = zel_rmessage_size(holder, "extension");
   if (count == 0) return;
   message_def *fixed[16];
@@ -465,7 +533,8 @@ static void _register_extension(zel_registry *registry, zel_stringpool *pool, te
     field_def record{};
     const text name = read_text(extension, "name");
     record.name = _concat_name(pool, scope, name.p, name.len, nullptr);
-    _register_field(extension, &record, pool);
+    record.is_extension = true;
+    _register_field(extension, &record, pool, edition);
 
     const char *extendee = strip_dot(read_text(extension, "extendee"));
     message_def *target = _zelP_get_message(registry, extendee);
@@ -474,6 +543,7 @@ static void _register_extension(zel_registry *registry, zel_stringpool *pool, te
     if (target == nullptr)
       target = _zelP_init_message(
           registry, _zelS_build(pool, extendee, static_cast<int32_t>(std::strlen(extendee))));
+    record.name = extension_name(pool, target, record.name);
     // An extension number the extendee already declares (in this file or an
     // earlier one) keeps its first declaration.
     (void)_zelP_push_message(registry, target->key, &record, refs);
@@ -488,13 +558,14 @@ static void _register_extension(zel_registry *registry, zel_stringpool *pool, te
 // fields, its extensions and everything nested in it. The reader decodes
 // only a bounded depth of nesting, which bounds this recursion too.
 static void _register_message(zel_registry *registry, zel_stringpool *pool, zel_rmessage *message,
-                              text scope, zel_array *refs) {
+                              text scope, zel_array *refs, int32_t edition) {
   if (message == nullptr) return;
   const text name = read_text(message, "name");
   int32_t full_len = 0;
   const char *full = _concat_name(pool, scope, name.p, name.len, &full_len);
 
   field_def record;
+  const bool map_entry = is_map_entry(message);
   const int32_t fields = zel_rmessage_size(message, "field");
   for (int32_t i = 0; i < fields; ++i) {
     zel_rmessage *field = zel_rmessage_message(message, "field", i);
@@ -502,20 +573,24 @@ static void _register_message(zel_registry *registry, zel_stringpool *pool, zel_
     record = field_def{};
     const text field_name = read_text(field, "name");
     record.name = _zelS_build(pool, field_name.p, field_name.len);
-    _register_field(field, &record, pool);
+    _register_field(field, &record, pool, edition);
+    // A map entry writes its key and value whatever they hold.
+    if (map_entry) record.implicit_presence = false;
     // A name or number the type already declares keeps its first field.
     (void)_zelP_push_message(registry, full, &record, refs);
   }
-  _zelP_init_message(registry, full);
+  message_def *type = _zelP_init_message(registry, full);
+  if (type->edition == 0) type->edition = edition;
 
   const text inner{full, full_len};
-  _register_extension(registry, pool, inner, message, refs);
+  _register_extension(registry, pool, inner, message, refs, edition);
   const int32_t enums = zel_rmessage_size(message, "enum_type");
   for (int32_t i = 0; i < enums; ++i)
-    _register_enum(registry, pool, zel_rmessage_message(message, "enum_type", i), inner);
+    _register_enum(registry, pool, zel_rmessage_message(message, "enum_type", i), inner, edition);
   const int32_t nested = zel_rmessage_size(message, "nested_type");
   for (int32_t i = 0; i < nested; ++i)
-    _register_message(registry, pool, zel_rmessage_message(message, "nested_type", i), inner, refs);
+    _register_message(registry, pool, zel_rmessage_message(message, "nested_type", i), inner, refs,
+                      edition);
 }
 
 // ---- files ----
@@ -563,14 +638,15 @@ static void register_file(zel_registry *registry, zel_rmessage *file, text name,
 
   zel_array refs;
   _zelA_open(&refs);
+  const int32_t edition = file_edition(file);
   const int32_t enums = zel_rmessage_size(file, "enum_type");
   for (int32_t i = 0; i < enums; ++i)
-    _register_enum(registry, pool, zel_rmessage_message(file, "enum_type", i), package);
+    _register_enum(registry, pool, zel_rmessage_message(file, "enum_type", i), package, edition);
   const int32_t messages = zel_rmessage_size(file, "message_type");
   for (int32_t i = 0; i < messages; ++i)
-    _register_message(registry, pool, zel_rmessage_message(file, "message_type", i), package,
-                      &refs);
-  _register_extension(registry, pool, package, file, &refs);
+    _register_message(registry, pool, zel_rmessage_message(file, "message_type", i), package, &refs,
+                      edition);
+  _register_extension(registry, pool, package, file, &refs, edition);
   // Type names and enum default texts still point into the decoded set.
   zel_unresolved first;
   _zelB_register_fields(registry, &refs, &first);

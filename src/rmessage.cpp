@@ -189,6 +189,90 @@ static void read_message_element(const decoder &d, const field_def *field, const
   }
 }
 
+// ---- values by protobuf's rules: merged sub-messages ----
+
+static bool decode_fields(zel_rmessage *message, const uint8_t *bytes, int32_t size, int32_t depth);
+static zel_rmessage *empty_message(message_def *type, zel_heap *heap, int32_t size);
+
+// True when the n bytes at `bytes` split into fields at their own level
+// (what decode_fields needs to succeed), so that a merge never stops
+// halfway.
+static bool splits_into_fields(const uint8_t *bytes, int32_t n) {
+  const uint8_t *p = bytes;
+  const uint8_t *end = bytes + n;
+  while (p < end) {
+    wire_atom atom;
+    p = _zelC_read_atom(p, static_cast<int32_t>(end - p), &atom, static_cast<int32_t>(p - bytes));
+    if (p == nullptr) return false;
+  }
+  return true;
+}
+
+// The entries of a table: one per slot, or 2^(32 - hashed_shift).
+static uint32_t entries_of(const zel_rmessage *message) {
+  return message->hashed_shift == 0 ? static_cast<uint32_t>(message->slot_count)
+                                    : uint32_t{1} << (32 - message->hashed_shift);
+}
+
+// A copy of `held` in a table with room for `more` input bytes beyond those
+// it holds, and for as many again, so that a sub-message merged again and
+// again is copied a logarithmic number of times.
+static zel_rmessage *grown(zel_rmessage *held, int32_t more) {
+  const uint32_t entries = entries_of(held);
+  const int64_t used = held->slot_count == 0 ? 0 : *_zelR_held_bytes(held);
+  int64_t want = 2 * (used + more);
+  if (want > INT32_MAX - 4) want = INT32_MAX - 4;
+  zel_rmessage *fresh = empty_message(held->type, held->heap, static_cast<int32_t>(want));
+  const reader_slot *table = _zelR_slots(held);
+  for (uint32_t i = 0; i < entries; ++i) {
+    if (table[i].field != nullptr) *_zelR_entry(fresh, table[i].field->slot) = table[i];
+  }
+  if (fresh->hashed_shift != 0) *_zelR_held_bytes(fresh) = static_cast<int32_t>(used);
+  return fresh;
+}
+
+// The singular sub-message of `field` at content .. content + n. Its first
+// occurrence is decoded on its own; a later one is merged into the message
+// held, as protobuf reads concatenated occurrences as one message: its
+// fields are read into that message's table, over its singular values,
+// after its repeated ones, merging its own sub-messages in turn. An
+// occurrence that does not decode leaves the message held as it was. A
+// member of another field of the same oneof is replaced.
+static void read_message(const decoder &d, const field_def *field, const uint8_t *content,
+                         int32_t n) {
+  reader_slot &slot = slot_of(d, field);
+  if (slot.field != field) {
+    zel_rmessage *sub = sub_message(d, field, content, n, "rmessage decode data error");
+    if (sub == nullptr) return;  // the earlier value, if any, stays
+    slot.field = field;
+    slot.message = sub;
+    return;
+  }
+  if (d.depth >= ZEL_MAX_DEPTH) [[unlikely]]
+    return field_error(d, field, "rmessage nesting too deep", "nested too deep");
+  if (!splits_into_fields(content, n)) {
+    _zelP_set_error_detail(d.message->type->registry, "rmessage decode context error",
+                           "rmessage decode context error: %s: bytes cannot be split into fields "
+                           "in field '%s'",
+                           field->message_type->key, field->name);
+    return;
+  }
+  zel_rmessage *held = slot.message;
+  // A table indexed by every slot takes any input; another one only what
+  // its free entries bound.
+  const bool dense = held->hashed_shift == 0 && held->slot_count == held->type->slot_count;
+  if (!dense) {
+    const int64_t used = held->slot_count == 0 ? 0 : *_zelR_held_bytes(held);
+    if (used + n + 1 > int64_t{entries_of(held)}) held = grown(held, n);
+    slot.message = held;
+    if (held->hashed_shift != 0) {
+      const int64_t bytes = int64_t{*_zelR_held_bytes(held)} + n;
+      *_zelR_held_bytes(held) = bytes < INT32_MAX ? static_cast<int32_t>(bytes) : INT32_MAX;
+    }
+  }
+  (void)decode_fields(held, content, n, d.depth + 1);
+}
+
 // A length-delimited value of `field` at content .. content + n, which its
 // kind takes: a string, bytes or a sub-message, singular or an element, or a
 // packed run.
@@ -198,12 +282,7 @@ static void read_delimited(const decoder &d, const field_def *field, uint8_t kin
   zel_value value;
   if (kind == KIND_MESSAGE) {
     if (repeated) return read_message_element(d, field, content, n);
-    zel_rmessage *sub = sub_message(d, field, content, n, "rmessage decode data error");
-    if (sub == nullptr) return;  // the earlier value, if any, stays
-    reader_slot &slot = slot_of(d, field);
-    slot.field = field;
-    slot.message = sub;
-    return;
+    return read_message(d, field, content, n);
   }
   if (kind == KIND_SCALAR) {
     if (repeated) return read_packed(d, field, content, n);
@@ -274,16 +353,19 @@ static inline const uint8_t *fast_number(const decoder &d, const field_def *fiel
   } else {
     uint32_t *low = &slot.value.i.low, *hi = &slot.value.i.hi;
     if (remain > 0 && q[0] < 0x80) {
-      // One byte: most small numbers, booleans and enums.
+      // One byte: most small numbers, booleans and enums, settled already
+      // but for the zigzag forms and bools above 1.
       *low = q[0];
       *hi = 0;
       n = 1;
+      if constexpr (Form == FORM_ZIGZAG32 || Form == FORM_ZIGZAG64 || Form == FORM_BOOL)
+        _zelV_settle(Form, low, hi);
     } else {
       n = _zelV_read(q, remain, low, hi);
+      if (n == 0) return nullptr;
+      // Up to four bytes hold 28 bits: settled already for the 32-bit forms.
+      if ((Form != FORM_INT32 && Form != FORM_VARINT32) || n > 4) _zelV_settle(Form, low, hi);
     }
-    if (n == 0) return nullptr;
-    if constexpr (Form == FORM_ZIGZAG32) _zelV_dezigzag32(low, hi);
-    if constexpr (Form == FORM_ZIGZAG64) _zelV_dezigzag64(low, hi);
   }
   slot.field = field;
   return q + n;
@@ -320,6 +402,12 @@ static inline const uint8_t *fast_field(const decoder &d, uint8_t op, const fiel
   switch (op) {
     case OP_VARINT:
       return fast_number<FORM_VARINT64>(d, field, q);
+    case OP_INT32:
+      return fast_number<FORM_INT32>(d, field, q);
+    case OP_UINT32:
+      return fast_number<FORM_VARINT32>(d, field, q);
+    case OP_BOOL:
+      return fast_number<FORM_BOOL>(d, field, q);
     case OP_ZIGZAG32:
       return fast_number<FORM_ZIGZAG32>(d, field, q);
     case OP_ZIGZAG64:
@@ -463,7 +551,7 @@ static inline table_shape shape_of(const message_def *type, int32_t size) {
   return shape;
 }
 static inline size_t bytes_of(const table_shape &shape) {
-  return sizeof(zel_rmessage) + sizeof(reader_slot) * shape.entries;
+  return sizeof(zel_rmessage) + sizeof(reader_slot) * (shape.entries + (shape.shift != 0 ? 1 : 0));
 }
 
 // A record of `type` with a clear table of that shape, in `heap`. An entry
@@ -477,11 +565,17 @@ static inline zel_rmessage *new_message(message_def *type, zel_heap *heap,
   return message;
 }
 
+// A message of `type` with a clear table for an input of `size` bytes.
+static zel_rmessage *empty_message(message_def *type, zel_heap *heap, int32_t size) {
+  return new_message(type, heap, shape_of(type, size));
+}
+
 // The decoded message of `size` bytes in `heap`, or null (with the error
 // text set) when the bytes cannot be split into fields.
 static zel_rmessage *decode(message_def *type, const uint8_t *bytes, int32_t size, zel_heap *heap,
                             int32_t depth) {
   zel_rmessage *message = new_message(type, heap, shape_of(type, size));
+  if (message->hashed_shift != 0) *_zelR_held_bytes(message) = size;
   return decode_fields(message, bytes, size, depth) ? message : nullptr;
 }
 
@@ -543,7 +637,11 @@ static inline reader_slot *present(zel_rmessage *message, const field_def *field
     return nullptr;
   }
   reader_slot *slot = _zelR_entry(message, field->slot);
-  return slot->field != nullptr ? slot : nullptr;
+  // Members of a oneof share their slot: it holds the one read last, and
+  // the others read as absent. (Fields that share a name share the slot
+  // too; the one stored last answers for the name.)
+  const field_def *held = slot->field;
+  return held == field || (held != nullptr && held->name == field->name) ? slot : nullptr;
 }
 
 // All 16 bytes zero. Never written through.

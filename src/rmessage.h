@@ -53,7 +53,9 @@ struct reader_slot {
 };
 static_assert(sizeof(reader_list) == sizeof(zel_value) && sizeof(reader_slot) == 24);
 
-// A decoded message: this record, then its table of reader_slot entries.
+// A decoded message: this record, then its table of reader_slot entries
+// (a hashed table has one more entry, past them, whose value holds the
+// input bytes read into it: see _zelR_held_bytes).
 // The table has an entry per slot its type had when it was decoded, indexed
 // by slot (a field registered later has a slot beyond them and reads as
 // absent). A message whose type has more slots than its input has bytes
@@ -68,6 +70,14 @@ struct zel_rmessage {
   int32_t hashed_shift;  // 0: the table is indexed by slot
 };
 static_assert(sizeof(zel_rmessage) % alignof(reader_slot) == 0);
+
+// The input bytes read into a hashed table, which takes as many more as it
+// has entries beyond them and one (each field read takes one entry and at
+// least one byte) when a sub-message that occurs again is merged into it.
+inline int32_t *_zelR_held_bytes(zel_rmessage *message) {
+  const uint32_t entries = uint32_t{1} << (32 - message->hashed_shift);
+  return reinterpret_cast<int32_t *>(&reinterpret_cast<reader_slot *>(message + 1)[entries].value);
+}
 
 inline reader_slot *_zelR_slots(zel_rmessage *message) {
   return reinterpret_cast<reader_slot *>(message + 1);
@@ -89,6 +99,16 @@ inline reader_slot *_zelR_entry(zel_rmessage *message, int32_t slot) {
     reader_slot *entry = &table[at];
     if (entry->field == nullptr || entry->field->slot == slot) return entry;
   }
+}
+
+// The entry that holds `field` in a decoded message, or null when the
+// field is absent (also in a default instance, and for a field registered
+// after the message was decoded).
+inline const reader_slot *_zelR_held(const zel_rmessage *message, const field_def *field) {
+  if (static_cast<uint32_t>(field->slot) >= static_cast<uint32_t>(message->slot_count))
+    return nullptr;
+  const reader_slot *slot = _zelR_entry(const_cast<zel_rmessage *>(message), field->slot);
+  return slot->field == field ? slot : nullptr;
 }
 
 // Marks the failure paths of the accessors and setters. GCC would otherwise

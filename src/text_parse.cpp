@@ -32,6 +32,9 @@ namespace {
 // An item's flags.
 enum : uint32_t {
   ITEM_PACKED = 1,  // one element of a packed field: value bytes only, no key
+  // A zero value of a field without presence: no bytes, and the field reads
+  // as not set, so it may be given again (as libprotobuf's parser allows).
+  ITEM_ZERO = 2,
 };
 
 // One value of a field in the message being parsed.
@@ -65,7 +68,8 @@ struct parser {
   size_t item_count;
   size_t item_capacity;
   uint32_t seq;
-  bool partial;  // a message may lack required fields
+  bool partial;         // a message may lack required fields
+  int32_t last_number;  // of the top-level message's last field, once it is closed
   // Scratch for zero-terminated copies of names.
   char *name;
   size_t name_capacity;
@@ -491,6 +495,11 @@ inline size_t varint_size(uint64_t v) {
 // with its key unless the field is packed.
 void put_number(parser *P, const field_def *field, uint8_t form, uint64_t v, size_t at) {
   const size_t offset = P->size;
+  // A double's or float's zero is +0.0 alone: its bits are all zero.
+  if (field->implicit_presence && v == 0) {
+    add_item(P, field, offset, at, ITEM_ZERO);
+    return;
+  }
   uint8_t *out = room(P, 20);
   uint32_t flags = ITEM_PACKED;
   if (field->label != FIELD_PACKED) {
@@ -597,6 +606,17 @@ bool text_value(parser *P, const field_def *field, const message_def *type, size
     P->size += length_size - 1;
   }
   (void)_zelV_encode32(static_cast<uint32_t>(length), P->bytes + offset + key_size);
+  // A proto3 string holds UTF-8.
+  const uint8_t *text = P->bytes + P->size - length;
+  if (field->type == TYPE_STRING && type->edition == ZEL_EDITION_PROTO3 &&
+      !_zelI_valid_utf8(reinterpret_cast<const char *>(text), length))
+    return field_fail(P, BAD_VALUE, P->start + at, field, type,
+                      "a proto3 string that is not UTF-8");
+  if (field->implicit_presence && length == 0) {
+    P->size = offset;
+    add_item(P, field, offset, at, ITEM_ZERO);
+    return true;
+  }
   add_item(P, field, offset, at, 0);
   return true;
 }
@@ -648,6 +668,10 @@ bool enum_value(parser *P, const field_def *field, const message_def *type, size
     v = static_cast<uint64_t>(static_cast<int64_t>(number));
   } else if (!integer(P, field, type, &v)) {
     return false;
+  } else if (field->enum_type != nullptr && field->enum_type->closed &&
+             _zelP_enum_value_name(field->enum_type, static_cast<int32_t>(v)) == nullptr) {
+    return fail(P, BAD_VALUE, begin, "field '%s' of %s: %d is no value of the closed enum %s",
+                field->name, type->key, static_cast<int32_t>(v), field->enum_type->key);
   }
   // Negative numbers take ten bytes, as int32 ones do.
   put_number(P, field, FORM_VARINT64, v, at);
@@ -788,7 +812,8 @@ bool order_and_check(parser *P, const message_def *type, size_t first, const cha
   if (!sorted) std::qsort(items, n, sizeof(item), by_number_then_seq);
   for (size_t i = 1; i < n; ++i) {
     const field_def *f = items[i].field;
-    if (items[i - 1].field == f && !_zelP_is_repeated(f->label)) {
+    if (items[i - 1].field == f && !_zelP_is_repeated(f->label) &&
+        (items[i - 1].flags & ITEM_ZERO) == 0) {
       return fail(P, "text_parse field given twice", P->start + items[i].at,
                   "field '%s' of %s is not repeated", f->name, type->key);
     }
@@ -804,6 +829,7 @@ bool close_message(parser *P, const message_def *type, size_t first, size_t firs
   if (!order_and_check(P, type, first, close_at)) return false;
   const item *items = P->items + first;
   const size_t n = P->item_count - first;
+  if (key == 0 && n > 0) P->last_number = items[n - 1].field->number;
   // The content's size: packed runs (adjacent now) get one key and length.
   size_t total = 0;
   for (size_t i = 0; i < n;) {
@@ -830,7 +856,8 @@ bool close_message(parser *P, const message_def *type, size_t first, size_t firs
   }
   for (size_t i = 0; i < n;) {
     if ((items[i].flags & ITEM_PACKED) == 0) {
-      std::memcpy(out, P->bytes + items[i].offset, items[i].length);
+      // A zero value without presence has no bytes (and maybe no buffer).
+      if (items[i].length != 0) std::memcpy(out, P->bytes + items[i].offset, items[i].length);
       out += items[i].length;
       ++i;
       continue;
@@ -1015,9 +1042,7 @@ const field_def *extension(parser *P, const message_def *type, const char *name_
   if (!full_name(P, &name, &n)) return nullptr;
   if (!take(P, ']')) return static_cast<void>(expected(P, P->p, "']'")), nullptr;
   const field_def *f = _zelP_find_field(type, name);
-  // Extensions are registered under their qualified names; plain fields
-  // have no dot in theirs.
-  if (f == nullptr || std::strchr(f->name, '.') == nullptr) {
+  if (f == nullptr || !f->is_extension) {
     (void)fail(P, "text_parse unknown extension", name_at, "no extension '%.*s' of %s",
                static_cast<int>(n < 100 ? n : 100), name, type->key);
     return nullptr;
@@ -1119,8 +1144,12 @@ bool _zelX_parse(zel_wmessage *writer, const char *text, size_t n, bool partial)
   P.end = text + n;
   const bool ok =
       fields(&P, writer->type, '\0', 0) && close_message(&P, writer->type, 0, 0, 0, P.end);
+  ZEL_ASSERT(writer->cursor == writer->start && writer->order == 0);
   if (ok && P.size > 0) {
-    // Appended to the writer's buffer, which moves to a block that holds it.
+    // The writer's own bytes, in number order up to the last field: a
+    // setter that comes after, or sets a singular field again, makes the
+    // writer put its fields in order again (zel_wmessage_buffer).
+    writer->order = P.last_number;
     const auto used = static_cast<size_t>(writer->cursor - writer->start);
     if (static_cast<size_t>(writer->end - writer->cursor) < P.size) {
       size_t capacity = 2 * static_cast<size_t>(writer->end - writer->start);

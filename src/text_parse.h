@@ -12,9 +12,9 @@
 constexpr int ZEL_TEXT_MAX_DEPTH = 100;
 
 // Parses the `n` bytes at `text` (untrusted; not zero-terminated) as a
-// message of the writer's type and appends its encoding to the writer's
-// buffer. False on any failure, with the registry's error set and its detail
-// naming the line, the column and the field; the writer is then unchanged.
-// Time and memory are linear in n. With `partial`, a message may lack
-// required fields.
+// message of the writer's type and makes its encoding the own bytes of the
+// writer, on which nothing may have been set yet. False on any failure,
+// with the registry's error set and its detail naming the line, the column
+// and the field; the writer is then unchanged. Time and memory are linear
+// in n. With `partial`, a message may lack required fields.
 [[nodiscard]] bool _zelX_parse(zel_wmessage *writer, const char *text, size_t n, bool partial);

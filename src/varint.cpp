@@ -104,8 +104,12 @@ template <bool Blind>
                                        int32_t count) {
   switch (form) {
     case FORM_VARINT32:
-    case FORM_ENUM:
       return put_elements<FORM_VARINT32, Blind>(sink, values, count);
+    case FORM_INT32:
+    case FORM_ENUM:
+      return put_elements<FORM_INT32, Blind>(sink, values, count);
+    case FORM_BOOL:
+      return put_elements<FORM_BOOL, Blind>(sink, values, count);
     case FORM_ZIGZAG32:
       return put_elements<FORM_ZIGZAG32, Blind>(sink, values, count);
     case FORM_ZIGZAG64:
@@ -126,14 +130,20 @@ template <bool Blind>
 // Whether the longest encoding of `count` varint elements in `form` fits
 // the room left, so that they may go in without a test each.
 static bool room_for_longest(const wire_sink *sink, uint8_t form, int32_t count) {
-  const int64_t longest = form == FORM_VARINT32 || form == FORM_ENUM || form == FORM_ZIGZAG32
-                              ? int64_t{5} * count
-                              : int64_t{10} * count;
+  const int64_t longest = form == FORM_BOOL                                ? int64_t{count}
+                          : form == FORM_VARINT32 || form == FORM_ZIGZAG32 ? int64_t{5} * count
+                                                                           : int64_t{10} * count;
   return sink->end - sink->at >= longest;
 }
 
 int32_t _zelV_put_packed(wire_sink *sink, int32_t type, const zel_value *values, int32_t count) {
-  const field_type_info &info = _zelV_type_info(type);
+  return _zelV_put_packed_form(sink, type, _zelV_type_info(type).form, values, count);
+}
+
+int32_t _zelV_put_packed_form(wire_sink *sink, int32_t type, uint8_t form, const zel_value *values,
+                              int32_t count) {
+  field_type_info info = _zelV_type_info(type);
+  info.form = form;
   const int32_t width = info.packed_width;
   if (width > 0) {
     const int64_t payload = int64_t{width} * count;

@@ -170,9 +170,68 @@ inline void _zelV_store64(uint8_t *out, uint64_t v) {
 
 // ---- the scalar codec shared by the reader, the writer and patterns ----
 
+// Settles a varint's pair {low, hi} as a value of form `form`, as protobuf
+// reads it: an int32 or enum is its low 32 bits sign-extended, a uint32 its
+// low 32 bits, a bool 0 or 1; the sint forms are zigzag decoded; other
+// forms keep the pair.
+[[gnu::always_inline]] inline void _zelV_settle(uint8_t form, uint32_t *low, uint32_t *hi) {
+  switch (form) {
+    case FORM_INT32:
+    case FORM_ENUM:
+      *hi = 0u - (*low >> 31);
+      return;
+    case FORM_VARINT32:
+      *hi = 0;
+      return;
+    case FORM_BOOL:
+      *low = (*low | *hi) != 0 ? 1 : 0;
+      *hi = 0;
+      return;
+    case FORM_ZIGZAG32:
+      return _zelV_dezigzag32(low, hi);
+    case FORM_ZIGZAG64:
+      return _zelV_dezigzag64(low, hi);
+    default:
+      return;
+  }
+}
+
+// A float's bits widened to a double: by the hardware, except a NaN, whose
+// sign and payload bits move over as they are, so that a signalling NaN
+// (which the hardware would quiet) narrows back to the same bits.
+inline double _zelV_widen_float(uint32_t bits) {
+  if ((bits & 0x7F800000u) == 0x7F800000u && (bits & 0x7FFFFFu) != 0) [[unlikely]] {
+    const uint64_t wide =
+        uint64_t{bits >> 31} << 63 | uint64_t{0x7FF} << 52 | uint64_t{bits & 0x7FFFFFu} << 29;
+    return std::bit_cast<double>(wide);
+  }
+  return static_cast<double>(std::bit_cast<float>(bits));
+}
+// The float bits of a double narrowed: by the hardware, except a NaN, whose
+// sign and top payload bits move over as they are (see _zelV_widen_float).
+inline uint32_t _zelV_narrow_float(double value) {
+  const auto wide = std::bit_cast<uint64_t>(value);
+  if ((wide & 0x7FF0000000000000ull) == 0x7FF0000000000000ull && (wide & 0xFFFFFFFFFFFFFull) != 0)
+      [[unlikely]] {
+    uint32_t payload = static_cast<uint32_t>(wide >> 29) & 0x7FFFFFu;
+    if (payload == 0) payload = 0x400000u;  // a NaN stays a NaN
+    return static_cast<uint32_t>(wide >> 63) << 31 | 0x7F800000u | payload;
+  }
+  return std::bit_cast<uint32_t>(static_cast<float>(value));
+}
+
+// The form whose stored value is the varint's pair as it came, for the
+// 32-bit and bool forms, which patterns keep unsettled (they cut values to
+// their slots themselves); other forms unchanged.
+constexpr uint8_t _zelV_raw_form(uint8_t form) {
+  return form == FORM_INT32 || form == FORM_ENUM || form == FORM_VARINT32 || form == FORM_BOOL
+             ? uint8_t{FORM_VARINT64}
+             : form;
+}
+
 // The stored value of a number's atom words {low, hi} in form `form`
 // (FORM_*, not FORM_NONE): the real view for doubles and floats (a float
-// widened), otherwise the integer pair, zigzag decoded for the sint forms.
+// widened), otherwise the integer pair settled (see _zelV_settle).
 // Only the words of the view are written.
 [[gnu::always_inline]] inline void _zelV_number_value(uint8_t form, uint32_t low, uint32_t hi,
                                                       zel_value *out) {
@@ -181,15 +240,10 @@ inline void _zelV_store64(uint8_t *out, uint64_t v) {
       out->real = std::bit_cast<double>(uint64_t{hi} << 32 | low);
       return;
     case FORM_FLOAT:
-      out->real = static_cast<double>(std::bit_cast<float>(low));
+      out->real = _zelV_widen_float(low);
       return;
-    case FORM_ZIGZAG32:
-      _zelV_dezigzag32(&low, &hi);
-      break;
-    case FORM_ZIGZAG64:
-      _zelV_dezigzag64(&low, &hi);
-      break;
     default:
+      _zelV_settle(form, &low, &hi);
       break;
   }
   out->i.low = low;
@@ -212,15 +266,24 @@ inline void _zelV_store64(uint8_t *out, uint64_t v) {
 
 // Writes the value bytes (no key) of a number in form `form` at `out`, which
 // has room for 10: `v` is the integer pair as 64 bits, or a real's double
-// bits (a float is narrowed). The 32-bit forms write from the low 32 bits.
-// Returns the byte count, 0 for FORM_NONE.
+// bits (a float is narrowed). The 32-bit forms write from the low 32 bits:
+// int32 and enum values sign-extended (a negative one in 10 bytes, as
+// protobuf writes it), a bool as 0 or 1. Returns the byte count, 0 for
+// FORM_NONE.
 [[gnu::always_inline]] inline int _zelV_put_form(uint8_t form, uint64_t v, uint8_t *out) {
   switch (form) {
     case FORM_VARINT64:
       return _zelV_encode(v, out);
     case FORM_VARINT32:
-    case FORM_ENUM:
       return _zelV_encode32(static_cast<uint32_t>(v), out);
+    case FORM_INT32:
+    case FORM_ENUM:
+      return _zelV_encode(static_cast<uint64_t>(
+                              static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(v)))),
+                          out);
+    case FORM_BOOL:
+      out[0] = v != 0 ? 1 : 0;
+      return 1;
     case FORM_ZIGZAG32:
       return _zelV_zigzag32(static_cast<int32_t>(static_cast<uint32_t>(v)), out);
     case FORM_ZIGZAG64:
@@ -233,7 +296,7 @@ inline void _zelV_store64(uint8_t *out, uint64_t v) {
       _zelV_store32(out, static_cast<uint32_t>(v));
       return 4;
     case FORM_FLOAT:
-      _zelV_store32(out, std::bit_cast<uint32_t>(static_cast<float>(std::bit_cast<double>(v))));
+      _zelV_store32(out, _zelV_narrow_float(std::bit_cast<double>(v)));
       return 4;
     default:
       return 0;
@@ -307,3 +370,7 @@ struct wire_sink {
 // sink's content past its position at the call is then undefined).
 [[nodiscard]] int32_t _zelV_put_packed(wire_sink *sink, int32_t type, const zel_value *values,
                                        int32_t count);
+// _zelV_put_packed with the elements written in form `form` (of the same
+// width as the type's own form) instead of the type's.
+[[nodiscard]] int32_t _zelV_put_packed_form(wire_sink *sink, int32_t type, uint8_t form,
+                                            const zel_value *values, int32_t count);

@@ -62,8 +62,10 @@ enum : uint8_t {
 enum : uint8_t {
   FORM_NONE,
   FORM_VARINT64,
-  FORM_VARINT32,
-  FORM_ENUM,  // as FORM_VARINT32; the reader adds the value's name
+  FORM_VARINT32,  // uint32: the low 32 bits of the varint
+  FORM_ENUM,      // as FORM_INT32; the reader adds the value's name
+  FORM_INT32,     // the low 32 bits, sign-extended (a negative one goes out in 10 bytes)
+  FORM_BOOL,      // 0 or 1, whatever varint came
   FORM_ZIGZAG32,
   FORM_ZIGZAG64,
   FORM_FIXED64,
@@ -105,10 +107,10 @@ inline constexpr field_type_info ZEL_FIELD_TYPES[TYPE_SINT64 + 1] = {
     {WIRETYPE_FIXED32,          4,  VIEW_REAL,    FORM_FLOAT,    RANGE_NONE,   ZEL_TYPE_REAL},     // FLOAT
     {WIRETYPE_VARINT,           0,  VIEW_INTEGER, FORM_VARINT64, RANGE_INT64,  ZEL_TYPE_INT64},    // INT64
     {WIRETYPE_VARINT,           0,  VIEW_INTEGER, FORM_VARINT64, RANGE_UINT64, ZEL_TYPE_UINT},     // UINT64
-    {WIRETYPE_VARINT,           0,  VIEW_INTEGER, FORM_VARINT64, RANGE_INT32,  ZEL_TYPE_INT},      // INT32
+    {WIRETYPE_VARINT,           0,  VIEW_INTEGER, FORM_INT32,    RANGE_INT32,  ZEL_TYPE_INT},      // INT32
     {WIRETYPE_FIXED64,          8,  VIEW_INTEGER, FORM_FIXED64,  RANGE_UINT64, ZEL_TYPE_FIXED64},  // FIXED64
     {WIRETYPE_FIXED32,          4,  VIEW_INTEGER, FORM_FIXED32,  RANGE_UINT32, ZEL_TYPE_FIXED32},  // FIXED32
-    {WIRETYPE_VARINT,           0,  VIEW_INTEGER, FORM_VARINT32, RANGE_BOOL,   ZEL_TYPE_BOOL},     // BOOL
+    {WIRETYPE_VARINT,           0,  VIEW_INTEGER, FORM_BOOL,     RANGE_BOOL,   ZEL_TYPE_BOOL},     // BOOL
     {WIRETYPE_LENGTH_DELIMITED, -1, VIEW_STRING,  FORM_NONE,     RANGE_NONE,   ZEL_TYPE_STRING},   // STRING
     {WIRETYPE_START_GROUP,      -1, VIEW_NONE,    FORM_NONE,     RANGE_NONE,   0},                 // GROUP
     {WIRETYPE_LENGTH_DELIMITED, -1, VIEW_MESSAGE, FORM_NONE,     RANGE_NONE,   ZEL_TYPE_MESSAGE},  // MESSAGE
@@ -129,7 +131,7 @@ static_assert(ZEL_FIELD_TYPES[TYPE_SFIXED32].wire_type == WIRETYPE_FIXED32 &&
               ZEL_FIELD_TYPES[TYPE_SFIXED32].packed_width == 4);
 static_assert(ZEL_FIELD_TYPES[TYPE_SINT32].form == FORM_ZIGZAG32 &&
               ZEL_FIELD_TYPES[TYPE_SINT64].form == FORM_ZIGZAG64 &&
-              ZEL_FIELD_TYPES[TYPE_INT32].form == FORM_VARINT64 &&
+              ZEL_FIELD_TYPES[TYPE_INT32].form == FORM_INT32 &&
               ZEL_FIELD_TYPES[TYPE_FLOAT].form == FORM_FLOAT);
 static_assert(ZEL_FIELD_TYPES[TYPE_STRING].packed_width < 0 &&
               ZEL_FIELD_TYPES[TYPE_MESSAGE].view == VIEW_MESSAGE &&

@@ -32,8 +32,80 @@ static zel_wmessage *new_writer(zel_heap *heap, message_def *type, zel_wmessage 
   writer->first_child = nullptr;
   writer->next_sibling = nullptr;
   writer->packed = nullptr;
+  writer->order = 0;
+  writer->disordered = false;
+  writer->held_back = false;
   writer->sealed = false;
+  writer->unused = 0;
   return writer;
+}
+
+// ---- output order ----
+
+// Appends `child` to the writer's sub-messages, at the place its own bytes
+// end now.
+static void link_child(zel_wmessage *writer, zel_wmessage *child) {
+  child->split = static_cast<size_t>(writer->cursor - writer->start);
+  if (writer->first_child == nullptr) {
+    writer->first_child = child;
+  } else {
+    writer->last_child->next_sibling = child;
+  }
+  writer->last_child = child;
+  writer->held_back = true;
+}
+
+// A new sub-message of `field`, started on the writer.
+static zel_wmessage *start_child(zel_wmessage *writer, const field_def *field) {
+  zel_wmessage *child = new_writer(writer->heap, field->message_type, writer);
+  child->field = field;
+  link_child(writer, child);
+  return child;
+}
+
+// True when a value of `field` set now comes after everything the writer
+// holds, in field-number order: a higher number, or more of the repeated
+// field set last.
+static inline bool follows(const zel_wmessage *writer, const field_def *field) {
+  return field->number > writer->order ||
+         (field->number == writer->order && _zelP_is_repeated(field->label));
+}
+
+// Unlinks the sub-messages of the other members of `field`'s oneof: setting
+// a member clears the others.
+static void drop_other_members(zel_wmessage *writer, const field_def *field) {
+  zel_wmessage *last = nullptr;
+  for (zel_wmessage **link = &writer->first_child; *link != nullptr;) {
+    zel_wmessage *child = *link;
+    if (child->field != field && child->field->oneof_index == field->oneof_index) {
+      *link = child->next_sibling;
+      continue;
+    }
+    last = child;
+    link = &child->next_sibling;
+  }
+  writer->last_child = last;
+}
+
+// Notes a value of `field` about to be appended to the own bytes (or a
+// sub-message about to start): the writer stays in order while the field
+// follows; a oneof member always has the members before it dropped, at
+// zel_wmessage_buffer.
+static inline void note_field(zel_wmessage *writer, const field_def *field) {
+  if (follows(writer, field) && field->oneof_index < 0) {
+    writer->order = field->number;
+    return;
+  }
+  writer->disordered = true;
+  writer->held_back = true;
+  if (field->oneof_index >= 0) drop_other_members(writer, field);
+}
+
+// True for a field without presence given its zero value (the 64 bits of a
+// number, settled as the field reads it, or a text's length): protobuf
+// writes nothing for it.
+static inline bool implicit_zero(const field_def *field, uint64_t bits) {
+  return field->implicit_presence && bits == 0;
 }
 
 // Moves the content to a buffer of at least `n` free bytes whose capacity is
@@ -55,8 +127,15 @@ static zel_wmessage *new_writer(zel_heap *heap, message_def *type, zel_wmessage 
 
 // Guarantees `n` free bytes after the cursor, so the encoders that follow
 // need no bounds tests.
+// True when fewer than `n` bytes are free after the cursor (`n` below 2^32),
+// in the fewest instructions: the cursor's address moved by n against the
+// end's.
+static inline bool short_of(const zel_wmessage *writer, size_t n) {
+  return reinterpret_cast<uintptr_t>(writer->cursor) + n > reinterpret_cast<uintptr_t>(writer->end);
+}
+
 static inline void reserve(zel_wmessage *writer, size_t n) {
-  if (static_cast<size_t>(writer->end - writer->cursor) < n) grow(writer, n);
+  if (short_of(writer, n)) grow(writer, n);
 }
 
 static inline void put_varint32(zel_wmessage *writer, uint32_t v) {
@@ -100,6 +179,15 @@ static inline const field_def *remembered(const zel_wmessage *writer, const char
     _zelA_open_heap(&entry->values, writer->heap);
     entry->next = nullptr;
     _zelM_sp_insert_hash(packed->by_name, field->name, field->name_hash, entry);
+    // The run goes where the own bytes end now, in order while its number
+    // follows.
+    entry->split = static_cast<size_t>(writer->cursor - writer->start);
+    if (field->number > writer->order) {
+      writer->order = field->number;
+    } else {
+      writer->disordered = true;
+    }
+    writer->held_back = true;
     if (packed->newest != nullptr) {
       packed->newest->next = entry;
     } else {
@@ -179,7 +267,7 @@ ZEL_COLD static int32_t sealed_error(const zel_wmessage *writer, const char *key
 // a field that tracks presence (a oneof member, a proto3 `optional`) is
 // written whenever it is set.
 static inline bool skips_default(const field_def *field) {
-  return field->label == FIELD_OPTIONAL && !field->explicit_presence;
+  return field->label == FIELD_OPTIONAL && !field->explicit_presence && !field->implicit_presence;
 }
 
 ZEL_COLD static int32_t integer_mismatch(const zel_wmessage *writer, const char *key,
@@ -217,6 +305,12 @@ ZEL_COLD static int32_t integer_mismatch(const zel_wmessage *writer, const char 
   const field_type_info &info = _zelV_type_info(field->type);
   if (info.view != VIEW_INTEGER) [[unlikely]]
     return integer_mismatch(writer, key, field);
+  if (field->implicit_presence) {
+    zel_value settled;
+    _zelV_number_value(info.form, low, hi, &settled);
+    if ((settled.i.low | settled.i.hi) == 0) return 0;  // a zero without presence
+  }
+  note_field(writer, field);
   reserve(writer, INTEGER_ROOM);
   writer->cursor = put_key(writer->cursor, field);
   writer->cursor += _zelV_put_form(info.form, uint64_t{hi} << 32 | low, writer->cursor);
@@ -242,15 +336,17 @@ int32_t zel_wmessage_integer(zel_wmessage *writer, const char *key, uint32_t low
   const field_def *field = remembered(writer, key);
   if (field == nullptr) [[unlikely]]
     return set_integer(writer, key, low, hi);
-  // A varint of 32 bits, the most common value, goes out here; every other
-  // value and field (packed, enums, a short buffer) takes the general path.
-  // Either way the call stays a leaf or a tail call.
-  const uint8_t form = field->integer_form;
-  if ((form != FORM_VARINT32 && (form != FORM_VARINT64 || hi != 0)) ||
-      static_cast<size_t>(writer->end - writer->cursor) < INTEGER_ROOM) {
+  // A varint of 32 bits, the most common value, of a field that comes
+  // next in number order, goes out here; every other value and field
+  // (packed, enums, a short buffer, a field out of order) takes the general
+  // path. Either way the call stays a leaf or a tail call.
+  // Below 2^31, an int32, uint32, int64 or uint64 is the varint of `low`.
+  if (field->integer_form != WRITE_SHORT_VARINT || (hi | low >> 31) != 0 ||
+      short_of(writer, INTEGER_ROOM) || field->number <= writer->order) {
     if (field->label == FIELD_PACKED) return add_packed_integer(writer, key, field, low, hi);
     return set_field_integer(writer, key, field, low, hi);
   }
+  writer->order = field->number;
   uint8_t *at = put_key(writer->cursor, field);
   writer->cursor = at + _zelV_encode32(low, at);
   return 0;
@@ -279,6 +375,11 @@ int32_t zel_wmessage_real(zel_wmessage *writer, const char *key, double value) {
   // Ordered comparison: -0.0 equals 0.0, a NaN is never skipped.
   if (value == field->default_value.real && skips_default(field)) return 0;
   const field_type_info &info = _zelV_type_info(field->type);
+  // Without presence only +0.0 is left out: -0.0 has bits.
+  const uint64_t bits = info.form == FORM_FLOAT ? std::bit_cast<uint32_t>(static_cast<float>(value))
+                                                : std::bit_cast<uint64_t>(value);
+  if (implicit_zero(field, bits)) return 0;
+  note_field(writer, field);
   reserve(writer, 18);
   writer->cursor = put_key(writer->cursor, field);
   writer->cursor += _zelV_put_form(info.form, std::bit_cast<uint64_t>(value), writer->cursor);
@@ -374,9 +475,11 @@ static int32_t set_enum_name(zel_wmessage *writer, const char *key, const field_
     push_packed(writer, field, value);
     return 0;
   }
+  if (implicit_zero(field, static_cast<uint32_t>(number))) return 0;
+  note_field(writer, field);
   reserve(writer, 20);
   put_varint32(writer, _zelV_make_key(field->number, WIRETYPE_VARINT));
-  put_varint32(writer, static_cast<uint32_t>(number));
+  writer->cursor += _zelV_put_form(FORM_ENUM, static_cast<uint32_t>(number), writer->cursor);
   return 0;
 }
 
@@ -437,6 +540,8 @@ static inline void put_text(zel_wmessage *writer, const field_def *field, const 
       (size == 0 || std::memcmp(text, field->default_value.s.buffer, size) == 0)) {
     return 0;
   }
+  if (implicit_zero(field, size)) return 0;
+  note_field(writer, field);
   reserve(writer, size + 10);
   put_text(writer, field, text, size);
   return 0;
@@ -461,15 +566,16 @@ int32_t zel_wmessage_string(zel_wmessage *writer, const char *key, const char *t
   const field_def *field = remembered(writer, key);
   if (field == nullptr) [[unlikely]]
     return set_text(writer, key, text, len);
-  if (field->type != TYPE_STRING || text == nullptr || len < -1)
+  if (field->integer_form != WRITE_TEXT || text == nullptr || len < -1 ||
+      field->number <= writer->order)
     return set_field_text(writer, key, field, text, len);
   // len -1 and 0 count the terminator in and out.
   const size_t size =
       len > 0 ? static_cast<size_t>(len) : std::strlen(text) + static_cast<size_t>(-len);
   // Short room (a sealed writer has none) is the general path's to handle.
-  if (size > INT32_MAX || static_cast<size_t>(writer->end - writer->cursor) < size + 10)
-      [[unlikely]]
+  if (size > INT32_MAX || short_of(writer, size + 10)) [[unlikely]]
     return set_field_text(writer, key, field, text, len);
+  writer->order = field->number;
   put_text(writer, field, text, size);
   return 0;
 }
@@ -493,15 +599,13 @@ zel_wmessage *zel_wmessage_message(zel_wmessage *writer, const char *key) {
     (void)sealed_error(writer, key);
     return nullptr;
   }
-  zel_wmessage *child = new_writer(writer->heap, field->message_type, writer);
-  child->field = field;
-  if (writer->first_child == nullptr) {
-    writer->first_child = child;
-  } else {
-    writer->last_child->next_sibling = child;
+  // A singular sub-message asked for again is the one started before.
+  if (!_zelP_is_repeated(field->label) && (writer->disordered || field->number <= writer->order)) {
+    for (zel_wmessage *child = writer->first_child; child != nullptr; child = child->next_sibling)
+      if (child->field == field) return child;
   }
-  writer->last_child = child;
-  return child;
+  note_field(writer, field);
+  return start_child(writer, field);
 }
 
 // Makes room in the writer's buffer for the packed-run encoder.
@@ -526,25 +630,212 @@ static void pack_packed(zel_wmessage *writer, const packed_entry *entry) {
     return _zelP_set_error(writer->type->registry, "wmessage type error when pack packed");
   }
   wire_sink sink{writer->start, writer->cursor, writer->end, grow_sink, writer};
-  // Packed int32 elements have always gone out from their low 32 bits, as
-  // uint32 ones do. A growing sink never falls short.
-  const int32_t type = entry->type == TYPE_INT32 ? TYPE_UINT32 : entry->type;
-  static_cast<void>(_zelV_put_packed(&sink, type, _zelA_slots(&entry->values), count));
+  // A growing sink never falls short.
+  static_cast<void>(_zelV_put_packed(&sink, entry->type, _zelA_slots(&entry->values), count));
   writer->cursor = sink.at;
+}
+
+// ---- putting fields in order ----
+//
+// A writer that is `disordered` has its own bytes (fields set directly, in
+// call order), its sub-messages and its packed fields put in field-number
+// order once, by normalize: each is a record with its number and its place
+// in time (own bytes by their offset, a sub-message by the offset at which
+// it was started, before a field set at that same offset), the records are
+// sorted, only the last of each singular field and of each oneof stays, and
+// the own bytes are written again in that order, with the packed fields
+// among them and each sub-message's split at its place.
+
+namespace {
+enum : uint8_t { RECORD_BYTES, RECORD_CHILD, RECORD_PACKED };
+struct field_record {
+  int32_t number;
+  uint8_t kind;
+  bool dropped;
+  // The order in time: the offset, then whether a field set there (after a
+  // sub-message started there), then the sub-message's place in the list.
+  uint64_t when;
+  uint32_t offset, length;    // RECORD_BYTES: the field's bytes in the old own bytes
+  const field_def *field;     // null for a number the type does not declare
+  zel_wmessage *child;        // RECORD_CHILD
+  const packed_entry *entry;  // RECORD_PACKED
+};
+}  // namespace
+
+static int by_number_then_time(const void *a, const void *b) {
+  const auto *x = static_cast<const field_record *>(a);
+  const auto *y = static_cast<const field_record *>(b);
+  if (x->number != y->number) return x->number < y->number ? -1 : 1;
+  return x->when < y->when ? -1 : x->when > y->when;
+}
+
+static int by_oneof_then_time(const void *a, const void *b) {
+  const auto *x = *static_cast<field_record *const *>(a);
+  const auto *y = *static_cast<field_record *const *>(b);
+  if (x->field->oneof_index != y->field->oneof_index)
+    return x->field->oneof_index < y->field->oneof_index ? -1 : 1;
+  return x->when < y->when ? -1 : x->when > y->when;
+}
+
+// The end of the field the writer wrote at `p` (its own encoding, so well
+// formed), with its number in *number.
+static const uint8_t *own_field_end(const uint8_t *p, int32_t *number) {
+  uint32_t key, hi;
+  p += _zelV_decode(p, &key, &hi);
+  *number = static_cast<int32_t>(key >> 3);
+  uint32_t low;
+  switch (key & 7) {
+    case WIRETYPE_VARINT:
+      return p + _zelV_decode(p, &low, &hi);
+    case WIRETYPE_FIXED64:
+      return p + 8;
+    case WIRETYPE_FIXED32:
+      return p + 4;
+    default:  // length-delimited
+      p += _zelV_decode(p, &low, &hi);
+      return p + low;
+  }
+}
+
+// Drops all but the last record of each singular field (the records are in
+// order, those of one field together) and all but the last member of each
+// oneof set.
+static void keep_last_values(zel_heap *heap, field_record *records, int32_t count) {
+  int32_t members = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    field_record &r = records[i];
+    if (r.field == nullptr) continue;
+    if (!_zelP_is_repeated(r.field->label) && i + 1 < count && records[i + 1].number == r.number)
+      r.dropped = true;
+    if (!r.dropped && r.field->oneof_index >= 0) ++members;
+  }
+  if (members < 2) return;
+  // NOLINTNEXTLINE(bugprone-sizeof-expression): a table of pointers
+  const size_t bytes = sizeof(field_record *) * static_cast<size_t>(members);
+  auto **set = static_cast<field_record **>(_zelH_alloc(heap, bytes));
+  int32_t n = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    if (records[i].field != nullptr && !records[i].dropped && records[i].field->oneof_index >= 0)
+      set[n++] = &records[i];
+  }
+  // NOLINTNEXTLINE(bugprone-sizeof-expression): a table of pointers
+  std::qsort(static_cast<void *>(set), static_cast<size_t>(n), sizeof *set, by_oneof_then_time);
+  for (int32_t i = 0; i + 1 < n; ++i) {
+    if (set[i]->field->oneof_index == set[i + 1]->field->oneof_index) set[i]->dropped = true;
+  }
+}
+
+static void pack_packed(zel_wmessage *writer, const packed_entry *entry);
+
+// The records of everything the writer holds (see above), in a table of
+// the arena; their count in *count.
+static field_record *records_of(zel_wmessage *writer, int32_t *count) {
+  const uint8_t *old = writer->start;
+  const auto old_len = static_cast<size_t>(writer->cursor - writer->start);
+  int32_t total = 0;
+  for (const uint8_t *p = old; p < old + old_len; ++total) {
+    int32_t number;
+    p = own_field_end(p, &number);
+  }
+  for (zel_wmessage *c = writer->first_child; c != nullptr; c = c->next_sibling) ++total;
+  if (writer->packed != nullptr) {
+    for (const packed_entry *e = writer->packed->first; e != nullptr; e = e->next) ++total;
+  }
+  auto *records = static_cast<field_record *>(
+      _zelH_alloc(writer->heap, sizeof(field_record) * static_cast<size_t>(total > 0 ? total : 1)));
+  int32_t n = 0;
+  for (const uint8_t *p = old; p < old + old_len;) {
+    int32_t number;
+    const uint8_t *end = own_field_end(p, &number);
+    const auto offset = static_cast<uint32_t>(p - old);
+    records[n++] = field_record{number,
+                                RECORD_BYTES,
+                                false,
+                                uint64_t{offset} << 33 | uint64_t{1} << 32,
+                                offset,
+                                static_cast<uint32_t>(end - p),
+                                _zelP_field_by_number(writer->type, number),
+                                nullptr,
+                                nullptr};
+    p = end;
+  }
+  uint32_t started = 0;
+  for (zel_wmessage *c = writer->first_child; c != nullptr; c = c->next_sibling) {
+    records[n++] = field_record{c->field->number,
+                                RECORD_CHILD,
+                                false,
+                                uint64_t{c->split} << 33 | started++,
+                                0,
+                                0,
+                                c->field,
+                                c,
+                                nullptr};
+  }
+  if (writer->packed != nullptr) {
+    for (const packed_entry *e = writer->packed->first; e != nullptr; e = e->next) {
+      records[n++] = field_record{e->number,
+                                  RECORD_PACKED,
+                                  false,
+                                  UINT64_MAX,
+                                  0,
+                                  0,
+                                  _zelP_field_by_number(writer->type, e->number),
+                                  nullptr,
+                                  e};
+    }
+  }
+  *count = n;
+  return records;
+}
+
+// Puts the writer's own bytes, packed fields and sub-messages in order (see
+// above); afterwards it is in order, with no packed fields pending.
+static void normalize(zel_wmessage *writer) {
+  const uint8_t *old = writer->start;
+  const auto old_len = static_cast<size_t>(writer->cursor - writer->start);
+  int32_t n = 0;
+  field_record *records = records_of(writer, &n);
+  std::qsort(records, static_cast<size_t>(n), sizeof *records, by_number_then_time);
+  keep_last_values(writer->heap, records, n);
+
+  // The own bytes again, in order, into a buffer of their own.
+  const size_t capacity = std::bit_ceil(old_len + INITIAL_BUFFER);
+  writer->start = static_cast<uint8_t *>(_zelH_alloc(writer->heap, capacity));
+  writer->cursor = writer->start;
+  writer->end = writer->start + capacity;
+  writer->packed = nullptr;
+  writer->first_child = nullptr;
+  writer->last_child = nullptr;
+  for (int32_t i = 0; i < n; ++i) {
+    const field_record &r = records[i];
+    if (r.dropped) continue;
+    if (r.kind == RECORD_BYTES) {
+      reserve(writer, r.length);
+      std::memcpy(writer->cursor, old + r.offset, r.length);
+      writer->cursor += r.length;
+    } else if (r.kind == RECORD_PACKED) {
+      pack_packed(writer, r.entry);
+    } else {
+      r.child->next_sibling = nullptr;
+      link_child(writer, r.child);
+    }
+  }
+  writer->disordered = false;
+  writer->order = n > 0 ? records[n - 1].number : 0;
 }
 
 // ---- serialization ----
 //
 // zel_wmessage_buffer appends, to the writer it is given, what it holds back:
-// its packed fields, then its sub-messages in the order they were started,
-// each serialized the same way first. That is done in two walks over the
-// tree, without recursion: the first appends every writer's packed fields to
-// its own buffer and computes every writer's size from its children's; the
-// second makes room in the root's buffer once and copies each sub-message's
-// own bytes to their final place behind its key and length. Every placed
-// sub-message then spans its bytes there, as if it had been serialized into
-// its own buffer, so serializing a tree again, or a child on its own, gives
-// what it always gave.
+// its packed fields, then its sub-messages, each serialized the same way
+// first and each at its place among the writer's own bytes (in field-number
+// order). That is done in two walks over the tree, without recursion: the
+// first puts every writer in order and computes its size from its
+// children's; the second writes each sub-message's bytes, its own and its
+// children's, to their final place behind its key and length: behind the
+// root's own bytes when every sub-message of the root comes after them, else
+// in a new buffer for the root. Every placed sub-message then spans its
+// bytes there, as if it had been serialized into its own buffer.
 
 // The number of bytes of the varint of `v`.
 static inline size_t varint_size(uint64_t v) {
@@ -554,8 +845,50 @@ static inline size_t varint_size(uint64_t v) {
   return v < 1u << 28 ? 4 : static_cast<size_t>(std::bit_width(v) + 6) / 7;
 }
 
-// Appends the writer's packed fields to its buffer, in the order of their
-// first values, and starts its size with its own bytes.
+// Writes the packed runs of a writer in order at their places among its own
+// bytes (each at its split, after a sub-message started at the same split
+// with a lower number), moving the splits of the sub-messages behind them.
+// Runs that all go at the end are appended in place.
+static void insert_packed(zel_wmessage *writer) {
+  const packed_entry *entry = writer->packed->first;
+  writer->packed = nullptr;
+  const auto old_len = static_cast<size_t>(writer->cursor - writer->start);
+  const uint8_t *old = writer->start;
+  size_t copied = old_len;
+  if (entry->split != old_len) {
+    const size_t capacity = std::bit_ceil(old_len + INITIAL_BUFFER);
+    writer->start = static_cast<uint8_t *>(_zelH_alloc(writer->heap, capacity));
+    writer->cursor = writer->start;
+    writer->end = writer->start + capacity;
+    copied = 0;
+  }
+  size_t inserted = 0;
+  zel_wmessage *child = writer->first_child;
+  const auto put_old = [&](size_t until) {
+    if (until <= copied) return;
+    reserve(writer, until - copied);
+    std::memcpy(writer->cursor, old + copied, until - copied);
+    writer->cursor += until - copied;
+    copied = until;
+  };
+  for (; entry != nullptr; entry = entry->next) {
+    for (; child != nullptr &&
+           (child->split < entry->split ||
+            (child->split == entry->split && child->field->number < entry->number));
+         child = child->next_sibling)
+      child->split += inserted;
+    put_old(entry->split);
+    // Offsets: packing may move the buffer.
+    const auto before = static_cast<size_t>(writer->cursor - writer->start);
+    pack_packed(writer, entry);
+    inserted += static_cast<size_t>(writer->cursor - writer->start) - before;
+  }
+  for (; child != nullptr; child = child->next_sibling) child->split += inserted;
+  put_old(old_len);
+}
+
+// Puts the writer in order (or places its packed fields in a writer in
+// order) and starts its size with its own bytes.
 static void begin_measure(zel_wmessage *writer) {
   if (writer->sealed) {
     // Serialized on its own before: its bytes, sub-messages included, are
@@ -564,9 +897,10 @@ static void begin_measure(zel_wmessage *writer) {
     writer->visit = nullptr;
     return;
   }
-  if (writer->packed != nullptr) {
-    for (const packed_entry *entry = writer->packed->first; entry != nullptr; entry = entry->next)
-      pack_packed(writer, entry);
+  if (writer->disordered) {
+    normalize(writer);
+  } else if (writer->packed != nullptr) {
+    insert_packed(writer);
   }
   writer->size = static_cast<size_t>(writer->cursor - writer->start);
   writer->visit = writer->first_child;
@@ -596,39 +930,60 @@ static void measure(zel_wmessage *root) {
   }
 }
 
-// Writes the key and length of the sub-message `child` at `at`, copies the
-// child's own bytes behind them and makes the child span its final place;
-// returns the position after the child's own bytes, where its sub-messages go.
-static uint8_t *place_child(uint8_t *at, zel_wmessage *child) {
-  at += _zelV_encode32(child_key(child->field), at);
-  at += _zelV_encode32(static_cast<uint32_t>(child->size), at);
-  const auto own = static_cast<size_t>(child->cursor - child->start);
-  if (own != 0) std::memcpy(at, child->start, own);
-  // No room of its own: a later write to the child moves it out first.
-  child->start = at;
-  child->cursor = at + child->size;
-  child->end = child->cursor;
-  // A sealed child's own bytes hold its sub-messages already.
-  child->visit = child->sealed ? nullptr : child->first_child;
-  return at + own;
+// Copies the writer's own bytes up to `until` to `at`; the position after.
+static inline uint8_t *copy_own(zel_wmessage *writer, size_t until, uint8_t *at) {
+  ZEL_ASSERT(until <= writer->own_len);
+  if (until > writer->copied) {
+    std::memcpy(at, writer->own + writer->copied, until - writer->copied);
+    at += until - writer->copied;
+    writer->copied = until;
+  }
+  return at;
 }
 
-// Writes every sub-message of the tree under `root` (sized by measure) behind
-// the root's own bytes, pre-order.
+// Writes every sub-message of the tree under `root` (sized by measure) at
+// its place, pre-order, each writer's own bytes copied piece by piece
+// between its sub-messages.
 static void place(zel_wmessage *root) {
-  reserve(root, root->size - static_cast<size_t>(root->cursor - root->start));
-  uint8_t *at = root->cursor;
-  root->cursor = root->start + root->size;
+  const auto own = static_cast<size_t>(root->cursor - root->start);
+  uint8_t *at;
+  if (root->first_child->split == own) {
+    // Every sub-message comes after the own bytes, which stay where they are.
+    reserve(root, root->size - own);
+    root->own = root->start;
+    root->copied = own;
+    at = root->cursor;
+  } else {
+    auto *block = static_cast<uint8_t *>(_zelH_alloc(root->heap, root->size));
+    root->copied = 0;
+    at = block;
+    root->own = root->start;
+    root->start = block;
+    root->end = block + root->size;
+  }
+  root->own_len = own;
   root->visit = root->first_child;
   zel_wmessage *writer = root;
   for (;;) {
     if (zel_wmessage *child = writer->visit) {
       writer->visit = child->next_sibling;
-      at = place_child(at, child);
+      at = copy_own(writer, child->split, at);
+      at += _zelV_encode32(child_key(child->field), at);
+      at += _zelV_encode32(static_cast<uint32_t>(child->size), at);
+      child->own = child->start;
+      child->own_len = static_cast<size_t>(child->cursor - child->start);
+      child->copied = 0;
+      child->start = at;
+      // A sealed child's own bytes hold its sub-messages already.
+      child->visit = child->sealed ? nullptr : child->first_child;
       writer = child;
       continue;
     }
-    ZEL_ASSERT(at == writer->cursor);
+    at = copy_own(writer, writer->own_len, at);
+    ZEL_ASSERT(at == writer->start + writer->size);
+    writer->cursor = writer->start + writer->size;
+    // No room of its own (zel_wmessage_buffer seals it).
+    if (writer != root) writer->end = writer->cursor;
     if (writer == root) return;
     writer = writer->parent;
   }
@@ -669,7 +1024,7 @@ void zel_wmessage_buffer(zel_wmessage *writer, zel_slice *out) {
   }
   if (out == nullptr) return _zelP_set_error(writer->type->registry, "wmessage_buffer null slice");
   if (!writer->sealed) {
-    if (writer->packed != nullptr || writer->first_child != nullptr) {
+    if (writer->held_back) {
       serialize_tree(writer, out);
       if (out->buffer == nullptr) return;  // too long: nothing was made final
     }
@@ -678,4 +1033,120 @@ void zel_wmessage_buffer(zel_wmessage *writer, zel_slice *out) {
   // The bytes are in place: held-back fields appended, or none to append.
   out->buffer = reinterpret_cast<char *>(writer->start);
   out->len = static_cast<int32_t>(writer->cursor - writer->start);
+}
+
+// ---- a decoded message copied into a writer ----
+
+// Appends one value of `field` in its own wire type: a number's settled
+// 64 bits, or a text.
+static void copy_value(zel_wmessage *writer, const field_def *field, const zel_value &value) {
+  const field_type_info &info = _zelV_type_info(field->type);
+  if (info.view == VIEW_STRING || info.view == VIEW_BYTES) {
+    // A string not yet copied out of the input holds ~length.
+    const auto size = static_cast<size_t>(value.s.len < 0 ? ~value.s.len : value.s.len);
+    reserve(writer, size + 10);
+    return put_text(writer, field, value.s.buffer, size);
+  }
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  reserve(writer, INTEGER_ROOM);
+  writer->cursor = put_key(writer->cursor, field);
+  writer->cursor += _zelV_put_form(info.form, bits, writer->cursor);
+}
+
+static void copy_message(zel_wmessage *writer, zel_rmessage *message);
+
+// Starts a sub-message of `field` on `writer` filled from `message`.
+static void copy_child(zel_wmessage *writer, const field_def *field, zel_rmessage *message) {
+  copy_message(start_child(writer, field), message);
+}
+
+// A packed run of the `count` elements of `list`, behind its key.
+static void copy_packed(zel_wmessage *writer, const field_def *field, const reader_list &list) {
+  auto *values = static_cast<zel_value *>(
+      _zelH_alloc(writer->heap, sizeof(zel_value) * static_cast<size_t>(list.count)));
+  for (int32_t i = 0; i < list.count; ++i)
+    std::memcpy(&values[i], _zelR_element(list, field->type, i), 8);
+  reserve(writer, 10);
+  put_varint32(writer, _zelV_make_key(field->number, WIRETYPE_LENGTH_DELIMITED));
+  wire_sink sink{writer->start, writer->cursor, writer->end, grow_sink, writer};
+  static_cast<void>(_zelV_put_packed(&sink, field->type, values, list.count));
+  writer->cursor = sink.at;
+}
+
+// Copies the value of a singular field: a sub-message as a child writer,
+// another value unless it is the zero of a field without presence.
+static void copy_singular(zel_wmessage *writer, const field_def *field, const reader_slot &slot) {
+  const uint8_t view = _zelV_type_info(field->type).view;
+  if (view == VIEW_MESSAGE) {
+    if (field->message_type != nullptr) copy_child(writer, field, slot.message);
+    return;
+  }
+  if (view == VIEW_NONE) return;
+  uint64_t bits;
+  std::memcpy(&bits, &slot.value, sizeof bits);
+  const bool text = view == VIEW_STRING || view == VIEW_BYTES;
+  if (!implicit_zero(field, text ? static_cast<uint64_t>(slot.value.s.len != 0) : bits))
+    copy_value(writer, field, slot.value);
+}
+
+// Copies the elements of a repeated field: sub-messages as child writers,
+// numbers as one packed run when the field is packed, else one by one.
+static void copy_repeated(zel_wmessage *writer, const field_def *field, const reader_list &list) {
+  const field_type_info &info = _zelV_type_info(field->type);
+  if (info.view == VIEW_MESSAGE) {
+    if (field->message_type == nullptr) return;
+    for (int32_t e = 0; e < list.count; ++e)
+      copy_child(writer, field,
+                 static_cast<zel_rmessage *>(_zelR_element(list, field->type, e)->p.first));
+    return;
+  }
+  if (field->label == FIELD_PACKED && info.packed_width >= 0)
+    return copy_packed(writer, field, list);
+  if (info.view == VIEW_NONE) return;
+  for (int32_t e = 0; e < list.count; ++e) {
+    zel_value value;
+    std::memcpy(&value, _zelR_element(list, field->type, e), _zelR_stride(field->type));
+    copy_value(writer, field, value);
+  }
+}
+
+// Copies every field `message` holds into `writer`, in field-number order,
+// as protobuf would write the message: its values as they read (settled),
+// fields without presence only when not zero, repeated numbers packed when
+// their field is. The writer stays in order.
+static void copy_message(zel_wmessage *writer, zel_rmessage *message) {
+  const message_def *type = message->type;
+  for (int32_t i = 0; i < type->field_count; ++i) {
+    const auto *field = static_cast<const field_def *>(type->sorted_fields[i].pointer);
+    const reader_slot *slot = _zelR_held(message, field);
+    if (slot == nullptr) continue;
+    if (_zelP_is_repeated(field->label)) {
+      copy_repeated(writer, field, slot->list);
+    } else {
+      copy_singular(writer, field, *slot);
+    }
+    writer->order = field->number;
+  }
+}
+
+zel_wmessage *zel_wmessage_from_rmessage(zel_rmessage *message) {
+  if (message == nullptr) return nullptr;
+  zel_registry *registry = message->type->registry;
+  zel_wmessage *writer =
+      new_writer(_zelH_new_first(&registry->spare_pages), message->type, nullptr);
+  copy_message(writer, message);
+  return writer;
+}
+
+int64_t zel_rmessage_encode(zel_rmessage *message, char *buffer, int64_t size) {
+  if (message == nullptr) return -1;
+  zel_wmessage *writer = zel_wmessage_from_rmessage(message);
+  zel_slice out{};
+  zel_wmessage_buffer(writer, &out);
+  const int64_t length = out.len;
+  if (buffer != nullptr && size >= length && length > 0)
+    std::memcpy(buffer, out.buffer, static_cast<size_t>(length));
+  zel_wmessage_delete(writer);
+  return length;
 }

@@ -24,15 +24,37 @@ struct zel_wmessage {
   zel_wmessage *last_child;
   zel_wmessage *next_sibling;
   packed_fields *packed;  // the pending packed values, null before the first
-  // Scratch of zel_wmessage_buffer, which walks the tree without recursion:
-  // the encoded size of this writer's message and the next child to visit.
-  size_t size;
-  zel_wmessage *visit;
+  // Output order. While every field set comes after the one before in
+  // field-number order (a repeated field may follow itself), the writer's
+  // own bytes, its sub-messages and its packed fields (each at its `split`)
+  // are in order as they stand: `order` is the number of the last one.
+  // Anything else (a number out of order, a singular field set again, a
+  // oneof member) sets `disordered`, and
+  // zel_wmessage_buffer then puts the fields in order, keeping the last
+  // value of each singular field and of each oneof.
+  int32_t order;
+  bool disordered;
+  // True when zel_wmessage_buffer has work beyond reporting the bytes:
+  // packed fields or sub-messages to place, or fields to put in order.
+  bool held_back;
   // Set by zel_wmessage_buffer on the writer it serialized and every writer
   // under it: their bytes are final, setters fail, and a sealed writer's end
   // is its cursor, so that the setters' room tests send it to their general
   // paths, which say so.
   bool sealed;
+  uint8_t unused;  // cleared with the four above, in one store
+  // Scratch of zel_wmessage_buffer, which walks the tree without recursion:
+  // the encoded size of this writer's message and the next child to visit.
+  size_t size;
+  zel_wmessage *visit;
+  // For a sub-message: the length its parent's own bytes had when it was
+  // started, the place among them where it goes.
+  size_t split;
+  // Scratch of the placing walk: the own bytes being copied, their length
+  // and how many are copied.
+  const uint8_t *own;
+  size_t own_len;
+  size_t copied;
 };
 
 struct packed_entry {
@@ -40,6 +62,9 @@ struct packed_entry {
   int32_t type;
   zel_array values;    // in call order, on the writer's arena
   packed_entry *next;  // the entry of the next packed field set, or null
+  // The length the writer's own bytes had when the field's first value
+  // came: where its run goes among them while the writer is in order.
+  size_t split;
 };
 
 // A writer's packed fields, made with its first packed value.

@@ -8,11 +8,6 @@
 # printed alike (so decode then encode is the identity wherever it is for
 # protoc).
 #
-# Until the registry records a file's syntax, zel cannot know that proto3
-# packs repeated scalars by default, so the proto3 messages of the corpus
-# (zelconf.p3.*) with repeated scalars are encoded unpacked: those
-# differences are counted apart and do not fail the check.
-#
 # usage: text_check.sh ZEL PROTOC CONFORMANCE CONF_PROTO_DIR PROTO_INCLUDE WORK
 set -u
 zel=$1 protoc=$2 conformance=$3 conf=$4 include=$5 work=$6
@@ -21,7 +16,6 @@ rm -rf "$work"
 mkdir -p "$work/corpus" "$work/sets"
 compared=0
 differ=0
-proto3=0
 refused=0
 
 # check WHAT EXPECTED ACTUAL: counts one comparison, reports a difference.
@@ -52,14 +46,10 @@ encode() {
     refused=$((refused + 1))
     return
   fi
-  if [ "$expected_status" -eq 0 ] && [ "$actual_status" -eq 0 ]; then
-    if cmp -s "$work/expected.bin" "$work/actual.bin"; then
-      compared=$((compared + 1))
-      return
-    fi
-    case $type in
-      zelconf.p3.*) proto3=$((proto3 + 1)); return ;;
-    esac
+  if [ "$expected_status" -eq 0 ] && [ "$actual_status" -eq 0 ] &&
+    cmp -s "$work/expected.bin" "$work/actual.bin"; then
+    compared=$((compared + 1))
+    return
   fi
   compared=$((compared + 1))
   differ=$((differ + 1))
@@ -123,5 +113,5 @@ for proto in "$include"/google/protobuf/*.proto; do
 done
 
 echo "zel vs protoc: $messages corpus messages and $sets descriptor sets, $compared outputs compared, $differ different"
-echo "  ($refused texts refused by both protoc --encode and zel encode); and $proto3 proto3 messages encoded unpacked (no syntax facts in the registry yet)"
+echo "  ($refused texts refused by both protoc --encode and zel encode)"
 [ "$differ" -eq 0 ]

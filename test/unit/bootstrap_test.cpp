@@ -54,6 +54,8 @@ constexpr FieldRow FIELDS[] = {
     {FDP, "extension", 7, REP, TYPE_MESSAGE, FLD, 0, nullptr},
     {FDP, "options", 8, OPT, TYPE_MESSAGE, "google.protobuf.FileOptions", 0, nullptr},
     {FDP, "source_code_info", 9, OPT, TYPE_MESSAGE, "google.protobuf.SourceCodeInfo", 0, nullptr},
+    {FDP, "syntax", 12, OPT, TYPE_STRING, nullptr, 0, nullptr},
+    {FDP, "edition", 14, OPT, TYPE_INT32, nullptr, 0, nullptr},
     {DP, "name", 1, OPT, TYPE_STRING, nullptr, 0, nullptr},
     {DP, "field", 2, REP, TYPE_MESSAGE, FLD, 0, nullptr},
     {DP, "extension", 6, REP, TYPE_MESSAGE, FLD, 0, nullptr},
@@ -107,6 +109,7 @@ constexpr FieldRow FIELDS[] = {
      nullptr},
     {"google.protobuf.MessageOptions", "no_standard_descriptor_accessor", 2, OPT, TYPE_BOOL, nullptr,
      0, nullptr},
+    {"google.protobuf.MessageOptions", "map_entry", 7, OPT, TYPE_BOOL, nullptr, 0, nullptr},
     {"google.protobuf.MessageOptions", "uninterpreted_option", 999, REP, TYPE_MESSAGE, UO, 0, nullptr},
     {"google.protobuf.FieldOptions", "ctype", 1, OPT, TYPE_ENUM, "google.protobuf.FieldOptions.CType",
      0, "STRING"},
@@ -164,8 +167,8 @@ size_t entries(const map_sp *map) {
 
 }  // namespace
 
-TEST(Bootstrap, BlobIs4346BytesAndOpensWithTheFileNameRecord) {
-  EXPECT_EQ(zel_descriptor_size, 4346);
+TEST(Bootstrap, BlobIs4401BytesAndOpensWithTheFileNameRecord) {
+  EXPECT_EQ(zel_descriptor_size, 4401);
   // Texts keep their zero inside the payload: the file name's record is
   // key 0x0A, length 11, "descriptor" and the zero byte.
   EXPECT_EQ(std::string(reinterpret_cast<const char *>(zel_descriptor), 13),
@@ -177,7 +180,7 @@ TEST(Bootstrap, FreshRegistryHoldsExactlyTheTabledMessageTypes) {
   std::set<std::string> expected_types;
   for (const FieldRow &row : FIELDS) expected_types.insert(row.message);
   ASSERT_EQ(expected_types.size(), 20u);
-  ASSERT_EQ(std::size(FIELDS), 75u);
+  ASSERT_EQ(std::size(FIELDS), 78u);
 
   // Every registered type is a tabled one, and has exactly its tabled fields.
   std::set<std::string> seen;

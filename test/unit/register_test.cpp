@@ -777,6 +777,88 @@ TEST(Register, PackedLabelOnlyForPackableTypes) {
 // A oneof member and a proto3 `optional` field (which protoc puts into a
 // synthetic oneof of its own) track presence and keep their oneof index;
 // plain proto3 fields do not.
+// A file's syntax decides how its fields are written and read: in proto3
+// repeated numbers are packed unless declared otherwise and singular fields
+// outside a oneof (messages excepted) have no presence; map entries keep
+// theirs. Enums of proto3 files are open, of proto2 files closed.
+// libprotobuf's descriptors judge packing and presence.
+TEST(Register, FileSyntaxGivesPackingPresenceAndEnumKind) {
+  struct Row {
+    const char *name;
+    bool packed;
+    bool presence;
+  };
+  const Row rows[] = {
+      {"i", false, false},       {"s", false, false},        {"d", false, false},
+      {"e", false, false},       {"b", false, false},        {"by", false, false},
+      {"packed_default", true, false}, {"unpacked", false, false}, {"texts", false, false},
+      {"child", false, true},    {"maybe", false, true},     {"p_i", false, true},
+      {"p_s", false, true},      {"counts", false, false},
+  };
+  const std::string bytes = data("rules.pb");
+  Registry r = fresh();
+  ASSERT_EQ(reg(r.get(), bytes), 0);
+#ifdef ZEL_HAVE_LIBPROTOBUF
+  Reference ref(bytes);
+  const pb::Descriptor *type = ref.pool.FindMessageTypeByName("rules.R");
+  ASSERT_NE(type, nullptr);
+#endif
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    zel_field_info info;
+    ASSERT_EQ(zel_field_by_name(r.get(), "rules.R", row.name, &info), 1);
+    EXPECT_EQ(info.packed != 0, row.packed);
+    EXPECT_EQ(info.explicit_presence != 0, row.presence);
+#ifdef ZEL_HAVE_LIBPROTOBUF
+    const pb::FieldDescriptor *judge = type->FindFieldByName(row.name);
+    ASSERT_NE(judge, nullptr);
+    EXPECT_EQ(info.packed != 0, judge->is_packed());
+    EXPECT_EQ(info.explicit_presence != 0, judge->has_presence());
+#endif
+  }
+  zel_field_info key;
+  ASSERT_EQ(zel_field_by_name(r.get(), "rules.R.CountsEntry", "value", &key), 1);
+  EXPECT_EQ(key.explicit_presence, 1) << "a map entry writes its value whatever it holds";
+  EXPECT_EQ(_zelP_get_message(r.get(), "rules.R")->edition, ZEL_EDITION_PROTO3);
+  EXPECT_EQ(zel_enum_closed(r.get(), "rules.Open"), 0);
+  ASSERT_EQ(reg(r.get(), data("bare.pb")), 0);
+  EXPECT_EQ(zel_enum_closed(r.get(), "Closed"), 1);
+  EXPECT_EQ(zel_enum_closed(r.get(), "NoSuchEnum"), -1);
+  EXPECT_EQ(_zelP_get_message(r.get(), "Open")->edition, ZEL_EDITION_PROTO2);
+}
+
+// Extensions of a file without a package are extensions, named without a
+// dot; one named after a field of the type it extends is kept under its
+// fully qualified ".x", and each is read by number.
+TEST(Register, ExtensionsOfAFileWithoutAPackageKeepTheirOwnNames) {
+  Registry r = fresh();
+  ASSERT_EQ(reg(r.get(), data("bare.pb")), 0);
+  struct Row {
+    int32_t number;
+    const char *name;
+    bool extension;
+  };
+  const Row rows[] = {{1, "x", false}, {13, "bare", true}, {14, ".x", true}};
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.number);
+    zel_field_info info;
+    ASSERT_EQ(zel_field_by_number(r.get(), "Open", row.number, &info), 1);
+    EXPECT_STREQ(info.name, row.name);
+    EXPECT_EQ(info.is_extension != 0, row.extension);
+  }
+  const std::string message = Wire().varint(1, 1).varint(13, 128).varint(14, 5).str();
+  zel_slice in{const_cast<char *>(message.data()), static_cast<int32_t>(message.size())};
+  zel_rmessage *m = zel_rmessage_new(r.get(), "Open", &in);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(zel_rmessage_integer(m, "x", 0, nullptr), 1u);
+  EXPECT_EQ(zel_rmessage_integer(m, "bare", 0, nullptr), 128u);
+  EXPECT_EQ(zel_rmessage_integer(m, ".x", 0, nullptr), 5u);
+  char text[64];
+  zel_rmessage_print(m, text, sizeof text);
+  EXPECT_STREQ(text, "x: 1\n[bare]: 128\n[x]: 5\n") << "as protoc --decode prints it";
+  zel_rmessage_delete(m);
+}
+
 TEST(Register, OneofMembersAndProto3OptionalFieldsTrackPresence) {
   struct Row {
     const char *name;
@@ -940,7 +1022,7 @@ TEST(Register, NoSetRetypesABuiltInField) {
       }
     }
   }
-  ASSERT_EQ(builtins.size(), 75u);
+  ASSERT_EQ(builtins.size(), 78u);
   struct Kind {
     int label, type;
     const char *type_name;
@@ -988,7 +1070,7 @@ TEST(Register, NoSetRetypesABuiltInField) {
       }
     }
   }
-  EXPECT_EQ(sets, 75 * 5 * 3);
+  EXPECT_EQ(sets, 78 * 5 * 3);
 }
 
 // What protoc --include_imports writes for a schema with custom options: the

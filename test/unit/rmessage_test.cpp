@@ -76,14 +76,20 @@ struct IntegerCase {
   uint64_t expected;  // hi:low
 };
 
-TEST_F(Reader, IntegersKeepTheAtomAsSent) {
+// As protobuf reads them: int32, uint32 and enums cut to 32 bits (int32
+// sign-extended), bools 0 or 1 from any varint.
+TEST_F(Reader, IntegersReadAsProtobufReadsThem) {
   const IntegerCase cases[] = {
       {"int32 -1 in ten bytes", Wire().varint(5, ~uint64_t{0}).str(), "i32", ~uint64_t{0}},
-      {"int32 -1 in five bytes", Wire().varint(5, 0xFFFFFFFF).str(), "i32", 0xFFFFFFFF},
+      {"int32 -1 in five bytes is sign-extended", Wire().varint(5, 0xFFFFFFFF).str(), "i32",
+       ~uint64_t{0}},
+      {"int32 high half dropped", Wire().varint(5, uint64_t{7} << 32 | 5).str(), "i32", 5},
+      {"uint32 high half dropped", Wire().varint(13, uint64_t{1} << 40 | 9).str(), "u32", 9},
+      {"bool low 0, high 1 is true", Wire().varint(8, uint64_t{1} << 32).str(), "b", 1},
       {"int64 large", Wire().varint(3, uint64_t{1} << 62).str(), "i64", uint64_t{1} << 62},
       {"uint64 all ones", Wire().varint(4, ~uint64_t{0}).str(), "u64", ~uint64_t{0}},
       {"uint32", Wire().varint(13, 4000000000u).str(), "u32", 4000000000u},
-      {"bool 2 stays 2", Wire().varint(8, 2).str(), "b", 2},
+      {"bool 2 is true", Wire().varint(8, 2).str(), "b", 1},
       {"sint32 -1 is sign-extended", Wire().varint(17, 1).str(), "s32", ~uint64_t{0}},
       {"sint32 +2", Wire().varint(17, 4).str(), "s32", 2},
       {"sint64 -2^40", Wire().varint(18, (uint64_t{1} << 41) - 1).str(), "s64",
@@ -575,7 +581,7 @@ TEST_F(Reader, PackedRunsOfEveryFamily) {
   EXPECT_EQ(integer(m, "p_i64", 0), ~uint64_t{0});
   EXPECT_EQ(integer(m, "p_i64", 1), 5u);
   EXPECT_EQ(zel_rmessage_size(m, "p_b"), 3);
-  EXPECT_EQ(integer(m, "p_b", 2), 2u);
+  EXPECT_EQ(integer(m, "p_b", 2), 1u) << "a packed bool 2 reads as true";
   EXPECT_EQ(integer(m, "p_sf32", 0), 0xFFFFFFFFu);
   EXPECT_EQ(integer(m, "p_s32", 0), ~uint64_t{1});
   EXPECT_EQ(integer(m, "p_s64", 0), ~uint64_t{2});
@@ -630,7 +636,7 @@ TEST_F(Reader, RepeatedSubMessagesAreHandlesIntoTheArray) {
 
 // ---- occurrences, iteration, unknown fields ----
 
-TEST_F(Reader, LastOccurrenceOfASingularFieldWins) {
+TEST_F(Reader, LastOccurrenceOfASingularFieldWinsAndSubMessagesMerge) {
   Message message = read(Wire()
                              .varint(5, 1)
                              .bytes(9, "first")
@@ -647,9 +653,60 @@ TEST_F(Reader, LastOccurrenceOfASingularFieldWins) {
   EXPECT_EQ(text(m, "s"), "second");
   zel_rmessage *node = zel_rmessage_message(m, "m", 0);
   EXPECT_EQ(integer(node, "x"), 2u);
-  EXPECT_EQ(text(node, "name"), "") << "sub-messages are replaced, not merged";
+  EXPECT_EQ(text(node, "name"), "a") << "sub-messages are merged";
   const auto fields = fields_of(m);
   EXPECT_EQ(fields.size(), 3u) << "one index entry per name";
+}
+
+// Occurrences of a singular sub-message read as their concatenation, one
+// message: singular fields of a later one win, repeated ones append, nested
+// sub-messages merge in turn. An empty first occurrence (no table) and a
+// later one that does not split into fields are the edges.
+TEST_F(Reader, SubMessageOccurrencesMergeIntoOne) {
+  struct Case {
+    const char *name;
+    std::string bytes;
+    uint32_t x;
+    std::vector<uint32_t> kids;
+    uint32_t child_x;
+    const char *child_name;
+    const char *error;
+  };
+  const Case cases[] = {
+      {"empty, then a field", Wire().message(11, Wire()).message(11, Wire().varint(1, 4)).str(), 4,
+       {}, 0, "", ""},
+      {"repeated fields append",
+       Wire()
+           .message(11, Wire().message(3, Wire().varint(1, 1)))
+           .message(11, Wire().varint(1, 9).message(3, Wire().varint(1, 2)))
+           .message(11, Wire().message(3, Wire().varint(1, 3)))
+           .str(),
+       9, {1, 2, 3}, 0, "", ""},
+      {"nested sub-messages merge",
+       Wire()
+           .message(11, Wire().message(2, Wire().varint(1, 5)))
+           .message(11, Wire().message(2, Wire().bytes(4, "n")))
+           .str(),
+       0, {}, 5, "n", ""},
+      {"a later occurrence that does not split leaves the message",
+       Wire().message(11, Wire().varint(1, 6)).bytes(11, "\x08").str(), 6, {}, 0, "",
+       "rmessage decode context error"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Message message = read(c.bytes);
+    ASSERT_NE(message, nullptr);
+    zel_rmessage *node = zel_rmessage_message(message.get(), "m", 0);
+    EXPECT_EQ(integer(node, "x"), c.x);
+    std::vector<uint32_t> kids;
+    for (int32_t i = 0; i < zel_rmessage_size(node, "kids"); ++i)
+      kids.push_back(static_cast<uint32_t>(integer(zel_rmessage_message(node, "kids", i), "x")));
+    EXPECT_EQ(kids, c.kids);
+    zel_rmessage *child = zel_rmessage_message(node, "child", 0);
+    EXPECT_EQ(integer(child, "x"), c.child_x);
+    EXPECT_EQ(text(child, "name"), c.child_name);
+    EXPECT_EQ(error(), c.error);
+  }
 }
 
 // Fields of one type that share a name: registration and the type tables

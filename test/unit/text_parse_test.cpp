@@ -285,6 +285,45 @@ TEST(TextParse, RefusesWhatTheReferenceRefuses) {
   }
 }
 
+// Proto3 (textin3.P3) by the reference's rules: zero values of fields
+// without presence are left out and may be given again, repeated scalars
+// are packed, enums are open, a proto3 optional field keeps its zero.
+TEST(TextParse, Proto3FieldsByTheReferenceRules) {
+  Schema schema;
+  const Case accepted[] = {
+      {"zero values left out", "i: 0 s: '' d: 0 b: '' m: ZERO f: 0 t: false"},
+      {"minus zero kept", "d: -0 f: -0"},
+      {"a zero then a value", "i: 0 i: 5 s: '' s: 'x'"},
+      {"packed by default", "r: [1, -2, 300] r: 4 rs: ['a', '']"},
+      {"open enum", "m: 7"},
+      {"optional keeps its zero", "o: 0"},
+      {"map entries", "mp { key: '' value: 0 } mp { }"},
+      {"sub-message", "sub { i: 0 sub { } }"},
+      {"valid UTF-8", "s: '\\303\\251\\xe2\\x82\\xac'"},
+  };
+  for (const Case &c : accepted) {
+    SCOPED_TRACE(c.name);
+    std::string expected, actual, why, error;
+    ASSERT_TRUE(schema.reference("textin3.P3", c.text, &expected, &why)) << why;
+    ASSERT_TRUE(schema.zel("textin3.P3", c.text, &actual, &error)) << error;
+    EXPECT_EQ(hex(actual), hex(expected));
+  }
+  const Refused refused[] = {
+      {"a value then another", "textin3.P3", "i: 5 i: 0", "text_parse field given twice"},
+      {"a value then a zero", "textin3.P3", "s: 'x' s: ''", "text_parse field given twice"},
+      {"a closed enum's unknown number", "textin.All", "f_level: 4", "text_parse invalid value"},
+      {"a closed enum's unknown number in a list", "textin.All", "r_level: [5, 6]",
+       "text_parse invalid value"},
+  };
+  for (const Refused &c : refused) {
+    SCOPED_TRACE(c.name);
+    std::string bytes, why, error;
+    EXPECT_FALSE(schema.reference(c.type, c.text, &bytes, &why)) << "the reference takes it";
+    EXPECT_FALSE(schema.zel(c.type, c.text, &bytes, &error)) << hex(bytes);
+    EXPECT_EQ(error, c.error) << "the reference says: " << why;
+  }
+}
+
 // Where the conformance suite's newer reference rules differ from
 // libprotobuf 3.21's, zel follows the suite: escapes of surrogates and of
 // values beyond Unicode are refused, and an Any's type URL may have any
@@ -302,6 +341,20 @@ TEST(TextParse, FollowsTheConformanceSuiteWhereNewerRulesDiffer) {
       "any { [a.b/%zz/textin.All] {} }",
       "any { [a.b/%2/textin.All] {} }",
   };
+  // libprotobuf 3.21 takes a proto3 string that is not UTF-8 (and logs it);
+  // the suite's reference refuses it, and so does zel.
+  const Refused not_utf8[] = {
+      {"string", "textin3.P3", "s: '\\xff'", "text_parse invalid value"},
+      {"repeated string", "textin3.P3", "rs: ['a', '\\300\\200']", "text_parse invalid value"},
+      {"map key", "textin3.P3", "mp { key: '\\xed\\xa0\\x80' }", "text_parse invalid value"},
+      {"Any's type_url", "textin.All", "any { type_url: '\\xff' }", "text_parse invalid value"},
+  };
+  for (const Refused &r : not_utf8) {
+    SCOPED_TRACE(r.name);
+    std::string bytes, error;
+    EXPECT_FALSE(schema.zel(r.type, r.text, &bytes, &error));
+    EXPECT_EQ(error, r.error);
+  }
   for (const char *text : refused) {
     SCOPED_TRACE(text);
     std::string bytes, error;
@@ -588,8 +641,9 @@ TEST(TextParse, PartialTakesMessagesThatLackRequiredFields) {
   EXPECT_STREQ(zel_error(schema.registry), "text_parse invalid flags");
 }
 
-// The parsed message is a writer's content: setters append after it, and
-// the text is not needed once the call returns.
+// The parsed message is a writer's content, which setters then change by
+// protobuf's rules (fields in number order, a singular field set again
+// replaced); the text is not needed once the call returns.
 TEST(TextParse, WriterTakesMoreFieldsAfterTheText) {
   Schema schema;
   std::string text =
@@ -599,6 +653,7 @@ TEST(TextParse, WriterTakesMoreFieldsAfterTheText) {
   ASSERT_NE(w, nullptr);
   text.assign(text.size(), '#');
   ASSERT_EQ(zel_wmessage_integer(w, "f_int64", 2, 0), 0);
+  ASSERT_EQ(zel_wmessage_integer(w, "f_int32", 9, 0), 0);
   zel_wmessage *child = zel_wmessage_message(w, "children");
   ASSERT_EQ(zel_wmessage_integer(child, "f_int32", 3, 0), 0);
   zel_slice out{};
@@ -606,9 +661,9 @@ TEST(TextParse, WriterTakesMoreFieldsAfterTheText) {
   std::string expected, why;
   ASSERT_TRUE(schema.reference(
       "textin.All",
-      "f_int32: 1 child { f_string: 'long enough to move the buffer once or twice over' }",
+      "f_int64: 2 f_int32: 9 child { f_string: 'long enough to move the buffer once or twice "
+      "over' } children { f_int32: 3 }",
       &expected, &why));
-  expected += std::string("\x18\x02\xba\x02\x02\x28\x03", 7);
   EXPECT_EQ(hex(std::string(out.buffer, static_cast<size_t>(out.len))), hex(expected));
   zel_wmessage_delete(w);
 }

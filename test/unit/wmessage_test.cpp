@@ -90,7 +90,9 @@ TEST_F(WriterTest, IntegersEncodeByFieldType) {
   constexpr IntegerCase cases[] = {
       {"int32 -1 sign-extended takes ten bytes", "i32", 0xFFFFFFFF, 0xFFFFFFFF,
        "28 FF FF FF FF FF FF FF FF FF 01"},
-      {"int32 -1 with hi 0 takes five", "i32", 0xFFFFFFFF, 0, "28 FF FF FF FF 0F"},
+      {"int32 -1 takes ten bytes whatever hi holds", "i32", 0xFFFFFFFF, 0,
+       "28 FF FF FF FF FF FF FF FF FF 01"},
+      {"int32 ignores hi", "i32", 5, 7, "28 05"},
       {"int32 equal to its default is written", "i32", 0, 0, "28 00"},
       {"int32 150", "i32", 150, 0, "28 96 01"},
       {"int64 2^32", "i64", 0, 1, "18 80 80 80 80 10"},
@@ -99,10 +101,11 @@ TEST_F(WriterTest, IntegersEncodeByFieldType) {
       {"sfixed64 -2", "sf64", 0xFFFFFFFE, 0xFFFFFFFF, "81 01 FE FF FF FF FF FF FF FF"},
       {"fixed32 ignores hi", "fx32", 0xDEADBEEF, 7, "3D EF BE AD DE"},
       {"sfixed32 -1", "sf32", 0xFFFFFFFF, 0, "7D FF FF FF FF"},
-      {"bool 2 stays 2", "b", 2, 0, "40 02"},
+      {"bool 2 is written as true", "b", 2, 0, "40 01"},
+      {"bool with only hi set is true", "b", 0, 1, "40 01"},
       {"uint32 ignores hi", "u32", 300, 5, "68 AC 02"},
       {"enum number", "e", 2, 0, "70 02"},
-      {"negative enum takes five bytes", "e", 0xFFFFFFFF, 0xFFFFFFFF, "70 FF FF FF FF 0F"},
+      {"negative enum takes ten bytes", "e", 0xFFFFFFFF, 0, "70 FF FF FF FF FF FF FF FF FF 01"},
       {"sint32 -1", "s32", 0xFFFFFFFF, 0, "88 01 01"},
       {"sint32 -64", "s32", static_cast<uint32_t>(-64), 0, "88 01 7F"},
       {"sint64 -2^40", "s64", 0, 0xFFFFFF00, "90 01 FF FF FF FF FF 3F"},
@@ -119,7 +122,8 @@ TEST_F(WriterTest, IntegersEncodeByFieldType) {
 // A setter finds a key it was given before through its type's memo, which
 // keys on the text's address: a key buffer rewritten in place still sets the
 // field its text names, for the values written on the spot and for those
-// that take the general path, and a text that names no field fails.
+// that take the general path, and a text that names no field fails. Each
+// field set again and again keeps its last value.
 TEST_F(WriterTest, SettersThroughOneKeyBufferFollowItsText) {
   constexpr IntegerCase cases[] = {
       {"int32 150", "i32", 150, 0, "28 96 01"},
@@ -131,20 +135,17 @@ TEST_F(WriterTest, SettersThroughOneKeyBufferFollowItsText) {
   };
   Writer writer = make();
   char key[16];
-  std::string expected;
   for (int round = 0; round < 2; ++round) {
     for (const IntegerCase &c : cases) {
       SCOPED_TRACE(c.name);
       std::strcpy(key, c.key);
       for (int call = 0; call < 2; ++call) {
         EXPECT_EQ(zel_wmessage_integer(writer.get(), key, c.low, c.hi), 0);
-        expected += (expected.empty() ? "" : " ") + std::string(c.expected);
       }
     }
     std::strcpy(key, "s");
     EXPECT_EQ(zel_wmessage_string(writer.get(), key, "ab", 2), 0);
     EXPECT_EQ(zel_wmessage_string(writer.get(), key, "ab", 2), 0);
-    expected += " 4A 02 61 62 4A 02 61 62";
     std::strcpy(key, "i3");
     EXPECT_EQ(zel_wmessage_integer(writer.get(), key, 1, 0), -1);
     EXPECT_EQ(error(), "wmessage_interger query key error");
@@ -152,6 +153,9 @@ TEST_F(WriterTest, SettersThroughOneKeyBufferFollowItsText) {
     EXPECT_EQ(zel_wmessage_string(writer.get(), key, "ab", 2), -1);
     EXPECT_EQ(error(), "wmessage_string field type mismatch");
   }
+  // In number order: i32 (its last value), fx32, s, u32, e, s32.
+  const std::string expected =
+      "28 FF FF FF FF FF FF FF FF FF 01 3D EF BE AD DE 4A 02 61 62 68 AC 02 70 02 88 01 01";
   EXPECT_EQ(hex_of(writer.get()), expected);
 }
 
@@ -446,8 +450,9 @@ TEST_F(WriterTest, EnumsByName) {
        [](zel_wmessage *w) { return zel_wmessage_string(w, "e", "BLUEX", 4); }, "70 02"},
       {"a name ending at a zero within the length",
        [](zel_wmessage *w) { return zel_wmessage_string(w, "e", "GREEN\0junk", 10); }, "70 01"},
-      {"a negative number by name",
-       [](zel_wmessage *w) { return zel_wmessage_string(w, "e", "DARK", 0); }, "70 FF FF FF FF 0F"},
+      {"a negative number by name, in ten bytes",
+       [](zel_wmessage *w) { return zel_wmessage_string(w, "e", "DARK", 0); },
+       "70 FF FF FF FF FF FF FF FF FF 01"},
   };
   for (const SetCase &c : cases) {
     SCOPED_TRACE(c.name);
@@ -514,12 +519,12 @@ TEST_F(WriterTest, PackedFieldsGuessTheirLengthAndFixItUp) {
       {"payload moves up: 50 three-byte values", ints("p_i32", std::vector<uint32_t>(50, 1 << 14)),
        "EA 02 96 01 " + hex(repeat(std::string("\x80\x80\x01"), 50))},
       {"fixed32", ints("p_fx32", {1, 2, 3}), "FA 02 0C 01 00 00 00 02 00 00 00 03 00 00 00"},
-      {"bools guess one byte each", ints("p_b", {1, 0, 2}), "82 03 03 01 00 02"},
+      {"bools guess one byte each", ints("p_b", {1, 0, 2}), "82 03 03 01 00 01"},
       {"sfixed32 -1", ints("p_sf32", {0xFFFFFFFF}), "BA 03 04 FF FF FF FF"},
       {"sint32 -1, 1", ints("p_s32", {0xFFFFFFFF, 1}), "CA 03 02 01 02"},
-      {"negative int32 takes five bytes whatever hi says",
-       [](zel_wmessage *w) { zel_wmessage_integer(w, "p_i32", 0xFFFFFFFF, 0xFFFFFFFF); },
-       "EA 02 05 FF FF FF FF 0F"},
+      {"negative int32 takes ten bytes whatever hi says",
+       [](zel_wmessage *w) { zel_wmessage_integer(w, "p_i32", 0xFFFFFFFF, 0); },
+       "EA 02 0A FF FF FF FF FF FF FF FF FF 01"},
       {"int64 -1 takes ten",
        [](zel_wmessage *w) { zel_wmessage_integer(w, "p_i64", 0xFFFFFFFF, 0xFFFFFFFF); },
        "DA 02 0A FF FF FF FF FF FF FF FF FF 01"},
@@ -542,8 +547,8 @@ TEST_F(WriterTest, PackedFieldsGuessTheirLengthAndFixItUp) {
          EXPECT_EQ(zel_wmessage_string(w, "p_e", "DARK", -1), 0);
          EXPECT_EQ(zel_wmessage_integer(w, "p_e", 0, 0), 0);  // no default skipping
        },
-       "B2 03 07 02 FF FF FF FF 0F 00"},
-      {"packed fields interleaved keep their own values, in the order of their first values",
+       "B2 03 0C 02 FF FF FF FF FF FF FF FF FF 01 00"},
+      {"packed fields interleaved keep their own values, in field-number order",
        [](zel_wmessage *w) {
          zel_wmessage_integer(w, "p_i32", 1, 0);
          zel_wmessage_integer(w, "p_fx32", 2, 0);
@@ -551,7 +556,7 @@ TEST_F(WriterTest, PackedFieldsGuessTheirLengthAndFixItUp) {
          zel_wmessage_real(w, "p_d", 1.0);
          zel_wmessage_integer(w, "p_fx32", 4, 0);
        },
-       "EA 02 02 01 03 FA 02 08 02 00 00 00 04 00 00 00 CA 02 08 00 00 00 00 00 00 F0 3F"},
+       "CA 02 08 00 00 00 00 00 00 F0 3F EA 02 02 01 03 FA 02 08 02 00 00 00 04 00 00 00"},
       {"a moved payload behind a direct field",
        [](zel_wmessage *w) {
          zel_wmessage_integer(w, "i32", 1, 0);
@@ -615,7 +620,8 @@ TEST_F(WriterTest, PackedFieldsAreKeyedByTheFieldsOwnName) {
 
 // ---- order, sub-messages, growth ----
 
-TEST_F(WriterTest, DirectThenPackedThenSubMessages) {
+// Whatever the order of the calls, the fields come out in number order.
+TEST_F(WriterTest, FieldsComeOutInNumberOrder) {
   Writer writer = make();
   zel_wmessage *child = zel_wmessage_message(writer.get(), "m");
   ASSERT_NE(child, nullptr);
@@ -624,14 +630,17 @@ TEST_F(WriterTest, DirectThenPackedThenSubMessages) {
   EXPECT_EQ(zel_wmessage_integer(writer.get(), "i32", 2, 0), 0);
   EXPECT_EQ(zel_wmessage_string(writer.get(), "s", "a", 0), 0);
   EXPECT_EQ(zel_wmessage_integer(writer.get(), "p_i32", 2, 0), 0);
-  EXPECT_EQ(hex_of(writer.get()), "28 02 4A 01 61 EA 02 02 01 02 5A 02 08 01");
+  EXPECT_EQ(hex_of(writer.get()), "28 02 4A 01 61 5A 02 08 01 EA 02 02 01 02");
 }
 
-TEST_F(WriterTest, SubMessagesNestAndRepeatInCallOrder) {
+// Sub-messages nest; a singular one asked for twice is one sub-message, a
+// repeated one gets one per call.
+TEST_F(WriterTest, SubMessagesNestAndASingularOneIsStartedOnce) {
   const int32_t before = _g;
   Writer writer = make();
-  EXPECT_NE(zel_wmessage_message(writer.get(), "m"), nullptr);  // empty: key and 00
+  zel_wmessage *first = zel_wmessage_message(writer.get(), "m");
   zel_wmessage *node = zel_wmessage_message(writer.get(), "m");
+  EXPECT_EQ(node, first);
   zel_wmessage_string(node, "name", "n", 0);
   zel_wmessage *child = zel_wmessage_message(node, "child");
   zel_wmessage_integer(child, "x", 3, 0);
@@ -647,8 +656,7 @@ TEST_F(WriterTest, SubMessagesNestAndRepeatInCallOrder) {
   const Wire kids =
       Wire().varint(1, 3).message(3, Wire().varint(1, 4)).message(3, Wire().varint(1, 5));
   const std::string expected = Wire()
-                                   .message(11, Wire())
-                                   .message(11, Wire().bytes(4, "n").varint(1, 2).message(2, kids))
+                                   .message(11, Wire().varint(1, 2).message(2, kids).bytes(4, "n"))
                                    .message(31, Wire().varint(1, 6))
                                    .str();
   EXPECT_EQ(hex_of(writer.get()), hex(expected));
@@ -662,7 +670,7 @@ TEST_F(WriterTest, ASecondBufferCallGivesTheSameBytes) {
   zel_slice first, second;
   zel_wmessage_buffer(writer.get(), &first);
   zel_wmessage_buffer(writer.get(), &second);
-  EXPECT_EQ(hex(std::string(first.buffer, static_cast<size_t>(first.len))), "28 01 EA 02 01 05 5A 00");
+  EXPECT_EQ(hex(std::string(first.buffer, static_cast<size_t>(first.len))), "28 01 5A 00 EA 02 01 05");
   EXPECT_EQ(second.buffer, first.buffer);
   EXPECT_EQ(second.len, first.len);
 }
@@ -788,7 +796,7 @@ TEST_F(WriterTest, AChildSerializedAloneGoesIntoTheRootOnce) {
   EXPECT_EQ(error(), "wmessage set after buffer");
   // The root is not final yet.
   EXPECT_EQ(zel_wmessage_integer(writer.get(), "u32", 9, 0), 0);
-  const std::string once = Wire().varint(5, 1).varint(13, 9).bytes(11, first).str();
+  const std::string once = Wire().varint(5, 1).bytes(11, first).varint(13, 9).str();
   zel_slice out;
   zel_wmessage_buffer(writer.get(), &out);
   const std::string got(out.buffer, static_cast<size_t>(out.len));
@@ -811,6 +819,63 @@ TEST_F(WriterTest, SerializingAgainKeepsTheFirstSpan) {
   EXPECT_EQ(zel_wmessage_string(child, "name", big.data(), 3000), -1);      // would move the child
   EXPECT_EQ(bytes(writer.get()), copy);
   EXPECT_EQ(std::string(first.buffer, static_cast<size_t>(first.len)), copy);
+}
+
+// ---- a decoded message copied, changed and encoded again ----
+
+// A decoded message copied into a writer holds every field it read, settled
+// (int32 sign-extended, bools 0 or 1, sub-message occurrences merged) and in
+// number order; setters then change the copy: a singular field replaced, the
+// copied sub-message given back and changed in place.
+TEST_F(WriterTest, DecodedMessageCopiedChangedAndEncodedAgain) {
+  const std::string input = Wire()
+                                .message(11, Wire().varint(1, 1))
+                                .varint(25, 1)
+                                .varint(5, 0xFFFFFFFF)  // -1 in five bytes
+                                .varint(8, 2)
+                                .bytes(9, "x")
+                                .message(11, Wire().bytes(4, "n"))
+                                .varint(25, 2)
+                                .str();
+  zel_slice in{const_cast<char *>(input.data()), static_cast<int32_t>(input.size())};
+  Message message(zel_rmessage_new(registry_, "t.All", &in));
+  ASSERT_NE(message, nullptr);
+  const std::string canonical = Wire()
+                                    .varint(5, ~uint64_t{0})
+                                    .varint(8, 1)
+                                    .bytes(9, "x")
+                                    .message(11, Wire().varint(1, 1).bytes(4, "n"))
+                                    .varint(25, 1)
+                                    .varint(25, 2)
+                                    .str();
+  const int64_t length = zel_rmessage_encode(message.get(), nullptr, 0);
+  ASSERT_EQ(length, static_cast<int64_t>(canonical.size()));
+  std::string encoded(canonical.size(), 'z');
+  EXPECT_EQ(zel_rmessage_encode(message.get(), encoded.data(), length - 1), length);
+  EXPECT_EQ(encoded, std::string(canonical.size(), 'z')) << "nothing written when it does not fit";
+  EXPECT_EQ(zel_rmessage_encode(message.get(), encoded.data(), length), length);
+  EXPECT_EQ(hex(encoded), hex(canonical));
+  EXPECT_EQ(zel_rmessage_encode(nullptr, encoded.data(), length), -1);
+  EXPECT_EQ(zel_wmessage_from_rmessage(nullptr), nullptr);
+
+  Writer copy(zel_wmessage_from_rmessage(message.get()));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(zel_wmessage_integer(copy.get(), "i32", 7, 0), 0);
+  zel_wmessage *node = zel_wmessage_message(copy.get(), "m");
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(zel_wmessage_integer(node, "x", 9, 0), 0);
+  EXPECT_EQ(zel_wmessage_integer(copy.get(), "r_i32", 3, 0), 0);
+  const std::string changed = Wire()
+                                  .varint(5, 7)
+                                  .varint(8, 1)
+                                  .bytes(9, "x")
+                                  .message(11, Wire().varint(1, 9).bytes(4, "n"))
+                                  .varint(25, 1)
+                                  .varint(25, 2)
+                                  .varint(25, 3)
+                                  .str();
+  EXPECT_EQ(hex_of(copy.get()), hex(changed));
+  EXPECT_EQ(error(), "");
 }
 
 // ---- round trips through the reader ----
@@ -903,8 +968,8 @@ TEST_F(WriterTest, RepeatedAndPackedFieldsRoundTrip) {
     const auto sign = [](uint32_t x) {
       return static_cast<uint64_t>(int64_t{static_cast<int32_t>(x)});
     };
-    EXPECT_EQ(integer(m, "r_i32", i), v);  // hi 0 was sent: five bytes, read back with hi 0
-    EXPECT_EQ(integer(m, "p_i32", i), v);
+    EXPECT_EQ(integer(m, "r_i32", i), sign(v));  // int32 values travel sign-extended
+    EXPECT_EQ(integer(m, "p_i32", i), sign(v));
     EXPECT_EQ(integer(m, "p_fx32", i), v);
     EXPECT_EQ(integer(m, "p_sf32", i), v);
     EXPECT_EQ(integer(m, "p_s32", i), sign(v));
@@ -1078,6 +1143,38 @@ class PresenceTest : public WriterTest {
   }
 };
 
+// A singular field set again keeps its last value; of a oneof's members the
+// one set last stays; fields come out in number order whatever the calls'.
+TEST_F(PresenceTest, SettingAgainReplacesAndAOneofKeepsItsLastMember) {
+  const SetCase cases[] = {
+      {"a singular field set twice",
+       [](zel_wmessage *w) { return zel_wmessage_real(w, "plain_d", 1.5) | zel_wmessage_real(w, "plain_d", 2.5); },
+       "49 00 00 00 00 00 00 04 40"},
+      {"a later member clears an earlier one",
+       [](zel_wmessage *w) { return zel_wmessage_integer(w, "o_i32", 7, 0) | zel_wmessage_real(w, "o_d", 0.0); },
+       "09 00 00 00 00 00 00 00 00"},
+      {"a member of a lower number set last",
+       [](zel_wmessage *w) { return zel_wmessage_real(w, "o_d", 1.0) | zel_wmessage_integer(w, "o_i32", 3, 0); },
+       "28 03"},
+      {"a member set again after another field",
+       [](zel_wmessage *w) {
+         return zel_wmessage_integer(w, "o_i32", 1, 0) | zel_wmessage_integer(w, "plain_e", 1, 0) |
+                zel_wmessage_integer(w, "o_i32", 2, 0);
+       },
+       "28 02 50 01"},
+      {"numbers out of order",
+       [](zel_wmessage *w) { return zel_wmessage_string(w, "plain_by", "ab", 2) | zel_wmessage_real(w, "plain_d", 1.0); },
+       "49 00 00 00 00 00 00 F0 3F 5A 02 61 62"},
+  };
+  for (const SetCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    Writer writer = make("t.Presence");
+    EXPECT_EQ(c.set(writer.get()), 0);
+    EXPECT_EQ(hex_of(writer.get()), c.expected);
+    EXPECT_EQ(error(), "");
+  }
+}
+
 TEST_F(PresenceTest, FieldsThatTrackPresenceAreWrittenAtTheirDefault) {
   const SetCase cases[] = {
       {"oneof double 0.0", [](zel_wmessage *w) { return zel_wmessage_real(w, "o_d", 0.0); },
@@ -1121,15 +1218,22 @@ TEST_F(PresenceTest, FieldsThatTrackPresenceAreWrittenAtTheirDefault) {
   }
 }
 
+// A oneof member set to its default reads back present; of two members, the
+// one set last is the one the message holds.
 TEST_F(PresenceTest, OneofMemberSetToItsDefaultReadsBackPresent) {
   Writer writer = make("t.Presence");
   EXPECT_EQ(zel_wmessage_real(writer.get(), "o_d", 0.0), 0);
-  EXPECT_EQ(zel_wmessage_string(writer.get(), "o_e", "RED", 0), 0);
   Message message = read_back(writer.get(), "t.Presence");
   ASSERT_NE(message, nullptr);
   EXPECT_EQ(zel_rmessage_size(message.get(), "o_d"), 1);
-  EXPECT_EQ(zel_rmessage_size(message.get(), "o_e"), 1);
-  EXPECT_EQ(text(message.get(), "o_e"), "RED");
+  Writer both = make("t.Presence");
+  EXPECT_EQ(zel_wmessage_real(both.get(), "o_d", 0.0), 0);
+  EXPECT_EQ(zel_wmessage_string(both.get(), "o_e", "RED", 0), 0);
+  Message last = read_back(both.get(), "t.Presence");
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(zel_rmessage_size(last.get(), "o_d"), 0);
+  EXPECT_EQ(zel_rmessage_size(last.get(), "o_e"), 1);
+  EXPECT_EQ(text(last.get(), "o_e"), "RED");
 }
 
 TEST_F(PresenceTest, BytesAreSkippedOnlyWhenEqualToTheirDefault) {
@@ -1171,17 +1275,28 @@ TEST_F(PresenceTest, BytesAreSkippedOnlyWhenEqualToTheirDefault) {
 
 // ---- presence from a protoc-made set ----
 
+namespace {
+// A registry holding the descriptor set test/data/<file>, or null.
+zel_registry *registry_of(const char *file) {
+  std::ifstream in(std::string(ZEL_TEST_DATA "/") + file, std::ios::binary);
+  const std::string set((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  zel_registry *registry = zel_new();
+  zel_slice slice{const_cast<char *>(set.data()), static_cast<int32_t>(set.size())};
+  if (set.empty() || zel_register(registry, &slice) != 0) {
+    zel_delete(registry);
+    return nullptr;
+  }
+  return registry;
+}
+}  // namespace
+
 // protoc-made (test/data/hostile/presence.proto): proto3 with `optional`
 // fields and a oneof. Registration marks their presence, so a member or an
 // optional field set to its default still reaches the wire, where the
 // reference reads it back as set.
 TEST(PresenceFromRegisteredSet, OneofMembersAndOptionalFieldsAtTheirDefaultAreWritten) {
-  std::ifstream in(ZEL_TEST_DATA "/hostile/presence.pb", std::ios::binary);
-  const std::string set((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ASSERT_FALSE(set.empty());
-  zel_registry *registry = zel_new();
-  zel_slice slice{const_cast<char *>(set.data()), static_cast<int32_t>(set.size())};
-  ASSERT_EQ(zel_register(registry, &slice), 0) << zel_error(registry);
+  zel_registry *registry = registry_of("hostile/presence.pb");
+  ASSERT_NE(registry, nullptr);
   {
     Writer writer(zel_wmessage_new(registry, "presence.P"));
     ASSERT_NE(writer, nullptr);
@@ -1206,16 +1321,75 @@ TEST(PresenceFromRegisteredSet, OneofMembersAndOptionalFieldsAtTheirDefaultAreWr
   zel_delete(registry);
 }
 
+// protoc-made (test/data/rules.proto): proto3 fields without presence are
+// left out at their zero value (-0.0 is not zero), repeated numbers go out
+// packed unless declared otherwise; fields with presence are written.
+TEST(ProtoRulesFromRegisteredSet, Proto3FieldsWithoutPresenceLeaveOutTheirZeroValue) {
+  zel_registry *registry = registry_of("rules.pb");
+  ASSERT_NE(registry, nullptr);
+  struct Case {
+    const char *name;
+    std::function<int32_t(zel_wmessage *)> set;
+    const char *expected;
+  };
+  const Case cases[] = {
+      {"int32 0", [](zel_wmessage *w) { return zel_wmessage_integer(w, "i", 0, 0); }, ""},
+      {"int32 5", [](zel_wmessage *w) { return zel_wmessage_integer(w, "i", 5, 0); }, "08 05"},
+      {"empty string", [](zel_wmessage *w) { return zel_wmessage_string(w, "s", "", 0); }, ""},
+      {"double 0.0", [](zel_wmessage *w) { return zel_wmessage_real(w, "d", 0.0); }, ""},
+      {"double -0.0", [](zel_wmessage *w) { return zel_wmessage_real(w, "d", -0.0); },
+       "19 00 00 00 00 00 00 00 80"},
+      {"enum 0 by name", [](zel_wmessage *w) { return zel_wmessage_string(w, "e", "OPEN_ZERO", 0); },
+       ""},
+      {"bool false", [](zel_wmessage *w) { return zel_wmessage_integer(w, "b", 0, 0); }, ""},
+      {"empty bytes", [](zel_wmessage *w) { return zel_wmessage_string(w, "by", "", 0); }, ""},
+      {"repeated int32, packed by default",
+       [](zel_wmessage *w) {
+         return zel_wmessage_integer(w, "packed_default", 1, 0) |
+                zel_wmessage_integer(w, "packed_default", 2, 0);
+       },
+       "3A 02 01 02"},
+      {"repeated int32 declared unpacked",
+       [](zel_wmessage *w) {
+         return zel_wmessage_integer(w, "unpacked", 1, 0) | zel_wmessage_integer(w, "unpacked", 2, 0);
+       },
+       "40 01 40 02"},
+      {"optional int32 0", [](zel_wmessage *w) { return zel_wmessage_integer(w, "maybe", 0, 0); },
+       "58 00"},
+      {"oneof int32 0", [](zel_wmessage *w) { return zel_wmessage_integer(w, "p_i", 0, 0); }, "60 00"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Writer writer(zel_wmessage_new(registry, "rules.R"));
+    EXPECT_EQ(c.set(writer.get()), 0);
+    zel_slice out{nullptr, 0};
+    zel_wmessage_buffer(writer.get(), &out);
+    EXPECT_EQ(hex(std::string(out.buffer, static_cast<size_t>(out.len))), c.expected);
+  }
+  // A zero that came on the wire is neither printed nor encoded again.
+  const std::string zero = Wire().varint(1, 0).bytes(2, "").varint(11, 0).str();
+  zel_slice bytes{const_cast<char *>(zero.data()), static_cast<int32_t>(zero.size())};
+  zel_rmessage *m = zel_rmessage_new(registry, "rules.R", &bytes);
+  ASSERT_NE(m, nullptr);
+  char text[64];
+  zel_rmessage_print(m, text, sizeof text);
+  EXPECT_STREQ(text, "maybe: 0\n");
+  char again[16];
+  EXPECT_EQ(zel_rmessage_encode(m, again, sizeof again), 2);
+  EXPECT_EQ(hex(std::string(again, 2)), "58 00");
+  zel_rmessage_delete(m);
+  zel_delete(registry);
+}
+
 // ---- deep trees, judged by libprotobuf ----
 
 namespace {
 
 namespace pb = google::protobuf;
 
-// deep.Node, registered in zel and built in a libprotobuf pool. The field
-// numbers follow the writer's output order (direct fields in call order,
-// then packed fields, then sub-messages in the order they were started), so
-// libprotobuf's serialization of what it parsed must be the same bytes.
+// deep.Node, registered in zel and built in a libprotobuf pool. The writer
+// puts fields in number order as libprotobuf does, so libprotobuf's
+// serialization of what it parsed must be the same bytes.
 class DeepTreeTest : public testing::Test {
  protected:
   void SetUp() override {
