@@ -100,8 +100,15 @@ ZEL_API void _zelM_memory(void);
 ** registry. Once registration is done, any number of threads may at the same
 ** time make and use their own readers, writers and patterns on that one
 ** registry and call zel_type, zel_enum_id, zel_error and zel_error_detail.
-** A reader, writer or pattern object belongs to one thread at a time (it
-** may be handed on, with the usual synchronisation). Failures are kept per
+** A writer or pattern object belongs to one thread at a time (it may be
+** handed on, with the usual synchronisation). A decoded message, once
+** zel_rmessage_new has returned it (and it has been handed over with the
+** usual synchronisation), may be read by any number of threads at once:
+** every zel_rmessage_* accessor, zel_rmessage_next and the printers, on it
+** and its sub-messages. The one thing a read writes is the zero-terminated
+** copy that the first zel_rmessage_string of a string without a final zero
+** byte makes, which is made under a lock and published whole; the printers
+** make none. zel_rmessage_delete needs exclusive use. Failures are kept per
 ** thread: each thread sees only its own. */
 
 /* A new registry that already knows the descriptor schema
@@ -156,7 +163,29 @@ ZEL_API int32_t zel_enum_id(zel_registry *registry, const char *enum_name,
                             const char *value_name);
 /* Registers the files of a serialized FileDescriptorSet in dependency order.
 ** 0 on success, 1 on failure (see zel_error). The bytes are not needed after
-** the call; files registered before a failure stay registered. */
+** the call; files registered before a failure stay registered. A file whose
+** name is registered already is skipped; a type declared again keeps its
+** first definition and takes only fields of new names and numbers.
+**
+** Before a file is registered it is checked, and the first file that fails
+** ends the call with nothing of it kept (zel_error_detail names the file and
+** the declaration):
+**   "register file without name"     a file with no name, or a zero byte in
+**                                    it (then nothing of the set registers)
+**   "register invalid name"          a package, message, enum, enum value,
+**                                    field or extension name that is not an
+**                                    identifier (letters, digits, _; the
+**                                    package such names joined by dots)
+**   "register field number invalid"  a field or extension number outside
+**                                    1 .. 2^29 - 1, or in 19000 .. 19999
+**   "register field label invalid"   a label other than 1, 2, 3
+**   "register field type invalid"    a type outside 1 .. 18
+** Everything protoc writes passes. Not checked: duplicate names and numbers
+** (the first declaration wins), references to types (an unregistered one
+** leaves the soft error "register type not found", the field reading as
+** absent), extension ranges, enums without values, and default texts, which
+** read as libprotobuf reads them; a default it would refuse reads as zero
+** and leaves the soft error "register default unreadable". */
 ZEL_API int32_t zel_register(zel_registry *registry, const zel_slice *slice);
 
 /* ---- message reader ---- */
@@ -606,8 +635,9 @@ ZEL_API int32_t zel_enum_types(zel_registry *registry, const char **names,
 ** `buffer` may then be NULL), and return the length of the whole text,
 ** whether or not it fitted. They take no memory behind the caller's back,
 ** except one temporary block, released before they return, while sorting a
-** map field of more than 64 entries. The message printer reads through the
-** reader's accessors and the reflection calls only. */
+** map field of more than 64 entries, and they write nothing to the message
+** (strings are printed as decoded, never copied). The message printer reads
+** what the reader's accessors and the reflection calls give. */
 
 /* The message in the protobuf text format, as `protoc --decode` prints it:
 ** fields in number order, two spaces of indent per level, extensions as

@@ -1,6 +1,9 @@
 // The text printers. zel_rmessage_print walks a decoded message with the
-// public reader and reflection calls only (so any binding can do the same),
-// in field-number order, and prints values the way protoc's text printer
+// public reader and reflection calls (so any binding can do the same), but
+// reads strings as decoded, with their lengths (_zelR_text), so that
+// printing copies no string into the message: it takes no memory and writes
+// nothing that other threads reading the message could see. It goes in
+// field-number order, and prints values the way protoc's text printer
 // does. zel_print_raw reads bytes with no schema, the way protoc
 // --decode_raw does. Both write into the caller's buffer and count what
 // did not fit.
@@ -14,6 +17,7 @@
 #include <cstring>
 
 #include "alloc.h"
+#include "rmessage.h"
 #include "varint.h"
 
 // ---- the sink and the value forms ----
@@ -171,7 +175,7 @@ static void print_value(zel_registry *registry, zel_rmessage *message, const zel
   }
   if (info.view == VIEW_STRING || info.view == VIEW_BYTES) {
     int32_t length = 0;
-    const char *bytes = zel_rmessage_string(message, field.name, element, &length);
+    const char *bytes = _zelR_text(message, field.name, element, &length);
     return put_quoted(sink, bytes, bytes != nullptr ? length : 0);
   }
   if (info.view != VIEW_INTEGER) return;
@@ -283,7 +287,7 @@ static map_key key_of(zel_rmessage *entry, const zel_field_info &key, int32_t in
   map_key k{0, nullptr, 0, index};
   const field_type_info &info = _zelV_type_info(key.type);
   if (info.view == VIEW_STRING || info.view == VIEW_BYTES) {
-    k.text = zel_rmessage_string(entry, "key", 0, &k.length);
+    k.text = _zelR_text(entry, "key", 0, &k.length);
     if (k.text == nullptr) k = map_key{0, "", 0, index};
     return k;
   }

@@ -736,20 +736,55 @@ double zel_rmessage_real(zel_rmessage *message, const char *key, int32_t element
   return found.value->real;
 }
 
-// A decoded string that still points at input without a final zero byte
-// gets its zero-terminated copy in the message's arena, once.
-static inline void own_string(const zel_rmessage *message, zel_value *value) {
-  if (value->s.len >= 0) [[likely]]
-    return;
-  const int32_t n = ~value->s.len;
+// The first read of a string that still points at input without a final
+// zero byte makes its zero-terminated copy in the message's arena, once,
+// and publishes it: the copy's address, then its length (no longer below
+// 0) with release order, so that a thread that reads the length with
+// acquire order and finds it at 0 or above finds the copy's address too.
+// Threads may read one message at once, so the copies of one arena are made
+// under a lock (one of a few, picked by the arena's address): nothing else
+// takes memory from an arena once its message is decoded.
+namespace {
+constexpr uint32_t COPY_LOCKS = 16;
+std::atomic_flag copy_locks[COPY_LOCKS];
+
+struct copy_lock {
+  std::atomic_flag &flag;
+  explicit copy_lock(const zel_heap *heap)
+      : flag(copy_locks[(reinterpret_cast<uintptr_t>(heap) >> 6) % COPY_LOCKS]) {
+    while (flag.test_and_set(std::memory_order_acquire)) {}
+  }
+  ~copy_lock() { flag.clear(std::memory_order_release); }
+  copy_lock(const copy_lock &) = delete;
+  copy_lock &operator=(const copy_lock &) = delete;
+};
+}  // namespace
+
+ZEL_COLD static void copy_string(const zel_rmessage *message, zel_value *value) {
+  const copy_lock lock(message->heap);
+  std::atomic_ref<int32_t> len(value->s.len);
+  const int32_t stored = len.load(std::memory_order_relaxed);
+  if (stored >= 0) return;  // another thread copied it meanwhile
+  const int32_t n = ~stored;
   auto *copy = static_cast<char *>(_zelH_alloc(message->heap, static_cast<size_t>(n) + 1));
-  std::memcpy(copy, value->s.buffer, static_cast<size_t>(n));
+  std::memcpy(copy, std::atomic_ref<char *>(value->s.buffer).load(std::memory_order_relaxed),
+              static_cast<size_t>(n));
   copy[n] = 0;
-  value->s = zel_slice{copy, n};
+  std::atomic_ref<char *>(value->s.buffer).store(copy, std::memory_order_relaxed);
+  len.store(n, std::memory_order_release);
 }
 
-const char *zel_rmessage_string(zel_rmessage *message, const char *key, int32_t element,
-                                int32_t *length) {
+static inline void own_string(const zel_rmessage *message, zel_value *value) {
+  if (std::atomic_ref<int32_t>(value->s.len).load(std::memory_order_acquire) >= 0) [[likely]]
+    return;
+  copy_string(message, value);
+}
+
+// The text of a string or bytes field, an enum value's name, or null (with
+// the accessor's error), for zel_rmessage_string (`terminated`: a string
+// without a final zero byte is copied first) and _zelR_text (never copied).
+static const char *string_of(zel_rmessage *message, const char *key, int32_t element,
+                             int32_t *length, bool terminated) {
   if (length != nullptr) *length = 0;
   if (message == nullptr) return nullptr;
   if (key == nullptr) [[unlikely]] {
@@ -772,9 +807,24 @@ const char *zel_rmessage_string(zel_rmessage *message, const char *key, int32_t 
         type < 0 ? "rmessage_string query key error" : "rmessage_string field type mismatch");
     return nullptr;
   }
-  if (found.stored) own_string(message, found.value);
-  if (length != nullptr) *length = found.value->s.len;
-  return found.value->s.buffer;
+  if (!found.stored) {
+    if (length != nullptr) *length = found.value->s.len;
+    return found.value->s.buffer;
+  }
+  if (terminated) own_string(message, found.value);
+  // The length first: at 0 or above, the address read after it is final.
+  const int32_t len = std::atomic_ref<int32_t>(found.value->s.len).load(std::memory_order_acquire);
+  if (length != nullptr) *length = len >= 0 ? len : ~len;
+  return std::atomic_ref<char *>(found.value->s.buffer).load(std::memory_order_relaxed);
+}
+
+const char *zel_rmessage_string(zel_rmessage *message, const char *key, int32_t element,
+                                int32_t *length) {
+  return string_of(message, key, element, length, true);
+}
+
+const char *_zelR_text(zel_rmessage *message, const char *key, int32_t element, int32_t *length) {
+  return string_of(message, key, element, length, false);
 }
 
 // The default instance of a message type: made on first request and

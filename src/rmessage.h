@@ -37,12 +37,11 @@ inline zel_value *_zelR_element(const reader_list &list, int32_t type, int32_t i
 }
 
 // One entry of a decoded message's table, at its field's slot. A string
-// whose content lacks a final zero byte is copied on first read: until then
-// its slice points into the input and its length is stored as ~length (below
-// 0), and the first read replaces it with a zero-terminated copy in the
-// arena, which every later read returns. Reading may thus write to the
-// message, which zel.h's threads contract allows: a reader belongs to one
-// thread at a time.
+// whose content lacks a final zero byte is copied on first read by
+// zel_rmessage_string: until then its slice points into the input and its
+// length is stored as ~length (below 0); the first such read publishes a
+// zero-terminated copy in the arena (see own_string in rmessage.cpp), which
+// every later read returns. Threads may read one message at once.
 struct reader_slot {
   const field_def *field;  // the field whose value this holds; null: absent
   union {
@@ -165,6 +164,12 @@ inline const char *_zelR_type_name(int32_t type) {
       "enum",    "sfixed32", "sfixed64", "sint32", "sint64"};
   return static_cast<uint32_t>(type) <= TYPE_SINT64 ? NAMES[type] : "unknown type";
 }
+
+// zel_rmessage_string without its copy: the text as decoded, with its
+// length, which need not be followed by a zero byte (a string that arrived
+// without one still points into the input). Reads nothing but the message:
+// the printers use it so that printing takes no memory.
+const char *_zelR_text(zel_rmessage *message, const char *key, int32_t element, int32_t *length);
 
 // Nested messages deeper than this are not decoded (the field is dropped with
 // an error text), so hostile input cannot exhaust the stack.

@@ -21,18 +21,16 @@
 #include <sstream>
 #include <string>
 
+#include "message_schema.h"
 #include "support/files.h"
 #include "support/handles.h"
+#include "wire_builder.h"
 #include "zel.h"
 
 namespace {
 
 namespace pb = google::protobuf;
 using FD = pb::FieldDescriptor;
-
-zel_slice slice_of(const std::string &bytes) {
-  return zel_slice{const_cast<char *>(bytes.data()), static_cast<int32_t>(bytes.size())};
-}
 
 // Collects what zel_rmessage_print_to hands out, piece by piece.
 struct Pieces {
@@ -441,3 +439,29 @@ TEST(PrintRaw, TheBufferIsFilledLikeSnprintf) {
 }
 
 }  // namespace
+
+// Printing takes no memory and writes nothing to the message, also for
+// strings that arrived without a final zero byte, which the first
+// zel_rmessage_string copies: 2,000 of them print with _g unchanged, and
+// read back whole afterwards.
+TEST(Print, PrintingTakesNoMemory) {
+  Registry registry(make_registry());
+  Wire wire;
+  for (int i = 0; i < 2000; ++i) wire.bytes(29, "text " + std::to_string(i) + std::string(100, 'y'));
+  wire.bytes(9, "single").bytes(12, "bytes");
+  const std::string bytes = wire.str();
+  zel_slice in = slice_of(bytes);
+  Message message(zel_rmessage_new(registry.get(), "t.All", &in));
+  ASSERT_NE(message, nullptr);
+  const int32_t before = _g;
+  const int64_t length = zel_rmessage_print(message.get(), nullptr, 0);
+  EXPECT_EQ(_g, before);
+  std::vector<char> text(static_cast<size_t>(length) + 1);
+  EXPECT_EQ(zel_rmessage_print(message.get(), text.data(), length + 1), length);
+  EXPECT_EQ(_g, before);
+  EXPECT_NE(std::string(text.data()).find("s: \"single\"\n"), std::string::npos);
+  EXPECT_NE(std::string(text.data()).find("r_s: \"text 1999" + std::string(100, 'y') + "\"\n"), std::string::npos);
+  int32_t len = 0;
+  EXPECT_STREQ(zel_rmessage_string(message.get(), "r_s", 1999, &len), ("text 1999" + std::string(100, 'y')).c_str());
+  EXPECT_EQ(len, 109);
+}
