@@ -49,7 +49,12 @@ log=$dir/clang-tidy.log
 printf '%s\n' "${sources[@]}" | xargs -P "$jobs" -n 1 clang-tidy -p $dir --quiet >$log 2>/dev/null
 # One line per finding, each once (a header's finding shows up from every
 # file that includes it).
-findings=$(grep -E '^[^ ]+:[0-9]+:[0-9]+: (warning|error):' $log | sed "s|^$PWD/||" | sort -u)
+# The library's own namespace, _zel + a module letter + _ (_zelM_malloc), is
+# allowed by bugprone-reserved-identifier; every other reserved name is a
+# finding.
+findings=$(grep -E '^[^ ]+:[0-9]+:[0-9]+: (warning|error):' $log | sed "s|^$PWD/||" |
+  grep -vE "identifier '_zel[A-Z]_[A-Za-z0-9_]*', which is reserved .*\[bugprone-reserved-identifier\]$" |
+  sort -u)
 if [ -n "$findings" ]; then
   echo "$findings"
   echo "-- by check:"

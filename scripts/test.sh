@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Checks the sources with the linters, builds and runs every test in five
-# variants, then prints a summary:
+# Checks the sources with the linters, builds and runs every test in the
+# variants below, then prints a summary:
 #
 #   lint     scripts/lint.sh: clang-format and clang-tidy over src/ (fails on
 #            any finding; skipped without the two tools)
@@ -15,6 +15,8 @@
 #   conformance  protobuf's conformance runner against zel's testee, with the
 #            committed failure lists (scripts/conformance.sh; skipped where
 #            the runner does not run or without npm)
+#   general  AddressSanitizer + UndefinedBehaviorSanitizer build with every
+#            fast path off (ZEL_GENERAL_PATHS_ONLY): the general paths alone
 #
 #   scripts/test.sh              every variant
 #   scripts/test.sh tsan asan    only these
@@ -31,7 +33,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 jobs=${ZEL_JOBS:-$(nproc)}
-all_variants=(lint release clang asan tsan fuzz conformance)
+all_variants=(lint release clang asan tsan fuzz conformance general)
 strict=${ZEL_STRICT_WARNINGS:-ON}
 case $strict in
   ON | OFF) ;;
@@ -226,6 +228,9 @@ for variant in "${variants[@]}"; do
     tsan) run_ctest_variant tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_SANITIZE=thread -DZEL_BUILD_TESTS=ON ;;
     fuzz) run_fuzz_variant ;;
     conformance) run_conformance_variant ;;
+    general)
+      run_ctest_variant general -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_SANITIZE=ON \
+        -DZEL_BUILD_TESTS=ON -DZEL_GENERAL_PATHS_ONLY=ON ;;
   esac || status=$?
   seconds[$variant]=$(($(date +%s) - start))
   if [ $status -ne 0 ]; then

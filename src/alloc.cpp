@@ -118,6 +118,9 @@ static std::atomic_ref<zel_heap_page *> slot_of(zel_page_cache *cache, int32_t i
 }
 
 static zel_heap_page *take_spare(zel_page_cache *cache) {
+#ifdef ZEL_GENERAL_PATHS_ONLY
+  if (cache == nullptr) return nullptr;  // an arena without spare pages
+#endif
   for (int32_t i = 0; i < ZEL_SPARE_PAGES; ++i) {
     auto slot = slot_of(cache, i);
     if (slot.load(std::memory_order_relaxed) == nullptr) continue;
@@ -128,6 +131,9 @@ static zel_heap_page *take_spare(zel_page_cache *cache) {
 }
 
 static bool give_spare(zel_page_cache *cache, zel_heap_page *page) {
+#ifdef ZEL_GENERAL_PATHS_ONLY
+  if (cache == nullptr) return false;
+#endif
   for (int32_t i = 0; i < ZEL_SPARE_PAGES; ++i) {
     auto slot = slot_of(cache, i);
     zel_heap_page *empty = nullptr;

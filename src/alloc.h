@@ -32,6 +32,16 @@
 #define ZEL_ASSERT(cond) static_cast<void>(sizeof(cond))
 #endif
 
+// Marks failure paths (of the accessors, the setters, the decoders). GCC
+// would otherwise hand them fields of the reader or writer instead of its
+// address, loading those fields early on the fast path; clang has no such
+// transformation.
+#if defined(__GNUC__) && !defined(__clang__)
+#define ZEL_COLD [[gnu::cold, gnu::noipa]]
+#else
+#define ZEL_COLD [[gnu::cold]]
+#endif
+
 // Memory that is not handed out yet (the tail of an arena page or of a
 // string-pool page, the guard behind each arena block) is poisoned under
 // AddressSanitizer, so an overflow that stays inside a page is reported too.
@@ -142,7 +152,8 @@ constexpr int32_t ZEL_HEAP_RECORD =
 // taken from `cache` when it holds one, else a fresh one.
 [[nodiscard]] zel_heap_page *_zelH_first_page(zel_page_cache *cache);
 // An arena of ZEL_HEAP_FIRST_PAGE bytes whose first page comes from `cache`
-// when the cache holds one; a fresh page otherwise.
+// when the cache holds one; a fresh page otherwise. In a build of general
+// paths only, a null cache holds nothing and keeps nothing in these calls.
 [[nodiscard]] inline zel_heap *_zelH_new_first(zel_page_cache *cache) {
   return _zelH_open(_zelH_first_page(cache), ZEL_HEAP_FIRST_PAGE);
 }

@@ -1,64 +1,14 @@
-// The decode context: splits a buffer into wire atoms in one pass, without
-// ever reading past its end, and without allocating for up to 19 atoms.
+// The packed-run decoder: counting, checking and decoding the elements of a
+// packed run, never reading past its end. (The atom readers are inline in
+// context.h.)
 #include "context.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
 #include "alloc.h"
 #include "varint.h"
-
-// Makes room for atom `count` when the current storage is full: the first
-// block holds 64 atoms and each growth doubles it, so tokenizing stays linear
-// in the input whatever the allocator does on a resize. Atoms from the 20th
-// on are stored at their final places; the inline ones are copied to the
-// front by finish_atoms.
-static inline wire_atom *reserve_atom(decode_context *context, int32_t count, int32_t *capacity) {
-  if (count == *capacity) [[unlikely]] {
-    if (context->atoms == context->inline_atoms) {
-      *capacity = ZEL_ATOM_BLOCK;
-      context->atoms = static_cast<wire_atom *>(_zelM_malloc(sizeof(wire_atom) * ZEL_ATOM_BLOCK));
-    } else {
-      // A buffer of at most INT32_MAX bytes holds fewer atoms than that.
-      *capacity = *capacity > INT32_MAX / 2 ? INT32_MAX : *capacity * 2;
-      context->atoms = static_cast<wire_atom *>(
-          _zelM_realloc(context->atoms, sizeof(wire_atom) * static_cast<size_t>(*capacity)));
-    }
-  }
-  return &context->atoms[count];
-}
-
-static inline void finish_atoms(decode_context *context, int32_t count) {
-  if (context->atoms != context->inline_atoms)
-    std::memcpy(context->atoms, context->inline_atoms, sizeof context->inline_atoms);
-  context->number = count;
-}
-
-int32_t _zelC_open(decode_context *context, const void *buffer, int32_t size) {
-  context->buffer = static_cast<const uint8_t *>(buffer);
-  context->size = size;
-  context->number = 0;
-  // A negative size can only be a caller's mistake; it is taken as no input
-  // rather than read from.
-  if (buffer == nullptr || size <= 0) {
-    context->atoms = nullptr;
-    return 0;
-  }
-  context->atoms = context->inline_atoms;
-  const uint8_t *const base = context->buffer;
-  const uint8_t *const end = base + size;
-  const uint8_t *p = base;
-  int32_t count = 0;
-  int32_t capacity = ZEL_INLINE_ATOMS;
-  while (p < end) {
-    wire_atom *atom = reserve_atom(context, count, &capacity);
-    p = _zelC_read_atom(p, static_cast<int32_t>(end - p), atom, static_cast<int32_t>(p - base));
-    if (p == nullptr) return -count;
-    ++count;
-  }
-  finish_atoms(context, count);
-  return count;
-}
 
 // ---- packed runs: the one home of their element loops ----
 
@@ -78,8 +28,8 @@ static void fixed_elements(const uint8_t *run, int32_t count, Emit emit) {
 // with no per-element bounds test. Stops early at an over-long varint.
 // Returns the number decoded; *after gets the position past the last one.
 template <class Emit>
-static int32_t varint_elements(const uint8_t *run, int32_t count, Emit emit,
-                               const uint8_t **after) {
+[[gnu::always_inline]] static inline int32_t varint_elements(const uint8_t *run, int32_t count,
+                                                             Emit emit, const uint8_t **after) {
   const uint8_t *p = run;
   int32_t i = 0;
 #pragma GCC unroll 4
@@ -127,7 +77,8 @@ int32_t _zelC_packed_count(const uint8_t *run, int32_t size, int32_t field_type)
 // elements (from _zelC_packed_count) in form `Form`. Returns `count` for a
 // well-formed run, else -1 - k after k elements.
 template <uint8_t Form, class Emit>
-static int32_t elements_of(const uint8_t *run, int32_t size, int32_t count, Emit emit) {
+[[gnu::always_inline]] static inline int32_t elements_of(const uint8_t *run, int32_t size,
+                                                         int32_t count, Emit emit) {
   const auto value = [&emit](int32_t i, uint32_t low, uint32_t hi) {
     zel_value v;
     _zelV_number_value(Form, low, hi, &v);
@@ -154,29 +105,12 @@ template <bool Settled, class Emit>
 static int32_t elements_of(const uint8_t *run, int32_t size, int32_t field_type, int32_t count,
                            Emit emit) {
   const uint8_t form = _zelV_type_info(field_type).form;
-  switch (Settled ? form : _zelV_raw_form(form)) {
-    case FORM_DOUBLE:
-      return elements_of<FORM_DOUBLE>(run, size, count, emit);
-    case FORM_FLOAT:
-      return elements_of<FORM_FLOAT>(run, size, count, emit);
-    case FORM_FIXED64:
-      return elements_of<FORM_FIXED64>(run, size, count, emit);
-    case FORM_FIXED32:
-      return elements_of<FORM_FIXED32>(run, size, count, emit);
-    case FORM_ZIGZAG32:
-      return elements_of<FORM_ZIGZAG32>(run, size, count, emit);
-    case FORM_ZIGZAG64:
-      return elements_of<FORM_ZIGZAG64>(run, size, count, emit);
-    case FORM_INT32:
-    case FORM_ENUM:
-      return elements_of<FORM_INT32>(run, size, count, emit);
-    case FORM_VARINT32:
-      return elements_of<FORM_VARINT32>(run, size, count, emit);
-    case FORM_BOOL:
-      return elements_of<FORM_BOOL>(run, size, count, emit);
-    default:
-      return elements_of<FORM_VARINT64>(run, size, count, emit);  // the raw pair
-  }
+  return _zelV_by_form(Settled ? form : _zelV_raw_form(form), [&](auto each) {
+    // An enum's number is settled as an int32's.
+    constexpr uint8_t F = decltype(each)::value;
+    constexpr uint8_t Form = F == FORM_ENUM ? uint8_t{FORM_INT32} : F;
+    return elements_of<Form>(run, size, count, emit);
+  });
 }
 
 int32_t _zelC_packed_values(const uint8_t *run, int32_t size, int32_t field_type, int32_t count,
@@ -193,6 +127,48 @@ int32_t _zelC_packed_numbers(const uint8_t *run, int32_t size, int32_t field_typ
   });
 }
 
+// The number of varints in the run when all of them decode, else -1: its
+// last byte must end a varint and no varint may be over-long (ten bytes
+// with the continuation bit in a row), the two faults varint_elements stops
+// at. Eight bytes at a time, counting as varints_in does: a run of ten
+// continuation bytes crosses a word boundary, so only the bytes before a
+// word's first end and after its last need counting.
+static int32_t varints_checked(const uint8_t *run, int32_t size) {
+  if (size == 0) return 0;
+  if (run[size - 1] >= 0x80) return -1;
+  int32_t streak = 0;  // continuation bytes in a row up to here
+  int32_t count = 0;
+  int32_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, run + i, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    const uint64_t ends = ~word & 0x8080808080808080u;  // byte 0 lowest
+    if (ends == 0) {
+      streak += 8;
+      if (streak >= 10) return -1;
+      continue;
+    }
+    // Seven bytes at most come before the word's first end.
+    if (streak >= 3 && streak + (std::countr_zero(ends) >> 3) >= 10) return -1;
+    streak = std::countl_zero(ends) >> 3;
+    count += static_cast<int32_t>((ends >> 7) * 0x0101010101010101u >> 56);  // as varints_in
+  }
+  for (; i < size; ++i) {
+    streak = run[i] < 0x80 ? 0 : streak + 1;
+    if (streak >= 10) return -1;
+    count += run[i] < 0x80 ? 1 : 0;
+  }
+  return count;
+}
+
+int32_t _zelC_packed_check(const uint8_t *run, int32_t size, int32_t field_type) {
+  const int32_t width = _zelV_type_info(field_type).packed_width;
+  if (width < 0 || size < 0) return -1;
+  if (width == 0) return varints_checked(run, size);
+  return size % width == 0 ? size / width : -1;
+}
+
 int32_t _zelC_unpack_packed(const uint8_t *run, int32_t size, int32_t field_type,
                             zel_array *array) {
   const int32_t count = _zelC_packed_count(run, size, field_type);
@@ -204,57 +180,48 @@ int32_t _zelC_unpack_packed(const uint8_t *run, int32_t size, int32_t field_type
   return result < 0 ? -1 : result;
 }
 
-// Room for `count` atoms: inline up to 19, else one block of exactly that.
-static void reserve_atoms(decode_context *context, int32_t count) {
-  context->atoms =
-      count <= ZEL_INLINE_ATOMS
-          ? context->inline_atoms
-          : static_cast<wire_atom *>(_zelM_malloc(sizeof(wire_atom) * static_cast<size_t>(count)));
+// The length of the UTF-8 sequence that byte `c` (0x80 or above) starts,
+// with the range its second byte must be in (which rules out over-long
+// forms, surrogates and values past U+10FFFF); 0 for a byte that starts
+// none: a continuation byte, C0, C1, F5 and above.
+static int32_t sequence_of(uint32_t c, uint32_t *low, uint32_t *high) {
+  *low = 0x80;
+  *high = 0xBF;
+  if (c >= 0xC2 && c <= 0xDF) return 2;
+  if (c >= 0xE0 && c <= 0xEF) {
+    if (c == 0xE0) *low = 0xA0;
+    if (c == 0xED) *high = 0x9F;
+    return 3;
+  }
+  if (c >= 0xF0 && c <= 0xF4) {
+    if (c == 0xF0) *low = 0x90;
+    if (c == 0xF4) *high = 0x8F;
+    return 4;
+  }
+  return 0;
 }
 
-int32_t _zelC_open_packed(decode_context *context, int32_t field_type, const void *buffer,
-                          int32_t size) {
-  context->buffer = static_cast<const uint8_t *>(buffer);
-  context->size = size;
-  context->number = 0;
-  context->atoms = nullptr;
-  if (buffer == nullptr || size <= 0) return 0;
-  const int32_t width = _zelV_type_info(field_type).packed_width;
-  if (width < 0) return 0;  // strings, bytes, groups and messages are not packable
-  const uint8_t *run = context->buffer;
-  // A remainder shorter than one element, and a varint cut short, are
-  // dropped; an over-long varint ends the run. The elements go through the
-  // same loops as decoded values, in their raw words.
-  int32_t count = width == 0 ? varints_in(run, size) : size / width;
-  if (count == 0) return 0;
-  reserve_atoms(context, count);
-  wire_atom *atoms = context->atoms;
-  const int32_t wire_id = width == 8   ? WIRETYPE_FIXED64
-                          : width == 4 ? WIRETYPE_FIXED32
-                                       : WIRETYPE_VARINT;
-  const auto store = [atoms, wire_id](int32_t i, uint32_t low, uint32_t hi) {
-    atoms[i] = wire_atom{wire_id, low, hi};
-  };
-  if (width == 8) {
-    fixed_elements<8>(run, count, store);
-  } else if (width == 4) {
-    fixed_elements<4>(run, count, store);
-  } else {
-    const uint8_t *after = run;
-    count = varint_elements(run, count, store, &after);
-    if (count == 0) {
-      _zelC_close(context);  // an over-long first varint: nothing tokenized
-      context->atoms = nullptr;
-      return 0;
+bool _zelC_utf8(const uint8_t *text, int32_t size) {
+  int32_t i = 0;
+  while (i < size) {
+    // Eight ASCII bytes at a time.
+    uint64_t word = 0;
+    if (i + 8 <= size) std::memcpy(&word, text + i, sizeof word);
+    if (i + 8 <= size && (word & 0x8080808080808080u) == 0) {
+      i += 8;
+      continue;
     }
+    if (text[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    uint32_t low = 0, high = 0;
+    const int32_t n = sequence_of(text[i], &low, &high);
+    if (n == 0 || size - i < n || text[i + 1] < low || text[i + 1] > high) return false;
+    for (int32_t k = 2; k < n; ++k) {
+      if ((text[i + k] & 0xC0) != 0x80) return false;
+    }
+    i += n;
   }
-  context->number = count;
-  return count;
-}
-
-void _zelC_close(decode_context *context) {
-  if (context->atoms != nullptr && context->atoms != context->inline_atoms) {
-    _zelM_free(context->atoms);
-    context->atoms = nullptr;
-  }
+  return true;
 }

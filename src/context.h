@@ -1,9 +1,11 @@
-// The decode context: one buffer of wire data split into keyed atoms in one
-// pass, with room for 19 atoms inside the context itself.
+// The reader of untrusted wire bytes: keys, varints, fixed values, lengths
+// and whole atoms read with every bound tested (and their unchecked twins for
+// bytes already checked), and the packed-run decoder.
 #pragma once
 
 #include <cstdint>
 
+#include "alloc.h"
 #include "array.h"
 #include "varint.h"
 #include "wire.h"
@@ -26,80 +28,225 @@ inline int32_t _zelC_number(const wire_atom &atom) {
 }
 inline int32_t _zelC_wiretype(const wire_atom &atom) { return atom.wire_id & 7; }
 
-constexpr int32_t ZEL_INLINE_ATOMS = 19;
-constexpr int32_t ZEL_ATOM_BLOCK = 64;
+// ---- reading untrusted bytes ----
+//
+// The one definition of reading a key, a varint, a fixed value, a length and
+// a whole atom from bytes that come from outside. The reader (both its typed
+// stores and its general path), pattern unpack (its check pass and its store
+// pass) and, through the reader, registration read with these and nothing
+// else. Each takes the position p and the end of the input (p <= end) and
+// returns the position after what it read, or null when the bytes there are
+// malformed.
+//
+// Checked (the default) is the validator: every bound is tested against
+// `end`, nothing at or past it is read, and null means malformed input.
+// Checked = false reads bytes that the checked reading of the same atom has
+// already accepted, testing nothing (Debug builds assert that the read stays
+// before `end`); it never returns null.
 
-// Lives in automatic storage and is never copied or moved while open, since
-// `atoms` may point into it.
-struct decode_context {
-  const uint8_t *buffer;
-  int32_t size;
-  int32_t number;    // atoms produced (valid after a successful open)
-  wire_atom *atoms;  // inline_atoms, a counted block, or null
-  wire_atom inline_atoms[ZEL_INLINE_ATOMS];
-};
-
-// Decodes the key and value at p (`remain` bytes to the end of the buffer,
-// at least 1; p lies `offset` bytes into the buffer) into *atom. Returns the
-// position after the value, or null on malformed input: a varint, length or
-// fixed value running past the end, an over-long varint, a key or length
-// beyond 32 bits, wire types 3, 4, 6, 7. Never reads past p + remain.
-[[nodiscard]] inline const uint8_t *_zelC_read_atom(const uint8_t *p, int32_t remain,
-                                                    wire_atom *atom, int32_t offset) {
-  uint32_t key, key_hi;
-  const int key_len = _zelV_read(p, remain, &key, &key_hi);
-  if (key_len == 0 || key_hi != 0) return nullptr;
-  atom->wire_id = static_cast<int32_t>(key);
-  p += key_len;
-  remain -= key_len;
-  switch (key & 7) {
-    case WIRETYPE_VARINT: {
-      const int n = _zelV_read(p, remain, &atom->low, &atom->hi);
-      return n == 0 ? nullptr : p + n;
+// A varint into the pair *low/*hi; malformed when it runs past the end or is
+// over-long.
+template <bool Checked = true>
+[[nodiscard, gnu::always_inline]] inline const uint8_t *_zelC_varint(const uint8_t *p,
+                                                                     const uint8_t *end,
+                                                                     uint32_t *low, uint32_t *hi) {
+  if constexpr (Checked) {
+    if (p < end && p[0] < 0x80) [[likely]] {
+      *low = p[0];
+      *hi = 0;
+      return p + 1;
     }
+    const int n = _zelV_read(p, static_cast<int32_t>(end - p), low, hi);
+    return n == 0 ? nullptr : p + n;
+  } else {
+    const uint8_t *after = p + _zelV_decode(p, low, hi);
+    ZEL_ASSERT(after <= end);
+    return after;
+  }
+}
+
+// A key, which must fit 32 bits.
+template <bool Checked = true>
+[[nodiscard, gnu::always_inline]] inline const uint8_t *_zelC_key(const uint8_t *p,
+                                                                  const uint8_t *end,
+                                                                  uint32_t *key) {
+  uint32_t high;  // written by every read that succeeds
+  const uint8_t *after = _zelC_varint<Checked>(p, end, key, &high);
+  if constexpr (Checked) {
+    if (high != 0) return nullptr;
+  }
+  return after;
+}
+
+// A fixed value of `Width` (8 or 4) little-endian bytes into *low/*hi (hi 0
+// for 4 bytes).
+template <int32_t Width, bool Checked = true>
+[[nodiscard, gnu::always_inline]] inline const uint8_t *_zelC_fixed(const uint8_t *p,
+                                                                    const uint8_t *end,
+                                                                    uint32_t *low, uint32_t *hi) {
+  static_assert(Width == 8 || Width == 4);
+  if constexpr (Checked) {
+    if (end - p < Width) return nullptr;
+  }
+  ZEL_ASSERT(end - p >= Width);
+  *low = _zelV_load32(p);
+  *hi = Width == 8 ? _zelV_load32(p + 4) : 0;
+  return p + Width;
+}
+
+// A length prefix: the position of the content, its length in *n. Malformed
+// when the length runs past the end, does not fit 32 bits, or the content
+// does not end before `end`.
+template <bool Checked = true>
+[[nodiscard, gnu::always_inline]] inline const uint8_t *_zelC_length(const uint8_t *p,
+                                                                     const uint8_t *end,
+                                                                     int32_t *n) {
+  uint32_t len;  // both written by every read that succeeds
+  uint32_t high;
+  const uint8_t *content = _zelC_varint<Checked>(p, end, &len, &high);
+  if constexpr (Checked) {
+    // end - content cannot be negative, so the comparison does not wrap. As
+    // the content then ends inside the input, whose size is a signed 32-bit
+    // number, the length fits one too.
+    if (content == nullptr || high != 0 || len > static_cast<uint64_t>(end - content)) {
+      return nullptr;
+    }
+  }
+  ZEL_ASSERT(len <= static_cast<uint64_t>(end - content));
+  *n = static_cast<int32_t>(len);
+  return content;
+}
+
+// Groups nested deeper than this inside one another are malformed, so that
+// hostile input cannot exhaust the stack of the scan below.
+constexpr int32_t ZEL_MAX_GROUP_DEPTH = 100;
+
+template <bool Checked = true>
+[[nodiscard]] const uint8_t *_zelC_group(const uint8_t *p, const uint8_t *end, uint32_t number,
+                                         int32_t depth, const uint8_t **end_key);
+
+// The group atom at p (see _zelC_atom), or null when the atom there is no
+// group or a malformed one. Out of line: groups are rare, and the atom
+// reader's hot part stays what it is without them.
+template <bool Checked>
+[[nodiscard, gnu::noinline, gnu::cold]] const uint8_t *_zelC_group_atom(const uint8_t *p,
+                                                                        const uint8_t *end,
+                                                                        const uint8_t *base,
+                                                                        wire_atom *atom) {
+  uint32_t key = 0;
+  p = _zelC_key<Checked>(p, end, &key);
+  if (p == nullptr || (key & 7) != WIRETYPE_START_GROUP) return nullptr;
+  const uint8_t *end_key = nullptr;
+  const uint8_t *after = _zelC_group<Checked>(p, end, key >> 3, 1, &end_key);
+  if (Checked && after == nullptr) return nullptr;
+  atom->wire_id = static_cast<int32_t>(key);
+  atom->low = static_cast<uint32_t>(p - base);
+  atom->hi = static_cast<uint32_t>(end_key - base);
+  return after;
+}
+
+// _zelC_atom for every wire type but groups: null for a group key.
+template <bool Checked>
+[[nodiscard, gnu::always_inline]] inline const uint8_t *_zelC_flat_atom(const uint8_t *p,
+                                                                        const uint8_t *end,
+                                                                        const uint8_t *base,
+                                                                        wire_atom *atom) {
+  uint32_t key = 0;
+  p = _zelC_key<Checked>(p, end, &key);
+  if (Checked && p == nullptr) return nullptr;
+  atom->wire_id = static_cast<int32_t>(key);
+  switch (key & 7) {
+    case WIRETYPE_VARINT:
+      return _zelC_varint<Checked>(p, end, &atom->low, &atom->hi);
     case WIRETYPE_FIXED64:
-      if (remain < 8) return nullptr;
-      atom->low = _zelV_load32(p);
-      atom->hi = _zelV_load32(p + 4);
-      return p + 8;
+      return _zelC_fixed<8, Checked>(p, end, &atom->low, &atom->hi);
     case WIRETYPE_LENGTH_DELIMITED: {
-      uint32_t len, len_hi;
-      const int n = _zelV_read(p, remain, &len, &len_hi);
-      // remain - n cannot go below 0, so the comparison does not wrap. As
-      // the content then ends inside the buffer, whose size is a signed
-      // 32-bit number, `end` never exceeds INT32_MAX either.
-      if (n == 0 || len_hi != 0 || len > static_cast<uint32_t>(remain - n)) return nullptr;
-      const int32_t start = offset + key_len + n;
-      atom->low = static_cast<uint32_t>(start);
-      atom->hi = static_cast<uint32_t>(start) + len;
-      return p + n + len;
+      int32_t n = 0;
+      const uint8_t *content = _zelC_length<Checked>(p, end, &n);
+      if (Checked && content == nullptr) return nullptr;
+      const auto start = static_cast<uint32_t>(content - base);
+      atom->low = start;
+      atom->hi = start + static_cast<uint32_t>(n);
+      return content + n;
     }
     case WIRETYPE_FIXED32:
-      if (remain < 4) return nullptr;
-      atom->low = _zelV_load32(p);
-      atom->hi = 0;
-      return p + 4;
-    default:  // groups (3, 4) are not supported; 6 and 7 do not exist
+      return _zelC_fixed<4, Checked>(p, end, &atom->low, &atom->hi);
+    default:
+      ZEL_ASSERT(Checked || (key & 7) == WIRETYPE_START_GROUP);
       return nullptr;
   }
 }
 
-// Tokenizes `size` bytes. The atom count (> 0) on success; 0 for a null
-// buffer or a size of 0 or below (then `number` is 0 and `atoms` null) or a
-// malformed first atom; -k when atom k is malformed (k atoms decoded before
-// it). Malformed: a varint, length or fixed value running past the end, an
-// over-long varint, a key or length beyond 32 bits, wire types 3, 4, 6, 7.
-// Never reads past buffer + size. Always close the context afterwards, also
-// after a failure.
-[[nodiscard]] int32_t _zelC_open(decode_context *context, const void *buffer, int32_t size);
-// Tokenizes the content of a packed run of descriptor type `field_type` into
-// elements (wire_id = wire type 0, 1 or 5); never fails, 0 for unpackable
-// types, a null buffer or a size of 0 or below. A varint cut short by the
-// end of the run, or over-long, is dropped and ends the run.
-int32_t _zelC_open_packed(decode_context *context, int32_t field_type, const void *buffer,
-                          int32_t size);
-// Frees the atom block, if any. Safe after any open and more than once.
-void _zelC_close(decode_context *context);
+// The atom at p (p < end) into *atom, content offsets counted from `base`:
+// its key, then its varint or fixed value, or the start and end of its
+// content; for a group (wire type 3) the start of its body and the start of
+// its end-group key, the position returned being past that key. Malformed
+// besides the cases above: a group without its end-group key of the same
+// number, groups nested deeper than ZEL_MAX_GROUP_DEPTH, an end-group key
+// (wire type 4) outside a group, and wire types 6 and 7. Field number 0 is
+// left to the consumer.
+template <bool Checked = true>
+[[nodiscard, gnu::always_inline]] inline const uint8_t *_zelC_atom(const uint8_t *p,
+                                                                   const uint8_t *end,
+                                                                   const uint8_t *base,
+                                                                   wire_atom *atom) {
+  const uint8_t *next = _zelC_flat_atom<Checked>(p, end, base, atom);
+  if (next == nullptr) [[unlikely]]
+    return _zelC_group_atom<Checked>(p, end, base, atom);
+  return next;
+}
+
+// The body of a group of field `number` at p, at nesting `depth` (1 for a
+// group that is not inside another): the position past its end-group key,
+// with the start of that key in *end_key; null when the body is malformed,
+// ends without the key, meets an end-group key of another number, or nests
+// groups deeper than ZEL_MAX_GROUP_DEPTH.
+template <bool Checked>
+const uint8_t *_zelC_group(const uint8_t *p, const uint8_t *end, uint32_t number, int32_t depth,
+                           const uint8_t **end_key) {
+  if (Checked && depth > ZEL_MAX_GROUP_DEPTH) return nullptr;
+  while (p < end) {
+    const uint8_t *at = p;
+    uint32_t key = 0;
+    p = _zelC_key<Checked>(p, end, &key);
+    if (Checked && p == nullptr) return nullptr;
+    uint32_t low = 0, hi = 0;
+    switch (key & 7) {
+      case WIRETYPE_VARINT:
+        p = _zelC_varint<Checked>(p, end, &low, &hi);
+        break;
+      case WIRETYPE_FIXED64:
+        p = _zelC_fixed<8, Checked>(p, end, &low, &hi);
+        break;
+      case WIRETYPE_FIXED32:
+        p = _zelC_fixed<4, Checked>(p, end, &low, &hi);
+        break;
+      case WIRETYPE_LENGTH_DELIMITED: {
+        int32_t n = 0;
+        p = _zelC_length<Checked>(p, end, &n);
+        if (Checked && p == nullptr) return nullptr;
+        p += n;
+        break;
+      }
+      case WIRETYPE_START_GROUP: {
+        const uint8_t *inner = nullptr;
+        p = _zelC_group<Checked>(p, end, key >> 3, depth + 1, &inner);
+        break;
+      }
+      case WIRETYPE_END_GROUP:
+        if (Checked && key >> 3 != number) return nullptr;
+        *end_key = at;
+        return p;
+      default:
+        ZEL_ASSERT(Checked);
+        return nullptr;
+    }
+    if (Checked && p == nullptr) return nullptr;
+  }
+  ZEL_ASSERT(Checked);
+  return nullptr;
+}
+
 // Decodes the content of a packed run (`size` bytes at `run`, nothing outside
 // them is read) of descriptor type `field_type`, appending each element to
 // `array` in the view of its type. Fixed-width runs must be a whole number of
@@ -120,8 +267,18 @@ void _zelC_close(decode_context *context);
 // over-long varint, or a tail cut short) were stored.
 [[nodiscard]] int32_t _zelC_packed_values(const uint8_t *run, int32_t size, int32_t field_type,
                                           int32_t count, zel_value *out);
+// The number of elements of a packed run of descriptor type `field_type`
+// when _zelC_unpack_packed would take the whole run (the type is packable
+// and every element decodes), else -1. Reads only the `size` bytes at
+// `run` and stores nothing.
+[[nodiscard]] int32_t _zelC_packed_check(const uint8_t *run, int32_t size, int32_t field_type);
 // _zelC_packed_values into elements of 8 bytes: out[i] holds the first 8
 // bytes of element i's value (its integer pair or real, all there is of a
 // number), so that a list of numbers takes half the room of zel_values.
 [[nodiscard]] int32_t _zelC_packed_numbers(const uint8_t *run, int32_t size, int32_t field_type,
                                            int32_t count, uint64_t *out);
+// True when the `size` bytes at `text` are well-formed UTF-8: no byte that
+// cannot start a character, no sequence cut short, no over-long encoding,
+// no surrogate (U+D800 to U+DFFF) and nothing above U+10FFFF. Reads only
+// those bytes.
+[[nodiscard]] bool _zelC_utf8(const uint8_t *text, int32_t size);

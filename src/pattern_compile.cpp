@@ -9,7 +9,8 @@
 #include "varint.h"
 
 // 0 when a slot of kind `ctype` may hold a field of that type and label.
-static int _check_ctype(int32_t field_type, int32_t label, int32_t ctype) {
+static int check_ctype(int32_t field_type, int32_t label, int32_t ctype) {
+  if (field_type == TYPE_GROUP) return 1;  // no slot holds a group
   if (label == FIELD_REPEATED) return ctype != CTYPE_ARRAY;
   if (label == FIELD_PACKED) return ctype != CTYPE_PACKED;
   switch (_zelV_type_info(field_type).view) {
@@ -30,7 +31,7 @@ static int _check_ctype(int32_t field_type, int32_t label, int32_t ctype) {
 }
 
 // Orders entries by field number (compared, so no difference can overflow).
-static int _comp_field(const void *a, const void *b) {
+static int compile_field(const void *a, const void *b) {
   const int32_t x = static_cast<const pattern_field *>(a)->number;
   const int32_t y = static_cast<const pattern_field *>(b)->number;
   return (x > y) - (x < y);
@@ -90,7 +91,7 @@ static inline bool is_separator(char c) { return c == ' ' || c == '\t' || c == '
 // Copies the token at `text` and a zero byte to *cursor, advancing it past
 // the zero. Returns the character that ended the token: a separator or the
 // format's terminating zero.
-static const char *_copy_string(const char *text, char **cursor) {
+static const char *copy_string(const char *text, char **cursor) {
   char *out = *cursor;
   while (*text != '\0' && !is_separator(*text)) *out++ = *text++;
   *out++ = '\0';
@@ -103,13 +104,13 @@ static const char *_copy_string(const char *text, char **cursor) {
 // before, between and after the tokens are dropped, so a format may span
 // lines and end in a line feed. A last name without its storage token still
 // makes a pair, with an empty token that the compiler rejects.
-static int32_t _scan_pattern(const char *format, char *scratch) {
+static int32_t scan_pattern(const char *format, char *scratch) {
   int32_t tokens = 0;
   char *cursor = scratch;
   for (const char *at = format;;) {
     while (is_separator(*at)) ++at;
     if (*at == '\0') break;
-    at = _copy_string(at, &cursor);
+    at = copy_string(at, &cursor);
     ++tokens;
   }
   if (tokens % 2 != 0) *cursor = '\0';
@@ -184,10 +185,15 @@ static int32_t pattern_label(int32_t field_type, int32_t label) {
     }
     if (ctype == CTYPE_ARRAY && label == FIELD_PACKED) ctype = CTYPE_PACKED;
     entry.ctype = ctype;
-    if (_check_ctype(field->type, label, ctype) != 0) {
+    if (check_ctype(field->type, label, ctype) != 0) {
       zel_pattern_delete(pattern);
-      _zelP_error_subject(registry, texts.mismatch, "field \"%s\" cannot be held by \"%.2s\"", name,
-                          kind);
+      if (field->type == TYPE_GROUP) {
+        _zelP_error_subject(registry, texts.mismatch,
+                            "field \"%s\" is a group, which patterns do not hold", name);
+      } else {
+        _zelP_error_subject(registry, texts.mismatch, "field \"%s\" cannot be held by \"%.2s\"",
+                            name, kind);
+      }
       return nullptr;
     }
     _zelP_plan_pack(&entry);
@@ -195,7 +201,7 @@ static int32_t pattern_label(int32_t field_type, int32_t label) {
     running += room;
   }
   // The unpacker bisects on the numbers.
-  std::qsort(pattern->fields, static_cast<size_t>(count), sizeof(pattern_field), _comp_field);
+  std::qsort(pattern->fields, static_cast<size_t>(count), sizeof(pattern_field), compile_field);
   _zelP_index(pattern);
   return pattern;
 }
@@ -211,7 +217,7 @@ constexpr size_t SCRATCH_INLINE = 256;
   // token gets an empty one appended.
   const size_t need = std::strlen(format) + 2;
   char *scratch = need <= SCRATCH_INLINE ? scratch_inline : static_cast<char *>(_zelM_malloc(need));
-  const int32_t count = _scan_pattern(format, scratch);
+  const int32_t count = scan_pattern(format, scratch);
   zel_pattern *pattern = nullptr;
   if (count == 0 && format[0] != '\0') {
     // Only the empty format stands for a pattern without entries; one of
@@ -227,7 +233,7 @@ constexpr size_t SCRATCH_INLINE = 256;
 
 // The automatic form for a type already looked up; `format` is the text
 // after the "@". Errors go to the type's registry.
-[[nodiscard]] static zel_pattern *_pattern_new(const message_def *message, const char *format) {
+[[nodiscard]] static zel_pattern *compile_pattern(const message_def *message, const char *format) {
   return compile_format(message, format, nullptr, AUTO_TEXTS);
 }
 
@@ -246,7 +252,7 @@ zel_pattern *zel_pattern_new(zel_registry *registry, const char *type_name, cons
   if (format == nullptr) {
     return _zelP_error(registry, "Pattern new null format", static_cast<zel_pattern *>(nullptr));
   }
-  if (format[0] == '@') return _pattern_new(message, format + 1);
+  if (format[0] == '@') return compile_pattern(message, format + 1);
   va_list offsets;
   va_start(offsets, format);
   zel_pattern *pattern = compile_format(message, format, &offsets, PLAIN_TEXTS);

@@ -174,10 +174,7 @@ constexpr int32_t MAX_KEY = 5;
 // An entry's key held in registers, read from its plan before any byte
 // is written (a byte store might otherwise alias the plan and force a
 // reload after each).
-struct key_code {
-  uint64_t bytes;  // as pack_plan::key
-  int32_t len;
-};
+using key_code = wire_key;
 [[gnu::always_inline]] static inline key_code key_of(const pattern_field &entry) {
   return {entry.pack.key, entry.pack.key_len};
 }
@@ -197,10 +194,10 @@ struct short_key {
 }
 [[gnu::always_inline]] static inline uint8_t *put_key(uint8_t *at, key_code key) {
   at[0] = static_cast<uint8_t>(key.bytes);  // fields 1 to 15 have one-byte keys
-  if (key.len > 1) [[unlikely]] {
-    for (int32_t i = 1; i < key.len; ++i) at[i] = static_cast<uint8_t>(key.bytes >> (8 * i));
+  if (key.size > 1) [[unlikely]] {
+    for (int32_t i = 1; i < key.size; ++i) at[i] = static_cast<uint8_t>(key.bytes >> (8 * i));
   }
-  return at + key.len;
+  return at + key.size;
 }
 
 // A number occurrence where the room may be short: all of it, or nothing
@@ -234,28 +231,6 @@ template <uint8_t Form, class Key>
 // one byte and its bytes go in as at most two copies of a fixed width.
 constexpr int32_t SHORT_SLICE = 32;
 
-// Copies n bytes, 0 to SHORT_SLICE, in two copies of a fixed width that may
-// overlap, without a call.
-[[gnu::always_inline]] static inline void copy_short(uint8_t *to, const char *text, int32_t n) {
-  const auto *from = reinterpret_cast<const uint8_t *>(text);
-  const auto size = static_cast<size_t>(n);
-  if (n >= 16) {
-    std::memcpy(to, from, 16);
-    std::memcpy(to + size - 16, from + size - 16, 16);
-  } else if (n >= 8) {
-    std::memcpy(to, from, 8);
-    std::memcpy(to + size - 8, from + size - 8, 8);
-  } else if (n >= 4) {
-    std::memcpy(to, from, 4);
-    std::memcpy(to + size - 4, from + size - 4, 4);
-  } else if (n >= 2) {
-    std::memcpy(to, from, 2);
-    std::memcpy(to + size - 2, from + size - 2, 2);
-  } else if (n == 1) {
-    to[0] = from[0];
-  }
-}
-
 // write_slice for any slice: a negative length, a null buffer, a long
 // slice, or one near the end of the buffer, which goes in whole or not at
 // all.
@@ -267,7 +242,7 @@ constexpr int32_t SHORT_SLICE = 32;
     if (n < 0) return nullptr;
   }
   uint8_t length[5];
-  const int32_t h = key.len + _zelV_encode32(static_cast<uint32_t>(n), length);
+  const int32_t h = key.size + _zelV_encode32(static_cast<uint32_t>(n), length);
   if (end - at - h < n) return nullptr;
   // It fits: key and length go straight in, encoded again (cheaper than a
   // copy of a few bytes by a call).
@@ -295,7 +270,7 @@ template <class Key>
   }
   uint8_t *p = put_key(at, key);
   *p++ = static_cast<uint8_t>(n);
-  copy_short(p, s.buffer, n);
+  _zelV_copy_short(p, s.buffer, static_cast<size_t>(n));
   return p + n;
 }
 
@@ -399,24 +374,16 @@ static uint8_t *put_elements(key_code key, const array_values &array, uint8_t *a
   array_values array;
   load_values(slot, &array);
   const key_code key = key_of(entry);
-  switch (entry.pack.form) {
-    case FORM_VARINT32:
-    case FORM_ENUM:
-      return put_elements<FORM_VARINT32>(key, array, at, end);
-    case FORM_ZIGZAG32:
-      return put_elements<FORM_ZIGZAG32>(key, array, at, end);
-    case FORM_ZIGZAG64:
-      return put_elements<FORM_ZIGZAG64>(key, array, at, end);
-    case FORM_FIXED64:
-    case FORM_DOUBLE:
-      return put_elements<FORM_FIXED64>(key, array, at, end);
-    case FORM_FIXED32:
-      return put_elements<FORM_FIXED32>(key, array, at, end);
-    case FORM_FLOAT:
-      return put_elements<FORM_FLOAT>(key, array, at, end);
-    default:  // every number type has one of these forms or FORM_VARINT64
-      return put_elements<FORM_VARINT64>(key, array, at, end);
-  }
+  return _zelV_by_form(entry.pack.form, [&](auto each) {
+    // An enum goes out as a 32-bit varint, a double as its 64 bits, an
+    // int32 or bool slot's integer as it stands.
+    constexpr uint8_t F = decltype(each)::value;
+    constexpr uint8_t Form = F == FORM_ENUM                      ? uint8_t{FORM_VARINT32}
+                             : F == FORM_DOUBLE                  ? uint8_t{FORM_FIXED64}
+                             : F == FORM_INT32 || F == FORM_BOOL ? uint8_t{FORM_VARINT64}
+                                                                 : F;
+    return put_elements<Form>(key, array, at, end);
+  });
 }
 
 // A slice slot with a key of any length, left out when optional and equal
@@ -474,7 +441,7 @@ static uint8_t *put_slice_items(Key key, int32_t field_type, const array_values 
   load_values(slot, &array);
   if (array.count == 0) return at;
   const key_code key = key_of(entry);
-  if (end - at < key.len) return nullptr;
+  if (end - at < key.size) return nullptr;
   uint8_t *p = put_key(at, key);
   wire_sink sink{p, p, end, nullptr, nullptr};
   if (_zelV_put_packed_form(&sink, entry.field_type, entry.pack.form, array.items, array.count) <
@@ -581,6 +548,10 @@ static uint8_t slice_op(const pattern_field &entry, bool optional) {
   return PACK_SLICE_DEFAULT;
 }
 
+// Whether a plan may keep a hot op: its key is one byte, and the fast paths
+// are on.
+static bool takes_hot_op(const pack_plan &plan) { return ZEL_FAST_PATHS && plan.key_len == 1; }
+
 // What pack writes for an entry, by its field type, storage kind and label:
 // nothing (no slot, a group, a repeated label on a scalar slot), one number
 // or slice occurrence (optional ones only when the slot differs from the
@@ -621,12 +592,11 @@ static pack_plan plan_of(const pattern_field &entry) {
         plan.optional ? default_integer(entry) & integer_mask(entry.ctype) : ~uint64_t{0};
   }
   if (plan.op != PACK_NOTHING) {
-    uint8_t key[5];
-    plan.key_len =
-        static_cast<uint8_t>(_zelV_encode32(_zelV_make_key(entry.number, wire_type), key));
-    for (int32_t i = plan.key_len - 1; i >= 0; --i) plan.key = plan.key << 8 | key[i];
+    const wire_key key = _zelV_key_bytes(entry.number, wire_type);
+    plan.key = key.bytes;
+    plan.key_len = static_cast<uint8_t>(key.size);
   }
-  if (plan.key_len > 1 && plan.op >= PACK_INT32_VARINT64 && plan.op <= PACK_MESSAGE) {
+  if (!takes_hot_op(plan) && plan.op >= PACK_INT32_VARINT64 && plan.op <= PACK_MESSAGE) {
     plan.op = plan.op < PACK_SLICE ? PACK_NUMBER_ANY : PACK_SLICE_DEFAULT;
   }
   return plan;

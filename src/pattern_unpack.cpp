@@ -50,8 +50,10 @@ static void close_array_slot(uint8_t *slot) {
 // Where an atom whose key is one byte goes (see index_keys): its fused store
 // op and its entry, one per first byte of a key.
 struct key_path {
-  uint8_t op;     // FAST_*, 0 for the general path
-  uint8_t index;  // of the entry
+  uint8_t op;      // FAST_*, 0 for the general path
+  uint8_t index;   // of the entry
+  uint8_t stores;  // 1: every well-formed atom with this key is stored or skipped
+  int32_t offset;  // of the entry's slot, for the fused op
 };
 constexpr size_t KEY_PATHS = 256;
 
@@ -105,7 +107,7 @@ static void set_default_v(uint8_t *slot, int32_t ctype, const zel_value &value) 
   }
 }
 
-static void _pattern_set_default(const pattern_field *entry, uint8_t *record) {
+static void set_entry_default(const pattern_field *entry, uint8_t *record) {
   uint8_t *slot = record + entry->offset;
   if (_zelP_is_array_kind(entry->ctype)) {
     open_array_slot(slot);
@@ -130,7 +132,7 @@ void zel_pattern_set_default(const zel_pattern *pattern, void *record) {
   if (pattern == nullptr) return;
   if (record == nullptr) return pattern_error(pattern, "Pattern set_default null record");
   for (int32_t i = 0; i < pattern->count; ++i) {
-    _pattern_set_default(&pattern->fields[i], static_cast<uint8_t *>(record));
+    set_entry_default(&pattern->fields[i], static_cast<uint8_t *>(record));
   }
 }
 
@@ -213,7 +215,7 @@ static uint8_t store_op_of(const pattern_field &entry) {
 }
 
 void _zelP_plan_unpack(pattern_field *entry) {
-  entry->store = static_cast<uint8_t>(store_op_of(*entry) + 1);
+  entry->store = ZEL_FAST_PATHS ? static_cast<uint8_t>(store_op_of(*entry) + 1) : 0;
 }
 
 // The slice of the input a length-delimited atom holds.
@@ -226,10 +228,11 @@ static zel_slice atom_slice(const uint8_t *input, const wire_atom &atom) {
 
 // The elements of a packed run of a number field appended to the array,
 // all put in use at once, decoded as the field's type says: false when the
-// run is malformed (the elements before the fault stay).
+// run is malformed (the elements before the fault stay). `known` is its
+// element count when the check pass counted it, else -1.
 [[nodiscard]] static bool unpack_run(const uint8_t *run, int32_t size, int32_t field_type,
-                                     zel_array *array) {
-  const int32_t count = _zelC_packed_count(run, size, field_type);
+                                     zel_array *array, int32_t known) {
+  const int32_t count = known >= 0 ? known : _zelC_packed_count(run, size, field_type);
   if (count < 0) return false;
   const int32_t before = array->count;
   const int32_t stored =
@@ -243,69 +246,87 @@ static zel_slice atom_slice(const uint8_t *input, const wire_atom &atom) {
 // Either form comes in: a number field sent as a packed run (as proto3
 // writers do) gives the run's elements, sized for all of them first, and a
 // packed field sent as single values gives each of them; `more` is the count
-// of single values of the field that follow this one, sized for at once. A
+// of single values of the field that follow this one, sized for at once (for
+// a packed run: its element count when known, else -1). A
 // string, bytes or message field has no packed form, so its atom is always
-// one element, even in a packed slot.
+// one element, even in a packed slot. With Write false nothing is written
+// and the result says whether the atom would be stored.
+template <bool Write>
 [[nodiscard]] static bool store_element(uint8_t *slot, int32_t field_type, const uint8_t *input,
                                         const wire_atom &atom, int32_t more) {
-  zel_array array = _zelA_load(slot);
   const bool delimited = _zelC_wiretype(atom) == WIRETYPE_LENGTH_DELIMITED;
-  bool stored = true;
-  zel_value value{};
   if (_zelV_is_delimited(field_type)) {
     // A number's words are no offsets: nothing is taken from them.
     if (!delimited) return false;
-    value.s = atom_slice(input, atom);
   } else if (delimited) {
     const zel_slice run = atom_slice(input, atom);
     const auto *bytes = reinterpret_cast<const uint8_t *>(run.buffer);
-    stored = unpack_run(bytes, run.len, field_type, &array);
-    more = -1;
-  } else {
-    _zelV_number_value(_zelV_raw_form(_zelV_type_info(field_type).form), atom.low, atom.hi, &value);
+    if constexpr (!Write) {
+      return _zelC_packed_check(bytes, run.len, field_type) >= 0;
+    } else {
+      zel_array array = _zelA_load(slot);
+      const bool stored = unpack_run(bytes, run.len, field_type, &array, more);
+      _zelA_store(slot, array);
+      return stored;
+    }
   }
-  if (more >= 0 && stored) {
+  if constexpr (Write) {
+    zel_value value{};
+    if (delimited) {
+      value.s = atom_slice(input, atom);
+    } else {
+      _zelV_number_value(_zelV_raw_form(_zelV_type_info(field_type).form), atom.low, atom.hi,
+                         &value);
+    }
+    zel_array array = _zelA_load(slot);
     _zelA_reserve(&array, array.count + 1 + more);
     _zelA_push(&array, &value);
+    _zelA_store(slot, array);
   }
-  _zelA_store(slot, array);
-  return stored;
+  return true;
 }
 
 // Stores one atom into its slot by the entry's store op: false when it
-// cannot be stored (nothing is written then, but the elements of a packed
-// run decoded before its failure). For the numeric field types the wire type
-// is not examined beyond refusing a length-delimited atom.
+// cannot be stored. With Write false nothing is written: the check pass
+// asks it first, so that with Write true it never fails (nor writes a part
+// of a value). For the numeric field types the wire type is not examined
+// beyond refusing a length-delimited atom and a group.
+template <bool Write>
 [[nodiscard]] static bool store_atom(uint8_t op, int32_t field_type, const uint8_t *input,
                                      const wire_atom &atom, uint8_t *slot, int32_t more) {
-  if (op == STORE_ARRAY) return store_element(slot, field_type, input, atom, more);
+  // A group's words are the offsets of its body, which no slot holds.
+  if (_zelC_wiretype(atom) == WIRETYPE_START_GROUP) return false;
+  if (op == STORE_ARRAY) return store_element<Write>(slot, field_type, input, atom, more);
   const bool delimited = _zelC_wiretype(atom) == WIRETYPE_LENGTH_DELIMITED;
   if (op == STORE_SLICE) {
-    if (delimited) _zelP_store_slot(slot, atom_slice(input, atom));
+    if (Write && delimited) _zelP_store_slot(slot, atom_slice(input, atom));
     return delimited;
   }
   if (delimited || op == STORE_FAIL) return false;
-  zel_value value;
-  _zelV_number_value(_zelV_raw_form(_zelV_type_info(field_type).form), atom.low, atom.hi, &value);
-  switch (op) {
-    case STORE_DOUBLE:
-      _zelP_store_slot(slot, value.real);
-      return true;
-    case STORE_FLOAT:
-      // A float field's single goes in with its own bits.
-      if (field_type == TYPE_FLOAT) {
-        _zelP_store_slot(slot, atom.low);
-      } else {
-        _zelP_store_slot(slot, static_cast<float>(value.real));
-      }
-      return true;
-    case STORE_VALUE8:
-      std::memcpy(slot, &value, 8);  // the integer or real view
-      return true;
-    default:
-      set_default_v(slot, op, value);  // an integer kind
-      return true;
+  if constexpr (Write) {
+    zel_value value;
+    _zelV_number_value(_zelV_raw_form(_zelV_type_info(field_type).form), atom.low, atom.hi, &value);
+    switch (op) {
+      case STORE_DOUBLE:
+        _zelP_store_slot(slot, value.real);
+        break;
+      case STORE_FLOAT:
+        // A float field's single goes in with its own bits.
+        if (field_type == TYPE_FLOAT) {
+          _zelP_store_slot(slot, atom.low);
+        } else {
+          _zelP_store_slot(slot, static_cast<float>(value.real));
+        }
+        break;
+      case STORE_VALUE8:
+        std::memcpy(slot, &value, 8);  // the integer or real view
+        break;
+      default:
+        set_default_v(slot, op, value);  // an integer kind
+        break;
+    }
   }
+  return true;
 }
 
 // Entry whose number is `number` by bisection over the sorted entries.
@@ -409,6 +430,20 @@ static uint8_t fast_op(const pattern_field &entry, uint32_t wire_type) {
   }
 }
 
+// True when every well-formed atom of `wire_type` is stored into the entry
+// whatever its content, so that the check pass need not look: all but a
+// packed run into a number array (which may be malformed inside) and the
+// atoms its store op refuses.
+static bool storable_by_key(const pattern_field &entry, uint32_t wire_type) {
+  const uint8_t op = entry.store != 0 ? static_cast<uint8_t>(entry.store - 1) : store_op_of(entry);
+  if (wire_type == WIRETYPE_LENGTH_DELIMITED && op == STORE_ARRAY &&
+      !_zelV_is_delimited(entry.field_type)) {
+    return false;
+  }
+  const wire_atom atom{static_cast<int32_t>(wire_type), 0, 0};
+  return store_atom<false>(op, entry.field_type, nullptr, atom, nullptr, 0);
+}
+
 // The numbers a pattern of `count` entries may index directly: a few per
 // entry, so that the table stays small next to the entries whatever the
 // numbers are; none when an index would not fit the table's 16 bits.
@@ -432,13 +467,28 @@ zel_pattern *_zelP_new_indexed(zel_registry *registry, int32_t count) {
 static void index_keys(zel_pattern *pattern) {
   key_path *paths = key_paths(pattern);
   const uint16_t *table = direct_table(pattern);
-  for (uint32_t key = 0; key < 0x80; ++key) {
-    const uint32_t number = key >> 3;
-    paths[key] = key_path{};
-    if (number >= static_cast<uint32_t>(pattern->direct_count) || table[number] == 0) continue;
-    const int32_t index = table[number] - 1;
-    if (index > UINT8_MAX) continue;
-    paths[key] = key_path{fast_op(pattern->fields[index], key & 7), static_cast<uint8_t>(index)};
+  // The table, when there is one, reaches the largest number or at least 64
+  // numbers, so every entry of a number up to 15 is in it. A one-byte key
+  // of no entry's number is skipped, so it always stores.
+  const bool indexed = ZEL_FAST_PATHS && pattern->direct_count > 0;
+  for (uint32_t key = 0; key < KEY_PATHS; ++key) {
+    paths[key] = key_path{FAST_NONE, 0, key < 0x80 && indexed ? uint8_t{1} : uint8_t{0}, 0};
+  }
+  if (!indexed) return;
+  for (int32_t i = 0; i < pattern->count; ++i) {
+    // A number named twice goes to the entry the table holds, the one
+    // bisection meets.
+    const int32_t number = pattern->fields[i].number;
+    if (number < 0 || number > 15 || table[number] - 1 != i) continue;
+    const pattern_field &entry = pattern->fields[i];
+    for (uint32_t wire_type = 0; wire_type < 8; ++wire_type) {
+      key_path &path = paths[static_cast<uint32_t>(number) << 3 | wire_type];
+      path.stores = storable_by_key(entry, wire_type) ? 1 : 0;
+      if (i > UINT8_MAX) continue;
+      path.op = fast_op(entry, wire_type);
+      path.index = static_cast<uint8_t>(i);
+      path.offset = entry.offset;
+    }
   }
 }
 
@@ -448,7 +498,7 @@ void _zelP_index(zel_pattern *pattern) {
     top = pattern->fields[i].number > top ? pattern->fields[i].number : top;
   }
   const int32_t room = direct_room(pattern->count);
-  pattern->direct_count = top < room ? top + 1 : room;
+  pattern->direct_count = !ZEL_FAST_PATHS ? 0 : top < room ? top + 1 : room;
   uint16_t *table = direct_table(pattern);
   std::memset(table, 0, sizeof(uint16_t) * static_cast<size_t>(pattern->direct_count));
   for (int32_t i = 0; i < pattern->count; ++i) {
@@ -465,121 +515,10 @@ void _zelP_index(zel_pattern *pattern) {
 }
 
 // ---- reading the input ----
-
-// _zelV_read, with varints of up to four bytes decoded in place wherever
-// four bytes remain, and within the last four bytes of the input too.
-[[gnu::always_inline]] static inline int read_varint(const uint8_t *p, int32_t remain,
-                                                     uint32_t *low, uint32_t *hi) {
-  if (remain >= 4) [[likely]] {
-    // Each byte's top bit lands on the next byte's lowest, which the mask
-    // clears once that next byte is taken.
-    uint32_t v = p[0];
-    int n = 1;
-    if (v >= 0x80) {
-      v = (v & 0x7Fu) | uint32_t{p[1]} << 7;
-      n = 2;
-      if (p[1] >= 0x80) {
-        v = (v & 0x3FFFu) | uint32_t{p[2]} << 14;
-        n = 3;
-        if (p[2] >= 0x80) {
-          v = (v & 0x1FFFFFu) | uint32_t{p[3]} << 21;
-          n = 4;
-          if (p[3] >= 0x80) return _zelV_read(p, remain, low, hi);
-        }
-      }
-    }
-    *low = v;
-    *hi = 0;
-    return n;
-  }
-  uint32_t v = 0;
-  for (int32_t i = 0; i < remain; ++i) {
-    v |= uint32_t{p[i] & 0x7Fu} << (7 * i);
-    if (p[i] < 0x80) {
-      *low = v;
-      *hi = 0;
-      return i + 1;
-    }
-  }
-  return 0;  // cut short by the end
-}
-
-// The end of the atom at p (p < end), or null when it is malformed: a key or
-// length beyond 32 bits or running past the end, a varint cut short or
-// over-long, a fixed value cut short, a group or a wire type that does not
-// exist. Nothing of it is decoded but the key and a length.
-[[gnu::always_inline]] static inline const uint8_t *skip_atom(const uint8_t *p,
-                                                              const uint8_t *end) {
-  uint32_t key = *p;
-  uint32_t high = 0;
-  int n = 1;
-  if (key >= 0x80) {
-    n = _zelV_read(p, static_cast<int32_t>(end - p), &key, &high);
-    if (n == 0 || high != 0) return nullptr;
-  }
-  p += n;
-  const auto remain = static_cast<int32_t>(end - p);
-  switch (key & 7) {
-    case WIRETYPE_VARINT: {
-      // Its last byte lies among the first ten and before the end.
-      const int32_t limit = remain < 10 ? remain : 10;
-      for (int32_t i = 0; i < limit; ++i) {
-        if (p[i] < 0x80) return p + i + 1;
-      }
-      return nullptr;
-    }
-    case WIRETYPE_FIXED64:
-      return remain >= 8 ? p + 8 : nullptr;
-    case WIRETYPE_FIXED32:
-      return remain >= 4 ? p + 4 : nullptr;
-    case WIRETYPE_LENGTH_DELIMITED: {
-      uint32_t len = 0;
-      n = read_varint(p, remain, &len, &high);
-      if (n == 0 || high != 0 || len > static_cast<uint32_t>(remain - n)) return nullptr;
-      return p + n + len;
-    }
-    default:
-      return nullptr;
-  }
-}
-
-// The varint at p of input skip_atom has passed (it ends before the input
-// does, so no bound is tested); the position after it.
-[[gnu::always_inline]] static inline const uint8_t *valid_varint(const uint8_t *p, uint32_t *low,
-                                                                 uint32_t *hi) {
-  return p + _zelV_decode(p, low, hi);
-}
-
-// Reads the atom at p of input skip_atom has passed into *atom, offsets
-// counted from `base`: its key, then a varint or fixed value, or the start
-// and end of a length-delimited content. The position after it.
-[[gnu::always_inline]] static inline const uint8_t *valid_atom(const uint8_t *p,
-                                                               const uint8_t *base,
-                                                               wire_atom *atom) {
-  uint32_t key = 0;
-  uint32_t high = 0;
-  p = valid_varint(p, &key, &high);
-  atom->wire_id = static_cast<int32_t>(key);
-  switch (key & 7) {
-    case WIRETYPE_VARINT:
-      return valid_varint(p, &atom->low, &atom->hi);
-    case WIRETYPE_FIXED64:
-      atom->low = _zelV_load32(p);
-      atom->hi = _zelV_load32(p + 4);
-      return p + 8;
-    case WIRETYPE_LENGTH_DELIMITED: {
-      uint32_t len = 0;
-      p = valid_varint(p, &len, &high);
-      atom->low = static_cast<uint32_t>(p - base);
-      atom->hi = atom->low + len;
-      return p + len;
-    }
-    default:  // WIRETYPE_FIXED32, the one wire type left
-      atom->low = _zelV_load32(p);
-      atom->hi = 0;
-      return p + 4;
-  }
-}
+//
+// The check pass reads every atom with the checked atom reader (context.h);
+// the store pass reads the same bytes again with its unchecked twin, which
+// tests no bound because the checked one passed them.
 
 // How many atoms from p on carry `key`, one after the other: the elements
 // still to come of a repeated field's run, for sizing its array once.
@@ -588,7 +527,7 @@ static int32_t same_key_run(const uint8_t *p, const uint8_t *end, const uint8_t 
   int32_t n = 0;
   wire_atom atom;
   while (p < end) {
-    p = valid_atom(p, base, &atom);
+    p = _zelC_atom<false>(p, end, base, &atom);
     if (atom.wire_id != key) break;
     ++n;
   }
@@ -610,25 +549,37 @@ constexpr uint8_t LAST_FLAGS[8][8] = {
     {0, 0, 0, 0, 0, 0, 1, 1}, {0, 0, 0, 0, 0, 0, 0, 1},
 };
 
+constexpr int32_t RUN_COUNTS = 8;
+
 struct unpack_call {
   const zel_pattern *pattern;
-  const uint16_t *direct;  // the pattern's number -> entry table
+  const key_path *keys;    // the pattern's one-byte key table
+  const uint16_t *direct;  // the pattern's number -> entry table, after it
   uint32_t direct_count;
   const uint8_t *bytes;  // the input, `end` just past it
   const uint8_t *end;
   uint8_t *record;
   uint8_t *seen;  // one flag per entry, then set ones up to a multiple of 8
+  // The element counts of the first RUN_COUNTS packed runs of number fields
+  // in input order, as the check pass found them, for the store pass, which
+  // meets the same runs in the same order.
+  int32_t run_counts[RUN_COUNTS];
+  int32_t runs_checked;
+  int32_t runs_stored;
   alignas(8) uint8_t seen_inline[SEEN_INLINE];
 };
 
 static void open_call(unpack_call *call, const zel_pattern *pattern, const zel_slice &input,
                       uint8_t *record) {
   call->pattern = pattern;
-  call->direct = direct_table(pattern);
+  call->keys = key_paths(pattern);
+  call->direct = reinterpret_cast<const uint16_t *>(call->keys + KEY_PATHS);
   call->direct_count = static_cast<uint32_t>(pattern->direct_count);
   call->bytes = reinterpret_cast<const uint8_t *>(input.buffer);
   call->end = call->bytes + input.len;
   call->record = record;
+  call->runs_checked = 0;
+  call->runs_stored = 0;
   const auto count = static_cast<size_t>(pattern->count);
   const size_t flags = (count + 7) / 8 * 8;
   call->seen =
@@ -652,20 +603,9 @@ static void close_call(unpack_call *call) {
 
 // ---- checking the input ----
 
-// Every atom of the input is checked before anything is stored, so that
-// malformed input leaves the record untouched without any record of what was
-// written. The index of the first atom that cannot be decoded, with its
-// position in *at, or -1 when there is none.
-static int32_t first_malformed(const uint8_t *p, const uint8_t *end, const uint8_t **at) {
-  for (int32_t k = 0; p < end; ++k) {
-    const uint8_t *next = skip_atom(p, end);
-    if (next == nullptr) [[unlikely]] {
-      *at = p;
-      return k;
-    }
-    p = next;
-  }
-  return -1;
+// The store op of an entry: planned by the compiler, else decided here.
+static uint8_t op_of(const pattern_field &entry) {
+  return entry.store != 0 ? static_cast<uint8_t>(entry.store - 1) : store_op_of(entry);
 }
 
 [[gnu::cold]] static int32_t malformed(const zel_pattern *pattern, const uint8_t *bytes, int32_t k,
@@ -675,114 +615,172 @@ static int32_t first_malformed(const uint8_t *p, const uint8_t *end, const uint8
   return -(k + 1);
 }
 
-// ---- the decode loop ----
+// The number of atoms of checked input before `at`.
+static int32_t atoms_before(const unpack_call *call, const uint8_t *at) {
+  int32_t k = 0;
+  wire_atom atom;
+  for (const uint8_t *p = call->bytes; p < at; ++k)
+    p = _zelC_atom<false>(p, at, call->bytes, &atom);
+  return k;
+}
 
-// Atom k, at `at`, of entry `index` could not be stored; the input is known
-// to be well formed.
-[[gnu::cold]] static int32_t field_failure(const unpack_call *call, int32_t index, int32_t k,
-                                           const uint8_t *at) {
-  // Release what this call opened, so a failed record needs no closing.
-  const zel_pattern *pattern = call->pattern;
-  for (int32_t i = 0; i < pattern->count; ++i) {
-    if (call->seen[i] != 0 && _zelP_is_array_kind(pattern->fields[i].ctype)) {
-      close_array_slot(call->record + pattern->fields[i].offset);
-    }
+// True for an atom that an array slot of a number field takes as a packed
+// run.
+static bool number_run(uint8_t op, const pattern_field &entry, const wire_atom &atom) {
+  return op == STORE_ARRAY && _zelC_wiretype(atom) == WIRETYPE_LENGTH_DELIMITED &&
+         !_zelV_is_delimited(entry.field_type);
+}
+
+// The entry that takes `atom` but cannot store it, or -1. A packed run's
+// element count is kept for the store pass.
+static int32_t refusing_entry(unpack_call *call, const wire_atom &atom) {
+  const int32_t i = index_of(call, static_cast<uint32_t>(atom.wire_id) >> 3);
+  if (i < 0) return -1;
+  const pattern_field &entry = call->pattern->fields[i];
+  const uint8_t op = op_of(entry);
+  if (number_run(op, entry, atom)) {
+    const zel_slice run = atom_slice(call->bytes, atom);
+    const int32_t count = _zelC_packed_check(reinterpret_cast<const uint8_t *>(run.buffer), run.len,
+                                             entry.field_type);
+    if (count < 0) return i;
+    if (call->runs_checked < RUN_COUNTS) call->run_counts[call->runs_checked] = count;
+    ++call->runs_checked;
+    return -1;
   }
-  _zelP_error_subject(pattern->registry, "Pattern unpack field error",
+  return store_atom<false>(op, entry.field_type, call->bytes, atom, nullptr, 0) ? -1 : i;
+}
+
+// The input up to `at` is well formed and the atom at `at` cannot be stored
+// by entry `index`: the result is the first malformed atom after it, if any
+// (its text names the input, not the record), else this field's failure.
+[[gnu::cold]] static int32_t unstorable(const unpack_call *call, const uint8_t *at, int32_t index) {
+  const int32_t k = atoms_before(call, at);
+  wire_atom atom;
+  const uint8_t *p = at;
+  for (int32_t j = k; p < call->end; ++j) {
+    const uint8_t *next = _zelC_atom(p, call->end, call->bytes, &atom);
+    if (next == nullptr) return malformed(call->pattern, call->bytes, j, p);
+    p = next;
+  }
+  _zelP_error_subject(call->pattern->registry, "Pattern unpack field error",
                       "field %d (wire type %d) at byte %d cannot be stored",
-                      pattern->fields[index].number, static_cast<int32_t>(*at & 7),
+                      call->pattern->fields[index].number, static_cast<int32_t>(*at & 7),
                       static_cast<int32_t>(at - call->bytes));
   return -(k + 1);
 }
 
+// Every atom of the input is read and checked before anything is stored, so
+// that a failing unpack leaves the record untouched: each must be well
+// formed, and each that an entry takes must be storable in its slot. 0, or
+// the failure's result with its text set.
+static int32_t check_atoms(unpack_call *call) {
+  const key_path *const keys = call->keys;
+  const uint8_t *const end = call->end;
+  const uint8_t *p = call->bytes;
+  while (p < end) {
+    wire_atom atom;
+    const uint8_t *next;
+    // Most one-byte keys always store, and their atom's words are not kept;
+    // the others ask their entry's op.
+    if (keys[*p].stores != 0) [[likely]] {
+      next = _zelC_atom(p, end, call->bytes, &atom);
+    } else {
+      next = _zelC_atom(p, end, call->bytes, &atom);
+      const int32_t i = next != nullptr ? refusing_entry(call, atom) : -1;
+      if (i >= 0) [[unlikely]]
+        return unstorable(call, p, i);
+    }
+    if (next == nullptr) [[unlikely]]
+      return malformed(call->pattern, call->bytes, atoms_before(call, p), p);
+    p = next;
+  }
+  return 0;
+}
+
+// ---- the decode loop ----
+
 // Stores the value at p (just past its one-byte key) by the fused op; the
-// position after it.
+// position after it. The input has passed the check.
 [[gnu::always_inline]] static inline const uint8_t *store_fast(uint8_t op, const uint8_t *p,
-                                                               uint8_t *slot) {
-  // Written by every varint read before any use; left unset so that no
-  // stores to clear them sit on the hot path.
+                                                               const uint8_t *end, uint8_t *slot) {
+  // Written by every read before any use; left unset so that no stores to
+  // clear them sit on the hot path.
   uint32_t low;
   uint32_t hi;
   switch (op) {
     case FAST_INT32:
-      p = valid_varint(p, &low, &hi);
+      p = _zelC_varint<false>(p, end, &low, &hi);
       _zelP_store_slot(slot, low);
       return p;
     case FAST_INT64:
-      p = valid_varint(p, &low, &hi);
+      p = _zelC_varint<false>(p, end, &low, &hi);
       _zelP_store_slot(slot, uint64_t{hi} << 32 | low);
       return p;
     case FAST_BOOL:
-      p = valid_varint(p, &low, &hi);
+      p = _zelC_varint<false>(p, end, &low, &hi);
       *slot = low != 0 ? 1 : 0;
       return p;
     case FAST_ZIGZAG32:
-      p = valid_varint(p, &low, &hi);
+      p = _zelC_varint<false>(p, end, &low, &hi);
       _zelV_dezigzag32(&low, &hi);
       _zelP_store_slot(slot, low);
       return p;
     case FAST_ZIGZAG64:
-      p = valid_varint(p, &low, &hi);
+      p = _zelC_varint<false>(p, end, &low, &hi);
       _zelV_dezigzag64(&low, &hi);
       _zelP_store_slot(slot, uint64_t{hi} << 32 | low);
       return p;
     case FAST_FIXED64:
-      _zelP_store_slot(slot, uint64_t{_zelV_load32(p + 4)} << 32 | _zelV_load32(p));
-      return p + 8;
+      p = _zelC_fixed<8, false>(p, end, &low, &hi);
+      _zelP_store_slot(slot, uint64_t{hi} << 32 | low);
+      return p;
     case FAST_FIXED32:
-      _zelP_store_slot(slot, _zelV_load32(p));
-      return p + 4;
+      p = _zelC_fixed<4, false>(p, end, &low, &hi);
+      _zelP_store_slot(slot, low);
+      return p;
     default: {  // FAST_SLICE
-      p = valid_varint(p, &low, &hi);
-      const zel_slice slice{const_cast<char *>(reinterpret_cast<const char *>(p)),
-                            static_cast<int32_t>(low)};
-      _zelP_store_slot(slot, slice);
-      return p + low;
+      int32_t n = 0;
+      p = _zelC_length<false>(p, end, &n);
+      _zelP_store_slot(slot, zel_slice{const_cast<char *>(reinterpret_cast<const char *>(p)), n});
+      return p + n;
     }
   }
 }
 
 // Appends to the array slot the slices of the run of length-delimited atoms
 // from p on whose key is the one byte at p, sized once for the whole run as
-// the general path sizes it; the position after the run, with the count of
-// its atoms in *taken.
+// the general path sizes it; the position after the run. The input has passed the check.
 [[gnu::noinline]] static const uint8_t *store_run(const uint8_t *p, const uint8_t *end,
-                                                  uint8_t *slot, int32_t *taken) {
+                                                  uint8_t *slot) {
   const uint8_t key = *p;
-  uint32_t len = 0;
-  uint32_t hi = 0;
+  int32_t len = 0;
   int32_t n = 0;
   for (const uint8_t *q = p; q < end && *q == key; ++n) {
-    q = valid_varint(q + 1, &len, &hi);
+    q = _zelC_length<false>(q + 1, end, &len);
     q += len;
   }
   zel_array array = _zelA_load(slot);
   _zelA_reserve(&array, array.count + n);
   for (int32_t i = 0; i < n; ++i) {
-    p = valid_varint(p + 1, &len, &hi);
+    p = _zelC_length<false>(p + 1, end, &len);
     zel_value value{};
-    value.s =
-        zel_slice{const_cast<char *>(reinterpret_cast<const char *>(p)), static_cast<int32_t>(len)};
+    value.s = zel_slice{const_cast<char *>(reinterpret_cast<const char *>(p)), len};
     _zelA_push(&array, &value);
     p += len;
   }
   _zelA_store(slot, array);
-  *taken = n;
   return p;
 }
 
-// Stores the atom at p (of well-formed input) by the general path, the key
-// of the atom before it being `previous_key` (-1 for none): the position
-// after it, or null when it cannot be stored, with its key in *key and its
-// entry's index in *index (-1 for none).
+// Stores the atom at p (of checked input) by the general path, the key of
+// the atom before it being `previous_key` (-1 for none): the position after
+// it, with its key in *key.
 [[gnu::noinline]] static const uint8_t *store_general(unpack_call *call, const uint8_t *p,
-                                                      int32_t previous_key, int32_t *key,
-                                                      int32_t *index) {
+                                                      int32_t previous_key, int32_t *key) {
   wire_atom atom;
-  const uint8_t *next = valid_atom(p, call->bytes, &atom);
+  const uint8_t *next = _zelC_atom<false>(p, call->end, call->bytes, &atom);
   *key = atom.wire_id;
   const int32_t i = index_of(call, static_cast<uint32_t>(atom.wire_id) >> 3);
-  *index = i;
   if (i < 0) return next;
   const pattern_field &entry = call->pattern->fields[i];
   uint8_t *slot = call->record + entry.offset;
@@ -790,58 +788,63 @@ static int32_t first_malformed(const uint8_t *p, const uint8_t *end, const uint8
     call->seen[i] = 1;
     if (_zelP_is_array_kind(entry.ctype)) open_array_slot(slot);
   }
-  const uint8_t op = entry.store != 0 ? entry.store - 1 : store_op_of(entry);
-  // The first of a run of single elements (not a packed run) sizes the
-  // array for the whole run.
+  const uint8_t op = op_of(entry);
+  // A packed run takes the count the check pass found; the first of a run
+  // of single elements sizes the array for the whole run.
   int32_t more = 0;
-  if (op == STORE_ARRAY && atom.wire_id != previous_key &&
-      (_zelC_wiretype(atom) != WIRETYPE_LENGTH_DELIMITED || _zelV_is_delimited(entry.field_type))) {
+  if (number_run(op, entry, atom)) {
+    const int32_t run = call->runs_stored++;
+    more = run < RUN_COUNTS ? call->run_counts[run] : -1;
+  } else if (op == STORE_ARRAY && atom.wire_id != previous_key) {
     more = same_key_run(next, call->end, call->bytes, atom.wire_id);
   }
-  if (!store_atom(op, entry.field_type, call->bytes, atom, slot, more)) [[unlikely]]
-    return nullptr;
+  const bool stored = store_atom<true>(op, entry.field_type, call->bytes, atom, slot, more);
+  ZEL_ASSERT(stored);  // the check pass said so
+  static_cast<void>(stored);
   return next;
 }
 
-// Decodes every atom of well-formed input into its entry's slot: 0, or the
-// failure's result. An atom whose key path has a fused op takes it (only a
-// run opens an array); every other goes down the general path.
-static int32_t decode_atoms(unpack_call *call) {
+// The Debug cross-check of a fused store against the general path: the
+// general reader's atom at p ends where the fused store ended.
+[[maybe_unused]] static bool ends_as_general(const unpack_call *call, const uint8_t *p,
+                                             const uint8_t *next) {
+  wire_atom atom;
+  return _zelC_atom(p, call->end, call->bytes, &atom) == next;
+}
+
+// Decodes every atom of checked input into its entry's slot. An atom whose
+// key path has a fused op takes it (only a run opens an array); every other
+// goes down the general path.
+static void decode_atoms(unpack_call *call) {
   // Locals, not members: the stores into slots may alias any byte.
-  const key_path *const keys = key_paths(call->pattern);
-  const pattern_field *const fields = call->pattern->fields;
+  const key_path *const keys = call->keys;
   uint8_t *const record = call->record;
   uint8_t *const seen = call->seen;
   const uint8_t *const end = call->end;
   const uint8_t *p = call->bytes;
   int32_t previous_key = -1;
-  for (int32_t k = 0; p < end; ++k) {
+  while (p < end) {
     const uint8_t first = *p;
     const key_path path = keys[first];
     if (path.op != FAST_NONE) {
-      uint8_t *slot = record + fields[path.index].offset;
+      uint8_t *slot = record + path.offset;
       previous_key = first;
       if (path.op == FAST_RUN) {
         if (seen[path.index] == 0) open_array_slot(slot);
         seen[path.index] = 1;
-        int32_t taken = 0;
-        p = store_run(p, end, slot, &taken);
-        k += taken - 1;
+        p = store_run(p, end, slot);
         continue;
       }
       seen[path.index] = 1;
-      p = store_fast(path.op, p + 1, slot);
+      const uint8_t *next = store_fast(path.op, p + 1, end, slot);
+      ZEL_ASSERT(ends_as_general(call, p, next));
+      p = next;
       continue;
     }
     int32_t key = 0;
-    int32_t index = 0;
-    const uint8_t *next = store_general(call, p, previous_key, &key, &index);
-    if (next == nullptr) [[unlikely]]
-      return field_failure(call, index, k, p);
+    p = store_general(call, p, previous_key, &key);
     previous_key = key;
-    p = next;
   }
-  return 0;
 }
 
 // Defaults go in after decoding, and only where no atom arrived.
@@ -853,7 +856,7 @@ static void default_unseen(const unpack_call *call) {
     if (word == ALL_SEEN) continue;
     const int32_t stop = pattern->count - i < 8 ? pattern->count : i + 8;
     for (int32_t j = i; j < stop; ++j) {
-      if (call->seen[j] == 0) _pattern_set_default(&pattern->fields[j], call->record);
+      if (call->seen[j] == 0) set_entry_default(&pattern->fields[j], call->record);
     }
   }
 }
@@ -877,15 +880,13 @@ int32_t zel_pattern_unpack(const zel_pattern *pattern, const zel_slice *input, v
   if (input->len < 0 || input->buffer == nullptr) [[unlikely]] {
     return _zelP_error(pattern->registry, "Pattern unpack open context error", -1);
   }
-  const auto *bytes = reinterpret_cast<const uint8_t *>(input->buffer);
-  const uint8_t *at = nullptr;
-  const int32_t k = first_malformed(bytes, bytes + input->len, &at);
-  if (k >= 0) [[unlikely]]
-    return malformed(pattern, bytes, k, at);
   unpack_call call;
   open_call(&call, pattern, *input, static_cast<uint8_t *>(record));
-  const int32_t result = decode_atoms(&call);
-  if (result == 0) default_unseen(&call);
+  const int32_t result = check_atoms(&call);
+  if (result == 0) [[likely]] {
+    decode_atoms(&call);
+    default_unseen(&call);
+  }
   close_call(&call);
   return result;
 }

@@ -354,10 +354,9 @@ static void pending_clear(message_def *message) {
 static void set_writer_form(field_def *field) {
   const field_type_info &info = _zelV_type_info(field->type);
   const int32_t wire_type = info.wire_type < 0 ? 0 : info.wire_type;
-  uint8_t key[8] = {};
-  field->write_key_size =
-      static_cast<uint8_t>(_zelV_encode32(_zelV_make_key(field->number, wire_type), key));
-  std::memcpy(&field->write_key, key, sizeof key);
+  const wire_key key = _zelV_key_bytes(field->number, wire_type);
+  field->write_key = key.bytes;
+  field->write_key_size = static_cast<uint8_t>(key.size);
   // Oneof members, fields without presence and packed fields take the
   // setters' general path, which applies their rules.
   const bool plain =
@@ -398,7 +397,7 @@ bool _zelP_push_message(zel_registry *registry, const char *name, const field_de
   set_writer_form(copy);
   *cell = copy;
   pending_add(message, copy);
-  if (copy->type == TYPE_MESSAGE || copy->type == TYPE_ENUM) {
+  if (copy->type == TYPE_MESSAGE || copy->type == TYPE_GROUP || copy->type == TYPE_ENUM) {
     zel_value ref{};
     ref.p.first = copy;
     ref.p.second = const_cast<char *>(message->key);
@@ -407,13 +406,13 @@ bool _zelP_push_message(zel_registry *registry, const char *name, const field_de
   return true;
 }
 
-static void _count(void *, void *ud) { ++*static_cast<int32_t *>(ud); }
+static void count_field(void *, void *ud) { ++*static_cast<int32_t *>(ud); }
 
 struct table_cursor {
   map_item *next;
 };
 
-static void _set_table(void *value, void *ud) {
+static void set_table_item(void *value, void *ud) {
   auto *cursor = static_cast<table_cursor *>(ud);
   *cursor->next++ = map_item{static_cast<const field_def *>(value)->number, value};
 }
@@ -424,13 +423,20 @@ static int by_number_order(const void *a, const void *b) {
   return x < y ? -1 : x > y;
 }
 
+// The reader's op for a value of `field` that came with `wire_type`.
+static uint8_t op_of(const field_def *field, uint32_t wire_type) {
+  const auto type = static_cast<uint32_t>(field->type);
+  return type <= TYPE_SINT64 ? OPS.at[type][_zelP_is_repeated(field->label) ? 1 : 0][wire_type]
+                             : uint8_t{OP_GENERAL};
+}
+
 void _zelP_index_keys(message_def *type) {
   for (int32_t i = 0; i < type->field_count; ++i) {
     // Fields are owned by their type; sorted_fields holds them as const.
     auto *field = static_cast<field_def *>(const_cast<void *>(type->sorted_fields[i].pointer));
     field->reader_op = OP_GENERAL;
     for (uint8_t wire_type = 0; wire_type < 8; ++wire_type) {
-      const uint8_t op = _zelK_op_of(field, wire_type);
+      const uint8_t op = op_of(field, wire_type);
       if (op != OP_GENERAL) {
         field->reader_op = op;  // at most one wire type has a typed store
         field->reader_wire = wire_type;
@@ -442,7 +448,7 @@ void _zelP_index_keys(message_def *type) {
     type->key_fields[number] = field;
     for (uint32_t wire_type = 0; wire_type < 8; ++wire_type) {
       type->key_ops[static_cast<uint32_t>(number) << 3 | wire_type] =
-          field != nullptr ? _zelK_op_of(field, wire_type) : uint8_t{OP_GENERAL};
+          field != nullptr ? op_of(field, wire_type) : uint8_t{OP_GENERAL};
     }
   }
 }
@@ -456,11 +462,11 @@ static void rebuild(message_def *message) {
   pending_clear(message);
   _zelM_ip_delete(message->by_number);
   int32_t count = 0;
-  _zelM_sp_foreach_ud(message->by_name, _count, &count);
+  _zelM_sp_foreach_ud(message->by_name, count_field, &count);
   auto *table =
       static_cast<map_item *>(_zelM_malloc(sizeof(map_item) * static_cast<size_t>(count)));
   table_cursor cursor{table};
-  _zelM_sp_foreach_ud(message->by_name, _set_table, &cursor);
+  _zelM_sp_foreach_ud(message->by_name, set_table_item, &cursor);
   message->by_number = _zelM_ip_new(table, count);
   // The same table, sorted by number and kept with one entry per number.
   std::qsort(table, static_cast<size_t>(count), sizeof(map_item), by_number_order);
@@ -575,7 +581,7 @@ void _zelB_register_fields(zel_registry *registry, zel_array *refs, zel_unresolv
     auto *field = static_cast<field_def *>(ref->p.first);
     const char *name = field->type_name;
     field->type_name = nullptr;  // it may point into bytes about to be released
-    if (field->type == TYPE_MESSAGE) {
+    if (field->type == TYPE_MESSAGE || field->type == TYPE_GROUP) {
       field->message_type = name != nullptr ? _zelP_get_message(registry, name) : nullptr;
       if (field->message_type == nullptr) unresolved(first, ref, field, name);
       continue;

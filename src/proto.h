@@ -159,6 +159,9 @@ struct field_def {
   // True for an extension (registered under its scope-qualified name, which
   // has no dot in a file without a package).
   bool is_extension = false;
+  // True for a string field of a proto3 file: the strict reader refuses a
+  // value that is not well-formed UTF-8.
+  bool checks_utf8 = false;
   // The reader's typed store for this field and the wire type it takes
   // (op 0: none), set with its type's key tables by _zelP_index_keys.
   uint8_t reader_op = 0;
@@ -167,8 +170,8 @@ struct field_def {
   // its message type, given by _zelP_push_message.
   int32_t slot = 0;
   // The key a writer puts before one value of the field in its own wire
-  // type: the varint of number << 3 | wire type in the low `write_key_size`
-  // bytes, in output order. Set by _zelP_push_message.
+  // type: the bytes and size of its wire_key (_zelV_key_bytes), laid out by
+  // _zelV_store64. Set by _zelP_push_message.
   uint64_t write_key = 0;
   uint8_t write_key_size = 0;
   // WRITE_SHORT_VARINT for a field whose small values zel_wmessage_integer
@@ -235,6 +238,12 @@ template <class T>
   return result;
 }
 
+// The cache of spare pages that the registry's readers and writers take
+// their first arena page from and give it back to; none (null) in a build
+// of general paths only, so that every arena is fresh there.
+[[nodiscard]] inline zel_page_cache *_zelP_spare_pages(zel_registry *registry) {
+  return ZEL_FAST_PATHS ? &registry->spare_pages : nullptr;
+}
 // The general case of _zelP_get_message: looks the name up and remembers
 // the type found as the registry's last one.
 [[nodiscard]] message_def *_zelP_get_message_slow(zel_registry *registry, const char *name);
@@ -243,7 +252,7 @@ template <class T>
 [[nodiscard]] inline message_def *_zelP_get_message(zel_registry *registry, const char *name) {
   message_def *last =
       std::atomic_ref<message_def *>(registry->last_message).load(std::memory_order_relaxed);
-  if (last != nullptr && _zelM_same_text(last->key, name)) return last;
+  if (ZEL_FAST_PATHS && last != nullptr && _zelM_same_text(last->key, name)) return last;
   return _zelP_get_message_slow(registry, name);
 }
 // The cell of message->name_memo that a name at this address uses.
@@ -260,6 +269,7 @@ template <class T>
 // that keep the general case out of line.
 [[nodiscard]] inline const field_def *_zelP_memo_field(const message_def *message,
                                                        const char *name) {
+  if constexpr (!ZEL_FAST_PATHS) return nullptr;
   const field_def *hit = _zelP_memo_cell(message, name).load(std::memory_order_relaxed);
   return hit != nullptr && _zelM_same_text(hit->name, name) ? hit : nullptr;
 }

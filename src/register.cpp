@@ -79,8 +79,8 @@ static const char *strip_dot(text name) { return name.p[0] == '.' ? name.p + 1 :
 // The full name of `name` in `scope` (scope.name, or the name alone for an
 // empty scope), copied into the pool; *full_len, when given, receives its
 // length.
-[[nodiscard]] static const char *_concat_name(zel_stringpool *pool, text scope, const char *name,
-                                              int32_t len, int32_t *full_len) {
+[[nodiscard]] static const char *concat_name(zel_stringpool *pool, text scope, const char *name,
+                                             int32_t len, int32_t *full_len) {
   if (scope.len == 0) {
     if (full_len != nullptr) *full_len = len;
     return _zelS_build(pool, name, len);
@@ -372,8 +372,8 @@ static bool is_map_entry(zel_rmessage *message) {
 // which type resolution replaces before the set is released; other fields
 // refer to nothing. The packed option counts only for packable types; a
 // oneof member (proto3 `optional` fields included) tracks presence.
-static bool _register_field(zel_rmessage *field, field_def *record, zel_stringpool *pool,
-                            int32_t edition) {
+static bool register_field(zel_rmessage *field, field_def *record, zel_stringpool *pool,
+                           int32_t edition) {
   record->number = static_cast<int32_t>(read_uint(field, "number"));
   record->type = static_cast<int32_t>(read_uint(field, "type"));
   record->label = static_cast<int32_t>(read_uint(field, "label")) - 1;
@@ -389,7 +389,8 @@ static bool _register_field(zel_rmessage *field, field_def *record, zel_stringpo
     if (index >= 0) record->oneof_index = index;
   }
   record->explicit_presence = record->oneof_index >= 0;
-  const bool refers = record->type == TYPE_MESSAGE || record->type == TYPE_ENUM;
+  const bool refers =
+      record->type == TYPE_MESSAGE || record->type == TYPE_GROUP || record->type == TYPE_ENUM;
   record->type_name = refers ? strip_dot(read_text(field, "type_name")) : nullptr;
   record->message_type = nullptr;
   record->enum_type = nullptr;
@@ -397,6 +398,7 @@ static bool _register_field(zel_rmessage *field, field_def *record, zel_stringpo
   record->default_value =
       field_default(record->type, read_content(field, "default_value"), pool, &readable);
   apply_edition(field, record, edition);
+  record->checks_utf8 = edition == ZEL_EDITION_PROTO3 && record->type == TYPE_STRING;
   return readable;
 }
 
@@ -421,8 +423,8 @@ static bool _register_field(zel_rmessage *field, field_def *record, zel_stringpo
 
 // Registers the enum under its full name in `scope`. An enum of that name
 // that is already registered stays as it is.
-static void _register_enum(zel_registry *registry, zel_stringpool *pool, zel_rmessage *en,
-                           text scope, int32_t edition) {
+static void register_enum(zel_registry *registry, zel_stringpool *pool, zel_rmessage *en,
+                          text scope, int32_t edition) {
   if (en == nullptr) return;
   const int32_t count = zel_rmessage_size(en, "value");
   map_item fixed[32];
@@ -437,7 +439,7 @@ static void _register_enum(zel_registry *registry, zel_stringpool *pool, zel_rme
     items[used++].pointer = _zelS_build(pool, name.p, name.len);
   }
   const text name = read_text(en, "name");
-  const char *full = _concat_name(pool, scope, name.p, name.len, nullptr);
+  const char *full = concat_name(pool, scope, name.p, name.len, nullptr);
   if (enum_def *def = _zelP_push_enum(registry, full, items, used)) {
     def->edition = edition;
     def->closed = edition == ZEL_EDITION_PROTO2;
@@ -467,17 +469,17 @@ static const char *extension_name(zel_stringpool *pool, const message_def *targe
 // DescriptorProto) declares, each under its name qualified by `scope`, as
 // fields of their extendee. The extendees' tables are rebuilt once, when the
 // registration call ends (_zelP_init_pending).
-static void _register_extension(zel_registry *registry, zel_stringpool *pool, text scope,
-                                zel_rmessage *holder, zel_array *refs, int32_t edition) {
+static void register_extension(zel_registry *registry, zel_stringpool *pool, text scope,
+                               zel_rmessage *holder, zel_array *refs, int32_t edition) {
   const int32_t count = zel_rmessage_size(holder, "extension");
   for (int32_t i = 0; i < count; ++i) {
     zel_rmessage *extension = zel_rmessage_message(holder, "extension", i);
     if (extension == nullptr) continue;
     field_def record{};
     const text name = read_text(extension, "name");
-    record.name = _concat_name(pool, scope, name.p, name.len, nullptr);
+    record.name = concat_name(pool, scope, name.p, name.len, nullptr);
     record.is_extension = true;
-    if (!_register_field(extension, &record, pool, edition))
+    if (!register_field(extension, &record, pool, edition))
       unreadable_default(registry, "extension", scope, extension);
 
     const char *extendee = strip_dot(read_text(extension, "extendee"));
@@ -497,12 +499,12 @@ static void _register_extension(zel_registry *registry, zel_stringpool *pool, te
 // Registers a DescriptorProto under its full name in `scope`, with its
 // fields, its extensions and everything nested in it. The reader decodes
 // only a bounded depth of nesting, which bounds this recursion too.
-static void _register_message(zel_registry *registry, zel_stringpool *pool, zel_rmessage *message,
-                              text scope, zel_array *refs, int32_t edition) {
+static void register_message(zel_registry *registry, zel_stringpool *pool, zel_rmessage *message,
+                             text scope, zel_array *refs, int32_t edition) {
   if (message == nullptr) return;
   const text name = read_text(message, "name");
   int32_t full_len = 0;
-  const char *full = _concat_name(pool, scope, name.p, name.len, &full_len);
+  const char *full = concat_name(pool, scope, name.p, name.len, &full_len);
 
   field_def record;
   const bool map_entry = is_map_entry(message);
@@ -513,7 +515,7 @@ static void _register_message(zel_registry *registry, zel_stringpool *pool, zel_
     record = field_def{};
     const text field_name = read_text(field, "name");
     record.name = _zelS_build(pool, field_name.p, field_name.len);
-    if (!_register_field(field, &record, pool, edition))
+    if (!register_field(field, &record, pool, edition))
       unreadable_default(registry, "field", text{full, full_len}, field);
     // A map entry writes its key and value whatever they hold.
     if (map_entry) record.implicit_presence = false;
@@ -526,14 +528,14 @@ static void _register_message(zel_registry *registry, zel_stringpool *pool, zel_
   if (type->edition == 0) type->edition = edition;
 
   const text inner{full, full_len};
-  _register_extension(registry, pool, inner, message, refs, edition);
+  register_extension(registry, pool, inner, message, refs, edition);
   const int32_t enums = zel_rmessage_size(message, "enum_type");
   for (int32_t i = 0; i < enums; ++i)
-    _register_enum(registry, pool, zel_rmessage_message(message, "enum_type", i), inner, edition);
+    register_enum(registry, pool, zel_rmessage_message(message, "enum_type", i), inner, edition);
   const int32_t nested = zel_rmessage_size(message, "nested_type");
   for (int32_t i = 0; i < nested; ++i)
-    _register_message(registry, pool, zel_rmessage_message(message, "nested_type", i), inner, refs,
-                      edition);
+    register_message(registry, pool, zel_rmessage_message(message, "nested_type", i), inner, refs,
+                     edition);
 }
 
 // ---- what registration refuses ----
@@ -744,12 +746,12 @@ static void register_file(zel_registry *registry, zel_rmessage *file, text name,
   const int32_t edition = file_edition(file);
   const int32_t enums = zel_rmessage_size(file, "enum_type");
   for (int32_t i = 0; i < enums; ++i)
-    _register_enum(registry, pool, zel_rmessage_message(file, "enum_type", i), package, edition);
+    register_enum(registry, pool, zel_rmessage_message(file, "enum_type", i), package, edition);
   const int32_t messages = zel_rmessage_size(file, "message_type");
   for (int32_t i = 0; i < messages; ++i)
-    _register_message(registry, pool, zel_rmessage_message(file, "message_type", i), package, &refs,
-                      edition);
-  _register_extension(registry, pool, package, file, &refs, edition);
+    register_message(registry, pool, zel_rmessage_message(file, "message_type", i), package, &refs,
+                     edition);
+  register_extension(registry, pool, package, file, &refs, edition);
   // Type names and enum default texts still point into the decoded set.
   zel_unresolved first;
   _zelB_register_fields(registry, &refs, &first);

@@ -67,6 +67,10 @@ struct zel_rmessage {
   zel_heap *heap;        // the root's arena; null in a default instance
   int32_t slot_count;    // 0 in a default instance and for an empty input
   int32_t hashed_shift;  // 0: the table is indexed by slot
+  // The fields kept as they came (see zel_rmessage_unknown_at): one slice
+  // view per field, key to end, pointing into the input, in arrival order.
+  // Null until the first one, so a message without them pays one word.
+  reader_list *unknown;
 };
 static_assert(sizeof(zel_rmessage) % alignof(reader_slot) == 0);
 
@@ -108,61 +112,6 @@ inline const reader_slot *_zelR_held(const zel_rmessage *message, const field_de
     return nullptr;
   const reader_slot *slot = _zelR_entry(const_cast<zel_rmessage *>(message), field->slot);
   return slot->field == field ? slot : nullptr;
-}
-
-// Marks the failure paths of the accessors and setters. GCC would otherwise
-// hand them fields of the reader or writer instead of its address, loading
-// those fields early on the fast path; clang has no such transformation.
-#if defined(__GNUC__) && !defined(__clang__)
-#define ZEL_COLD [[gnu::cold, gnu::noipa]]
-#else
-#define ZEL_COLD [[gnu::cold]]
-#endif
-
-// Which value kinds fit each descriptor type: integers fit every integer
-// type, bools and enums (by number); reals fit doubles and floats; texts fit
-// strings, bytes and enums (by name). The reader's accessors and the writer's
-// setters accept the same pairs, so a value set one way reads back the same way.
-enum : uint8_t { FITS_INTEGER = 1, FITS_REAL = 2, FITS_TEXT = 4 };
-
-// The FITS_* kinds of descriptor type `type`, from its view: integers take
-// the integer view, reals the real view, texts the slice views of strings and
-// bytes; an enum takes its number or its name.
-constexpr uint8_t _zelR_fits_of(int32_t type) {
-  const uint8_t view = _zelV_type_info(type).view;
-  if (view == VIEW_INTEGER) return type == TYPE_ENUM ? FITS_INTEGER | FITS_TEXT : FITS_INTEGER;
-  if (view == VIEW_REAL) return FITS_REAL;
-  return view == VIEW_STRING || view == VIEW_BYTES ? FITS_TEXT : 0;
-}
-static_assert(_zelR_fits_of(TYPE_BOOL) == FITS_INTEGER && _zelR_fits_of(TYPE_FLOAT) == FITS_REAL &&
-              _zelR_fits_of(TYPE_MESSAGE) == 0 && _zelR_fits_of(TYPE_GROUP) == 0);
-
-// _zelR_fits_of for one kind as a bit mask over the types, so that the test on
-// every accessor and setter is one comparison and one bit test.
-constexpr uint32_t _zelR_fits_mask(uint8_t fits) {
-  uint32_t mask = 0;
-  for (int32_t type = 0; type <= TYPE_SINT64; ++type) {
-    if ((_zelR_fits_of(type) & fits) != 0) mask |= uint32_t{1} << type;
-  }
-  return mask;
-}
-
-// True when a value of kind `fits` (FITS_*) can be read from or written to a
-// field of descriptor type `type`; false for types outside 1 .. 18.
-inline bool _zelR_fits(int32_t type, uint8_t fits) {
-  const uint32_t mask = fits == FITS_INTEGER ? _zelR_fits_mask(FITS_INTEGER)
-                        : fits == FITS_REAL  ? _zelR_fits_mask(FITS_REAL)
-                                             : _zelR_fits_mask(FITS_TEXT);
-  return static_cast<uint32_t>(type) < 32 && ((mask >> type) & 1) != 0;
-}
-
-// The descriptor type's name as a .proto file spells it, for error details.
-inline const char *_zelR_type_name(int32_t type) {
-  static constexpr const char *NAMES[TYPE_SINT64 + 1] = {
-      "type 0",  "double",   "float",    "int64",  "uint64",  "int32", "fixed64",
-      "fixed32", "bool",     "string",   "group",  "message", "bytes", "uint32",
-      "enum",    "sfixed32", "sfixed64", "sint32", "sint64"};
-  return static_cast<uint32_t>(type) <= TYPE_SINT64 ? NAMES[type] : "unknown type";
 }
 
 // zel_rmessage_string without its copy: the text as decoded, with its

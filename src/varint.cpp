@@ -102,29 +102,15 @@ template <uint8_t Form, bool Blind>
 template <bool Blind>
 [[nodiscard]] static bool put_elements(wire_sink *sink, uint8_t form, const zel_value *values,
                                        int32_t count) {
-  switch (form) {
-    case FORM_VARINT32:
-      return put_elements<FORM_VARINT32, Blind>(sink, values, count);
-    case FORM_INT32:
-    case FORM_ENUM:
-      return put_elements<FORM_INT32, Blind>(sink, values, count);
-    case FORM_BOOL:
-      return put_elements<FORM_BOOL, Blind>(sink, values, count);
-    case FORM_ZIGZAG32:
-      return put_elements<FORM_ZIGZAG32, Blind>(sink, values, count);
-    case FORM_ZIGZAG64:
-      return put_elements<FORM_ZIGZAG64, Blind>(sink, values, count);
-    case FORM_FIXED64:
-      return put_elements<FORM_FIXED64, true>(sink, values, count);
-    case FORM_FIXED32:
-      return put_elements<FORM_FIXED32, true>(sink, values, count);
-    case FORM_DOUBLE:
-      return put_elements<FORM_DOUBLE, true>(sink, values, count);
-    case FORM_FLOAT:
-      return put_elements<FORM_FLOAT, true>(sink, values, count);
-    default:
-      return put_elements<FORM_VARINT64, Blind>(sink, values, count);
-  }
+  return _zelV_by_form(form, [&](auto each) {
+    // An enum goes out as an int32; fixed widths need no room test per
+    // element.
+    constexpr uint8_t F = decltype(each)::value;
+    constexpr uint8_t Form = F == FORM_ENUM ? uint8_t{FORM_INT32} : F;
+    constexpr bool Fixed =
+        F == FORM_FIXED64 || F == FORM_FIXED32 || F == FORM_DOUBLE || F == FORM_FLOAT;
+    return put_elements < Form, Fixed || Blind > (sink, values, count);
+  });
 }
 
 // Whether the longest encoding of `count` varint elements in `form` fits

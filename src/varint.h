@@ -117,6 +117,8 @@ inline void _zelV_dezigzag32(uint32_t *low, uint32_t *hi) {
 // Reads one varint from input that has `remain` bytes left before its end,
 // never past it. Returns the byte count, or 0 when the varint runs past the
 // end or is over-long: the codec reads that as 0, but it is malformed input.
+// The one bounded varint read of the library: every reader of untrusted
+// bytes comes here (through the atom readers of context.h).
 [[nodiscard]] inline int _zelV_read(const uint8_t *p, int32_t remain, uint32_t *low, uint32_t *hi) {
   if (remain >= 10) [[likely]] {
     const int n = _zelV_decode(p, low, hi);
@@ -124,19 +126,18 @@ inline void _zelV_dezigzag32(uint32_t *low, uint32_t *hi) {
       return 0;
     return n;
   }
-  if (remain <= 0) return 0;
-  if (p[0] < 0x80) {
-    *low = p[0];
-    *hi = 0;
-    return 1;
+  // Near the end: byte by byte up to the end. Fewer than ten bytes hold no
+  // over-long varint, and their 63 bits fit the pair.
+  uint64_t v = 0;
+  for (int32_t i = 0; i < remain; ++i) {
+    v |= uint64_t{p[i] & 0x7Fu} << (7 * i);
+    if (p[i] < 0x80) {
+      *low = static_cast<uint32_t>(v);
+      *hi = static_cast<uint32_t>(v >> 32);
+      return i + 1;
+    }
   }
-  // Near the end: decode a copy of the tail. The zero padding stops the
-  // decoder one byte past the tail at the latest, so a varint cut short shows
-  // as a count larger than what remained (and none can be over-long).
-  uint8_t scratch[10] = {};
-  std::memcpy(scratch, p, static_cast<size_t>(remain));
-  const int n = _zelV_decode(scratch, low, hi);
-  return n > remain ? 0 : n;
+  return 0;
 }
 
 // Fixed-width little-endian values, whatever the host's byte order: one
@@ -166,6 +167,45 @@ inline void _zelV_store64(uint8_t *out, uint64_t v) {
   }
   _zelV_store32(out, static_cast<uint32_t>(v));
   _zelV_store32(out + 4, static_cast<uint32_t>(v >> 32));
+}
+
+// A key worked out once: the varint bytes of number << 3 | wire type, the
+// first in the lowest byte of `bytes` (so _zelV_store64 lays them out in
+// order), and their count, 1 to 5.
+struct wire_key {
+  uint64_t bytes;
+  int32_t size;
+};
+[[nodiscard]] inline wire_key _zelV_key_bytes(int32_t number, int32_t wire_type) {
+  uint8_t key[5];
+  const int n = _zelV_encode32(_zelV_make_key(number, wire_type), key);
+  uint64_t bytes = 0;
+  for (int i = n - 1; i >= 0; --i) bytes = bytes << 8 | key[i];
+  return wire_key{bytes, n};
+}
+
+// Copies `n` bytes: up to 32 without a call, as two copies of a fixed
+// width that may overlap (the short texts and keys the encoders write),
+// with memcpy beyond.
+[[gnu::always_inline]] inline void _zelV_copy_short(uint8_t *to, const void *from, size_t n) {
+  const auto *bytes = static_cast<const uint8_t *>(from);
+  if (n > 32) {
+    std::memcpy(to, bytes, n);
+  } else if (n >= 16) {
+    std::memcpy(to, bytes, 16);
+    std::memcpy(to + n - 16, bytes + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(to, bytes, 8);
+    std::memcpy(to + n - 8, bytes + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, bytes, 4);
+    std::memcpy(to + n - 4, bytes + n - 4, 4);
+  } else if (n >= 2) {
+    std::memcpy(to, bytes, 2);
+    std::memcpy(to + n - 2, bytes + n - 2, 2);
+  } else if (n == 1) {
+    to[0] = bytes[0];
+  }
 }
 
 // ---- the scalar codec shared by the reader, the writer and patterns ----
@@ -248,20 +288,6 @@ constexpr uint8_t _zelV_raw_form(uint8_t form) {
   }
   out->i.low = low;
   out->i.hi = hi;
-}
-
-// The stored value of a non-delimited atom {low, hi} of wire type
-// `wire_type` for a field of descriptor type `type` (see _zelV_number_value).
-// False when the type is no number or the atom is length-delimited (its
-// words are offsets then, not a value); other wire types are taken as they
-// come.
-[[nodiscard, gnu::always_inline]] inline bool _zelV_atom_value(int32_t type, int32_t wire_type,
-                                                               uint32_t low, uint32_t hi,
-                                                               zel_value *out) {
-  const field_type_info &info = _zelV_type_info(type);
-  if (!_zelV_is_number(info.view) || wire_type == WIRETYPE_LENGTH_DELIMITED) return false;
-  _zelV_number_value(info.form, low, hi, out);
-  return true;
 }
 
 // Writes the value bytes (no key) of a number in form `form` at `out`, which

@@ -5,8 +5,19 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "zel.h"
+
+// False in a build configured with ZEL_GENERAL_PATHS_ONLY: every operation
+// then takes its general path (no key tables in the reader and in unpack,
+// no fused stores, no planned hot ops in pack, no name memo, no spare
+// pages), which each fast path must agree with; useful to bisect a fault.
+#ifdef ZEL_GENERAL_PATHS_ONLY
+inline constexpr bool ZEL_FAST_PATHS = false;
+#else
+inline constexpr bool ZEL_FAST_PATHS = true;
+#endif
 
 // Descriptor field types (FieldDescriptorProto.Type), stored unchanged.
 enum : int32_t {
@@ -74,6 +85,39 @@ enum : uint8_t {
   FORM_FLOAT,
 };
 
+// The one switch from a number's run-time form to a template argument:
+// calls f(std::integral_constant<uint8_t, FORM_...>{}) for `form`, with
+// FORM_VARINT64 (the raw pair) for FORM_NONE and anything else, and returns
+// what f returns. Codecs write one loop per form inside f and narrow the
+// forms they treat alike there, so no caller restates the switch.
+template <class F>
+[[gnu::always_inline]] inline decltype(auto) _zelV_by_form(uint8_t form, F &&f) {
+  switch (form) {
+    case FORM_VARINT32:
+      return f(std::integral_constant<uint8_t, FORM_VARINT32>{});
+    case FORM_ENUM:
+      return f(std::integral_constant<uint8_t, FORM_ENUM>{});
+    case FORM_INT32:
+      return f(std::integral_constant<uint8_t, FORM_INT32>{});
+    case FORM_BOOL:
+      return f(std::integral_constant<uint8_t, FORM_BOOL>{});
+    case FORM_ZIGZAG32:
+      return f(std::integral_constant<uint8_t, FORM_ZIGZAG32>{});
+    case FORM_ZIGZAG64:
+      return f(std::integral_constant<uint8_t, FORM_ZIGZAG64>{});
+    case FORM_FIXED64:
+      return f(std::integral_constant<uint8_t, FORM_FIXED64>{});
+    case FORM_FIXED32:
+      return f(std::integral_constant<uint8_t, FORM_FIXED32>{});
+    case FORM_DOUBLE:
+      return f(std::integral_constant<uint8_t, FORM_DOUBLE>{});
+    case FORM_FLOAT:
+      return f(std::integral_constant<uint8_t, FORM_FLOAT>{});
+    default:
+      return f(std::integral_constant<uint8_t, FORM_VARINT64>{});
+  }
+}
+
 // The values an integer type holds, for the code that reads them as numbers
 // (the text printer, the order of map keys): signed or unsigned, on 32 or 64
 // bits, or a bool. Enums hold int32 numbers; the other types have none.
@@ -112,7 +156,7 @@ inline constexpr field_type_info ZEL_FIELD_TYPES[TYPE_SINT64 + 1] = {
     {WIRETYPE_FIXED32,          4,  VIEW_INTEGER, FORM_FIXED32,  RANGE_UINT32, ZEL_TYPE_FIXED32},  // FIXED32
     {WIRETYPE_VARINT,           0,  VIEW_INTEGER, FORM_BOOL,     RANGE_BOOL,   ZEL_TYPE_BOOL},     // BOOL
     {WIRETYPE_LENGTH_DELIMITED, -1, VIEW_STRING,  FORM_NONE,     RANGE_NONE,   ZEL_TYPE_STRING},   // STRING
-    {WIRETYPE_START_GROUP,      -1, VIEW_NONE,    FORM_NONE,     RANGE_NONE,   0},                 // GROUP
+    {WIRETYPE_START_GROUP,      -1, VIEW_NONE,    FORM_NONE,     RANGE_NONE,   ZEL_TYPE_MESSAGE},  // GROUP
     {WIRETYPE_LENGTH_DELIMITED, -1, VIEW_MESSAGE, FORM_NONE,     RANGE_NONE,   ZEL_TYPE_MESSAGE},  // MESSAGE
     {WIRETYPE_LENGTH_DELIMITED, -1, VIEW_BYTES,   FORM_NONE,     RANGE_NONE,   ZEL_TYPE_BYTES},    // BYTES
     {WIRETYPE_VARINT,           0,  VIEW_INTEGER, FORM_VARINT32, RANGE_UINT32, ZEL_TYPE_UINT},     // UINT32
@@ -143,7 +187,7 @@ static_assert(ZEL_FIELD_TYPES[TYPE_SFIXED64].range == RANGE_INT64 &&
 static_assert(sizeof(field_type_info) == 8);
 static_assert(ZEL_FIELD_TYPES[TYPE_UINT64].api_type == ZEL_TYPE_UINT &&
               ZEL_FIELD_TYPES[TYPE_ENUM].api_type == ZEL_TYPE_ENUM &&
-              ZEL_FIELD_TYPES[TYPE_GROUP].api_type == 0);
+              ZEL_FIELD_TYPES[TYPE_GROUP].api_type == ZEL_TYPE_MESSAGE);
 
 // The row of descriptor type `type`; types outside 1 .. 18 get row 0, which
 // has no value form, no packed form and no API code.
@@ -159,4 +203,50 @@ constexpr bool _zelV_is_number(uint8_t view) { return view == VIEW_INTEGER || vi
 // sub-messages (their slot view is a slice).
 constexpr bool _zelV_is_delimited(int32_t type) {
   return _zelV_type_info(type).wire_type == WIRETYPE_LENGTH_DELIMITED;
+}
+
+// Which value kinds fit each descriptor type: integers fit every integer
+// type, bools and enums (by number); reals fit doubles and floats; texts fit
+// strings, bytes and enums (by name). The reader's accessors and the writer's
+// setters accept the same pairs, so a value set one way reads back the same way.
+enum : uint8_t { FITS_INTEGER = 1, FITS_REAL = 2, FITS_TEXT = 4 };
+
+// The FITS_* kinds of descriptor type `type`, from its view: integers take
+// the integer view, reals the real view, texts the slice views of strings and
+// bytes; an enum takes its number or its name.
+constexpr uint8_t _zelV_fits_of(int32_t type) {
+  const uint8_t view = _zelV_type_info(type).view;
+  if (view == VIEW_INTEGER) return type == TYPE_ENUM ? FITS_INTEGER | FITS_TEXT : FITS_INTEGER;
+  if (view == VIEW_REAL) return FITS_REAL;
+  return view == VIEW_STRING || view == VIEW_BYTES ? FITS_TEXT : 0;
+}
+static_assert(_zelV_fits_of(TYPE_BOOL) == FITS_INTEGER && _zelV_fits_of(TYPE_FLOAT) == FITS_REAL &&
+              _zelV_fits_of(TYPE_MESSAGE) == 0 && _zelV_fits_of(TYPE_GROUP) == 0);
+
+// _zelV_fits_of for one kind as a bit mask over the types, so that the test on
+// every accessor and setter is one comparison and one bit test.
+constexpr uint32_t _zelV_fits_mask(uint8_t fits) {
+  uint32_t mask = 0;
+  for (int32_t type = 0; type <= TYPE_SINT64; ++type) {
+    if ((_zelV_fits_of(type) & fits) != 0) mask |= uint32_t{1} << type;
+  }
+  return mask;
+}
+
+// True when a value of kind `fits` (FITS_*) can be read from or written to a
+// field of descriptor type `type`; false for types outside 1 .. 18.
+inline bool _zelV_fits(int32_t type, uint8_t fits) {
+  const uint32_t mask = fits == FITS_INTEGER ? _zelV_fits_mask(FITS_INTEGER)
+                        : fits == FITS_REAL  ? _zelV_fits_mask(FITS_REAL)
+                                             : _zelV_fits_mask(FITS_TEXT);
+  return static_cast<uint32_t>(type) < 32 && ((mask >> type) & 1) != 0;
+}
+
+// The descriptor type's name as a .proto file spells it, for error details.
+inline const char *_zelV_type_name(int32_t type) {
+  static constexpr const char *NAMES[TYPE_SINT64 + 1] = {
+      "type 0",  "double",   "float",    "int64",  "uint64",  "int32", "fixed64",
+      "fixed32", "bool",     "string",   "group",  "message", "bytes", "uint32",
+      "enum",    "sfixed32", "sfixed64", "sint32", "sint64"};
+  return static_cast<uint32_t>(type) <= TYPE_SINT64 ? NAMES[type] : "unknown type";
 }

@@ -9,6 +9,7 @@
 
 #include "alloc.h"
 #include "map.h"
+#include "proto.h"
 #include "rmessage.h"
 #include "varint.h"
 
@@ -32,6 +33,7 @@ static zel_wmessage *new_writer(zel_heap *heap, message_def *type, zel_wmessage 
   writer->first_child = nullptr;
   writer->next_sibling = nullptr;
   writer->packed = nullptr;
+  writer->unknown = nullptr;
   writer->order = 0;
   writer->disordered = false;
   writer->held_back = false;
@@ -146,7 +148,7 @@ static inline void put_varint32(zel_wmessage *writer, uint32_t v) {
 // returns the position after it; room for 8 bytes required (the bytes past
 // the key are overwritten by what follows).
 static inline uint8_t *put_key(uint8_t *at, const field_def *field) {
-  std::memcpy(at, &field->write_key, sizeof field->write_key);
+  _zelV_store64(at, field->write_key);
   return at + field->write_key_size;
 }
 
@@ -226,12 +228,12 @@ zel_wmessage *zel_wmessage_new(zel_registry *registry, const char *type_name) {
   message_def *type = _zelP_get_message(registry, type_name);
   if (type == nullptr) [[unlikely]]
     return new_failed(registry, type_name);
-  return new_writer(_zelH_new_first(&registry->spare_pages), type, nullptr);
+  return new_writer(_zelH_new_first(_zelP_spare_pages(registry)), type, nullptr);
 }
 
 void zel_wmessage_delete(zel_wmessage *writer) {
   if (writer == nullptr) return;
-  _zelH_delete_cached(&writer->type->registry->spare_pages, writer->heap);  // holds the writer
+  _zelH_delete_cached(_zelP_spare_pages(writer->type->registry), writer->heap);  // holds the writer
 }
 
 // Fails a setter, leaving the writer unchanged: a null key, a key the type
@@ -248,7 +250,7 @@ ZEL_COLD static int32_t setter_error(const zel_wmessage *writer, const char *key
                            writer->type->key,
                            field->type == TYPE_MESSAGE && field->message_type == nullptr
                                ? "message (unregistered)"
-                               : _zelR_type_name(field->type));
+                               : _zelV_type_name(field->type));
   }
   return -1;
 }
@@ -281,7 +283,7 @@ ZEL_COLD static int32_t integer_mismatch(const zel_wmessage *writer, const char 
                                                     uint32_t hi) {
   if (writer->sealed) [[unlikely]]
     return sealed_error(writer, key);
-  if (!_zelR_fits(field->type, FITS_INTEGER)) [[unlikely]] {
+  if (!_zelV_fits(field->type, FITS_INTEGER)) [[unlikely]] {
     return integer_mismatch(writer, key, field);
   }
   zel_value value;
@@ -363,7 +365,7 @@ int32_t zel_wmessage_real(zel_wmessage *writer, const char *key, double value) {
   }
   if (writer->sealed) [[unlikely]]
     return sealed_error(writer, key);
-  if (!_zelR_fits(field->type, FITS_REAL)) [[unlikely]] {
+  if (!_zelV_fits(field->type, FITS_REAL)) [[unlikely]] {
     return setter_error(writer, key, field, "wmessage_real field type mismatch");
   }
   if (field->label == FIELD_PACKED) {
@@ -403,10 +405,10 @@ static bool enum_number(const field_def *field, const char *name, size_t n, bool
   return found;
 }
 
-// zel_wmessage_string spells out the types that _zelR_fits_of lets texts fit.
+// zel_wmessage_string spells out the types that _zelV_fits_of lets texts fit.
 static constexpr bool text_types_are(int32_t a, int32_t b, int32_t c) {
   for (int32_t type = 0; type <= TYPE_SINT64; ++type) {
-    if (((_zelR_fits_of(type) & FITS_TEXT) != 0) != (type == a || type == b || type == c))
+    if (((_zelV_fits_of(type) & FITS_TEXT) != 0) != (type == a || type == b || type == c))
       return false;
   }
   return true;
@@ -483,27 +485,6 @@ static int32_t set_enum_name(zel_wmessage *writer, const char *key, const field_
   return 0;
 }
 
-// Copies `n` bytes; texts up to 16 bytes, the common case, without a call.
-static inline void copy_text(uint8_t *to, const char *from, size_t n) {
-  if (n > 16) {
-    std::memcpy(to, from, n);
-  } else if (n >= 8) {  // two overlapping words
-    uint64_t a, b;
-    std::memcpy(&a, from, 8);
-    std::memcpy(&b, from + n - 8, 8);
-    std::memcpy(to, &a, 8);
-    std::memcpy(to + n - 8, &b, 8);
-  } else if (n >= 4) {
-    uint32_t a, b;
-    std::memcpy(&a, from, 4);
-    std::memcpy(&b, from + n - 4, 4);
-    std::memcpy(to, &a, 4);
-    std::memcpy(to + n - 4, &b, 4);
-  } else {
-    for (size_t i = 0; i < n; ++i) to[i] = static_cast<uint8_t>(from[i]);
-  }
-}
-
 // Writes a string or bytes field's key, the length and the text; room for
 // size + 10 bytes required (the key and the length take 5 bytes each at most,
 // the key is stored as 8).
@@ -511,7 +492,7 @@ static inline void put_text(zel_wmessage *writer, const field_def *field, const 
                             size_t size) {
   uint8_t *at = put_key(writer->cursor, field);
   at += _zelV_encode32(static_cast<uint32_t>(size), at);
-  copy_text(at, text, size);
+  _zelV_copy_short(at, text, size);
   writer->cursor = at + size;
 }
 
@@ -521,7 +502,7 @@ static inline void put_text(zel_wmessage *writer, const field_def *field, const 
                                                 int32_t len) {
   if (writer->sealed) [[unlikely]]
     return sealed_error(writer, key);
-  // Texts fit strings, bytes and enums (_zelR_fits_of), tested here as two
+  // Texts fit strings, bytes and enums (_zelV_fits_of), tested here as two
   // comparisons, the cheapest form for the common string field.
   const int32_t type = field->type;
   if (type != TYPE_STRING && type != TYPE_BYTES && type != TYPE_ENUM) [[unlikely]] {
@@ -902,13 +883,27 @@ static void begin_measure(zel_wmessage *writer) {
   } else if (writer->packed != nullptr) {
     insert_packed(writer);
   }
+  // Behind the own bytes, and so behind every sub-message too, whose places
+  // lie among them.
+  if (writer->unknown != nullptr) [[unlikely]] {
+    reserve(writer, writer->unknown->size);
+    std::memcpy(writer->cursor, writer->unknown->bytes, writer->unknown->size);
+    writer->cursor += writer->unknown->size;
+  }
   writer->size = static_cast<size_t>(writer->cursor - writer->start);
   writer->visit = writer->first_child;
 }
 
-// The key of a sub-message started through `field`.
+static inline bool is_group(const field_def *field) { return field->type == TYPE_GROUP; }
+
+// The key of a sub-message started through `field`: a group's start-group
+// key, else a length-delimited one.
 static inline uint32_t child_key(const field_def *field) {
-  return _zelV_make_key(field->number, WIRETYPE_LENGTH_DELIMITED);
+  return _zelV_make_key(field->number,
+                        is_group(field) ? WIRETYPE_START_GROUP : WIRETYPE_LENGTH_DELIMITED);
+}
+static inline uint32_t end_key(const field_def *field) {
+  return _zelV_make_key(field->number, WIRETYPE_END_GROUP);
 }
 
 // Sets the size of every writer in the tree under `root`, post-order.
@@ -924,8 +919,10 @@ static void measure(zel_wmessage *root) {
     }
     if (writer == root) return;
     zel_wmessage *parent = writer->parent;
-    parent->size +=
-        varint_size(child_key(writer->field)) + varint_size(writer->size) + writer->size;
+    // A group ends with its end-group key instead of starting with a length.
+    const size_t frame =
+        is_group(writer->field) ? varint_size(end_key(writer->field)) : varint_size(writer->size);
+    parent->size += varint_size(child_key(writer->field)) + frame + writer->size;
     writer = parent;
   }
 }
@@ -969,7 +966,7 @@ static void place(zel_wmessage *root) {
       writer->visit = child->next_sibling;
       at = copy_own(writer, child->split, at);
       at += _zelV_encode32(child_key(child->field), at);
-      at += _zelV_encode32(static_cast<uint32_t>(child->size), at);
+      if (!is_group(child->field)) at += _zelV_encode32(static_cast<uint32_t>(child->size), at);
       child->own = child->start;
       child->own_len = static_cast<size_t>(child->cursor - child->start);
       child->copied = 0;
@@ -985,6 +982,7 @@ static void place(zel_wmessage *root) {
     // No room of its own (zel_wmessage_buffer seals it).
     if (writer != root) writer->end = writer->cursor;
     if (writer == root) return;
+    if (is_group(writer->field)) at += _zelV_encode32(end_key(writer->field), at);
     writer = writer->parent;
   }
 }
@@ -1055,6 +1053,7 @@ static void copy_value(zel_wmessage *writer, const field_def *field, const zel_v
 }
 
 static void copy_message(zel_wmessage *writer, zel_rmessage *message);
+static void keep_unknown_fields(zel_wmessage *writer, zel_rmessage *message);
 
 // Starts a sub-message of `field` on `writer` filled from `message`.
 static void copy_child(zel_wmessage *writer, const field_def *field, zel_rmessage *message) {
@@ -1078,7 +1077,7 @@ static void copy_packed(zel_wmessage *writer, const field_def *field, const read
 // another value unless it is the zero of a field without presence.
 static void copy_singular(zel_wmessage *writer, const field_def *field, const reader_slot &slot) {
   const uint8_t view = _zelV_type_info(field->type).view;
-  if (view == VIEW_MESSAGE) {
+  if (view == VIEW_MESSAGE || is_group(field)) {
     if (field->message_type != nullptr) copy_child(writer, field, slot.message);
     return;
   }
@@ -1094,7 +1093,7 @@ static void copy_singular(zel_wmessage *writer, const field_def *field, const re
 // numbers as one packed run when the field is packed, else one by one.
 static void copy_repeated(zel_wmessage *writer, const field_def *field, const reader_list &list) {
   const field_type_info &info = _zelV_type_info(field->type);
-  if (info.view == VIEW_MESSAGE) {
+  if (info.view == VIEW_MESSAGE || is_group(field)) {
     if (field->message_type == nullptr) return;
     for (int32_t e = 0; e < list.count; ++e)
       copy_child(writer, field,
@@ -1128,13 +1127,14 @@ static void copy_message(zel_wmessage *writer, zel_rmessage *message) {
     }
     writer->order = field->number;
   }
+  keep_unknown_fields(writer, message);
 }
 
 zel_wmessage *zel_wmessage_from_rmessage(zel_rmessage *message) {
   if (message == nullptr) return nullptr;
   zel_registry *registry = message->type->registry;
   zel_wmessage *writer =
-      new_writer(_zelH_new_first(&registry->spare_pages), message->type, nullptr);
+      new_writer(_zelH_new_first(_zelP_spare_pages(registry)), message->type, nullptr);
   copy_message(writer, message);
   return writer;
 }
@@ -1149,4 +1149,42 @@ int64_t zel_rmessage_encode(zel_rmessage *message, char *buffer, int64_t size) {
     std::memcpy(buffer, out.buffer, static_cast<size_t>(length));
   zel_wmessage_delete(writer);
   return length;
+}
+
+// ---- unknown fields ----
+
+// Adds the unknown fields of `message` to those the writer writes last.
+static void keep_unknown_fields(zel_wmessage *writer, zel_rmessage *message) {
+  const int32_t count = zel_rmessage_unknown_count(message);
+  if (count == 0) [[likely]]
+    return;
+  size_t more = 0;
+  zel_unknown_field field;
+  for (int32_t i = 0; zel_rmessage_unknown_at(message, i, &field) != 0; ++i)
+    more += static_cast<size_t>(field.field.len);
+  if (writer->unknown == nullptr) {
+    writer->unknown = _zelH_new_array<writer_unknown>(writer->heap);
+    *writer->unknown = writer_unknown{nullptr, 0};
+  }
+  writer_unknown *unknown = writer->unknown;
+  auto *bytes = static_cast<uint8_t *>(_zelH_alloc(writer->heap, unknown->size + more));
+  if (unknown->size != 0) std::memcpy(bytes, unknown->bytes, unknown->size);
+  uint8_t *at = bytes + unknown->size;
+  for (int32_t i = 0; zel_rmessage_unknown_at(message, i, &field) != 0; ++i) {
+    std::memcpy(at, field.field.buffer, static_cast<size_t>(field.field.len));
+    at += field.field.len;
+  }
+  unknown->bytes = bytes;
+  unknown->size += more;
+  writer->held_back = true;
+}
+
+int32_t zel_wmessage_unknown(zel_wmessage *writer, zel_rmessage *message) {
+  if (writer == nullptr) return -1;
+  if (message == nullptr)
+    return _zelP_error(writer->type->registry, "wmessage_unknown null message", -1);
+  if (writer->sealed) [[unlikely]]
+    return sealed_error(writer, "(unknown fields)");
+  keep_unknown_fields(writer, message);
+  return 0;
 }

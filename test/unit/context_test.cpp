@@ -1,6 +1,7 @@
-// The decode context: atoms of every wire type, malformed input, every
-// truncation of valid messages, atom placement and packed runs. Inputs sit in
-// exactly sized heap blocks so that AddressSanitizer sees any overread.
+// The atom reader of untrusted bytes: atoms of every wire type, malformed
+// input, every truncation of valid messages, nested ranges, and the packed-run
+// decoder. Inputs sit in exactly sized heap blocks so that AddressSanitizer
+// sees any overread.
 #include "context.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/malformed.h"
 #include "wire_builder.h"
 
 using namespace std::string_literals;
@@ -42,24 +44,29 @@ class Bytes {
   int32_t size_;
 };
 
-// A context that is closed when the test leaves its scope. Never copied or
-// moved, as an open context must not be.
+// The atoms of a buffer read one after another with the checked atom reader,
+// as every consumer reads them; each accepted atom is read again with the
+// unchecked twin, which must agree. open() gives the count, or -k when atom
+// k (k atoms after the start) is malformed.
 struct Context {
-  decode_context c;
-  Context() { std::memset(&c, 0xCD, sizeof c); }  // no field is trusted to start cleared
-  Context(const Context &) = delete;
-  Context &operator=(const Context &) = delete;
-  ~Context() { _zelC_close(&c); }
-
-  int32_t open(const Bytes &bytes) { return _zelC_open(&c, bytes.data(), bytes.size()); }
-  int32_t open_packed(int32_t type, const Bytes &bytes) {
-    return _zelC_open_packed(&c, type, bytes.data(), bytes.size());
+  std::vector<wire_atom> read;
+  int32_t open(const Bytes &bytes) { return open(bytes.data(), bytes.size()); }
+  int32_t open(const uint8_t *buffer, int32_t size) {
+    read.clear();
+    const uint8_t *end = buffer + size;
+    for (const uint8_t *p = buffer; p < end;) {
+      wire_atom atom;
+      const uint8_t *next = _zelC_atom(p, end, buffer, &atom);
+      if (next == nullptr) return -static_cast<int32_t>(read.size());
+      wire_atom again;
+      EXPECT_EQ(_zelC_atom<false>(p, end, buffer, &again), next);
+      EXPECT_EQ(again, atom);
+      read.push_back(atom);
+      p = next;
+    }
+    return static_cast<int32_t>(read.size());
   }
-  std::vector<wire_atom> atoms() const {
-    return c.number > 0 ? std::vector<wire_atom>(c.atoms, c.atoms + c.number)
-                        : std::vector<wire_atom>{};
-  }
-  bool is_inline() const { return c.atoms == c.inline_atoms; }
+  const std::vector<wire_atom> &atoms() const { return read; }
 };
 
 constexpr int32_t key(uint32_t field, uint32_t wire_type) {
@@ -130,34 +137,6 @@ std::vector<wire_atom> prefix(const std::vector<wire_atom> &atoms, size_t n) {
   return std::vector<wire_atom>(atoms.begin(), atoms.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
-TEST(Context, EmptyNullAndNegative) {
-  const Bytes some(Wire().varint(1, 1).str());
-  struct Case {
-    const char *name;
-    const void *buffer;
-    int32_t size;
-  };
-  const Case cases[] = {
-      {"null", nullptr, 0},
-      {"null with a size", nullptr, 2},
-      {"empty", some.data(), 0},
-      {"negative size", some.data(), -1},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
-    Context ctx;
-    EXPECT_EQ(_zelC_open(&ctx.c, c.buffer, c.size), 0);
-    EXPECT_EQ(ctx.c.number, 0);
-    EXPECT_EQ(ctx.c.atoms, nullptr);
-    _zelC_close(&ctx.c);  // closing an empty context (again, in ~Context) does nothing
-    EXPECT_EQ(ctx.c.atoms, nullptr);
-    Context packed;
-    EXPECT_EQ(_zelC_open_packed(&packed.c, TYPE_INT32, c.buffer, c.size), 0);
-    EXPECT_EQ(packed.c.number, 0);
-    EXPECT_EQ(packed.c.atoms, nullptr);
-  }
-}
-
 TEST(Context, EveryWireType) {
   Message m;
   m.varint(1, 150)
@@ -172,16 +151,12 @@ TEST(Context, EveryWireType) {
   const Bytes input(m.str());
   Context ctx;
   ASSERT_EQ(ctx.open(input), 9);
-  EXPECT_EQ(ctx.c.number, 9);
-  EXPECT_EQ(ctx.c.buffer, input.data());
-  EXPECT_EQ(ctx.c.size, input.size());
-  EXPECT_TRUE(ctx.is_inline());
   EXPECT_EQ(ctx.atoms(), m.atoms());
-  EXPECT_LT(ctx.c.atoms[7].wire_id, 0);
-  EXPECT_EQ(_zelC_number(ctx.c.atoms[7]), 536870911);
-  EXPECT_EQ(_zelC_wiretype(ctx.c.atoms[8]), WIRETYPE_LENGTH_DELIMITED);
-  EXPECT_EQ(_zelC_end(ctx.c.atoms[8]) - _zelC_start(ctx.c.atoms[8]), 300);
-  EXPECT_EQ(_zelC_start(ctx.c.atoms[5]), _zelC_end(ctx.c.atoms[5]));
+  EXPECT_LT(ctx.read[7].wire_id, 0);
+  EXPECT_EQ(_zelC_number(ctx.read[7]), 536870911);
+  EXPECT_EQ(_zelC_wiretype(ctx.read[8]), WIRETYPE_LENGTH_DELIMITED);
+  EXPECT_EQ(_zelC_end(ctx.read[8]) - _zelC_start(ctx.read[8]), 300);
+  EXPECT_EQ(_zelC_start(ctx.read[5]), _zelC_end(ctx.read[5]));
 }
 
 TEST(Context, KeyLimits) {
@@ -208,53 +183,20 @@ TEST(Context, KeyLimits) {
     Context ctx;
     ASSERT_EQ(ctx.open(input), c.result);
     if (c.result > 0) {
-      EXPECT_EQ(ctx.c.atoms[0].wire_id, c.wire_id);
-      EXPECT_EQ(ctx.c.atoms[0].low, 1u);
+      EXPECT_EQ(ctx.read[0].wire_id, c.wire_id);
+      EXPECT_EQ(ctx.read[0].low, 1u);
     }
   }
 }
 
-TEST(Context, Malformed) {
-  const std::string two = Wire().varint(1, 1).fixed32(2, 5).str();
-  struct Case {
-    const char *name;
-    std::string bytes;
-    int32_t result;
-  };
-  const Case cases[] = {
-      {"start group first", "\x0B", 0},
-      {"start group with content", "\x0B\x08\x01\x0C", 0},
-      {"end group", "\x0C", 0},
-      {"wire type 6", "\x0E\x00"s, 0},
-      {"wire type 7", "\x0F\x00"s, 0},
-      {"group after two atoms", two + "\x1B\x1C", -2},
-      {"fixed32 with 3 bytes after two atoms", two + "\x1D\x01\x02\x03", -2},
-      {"fixed64 with 7 bytes", "\x09\x01\x02\x03\x04\x05\x06\x07", 0},
-      {"key cut short", "\x80", 0},
-      {"key cut short after an atom", "\x08\x01\x80\x80", -1},
-      {"no value after key", "\x08", 0},
-      {"varint value cut short", "\x08\x80", 0},
-      {"varint value cut short at 9 bytes", std::string("\x08") + std::string(9, '\xFF'), 0},
-      {"over-long varint value", std::string("\x08") + std::string(10, '\x80') + "\x08\x01", 0},
-      {"over-long varint value at the very end", std::string("\x08") + std::string(10, '\xFF'), 0},
-      {"over-long varint value after an atom",
-       std::string("\x08\x01\x08") + std::string(10, '\x80'), -1},
-      {"length cut short", "\x0A\x80", 0},
-      {"length one past the end", "\x0A\x03xy", 0},
-      {"length one past the end after atoms", two + "\x1A\x03xy", -2},
-      {"length of 2^32", Wire().key(1, 2).raw_varint(uint64_t{1} << 32).str(), 0},
-      {"length of 2^32 + 1 with content",
-       Wire().key(1, 2).raw_varint((uint64_t{1} << 32) + 1).raw("x").str(), 0},
-      {"length 0xFFFFFFFF", Wire().key(1, 2).raw_varint(0xFFFFFFFF).raw("xyz").str(), 0},
-      {"length INT32_MAX", Wire().key(1, 2).raw_varint(0x7FFFFFFF).raw("xyz").str(), 0},
-      {"length 0x80000000", Wire().key(1, 2).raw_varint(0x80000000).raw("xyz").str(), 0},
-      {"over-long length", std::string("\x0A") + std::string(10, '\x80') + "xyz", 0},
-  };
-  for (const auto &c : cases) {
+// The table every reader of untrusted bytes is held to (untrusted_test.cpp
+// runs it through the reader, pattern unpack and registration).
+TEST(Context, MalformedAndWellFormed) {
+  for (const UntrustedCase &c : untrusted_cases()) {
     SCOPED_TRACE(c.name);
     const Bytes input(c.bytes);
     Context ctx;
-    EXPECT_EQ(ctx.open(input), c.result);
+    EXPECT_EQ(ctx.open(input), c.malformed ? -c.atoms : c.atoms);
   }
 }
 
@@ -288,47 +230,6 @@ TEST(Context, EveryTruncation) {
   }
 }
 
-// 19 atoms live inside the context; the 20th moves all into a block of 64,
-// the 65th grows it, and in every case atom i is the i-th of the buffer.
-TEST(Context, AtomPlacement) {
-  struct Case {
-    int atoms;
-    int32_t blocks;  // live blocks while open
-  };
-  constexpr Case cases[] = {{1, 0},  {19, 0},  {20, 1},  {64, 1},
-                            {65, 1}, {128, 1}, {129, 1}, {300, 1}};
-  for (const auto &c : cases) {
-    SCOPED_TRACE(testing::Message() << c.atoms << " atoms");
-    const Message m = mixed(c.atoms);
-    const Bytes input(m.str());
-    const int32_t before = _g;
-    {
-      Context ctx;
-      ASSERT_EQ(ctx.open(input), c.atoms);
-      EXPECT_EQ(_g - before, c.blocks);
-      EXPECT_EQ(ctx.is_inline(), c.blocks == 0);
-      EXPECT_EQ(ctx.atoms(), m.atoms());
-      _zelC_close(&ctx.c);
-      EXPECT_EQ(_g, before);
-      if (c.blocks) {
-        EXPECT_EQ(ctx.c.atoms, nullptr);
-      }
-      _zelC_close(&ctx.c);  // a second close is harmless
-    }
-    EXPECT_EQ(_g, before);
-  }
-}
-
-// A failure after the 19th atom leaves a block that close must still free
-// (the live-block check around every test sees a leak).
-TEST(Context, FailureWithBlock) {
-  const std::string bytes = mixed(30).str() + "\x0B";
-  const Bytes input(bytes);
-  Context ctx;
-  EXPECT_EQ(ctx.open(input), -30);
-  EXPECT_FALSE(ctx.is_inline());
-}
-
 TEST(Context, NestedOffsetsAreRelativeToTheOuterBuffer) {
   Message inner;
   inner.varint(1, 150).bytes(2, "abc").fixed32(3, 9);
@@ -340,21 +241,19 @@ TEST(Context, NestedOffsetsAreRelativeToTheOuterBuffer) {
   Context ctx;
   ASSERT_EQ(ctx.open(input), 4);
   EXPECT_EQ(ctx.atoms(), outer.atoms());
-  const wire_atom &m_atom = ctx.c.atoms[2];
+  const wire_atom m_atom = ctx.read[2];
   EXPECT_EQ(std::string(reinterpret_cast<const char *>(input.data()) + _zelC_start(m_atom),
                         static_cast<size_t>(_zelC_end(m_atom) - _zelC_start(m_atom))),
             middle.str());
 
-  // One level down, offsets count from the start of the range opened.
+  // One level down, offsets count from the start of the range read.
   Context mid;
-  ASSERT_EQ(_zelC_open(&mid.c, input.data() + _zelC_start(m_atom),
-                       _zelC_end(m_atom) - _zelC_start(m_atom)),
-            2);
+  const uint8_t *middle_bytes = input.data() + _zelC_start(m_atom);
+  ASSERT_EQ(mid.open(middle_bytes, _zelC_end(m_atom) - _zelC_start(m_atom)), 2);
   EXPECT_EQ(mid.atoms(), middle.atoms());
-  const wire_atom &i_atom = mid.c.atoms[1];
+  const wire_atom i_atom = mid.read[1];
   Context in;
-  ASSERT_EQ(_zelC_open(&in.c, mid.c.buffer + _zelC_start(i_atom),
-                       _zelC_end(i_atom) - _zelC_start(i_atom)),
+  ASSERT_EQ(in.open(middle_bytes + _zelC_start(i_atom), _zelC_end(i_atom) - _zelC_start(i_atom)),
             3);
   EXPECT_EQ(in.atoms(), inner.atoms());
 }
@@ -371,43 +270,57 @@ std::string fixed_run(int n, int width, int extra, std::vector<wire_atom> *expec
   return run + std::string(static_cast<size_t>(extra), '\x7F');
 }
 
+// A packed run through the check and the decoder: what the check says (the
+// element count, or -1), and the elements decoded before any fault, as
+// atoms of the width's wire type with their value's words.
+struct DecodedRun {
+  int32_t checked;
+  std::vector<wire_atom> elements;
+};
+DecodedRun decode_run(int32_t type, const Bytes &bytes) {
+  DecodedRun run{_zelC_packed_check(bytes.data(), bytes.size(), type), {}};
+  const int32_t count = _zelC_packed_count(bytes.data(), bytes.size(), type);
+  if (count < 0) return run;
+  std::vector<zel_value> out(static_cast<size_t>(count));
+  const int32_t result = _zelC_packed_values(bytes.data(), bytes.size(), type, count, out.data());
+  const int32_t width = _zelV_type_info(type).packed_width;
+  const int32_t wire = width == 8 ? 1 : width == 4 ? 5 : 0;
+  for (int32_t i = 0; i < (result < 0 ? -1 - result : result); ++i) {
+    const zel_value &v = out[static_cast<size_t>(i)];
+    run.elements.push_back({wire, v.i.low, width == 4 ? 0 : v.i.hi});
+  }
+  return run;
+}
+
+// A fixed-width run holds size / width elements when nothing is left over;
+// a remainder makes the whole run malformed.
 TEST(ContextPacked, FixedWidth) {
   struct Case {
     int32_t type;
     int width;
     int elements;
-    int extra;  // stray bytes after the last whole element, ignored
+    int extra;  // stray bytes after the last whole element
   };
   constexpr Case cases[] = {
       {TYPE_DOUBLE, 8, 2, 4},    {TYPE_DOUBLE, 8, 0, 7},    {TYPE_FIXED64, 8, 1, 0},
       {TYPE_SFIXED64, 8, 19, 1}, {TYPE_DOUBLE, 8, 20, 0},   {TYPE_FIXED64, 8, 70, 5},
-      {TYPE_FLOAT, 4, 1, 3},     {TYPE_FLOAT, 4, 0, 3},     {TYPE_FIXED32, 4, 19, 0},
-      {TYPE_SFIXED32, 4, 20, 2}, {TYPE_FIXED32, 4, 130, 1},
+      {TYPE_FIXED32, 4, 1, 3},   {TYPE_SFIXED32, 4, 0, 3},  {TYPE_FIXED32, 4, 19, 0},
+      {TYPE_SFIXED32, 4, 20, 2}, {TYPE_FIXED32, 4, 130, 0}, {TYPE_SFIXED64, 8, 0, 0},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(testing::Message()
                  << "type " << c.type << ", " << c.elements << " elements + " << c.extra);
     std::vector<wire_atom> expected;
     const Bytes input(fixed_run(c.elements, c.width, c.extra, &expected));
-    const int32_t before = _g;
-    Context ctx;
-    ASSERT_EQ(ctx.open_packed(c.type, input), c.elements);
-    EXPECT_EQ(ctx.c.number, c.elements);
-    EXPECT_EQ(ctx.atoms(), expected);
-    // Inline up to 19, else one block of exactly the count.
-    EXPECT_EQ(_g - before, c.elements > 19 ? 1 : 0);
-    if (c.elements == 0) {
-      EXPECT_EQ(ctx.c.atoms, nullptr);
-    }
-    if (c.elements > 0 && c.elements <= 19) {
-      EXPECT_TRUE(ctx.is_inline());
-    }
+    const DecodedRun run = decode_run(c.type, input);
+    EXPECT_EQ(run.checked, c.extra == 0 ? c.elements : -1);
+    EXPECT_EQ(run.elements, c.extra == 0 ? expected : std::vector<wire_atom>{});
   }
 }
 
 TEST(ContextPacked, Varints) {
-  const int32_t varint_types[] = {TYPE_INT64,  TYPE_UINT64, TYPE_INT32,  TYPE_BOOL,
-                                  TYPE_UINT32, TYPE_ENUM,   TYPE_SINT32, TYPE_SINT64};
+  const int32_t varint_types[] = {TYPE_INT64, TYPE_UINT64, TYPE_INT32,
+                                  TYPE_BOOL,  TYPE_UINT32, TYPE_ENUM};
   for (const int n : {1, 19, 20, 25, 64, 65, 200}) {
     std::string run;
     std::vector<wire_atom> expected;
@@ -419,22 +332,15 @@ TEST(ContextPacked, Varints) {
     const Bytes input(run);
     for (const int32_t type : varint_types) {
       SCOPED_TRACE(testing::Message() << n << " varints of type " << type);
-      const int32_t before = _g;
-      Context ctx;
-      ASSERT_EQ(ctx.open_packed(type, input), n);
-      EXPECT_EQ(ctx.atoms(), expected);
-      EXPECT_EQ(_g - before, n > 19 ? 1 : 0);
+      const DecodedRun decoded = decode_run(type, input);
+      EXPECT_EQ(decoded.checked, n);
+      EXPECT_EQ(decoded.elements, expected);
     }
   }
-  // No zigzag decoding here: sint32 03 stays 3.
-  const Bytes three("\x03");
-  Context ctx;
-  ASSERT_EQ(ctx.open_packed(TYPE_SINT32, three), 1);
-  EXPECT_EQ(ctx.c.atoms[0], (wire_atom{WIRETYPE_VARINT, 3, 0}));
 }
 
-// A varint cut short by the end of the run, or over-long, is dropped and the
-// run stops there; the elements before it are kept.
+// A varint cut short by the end of the run, or over-long, makes the run
+// malformed; the elements before it decode.
 TEST(ContextPacked, BadVarintEndsTheRun) {
   const std::string many = [] {
     std::string s;
@@ -452,26 +358,23 @@ TEST(ContextPacked, BadVarintEndsTheRun) {
       {"cut 9-byte tail", std::string("\x05") + std::string(9, '\xFF'), 1},
       {"over-long in the middle", std::string("\x05") + std::string(10, '\x80') + "\x06\x07", 1},
       {"over-long at the end", std::string("\x05\x06") + std::string(10, '\xFF'), 2},
-      {"cut after 24, in a block", many + "\xFF\xFF", 24},
+      {"cut after 24", many + "\xFF\xFF", 24},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     const Bytes input(c.bytes);
-    Context ctx;
-    ASSERT_EQ(ctx.open_packed(TYPE_UINT64, input), c.elements);
-    EXPECT_EQ(ctx.c.number, c.elements);
-    for (int i = 0; i < c.elements; ++i) {
-      EXPECT_EQ(ctx.c.atoms[i].wire_id, WIRETYPE_VARINT);
-      EXPECT_LT(ctx.c.atoms[i].low, 200u);
-      EXPECT_EQ(ctx.c.atoms[i].hi, 0u);
-    }
-    if (c.elements == 0) {
-      EXPECT_EQ(ctx.c.atoms, nullptr);
+    const DecodedRun run = decode_run(TYPE_UINT64, input);
+    EXPECT_EQ(run.checked, -1);
+    ASSERT_EQ(run.elements.size(), static_cast<size_t>(c.elements));
+    for (const wire_atom &element : run.elements) {
+      EXPECT_LT(element.low, 200u);
+      EXPECT_EQ(element.hi, 0u);
     }
   }
 }
 
-// Every prefix of a run: whole varints are kept, a cut one is dropped.
+// Every prefix of a run: a cut on a varint boundary is a shorter run; any
+// other cut is malformed, with the whole varints before it decoded.
 TEST(ContextPacked, EveryTruncation) {
   std::string run;
   std::vector<size_t> ends;
@@ -487,9 +390,10 @@ TEST(ContextPacked, EveryTruncation) {
     size_t whole = 0;
     while (whole < ends.size() && ends[whole] <= cut) ++whole;
     const Bytes input(run.substr(0, cut));
-    Context ctx;
-    ASSERT_EQ(ctx.open_packed(TYPE_INT64, input), static_cast<int32_t>(whole));
-    EXPECT_EQ(ctx.atoms(), prefix(all, whole));
+    const DecodedRun decoded = decode_run(TYPE_INT64, input);
+    const bool boundary = cut == (whole == 0 ? 0 : ends[whole - 1]);
+    EXPECT_EQ(decoded.checked, boundary ? static_cast<int32_t>(whole) : -1);
+    EXPECT_EQ(decoded.elements, prefix(all, whole));
   }
 }
 
@@ -499,10 +403,13 @@ TEST(ContextPacked, NotPackable) {
   for (const int32_t type : types) {
     SCOPED_TRACE(type);
     const int32_t before = _g;
-    Context ctx;
-    EXPECT_EQ(ctx.open_packed(type, input), 0);
-    EXPECT_EQ(ctx.c.number, 0);
-    EXPECT_EQ(ctx.c.atoms, nullptr);
+    EXPECT_EQ(_zelC_packed_check(input.data(), input.size(), type), -1);
+    EXPECT_EQ(_zelC_packed_count(input.data(), input.size(), type), -1);
+    zel_array array;
+    _zelA_open(&array);
+    EXPECT_EQ(_zelC_unpack_packed(input.data(), input.size(), type, &array), -1);
+    EXPECT_EQ(zel_array_size(&array), 0);
+    _zelA_close(&array);
     EXPECT_EQ(_g, before);
   }
 }
@@ -606,6 +513,43 @@ TEST(ContextPackedValues, AgreeWithThePushingDecoder) {
   }
 }
 
+// The check that pattern unpack makes before storing a packed run says
+// exactly what decoding it says: for streaks of continuation bytes of every
+// length around the over-long bound, at every offset across a word
+// boundary, with the run's last byte ending a varint or not, and for
+// fixed-width runs with and without a remainder.
+TEST(ContextPackedValues, ValidityAgreesWithTheDecoder) {
+  std::vector<std::pair<int32_t, std::string>> runs;
+  for (int streak = 7; streak <= 12; ++streak) {
+    for (int offset = 0; offset < 17; ++offset) {
+      std::string run(static_cast<size_t>(offset), '\x05');
+      run += std::string(static_cast<size_t>(streak), '\x81') + "\x01" + std::string(9, '\x06');
+      runs.push_back({TYPE_INT64, run});
+      runs.push_back({TYPE_SINT32, run + "\x80"});  // cut short at the end
+    }
+  }
+  for (const int32_t type : {TYPE_FIXED32, TYPE_DOUBLE}) {
+    for (size_t size = 0; size < 18; ++size) runs.push_back({type, std::string(size, '\xFF')});
+  }
+  runs.push_back({TYPE_STRING, "\x01"});
+  runs.push_back({TYPE_ENUM, ""});
+  std::mt19937 rng(4242);
+  for (int round = 0; round < 3000; ++round) {
+    std::string run(rng() % 40, '\0');
+    for (char &b : run) b = static_cast<char>(rng() % 8 != 0 ? 0x80 | rng() : rng() & 0x7F);
+    runs.push_back({TYPE_UINT64, run});
+  }
+  for (const auto &[type, bytes] : runs) {
+    SCOPED_TRACE(testing::Message() << "type " << type << ": " << hex(bytes));
+    const Bytes input(bytes);
+    zel_array array;
+    _zelA_open(&array);
+    const int32_t decoded = _zelC_unpack_packed(input.data(), input.size(), type, &array);
+    _zelA_close(&array);
+    EXPECT_EQ(_zelC_packed_check(input.data(), input.size(), type), decoded < 0 ? -1 : decoded);
+  }
+}
+
 // Seeded random damage to a valid message: whatever comes out, accepted
 // atoms are well formed and every content range lies inside the buffer.
 TEST(Context, RandomDamageStaysInBounds) {
@@ -620,7 +564,7 @@ TEST(Context, RandomDamageStaysInBounds) {
     const int32_t result = ctx.open(input);
     if (result <= 0) continue;
     for (int32_t i = 0; i < result; ++i) {
-      const wire_atom &a = ctx.c.atoms[i];
+      const wire_atom &a = ctx.read[static_cast<size_t>(i)];
       const int32_t type = _zelC_wiretype(a);
       ASSERT_TRUE(type == 0 || type == 1 || type == 2 || type == 5) << hex(bytes);
       if (type == WIRETYPE_LENGTH_DELIMITED) {

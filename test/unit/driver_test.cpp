@@ -11,6 +11,7 @@
 #define ZEL_DRIVER_NO_MAIN
 #define ZEL_DRIVER_ITERATIONS 3000
 #include "../test.cpp"
+#include "wire.h"
 
 namespace {
 
@@ -37,10 +38,12 @@ TEST(Driver, LoopOverShippedSchemaGivesBackEveryBlock) {
     const int32_t registered = _g;
     test(registry);
     // The writer's and the reader's first pages stay with the registry as
-    // spares until zel_delete; a second run takes no block more.
-    EXPECT_EQ(_g, registered + 2);
+    // spares until zel_delete (a build of general paths only keeps none); a
+    // second run takes no block more.
+    const int32_t spares = ZEL_FAST_PATHS ? 2 : 0;
+    EXPECT_EQ(_g, registered + spares);
     test(registry);
-    EXPECT_EQ(_g, registered + 2);
+    EXPECT_EQ(_g, registered + spares);
     EXPECT_STREQ(zel_error(registry), "");
     zel_delete(registry);
     std::free(slice.buffer);

@@ -181,7 +181,7 @@ TEST_F(Limits, MillionElementPackedRunReadsAndUnpacks) {
 }
 
 // A million elements as a million keyed atoms, so a million atoms in one
-// decode context.
+// message, read atom by atom.
 TEST_F(Limits, MillionKeyedElementsRead) {
   constexpr int kCount = 1000000;
   Wire input;

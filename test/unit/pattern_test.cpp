@@ -837,29 +837,46 @@ TEST_F(PatternTest, UntokenizableInputLeavesTheRecordUntouched) {
   }
 }
 
-TEST_F(PatternTest, FieldErrorAtTheFailingAtomReleasesArrays) {
+// Storability is decided before anything is stored: an atom that its slot
+// cannot take fails the unpack with the record exactly as it was, even after
+// atoms that could be stored, an array grown past two values among them.
+TEST_F(PatternTest, FieldErrorLeavesTheRecordUntouched) {
   auto pattern =
       hand_pattern(&registry_, {
                                    {1, 0, TYPE_INT32, CTYPE_ARRAY, FIELD_REPEATED, {}},
                                    {2, 64, TYPE_STRING, CTYPE_SLICE, FIELD_OPTIONAL, {}},
                                    {3, 80, TYPE_INT32, CTYPE_ARRAY, FIELD_REPEATED, {}},
                                    {4, 144, TYPE_INT32, CTYPE_INT32, FIELD_OPTIONAL, int_value(5)},
+                                   {5, 148, TYPE_INT32, CTYPE_ARRAY, FIELD_PACKED, {}},
                                });
-  // Field 1 grows past two values before the string field arrives as a
-  // varint at atom position 3; fields 3 and 4 come later and stay untouched.
-  const std::string wire =
-      Wire().varint(1, 1).varint(1, 2).varint(1, 3).varint(2, 1).varint(3, 1).varint(4, 1).str();
-  alignas(zel_array) uint8_t record[160];
-  std::memset(record, 0xAA, sizeof record);
-  const zel_slice input = slice_of(wire);
-  const int32_t before = _g;
-  EXPECT_EQ(zel_pattern_unpack(pattern.get(), &input, record), -4);
-  EXPECT_EQ(error(), "Pattern unpack field error");
-  EXPECT_EQ(_g, before);  // the grown array was closed
-  zel_array first = load<zel_array>(record);
-  EXPECT_EQ(first.count, 3);  // values stored before the failure stay
-  for (int i = 80; i < 160; ++i) EXPECT_EQ(record[i], 0xAA) << i;
-  for (int i = 64; i < 80; ++i) EXPECT_EQ(record[i], 0xAA) << i;
+  struct Case {
+    const char *name;
+    std::string wire;
+    int32_t result;
+  };
+  const Case cases[] = {
+      // The string field arrives as a varint at atom 3, after field 1 grew
+      // past two values; fields 3 and 4 come later.
+      {"string field as a varint after a grown array",
+       Wire().varint(1, 1).varint(1, 2).varint(1, 3).varint(2, 1).varint(3, 1).varint(4, 1).str(),
+       -4},
+      {"08 05 18 07 10 01: two slots before a varint string", "\x08\x05\x18\x07\x10\x01"s, -3},
+      {"a malformed packed run after stored atoms",
+       Wire().varint(4, 9).varint(1, 1).bytes(5, "\x01\x80").str(), -3},
+      {"a varint after the string field's own value", Wire().varint(4, 9).bytes(2, "x").varint(2, 1).str(),
+       -3},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    alignas(zel_array) uint8_t record[220];
+    std::memset(record, 0xAA, sizeof record);
+    const zel_slice input = slice_of(c.wire);
+    const int32_t before = _g;
+    EXPECT_EQ(zel_pattern_unpack(pattern.get(), &input, record), c.result);
+    EXPECT_EQ(error(), "Pattern unpack field error");
+    EXPECT_EQ(_g, before);  // no array was opened
+    for (size_t i = 0; i < sizeof record; ++i) EXPECT_EQ(record[i], 0xAA) << i;
+  }
 }
 
 TEST_F(PatternTest, SameFieldTwiceFillsOneEntryAndDefaultsTheOther) {
@@ -892,7 +909,9 @@ TEST_F(PatternTest, NumberTableAndBisectionFillTheSameSlots) {
     indexed->fields[i] = entry;
   }
   _zelP_index(indexed.get());
-  EXPECT_GT(indexed->direct_count, 100);   // 1 .. 100 through the table
+  if (ZEL_FAST_PATHS) {
+    EXPECT_GT(indexed->direct_count, 100);  // 1 .. 100 through the table
+  }
   EXPECT_LE(indexed->direct_count, 2047);  // the large ones bisected
   Wire wire;
   for (const int32_t n : {0, 3, 18, 65, 99, 2049, 536870910})
@@ -1330,7 +1349,7 @@ TEST_F(SchemaTest, EachFieldTypeAcceptsExactlyItsTokens) {
   } rows[] = {
       {"d", "Ff"},        {"f", "Ff"},       {"i64", "dDbch"}, {"i32", "dDbch"}, {"u32", "dDbch"},
       {"fx64", "dDbch"},  {"sf32", "dDbch"}, {"s64", "dDbch"}, {"b", "dDbch"},   {"req", "dDbch"},
-      {"group", "dDbch"}, {"e", "dDch"},     {"s", "s"},       {"m", "s"},       {"by", "s"},
+      {"group", ""},      {"e", "dDch"},     {"s", "s"},       {"m", "s"},       {"by", "s"},
       {"rep", "a"},       {"rs", "a"},       {"packed", "a"},  {"pfx32", "a"},   {"ps", "a"},
   };
   for (const Row &row : rows) {
@@ -1676,11 +1695,11 @@ TEST_F(SchemaTest, PackEdgeCases) {
   EXPECT_EQ(error(), "Pattern pack invalid output");
   for (char c : buffer) EXPECT_EQ(c, '\xEE');
 
-  // Groups are passed over.
-  Pattern group(zel_pattern_new(registry_, "test.Pack", "@group %d req %d"));
-  ASSERT_NE(group, nullptr);
-  const int32_t both[2] = {5, 1};
-  EXPECT_EQ(pack_hex(group.get(), both), "A0 01 01");
+  // No slot holds a group: the pattern is refused, naming the field.
+  EXPECT_EQ(zel_pattern_new(registry_, "test.Pack", "@group %d req %d"), nullptr);
+  EXPECT_STREQ(zel_error_detail(registry_),
+               "Pattern @new ctype check error: field \"group\" is a group, which patterns do "
+               "not hold");
 }
 
 // Every public pattern call given a null object or pointer fails with its

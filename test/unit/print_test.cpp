@@ -20,6 +20,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "message_schema.h"
 #include "support/files.h"
@@ -191,28 +192,55 @@ class Filler {
   }
 };
 
-TEST(Print, MessagesPrintAsLibprotobufPrintsThem) {
-  Schema schema;
-  Filler filler(20260101);
-  int extensions = 0, maps = 0;
+// 300 random text.All messages, each read as `type` by both libraries and
+// printed by both: zel's text must be libprotobuf's. Returns libprotobuf's
+// texts, so that a test can check that they hold what it is about.
+std::vector<std::string> print_random_alls(Schema &schema, uint32_t seed, const char *type) {
+  Filler filler(seed);
+  std::vector<std::string> texts;
   for (int i = 0; i < 300; ++i) {
     SCOPED_TRACE("message " + std::to_string(i));
     auto m = schema.make("text.All");
     filler.fill(m.get(), 0);
     std::string bytes;
-    ASSERT_TRUE(m->SerializeToString(&bytes));
+    EXPECT_TRUE(m->SerializeToString(&bytes));
     // Parsed back so that map entries with equal keys are one, as on the wire.
-    auto expected = schema.make("text.All");
-    ASSERT_TRUE(expected->ParseFromString(bytes));
+    auto expected = schema.make(type);
+    EXPECT_TRUE(expected->ParseFromString(bytes));
     std::string want;
-    ASSERT_TRUE(pb::TextFormat::PrintToString(*expected, &want));
-    EXPECT_EQ(zel_text(schema.registry, "text.All", bytes), want);
-    extensions += want.find("[text.Scope.scoped_level]") != std::string::npos;
-    maps += want.find("m_sfixed32 {") != std::string::npos;
+    EXPECT_TRUE(pb::TextFormat::PrintToString(*expected, &want));
+    EXPECT_EQ(zel_text(schema.registry, type, bytes), want);
+    texts.push_back(want);
   }
+  return texts;
+}
+
+// How many of the texts hold `part`.
+int holding(const std::vector<std::string> &texts, const char *part) {
+  int n = 0;
+  for (const std::string &text : texts) n += text.find(part) != std::string::npos;
+  return n;
+}
+
+TEST(Print, MessagesPrintAsLibprotobufPrintsThem) {
+  Schema schema;
+  const std::vector<std::string> texts = print_random_alls(schema, 20260101, "text.All");
   // The messages hold what the comparison is about.
-  EXPECT_GT(extensions, 10);
-  EXPECT_GT(maps, 10);
+  EXPECT_GT(holding(texts, "[text.Scope.scoped_level]"), 10);
+  EXPECT_GT(holding(texts, "m_sfixed32 {"), 10);
+  EXPECT_GT(holding(texts, "RGrp {"), 10);
+}
+
+// An All read as a Few, which declares a few of its fields (one in another
+// wire type): every other field, groups included, is an unknown field,
+// printed after the known ones as libprotobuf prints them.
+TEST(Print, UnknownFieldsPrintAsLibprotobufPrintsThem) {
+  Schema schema;
+  const std::vector<std::string> texts = print_random_alls(schema, 20270101, "text.Few");
+  EXPECT_GT(holding(texts, "\n48 {"), 10);     // an unknown group
+  EXPECT_GT(holding(texts, "\n  39 {"), 10);   // an unknown message inside an unknown one
+  EXPECT_GT(holding(texts, "child {\n"), 10);  // a known sub-message with unknown fields
+  EXPECT_GT(holding(texts, "\n14: "), 10);     // a known number in another wire type
 }
 
 TEST(Print, LargeMapsPrintInKeyOrder) {

@@ -82,7 +82,8 @@ TEST(Register, InputThatIsNoSetFailsWithItsText) {
   const Case cases[] = {
       {"empty buffer", "", "register empty"},
       {"truncated key", "\x80", "register open google.protobuf.FileDescriptorSet fail"},
-      {"group", "\x0b\x0c", "register open google.protobuf.FileDescriptorSet fail"},
+      {"end group alone", "\x0c", "register open google.protobuf.FileDescriptorSet fail"},
+      {"a group where the files go", "\x0b\x0c", "register empty"},
       {"set without files", Wire().varint(5, 1).str(), "register empty"},
   };
   for (const Case &c : cases) {

@@ -335,39 +335,32 @@ TEST(Varint, RandomBytesDecode) {
 
 // An atom's words become the stored value of each kind of field type; a
 // length-delimited atom or a type without a number view gives none.
-TEST(ScalarCodec, AtomValueByFieldType) {
+// The stored value of a number's atom words, by the form of its field type.
+TEST(ScalarCodec, NumberValueByFieldType) {
   struct Case {
     const char *name;
     int32_t type;
-    int32_t wire_type;
     uint32_t low, hi;
-    bool ok;
     uint32_t want_low, want_hi;
   };
   constexpr Case cases[] = {
-      {"int64 raw pair", TYPE_INT64, WIRETYPE_VARINT, 0xFFFFFFFF, 0xFFFFFFFF, true, 0xFFFFFFFF,
-       0xFFFFFFFF},
-      {"sint32 3 is -2", TYPE_SINT32, WIRETYPE_VARINT, 3, 0, true, 0xFFFFFFFE, 0xFFFFFFFF},
-      {"sint64 2 is 1", TYPE_SINT64, WIRETYPE_VARINT, 2, 0, true, 1, 0},
-      {"sfixed32 keeps hi 0", TYPE_SFIXED32, WIRETYPE_FIXED32, 0xFFFFFFFF, 0, true, 0xFFFFFFFF, 0},
-      {"enum by number", TYPE_ENUM, WIRETYPE_VARINT, 7, 0, true, 7, 0},
-      {"delimited int32", TYPE_INT32, WIRETYPE_LENGTH_DELIMITED, 0, 4, false, 0, 0},
-      {"string", TYPE_STRING, WIRETYPE_VARINT, 1, 0, false, 0, 0},
-      {"group", TYPE_GROUP, WIRETYPE_VARINT, 1, 0, false, 0, 0},
-      {"type 19", 19, WIRETYPE_VARINT, 1, 0, false, 0, 0},
+      {"int64 raw pair", TYPE_INT64, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF},
+      {"sint32 3 is -2", TYPE_SINT32, 3, 0, 0xFFFFFFFE, 0xFFFFFFFF},
+      {"sint64 2 is 1", TYPE_SINT64, 2, 0, 1, 0},
+      {"sfixed32 keeps hi 0", TYPE_SFIXED32, 0xFFFFFFFF, 0, 0xFFFFFFFF, 0},
+      {"enum by number", TYPE_ENUM, 7, 0, 7, 0},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     zel_value v{};
-    ASSERT_EQ(_zelV_atom_value(c.type, c.wire_type, c.low, c.hi, &v), c.ok);
-    if (!c.ok) continue;
+    _zelV_number_value(_zelV_type_info(c.type).form, c.low, c.hi, &v);
     EXPECT_EQ(v.i.low, c.want_low);
     EXPECT_EQ(v.i.hi, c.want_hi);
   }
   zel_value real{};
-  ASSERT_TRUE(_zelV_atom_value(TYPE_FLOAT, WIRETYPE_FIXED32, 0x3FC00000, 0, &real));
+  _zelV_number_value(_zelV_type_info(TYPE_FLOAT).form, 0x3FC00000, 0, &real);
   EXPECT_EQ(real.real, 1.5);
-  ASSERT_TRUE(_zelV_atom_value(TYPE_DOUBLE, WIRETYPE_FIXED64, 0, 0xC0000000, &real));
+  _zelV_number_value(_zelV_type_info(TYPE_DOUBLE).form, 0, 0xC0000000, &real);
   EXPECT_EQ(real.real, -2.0);
 }
 
