@@ -7,8 +7,8 @@
 // parse with zel into the bytes the reference reads from that print: a round
 // trip through libprotobuf's TextFormat. The rules where zel follows the newer reference
 // of the conformance suite (type URLs, escapes of surrogates, UTF-8 in
-// proto3 strings) and the groups zel cannot read yet only make the two
-// disagree on whether a text parses, never on the bytes. TEXT_FUZZ_VERBOSE=1 prints
+// proto3 strings, a group by its field's name) only make the two disagree
+// on whether a text parses, never on the bytes. TEXT_FUZZ_VERBOSE=1 prints
 // those disagreements.
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/descriptor.pb.h>
@@ -115,19 +115,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   }
   const std::string expected = m->SerializeAsString();
   if (zel_ok && zel != expected) differ("zel's bytes are not the reference's", text);
-  if (!zel_ok && g_verbose) std::fprintf(stderr, "text_fuzz: only the reference takes:\n%s\n", text.c_str());
+  if (!zel_ok && g_verbose)
+    std::fprintf(stderr, "text_fuzz: only the reference takes:\n%s\n", text.c_str());
 
   // The round trip: the reference's printed text through zel, judged by the
   // reference's own reading of it (a NaN prints without its sign).
   std::string printed;
   if (!pb::TextFormat::PrintToString(*m, &printed)) return 0;
   std::unique_ptr<pb::Message> reread(schema().prototype->New());
-  if (!parser.ParseFromString(printed, reread.get())) differ("the reference refuses its own text", printed);
+  if (!parser.ParseFromString(printed, reread.get()))
+    differ("the reference refuses its own text", printed);
   std::string again;
   if (zel_bytes(printed, &again, &error)) {
     if (again != reread->SerializeAsString())
       differ("zel's bytes of the reference's printed text differ", printed);
-  } else if (error != "text_parse groups unsupported") {
+  } else {
     differ("zel refuses the reference's printed text", printed);
   }
   return 0;

@@ -741,8 +741,8 @@ ZEL_API int64_t zel_print_raw_to(const zel_slice *bytes, zel_write_fn write, voi
 ** Free it with zel_wmessage_delete.
 **
 ** The text is untrusted: any input gives a writer or NULL with an error, in
-** time and memory linear in its length. What it takes: fields by name and
-** extensions as [full.name]; ":" before every scalar value, optional before
+** time and memory linear in its length. What it takes: fields by name (a
+** group by its type's name or its field's) and extensions as [full.name]; ":" before every scalar value, optional before
 ** a message; messages in {} or <>; a repeated field as often as wanted or as
 ** a list [a, b]; ";" or "," after a field; # comments; integers in decimal,
 ** hex (0x) or octal (leading 0), in the range of the field's type; reals as
@@ -765,8 +765,7 @@ ZEL_API int64_t zel_print_raw_to(const zel_slice *bytes, zel_write_fn write, voi
 ** value", "text_parse value out of range", "text_parse field given twice" (a
 ** field that is not repeated), "text_parse oneof given twice", "text_parse
 ** required field missing", "text_parse Any type not found", "text_parse
-** groups unsupported", "text_parse too deep" or "text_parse message too
-** long" (over 2 GiB); zel_error_detail says "TEXT: line L column C: ..."
+** too deep" or "text_parse message too long" (over 2 GiB); zel_error_detail says "TEXT: line L column C: ..."
 ** with the field and its message type. NULL without a text when `registry`
 ** is NULL. */
 ZEL_API zel_wmessage *zel_text_parse(zel_registry *registry, const char *type_name,

@@ -846,14 +846,17 @@ bool close_message(parser *P, const message_def *type, size_t first, size_t firs
   }
   if (total > INT32_MAX)
     return fail(P, "text_parse message too long", close_at, "%s over 2 GiB", type->key);
-  const size_t prefix = key == 0 ? 0 : varint_size(key) + varint_size(total);
+  // A group's content goes between its start key and its end key; a
+  // sub-message's after its key and length.
+  const bool group = (key & 7) == WIRETYPE_START_GROUP;
+  const uint32_t end_key = group ? (key & ~uint32_t{7}) | WIRETYPE_END_GROUP : 0;
+  const size_t prefix = key == 0 ? 0 : varint_size(key) + (group ? 0 : varint_size(total));
+  const size_t suffix = group ? varint_size(end_key) : 0;
   // Written behind everything, then moved down to first_byte.
-  uint8_t *out = room(P, prefix + total);
+  uint8_t *out = room(P, prefix + total + suffix);
   uint8_t *const tail = out;
-  if (key != 0) {
-    out += _zelV_encode32(key, out);
-    out += _zelV_encode32(static_cast<uint32_t>(total), out);
-  }
+  if (key != 0) out += _zelV_encode32(key, out);
+  if (key != 0 && !group) out += _zelV_encode32(static_cast<uint32_t>(total), out);
   for (size_t i = 0; i < n;) {
     if ((items[i].flags & ITEM_PACKED) == 0) {
       // A zero value without presence has no bytes (and maybe no buffer).
@@ -872,9 +875,11 @@ bool close_message(parser *P, const message_def *type, size_t first, size_t firs
       out += items[i].length;
     }
   }
+  if (group) out += _zelV_encode32(end_key, out);
   // An empty text leaves the buffer unmade.
-  if (prefix + total != 0) std::memmove(P->bytes + first_byte, tail, prefix + total);
-  P->size = first_byte + prefix + total;
+  const size_t size = prefix + total + suffix;
+  if (size != 0) std::memmove(P->bytes + first_byte, tail, size);
+  P->size = first_byte + size;
   P->item_count = first;
   return true;
 }
@@ -948,14 +953,16 @@ bool message_value(parser *P, const field_def *item_field, const message_def *va
   return true;
 }
 
-// One value of `field`, a message or a scalar.
+// One value of `field`: a message, a group or a scalar.
 bool value(parser *P, const field_def *field, const message_def *type, size_t at, int depth) {
-  if (field->type != TYPE_MESSAGE) return scalar(P, field, type, at);
+  if (field->type != TYPE_MESSAGE && field->type != TYPE_GROUP) return scalar(P, field, type, at);
   if (field->message_type == nullptr)
     return field_fail(P, UNKNOWN_FIELD, P->start + at, field, type,
                       "its message type is not registered");
-  return message_value(P, field, field->message_type,
-                       _zelV_make_key(field->number, WIRETYPE_LENGTH_DELIMITED), type, at, depth);
+  const int32_t wire_type =
+      field->type == TYPE_GROUP ? WIRETYPE_START_GROUP : WIRETYPE_LENGTH_DELIMITED;
+  return message_value(P, field, field->message_type, _zelV_make_key(field->number, wire_type),
+                       type, at, depth);
 }
 
 // True for the bytes a type URL may hold: letters, digits and the URL
@@ -1074,11 +1081,8 @@ const field_def *named_field(parser *P, const message_def *type) {
 // The values of `f` after its name: ":" (optional before a message), then
 // one value or a list "[v, ...]" of a repeated field.
 bool values(parser *P, const field_def *f, const message_def *type, size_t at, int depth) {
-  if (f->type == TYPE_GROUP) {
-    return field_fail(P, "text_parse groups unsupported", P->start + at, f, type,
-                      "groups have no writer yet");
-  }
-  if (!take(P, ':') && f->type != TYPE_MESSAGE) return expected_in(P, f, type, "':'");
+  if (!take(P, ':') && f->type != TYPE_MESSAGE && f->type != TYPE_GROUP)
+    return expected_in(P, f, type, "':'");
   if (!_zelP_is_repeated(f->label) || !take(P, '[')) return value(P, f, type, at, depth);
   if (take(P, ']')) return true;
   for (;;) {

@@ -175,6 +175,8 @@ const Case kAccepted[] = {
      "any { [type.googleapis.com/google.protobuf.Any] { [type.googleapis.com/textin.All] { "
      "f_int32: 1 } } }"},
     {"required present", "any { [type.googleapis.com/textin.Req] { id: 1 next { id: 2 } } }"},
+    {"groups", "Grp { a: 1 } [textin.ext_int32]: 2"},
+    {"a group with a colon and angle brackets", "Grp: < >"},
     {"proto2 default values written",
      "f_int32: 0 f_string: '' f_level: LOW f_double: 0 f_bool: false"},
 };
@@ -380,6 +382,13 @@ TEST(TextParse, FollowsTheConformanceSuiteWhereNewerRulesDiffer) {
     ASSERT_TRUE(schema.zel("textin.All", p.expanded, &actual, &error)) << error;
     EXPECT_EQ(hex(actual), hex(expected));
   }
+  // A group by its field's name, as the suite's reference takes it.
+  {
+    std::string expected, actual, why, error;
+    ASSERT_TRUE(schema.reference("textin.All", "Grp { a: 1 }", &expected, &why)) << why;
+    ASSERT_TRUE(schema.zel("textin.All", "grp { a: 1 }", &actual, &error)) << error;
+    EXPECT_EQ(hex(actual), hex(expected));
+  }
   std::string bytes, error;
   EXPECT_FALSE(schema.zel("textin.All", "any { [textin.All] {} }", &bytes, &error));
   EXPECT_EQ(error, "text_parse Any type not found");
@@ -546,9 +555,6 @@ TEST(TextParse, ErrorDetailNamesLineColumnAndField) {
       {"o_int: 1 o_all {}",
        "text_parse oneof given twice: line 1 column 10: field 'o_all' of textin.All shares a oneof "
        "with 'o_int'"},
-      {"Grp { a: 1 }",
-       "text_parse groups unsupported: line 1 column 1: field 'grp' of textin.All: groups have no "
-       "writer yet"},
   };
   for (const Row &r : rows) {
     SCOPED_TRACE(r.text);
