@@ -821,16 +821,9 @@ bool order_and_check(parser *P, const message_def *type, size_t first, const cha
   return check_oneofs(P, type, items, n) && check_required(P, type, items, n, close_at);
 }
 
-// Ends the message whose items start at `first` and whose bytes start at
-// `first_byte`: its content, in field-number order, replaces those bytes,
-// preceded by `key` and the content's length unless `key` is 0.
-bool close_message(parser *P, const message_def *type, size_t first, size_t first_byte,
-                   uint32_t key, const char *close_at) {
-  if (!order_and_check(P, type, first, close_at)) return false;
-  const item *items = P->items + first;
-  const size_t n = P->item_count - first;
-  if (key == 0 && n > 0) P->last_number = items[n - 1].field->number;
-  // The content's size: packed runs (adjacent now) get one key and length.
+// The size of the content that the `n` items (in number order) make:
+// packed runs, adjacent now, get one key and length.
+size_t content_size(const item *items, size_t n) {
   size_t total = 0;
   for (size_t i = 0; i < n;) {
     if ((items[i].flags & ITEM_PACKED) == 0) {
@@ -844,19 +837,11 @@ bool close_message(parser *P, const message_def *type, size_t first, size_t firs
     total +=
         varint_size(_zelV_make_key(f->number, WIRETYPE_LENGTH_DELIMITED)) + varint_size(run) + run;
   }
-  if (total > INT32_MAX)
-    return fail(P, "text_parse message too long", close_at, "%s over 2 GiB", type->key);
-  // A group's content goes between its start key and its end key; a
-  // sub-message's after its key and length.
-  const bool group = (key & 7) == WIRETYPE_START_GROUP;
-  const uint32_t end_key = group ? (key & ~uint32_t{7}) | WIRETYPE_END_GROUP : 0;
-  const size_t prefix = key == 0 ? 0 : varint_size(key) + (group ? 0 : varint_size(total));
-  const size_t suffix = group ? varint_size(end_key) : 0;
-  // Written behind everything, then moved down to first_byte.
-  uint8_t *out = room(P, prefix + total + suffix);
-  uint8_t *const tail = out;
-  if (key != 0) out += _zelV_encode32(key, out);
-  if (key != 0 && !group) out += _zelV_encode32(static_cast<uint32_t>(total), out);
+  return total;
+}
+
+// Writes the content of the `n` items at `out` and returns its end.
+uint8_t *write_content(const parser *P, const item *items, size_t n, uint8_t *out) {
   for (size_t i = 0; i < n;) {
     if ((items[i].flags & ITEM_PACKED) == 0) {
       // A zero value without presence has no bytes (and maybe no buffer).
@@ -875,6 +860,33 @@ bool close_message(parser *P, const message_def *type, size_t first, size_t firs
       out += items[i].length;
     }
   }
+  return out;
+}
+
+// Ends the message whose items start at `first` and whose bytes start at
+// `first_byte`: its content, in field-number order, replaces those bytes,
+// preceded by `key` and the content's length unless `key` is 0.
+bool close_message(parser *P, const message_def *type, size_t first, size_t first_byte,
+                   uint32_t key, const char *close_at) {
+  if (!order_and_check(P, type, first, close_at)) return false;
+  const item *items = P->items + first;
+  const size_t n = P->item_count - first;
+  if (key == 0 && n > 0) P->last_number = items[n - 1].field->number;
+  const size_t total = content_size(items, n);
+  if (total > INT32_MAX)
+    return fail(P, "text_parse message too long", close_at, "%s over 2 GiB", type->key);
+  // A group's content goes between its start key and its end key; a
+  // sub-message's after its key and length.
+  const bool group = (key & 7) == WIRETYPE_START_GROUP;
+  const uint32_t end_key = group ? (key & ~uint32_t{7}) | WIRETYPE_END_GROUP : 0;
+  const size_t prefix = key == 0 ? 0 : varint_size(key) + (group ? 0 : varint_size(total));
+  const size_t suffix = group ? varint_size(end_key) : 0;
+  // Written behind everything, then moved down to first_byte.
+  uint8_t *out = room(P, prefix + total + suffix);
+  uint8_t *const tail = out;
+  if (key != 0) out += _zelV_encode32(key, out);
+  if (key != 0 && !group) out += _zelV_encode32(static_cast<uint32_t>(total), out);
+  out = write_content(P, items, n, out);
   if (group) out += _zelV_encode32(end_key, out);
   // An empty text leaves the buffer unmade.
   const size_t size = prefix + total + suffix;
