@@ -125,9 +125,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::unique_ptr<pb::Message> reread(schema().prototype->New());
   if (!parser.ParseFromString(printed, reread.get()))
     differ("the reference refuses its own text", printed);
+  // Held only for a message the reference can carry on the wire: its binary
+  // parser refuses a proto3 string that is not UTF-8, which its text parser
+  // takes (and zel, with the suite's newer reference, refuses).
+  const std::string reread_bytes = reread->SerializeAsString();
+  std::unique_ptr<pb::Message> wire(schema().prototype->New());
+  if (!wire->ParseFromString(reread_bytes)) return 0;
   std::string again;
   if (zel_bytes(printed, &again, &error)) {
-    if (again != reread->SerializeAsString())
+    if (again != reread_bytes)
       differ("zel's bytes of the reference's printed text differ", printed);
   } else {
     differ("zel refuses the reference's printed text", printed);
