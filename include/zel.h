@@ -848,6 +848,54 @@ ZEL_API int64_t zel_rmessage_json(zel_rmessage *message, uint32_t options, char 
 ZEL_API int32_t zel_wmessage_json(zel_wmessage *writer, const zel_slice *json,
                                   uint32_t options);
 
+/* ---- text format parser ---- */
+
+/* zel_text_parse flag: a message may lack required fields. */
+#define ZEL_TEXT_PARTIAL 1
+
+/* Parses `text` (its len bytes, not necessarily zero-terminated) as a
+** message of the full type name `type_name` in protobuf's text format, the
+** form zel_rmessage_print and `protoc --decode` print, and returns a new
+** writer whose buffer holds the message encoded: zel_wmessage_buffer gives
+** the bytes libprotobuf serializes for what its TextFormat parser reads
+** (fields in number order, repeated values in text order, packed fields as
+** one run each, sub-messages and google.protobuf.Any values encoded in
+** place; a proto3 field without presence given its zero value is left out).
+** Setters called on it afterwards change the message as on any writer (a
+** singular field set again is replaced, the output stays in number order).
+** Free it with zel_wmessage_delete.
+**
+** The text is untrusted: any input gives a writer or NULL with an error, in
+** time and memory linear in its length. What it takes: fields by name (a
+** group by its type's name or its field's) and extensions as [full.name]; ":" before every scalar value, optional before
+** a message; messages in {} or <>; a repeated field as often as wanted or as
+** a list [a, b]; ";" or "," after a field; # comments; integers in decimal,
+** hex (0x) or octal (leading 0), in the range of the field's type; reals as
+** decimals with an optional f suffix, inf, infinity or nan in any case;
+** bools as true, True, t, false, False, f, 0 or 1; enums by value name or
+** number (a closed, proto2 enum only by a number it declares); strings (in
+** proto3, UTF-8 only) and bytes in single or double quotes, adjacent ones
+** joined, with the escapes \a \b \f \n \r \t \v \\ \? \' \", \ooo octal, \xhh
+** hex, \uhhhh and \Uhhhhhhhh (a Unicode character, written as UTF-8; no
+** surrogates); an Any as [prefix/full.Name] { ... } with a registered type
+** after the last "/" (blanks and comments inside the brackets are left
+** out). Messages nest 100 deep at most. A message that lacks a required
+** field is refused unless `flags` is ZEL_TEXT_PARTIAL (`protoc --encode`
+** writes such a message, with a warning); `flags` is 0 or ZEL_TEXT_PARTIAL.
+**
+** NULL on failure, with "text_parse type not found", "text_parse invalid
+** text" (a NULL slice, a negative length, a NULL buffer with a positive
+** length), "text_parse invalid flags", "text_parse syntax error", "text_parse
+** unknown field", "text_parse unknown extension", "text_parse invalid
+** value", "text_parse value out of range", "text_parse field given twice" (a
+** field that is not repeated), "text_parse oneof given twice", "text_parse
+** required field missing", "text_parse Any type not found", "text_parse
+** too deep" or "text_parse message too long" (over 2 GiB); zel_error_detail says "TEXT: line L column C: ..."
+** with the field and its message type. NULL without a text when `registry`
+** is NULL. */
+ZEL_API zel_wmessage *zel_text_parse(zel_registry *registry, const char *type_name,
+                                     const zel_slice *text, int32_t flags);
+
 /* ---- version ---- */
 
 #define ZEL_VERSION_MAJOR 0
