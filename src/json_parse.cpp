@@ -1023,8 +1023,7 @@ static const field_def *find_field(parser &ps, const message_def *type, text t, 
   key_entry &entry = key_cell(ps, hash);
   const field_def *field = nullptr;
   const auto *cached = static_cast<const field_def *>(entry.item);
-  if (entry.owner == type && entry.hash == hash &&
-      names_field(cached, t)) {
+  if (entry.owner == type && entry.hash == hash && names_field(cached, t)) {
     field = cached;
   } else {
     field = scan_fields(type, t, *next < count ? *next : 0);
