@@ -357,9 +357,8 @@ static inline const uint8_t *fast_number(const decoder &d, const field_def *fiel
     // One byte is settled already but for the zigzag forms and bools above
     // 1; up to four bytes hold 28 bits, settled already for the 32-bit forms.
     const ptrdiff_t n = after - q;
-    if constexpr (Form == FORM_ZIGZAG32 || Form == FORM_ZIGZAG64 || Form == FORM_BOOL) {
-      _zelV_settle(Form, low, hi);
-    } else if (n > 1 && ((Form != FORM_INT32 && Form != FORM_VARINT32) || n > 4)) {
+    constexpr bool always = Form == FORM_ZIGZAG32 || Form == FORM_ZIGZAG64 || Form == FORM_BOOL;
+    if (always || (n > 1 && ((Form != FORM_INT32 && Form != FORM_VARINT32) || n > 4))) {
       _zelV_settle(Form, low, hi);
     }
   }
