@@ -164,7 +164,7 @@ int32_t zel_code(const FD *f) {
     case FD::TYPE_MESSAGE: code = ZEL_TYPE_MESSAGE; break;
     case FD::TYPE_BYTES: code = ZEL_TYPE_BYTES; break;
     case FD::TYPE_ENUM: code = ZEL_TYPE_ENUM; break;
-    case FD::TYPE_GROUP: return 0;
+    case FD::TYPE_GROUP: code = ZEL_TYPE_MESSAGE; break;
   }
   return f->is_repeated() ? code | ZEL_TYPE_REPEATED : code;
 }
@@ -1512,8 +1512,8 @@ void run_case(const pb::Message &m, Rng &rng) {
 
 void check_differences() {
   g_case = "differences";
-  // Groups: the tokenizer rejects their wire types, so a message holding one
-  // does not decode, and no group field can be written.
+  // Groups: read as sub-messages, and written between their start-group and
+  // end-group keys, byte for byte as the reference writes them.
   {
     zelconf::legacy::WithGroup m;
     m.set_a(1);
@@ -1521,15 +1521,26 @@ void check_differences() {
     const std::string bytes = serialize(m);
     zel_slice in = slice_of(bytes);
     zel_rmessage *z = zel_rmessage_new(g_registry, "zelconf.legacy.WithGroup", &in);
-    expect(z == nullptr, DIFFERENCES, "WithGroup", "a message holding a group decoded");
-    zel_rmessage_delete(z);
-    expect(std::string(zel_error(g_registry)) == "rmessage decode context error", DIFFERENCES, "WithGroup",
-           "reader error text");
-    expect(zel_type(g_registry, "zelconf.legacy.WithGroup", "g", nullptr) == 0, DIFFERENCES, "WithGroup.g",
-           "a group field has a type code");
+    if (expect(z != nullptr, DIFFERENCES, "WithGroup", "a message holding a group does not decode")) {
+      expect(zel_rmessage_integer(z, "a", 0, nullptr) == 1, DIFFERENCES, "WithGroup.a", "value");
+      expect(zel_rmessage_integer(zel_rmessage_message(z, "g", 0), "b", 0, nullptr) == 3, DIFFERENCES,
+             "WithGroup.g.b", "value");
+      zel_rmessage_delete(z);
+    }
+    expect(zel_type(g_registry, "zelconf.legacy.WithGroup", "g", nullptr) == ZEL_TYPE_MESSAGE, DIFFERENCES,
+           "WithGroup.g", "type code");
+    zel_wmessage *w = zel_wmessage_new(g_registry, "zelconf.legacy.WithGroup");
+    zel_wmessage_integer(w, "a", 1, 0);
+    zel_wmessage_integer(zel_wmessage_message(w, "g"), "b", 3, 0);
+    zel_slice out{};
+    zel_wmessage_buffer(w, &out);
+    expect(std::string(out.buffer, static_cast<size_t>(out.len)) == bytes, DIFFERENCES, "WithGroup",
+           "written group differs from the peer's");
+    zel_wmessage_delete(w);
     ++g_tally[DIFFERENCES].messages;
   }
-  // Fields the reader's type does not declare are skipped, and not kept.
+  // Fields the reader's type does not declare are kept as unknown fields and
+  // written back after the known ones, as the reference does.
   {
     zelconf::Scalars m;
     m.set_f_double(2.5);
@@ -1538,8 +1549,11 @@ void check_differences() {
     m.set_f_sint64(-4);
     m.set_f_bool(true);
     m.set_f_bytes(std::string("\0x", 2));
-    m.mutable_f_leaf()->set_text("dropped");
+    m.mutable_f_leaf()->set_text("unknown");
     const std::string bytes = serialize(m);
+    zelconf::legacy::ScalarsSubset peer;
+    peer.ParseFromString(bytes);
+    const std::string expected = serialize(peer);
     zel_slice in = slice_of(bytes);
     zel_rmessage *z = zel_rmessage_new(g_registry, "zelconf.legacy.ScalarsSubset", &in);
     if (expect(z != nullptr, DIFFERENCES, "ScalarsSubset", "does not decode")) {
@@ -1555,7 +1569,22 @@ void check_differences() {
       int count = 0;
       for (const char *key = nullptr; zel_rmessage_next(z, &key) != 0;) ++count;
       expect(count == 4, DIFFERENCES, "ScalarsSubset", "fields present: " + std::to_string(count));
+      expect(zel_rmessage_unknown_count(z) == peer.GetReflection()->GetUnknownFields(peer).field_count(),
+             DIFFERENCES, "ScalarsSubset", "unknown field count");
       expect(std::string(zel_error(g_registry)).empty(), DIFFERENCES, "ScalarsSubset", "error for unknown fields");
+      zel_wmessage *w = zel_wmessage_new(g_registry, "zelconf.legacy.ScalarsSubset");
+      zel_wmessage_real(w, "f_double", zel_rmessage_real(z, "f_double", 0));
+      uint32_t low = zel_rmessage_integer(z, "f_int32", 0, &hi);
+      zel_wmessage_integer(w, "f_int32", low, hi);
+      zel_wmessage_string(w, "f_string", text, len);
+      low = zel_rmessage_integer(z, "f_sint64", 0, &hi);
+      zel_wmessage_integer(w, "f_sint64", low, hi);
+      zel_wmessage_unknown(w, z);
+      zel_slice out{};
+      zel_wmessage_buffer(w, &out);
+      expect(std::string(out.buffer, static_cast<size_t>(out.len)) == expected, DIFFERENCES, "ScalarsSubset",
+             "re-encoded bytes differ from the peer's");
+      zel_wmessage_delete(w);
       zel_rmessage_delete(z);
     }
     ++g_tally[DIFFERENCES].messages;
@@ -1674,9 +1703,8 @@ void prepare_type(const pb::Descriptor *d) {
 // Where zel, as its README says, parts from the reference implementation;
 // the checks above hold zel to each of these, and --differences prints them.
 const char *const kDifferences[] = {
-    "groups (wire types 3 and 4): not supported; a message holding one does not decode, "
-    "a group field has no type code and cannot be written",
-    "unknown fields: skipped by the reader and patterns, not kept, so not written back",
+    "unknown fields: kept by the reader (zel_rmessage_unknown_at) and written back with "
+    "zel_wmessage_unknown; patterns skip them",
     "required fields: neither enforced when reading nor when writing",
     "integers read as the reference reads them (int32 and enums sign-extended from 32 bits, uint32 "
     "cut to 32 bits, bools 0 or 1), but sfixed32 reads with hi 0",

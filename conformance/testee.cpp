@@ -35,88 +35,31 @@ using wmessage_ptr = std::unique_ptr<zel_wmessage, wmessage_free>;
 
 // ---- re-encoding a decoded message ----
 
-// Copies every field present in `message` into `writer` (of the same type),
-// in field-number order, through the reflection calls and the accessors:
-// repeated fields element by element, sub-messages recursively. Returns an
-// empty text on success, otherwise what failed.
-std::string copy_fields(zel_registry *registry, zel_rmessage *message, zel_wmessage *writer) {
-  const char *type = zel_rmessage_type_name(message);
-  const int32_t count = zel_field_count(registry, type);
-  for (int32_t index = 0; index < count; index++) {
-    zel_field_info info{};
-    if (zel_field_at(registry, type, index, &info) == 0) return "zel_field_at failed";
-    const int32_t size = zel_rmessage_size(message, info.name);
-    // A singular field is read once; its element index is ignored.
-    for (int32_t element = 0; element < size; element++) {
-      int32_t status = 0;
-      switch (info.type) {
-        case ZEL_DESC_DOUBLE:
-        case ZEL_DESC_FLOAT:
-          status =
-              zel_wmessage_real(writer, info.name, zel_rmessage_real(message, info.name, element));
-          break;
-        case ZEL_DESC_STRING:
-        case ZEL_DESC_BYTES: {
-          int32_t length = 0;
-          const char *text = zel_rmessage_string(message, info.name, element, &length);
-          // Length 0 would make the writer look for a terminating zero, which
-          // bytes pointing into the input do not have.
-          if (length == 0) text = "";
-          status = zel_wmessage_string(writer, info.name, text, length);
-          break;
-        }
-        case ZEL_DESC_MESSAGE: {
-          zel_rmessage *sub = zel_rmessage_message(message, info.name, element);
-          zel_wmessage *child = zel_wmessage_message(writer, info.name);
-          if (sub == nullptr || child == nullptr) return std::string("sub-message ") + info.name;
-          std::string failure = copy_fields(registry, sub, child);
-          if (!failure.empty()) return failure;
-          break;
-        }
-        case ZEL_DESC_GROUP:
-          return std::string("group field ") + info.name;
-        default: {  // every integer type, bool and enum (by number)
-          uint32_t hi = 0;
-          const uint32_t low = zel_rmessage_integer(message, info.name, element, &hi);
-          status = zel_wmessage_integer(writer, info.name, low, hi);
-          break;
-        }
-      }
-      if (status != 0) return std::string(info.name) + ": " + zel_error(registry);
-    }
-  }
-  return {};
-}
-
-// Encodes a decoded message again into `out`. The result comes from the
-// decoded fields only, never from the input bytes. Empty text on success.
-// This is the one place that turns a decoded message back into bytes: once
-// the library encodes a decoded message itself, this becomes that call and
-// copy_fields goes.
+// Encodes a decoded message again into `out` with the library's own
+// re-encoding (zel_rmessage_encode): known fields with their presence in
+// number order, then the unknown fields as they came. The result comes from
+// the decoded message only, never from the input bytes. Empty text on
+// success.
 std::string encode_again(zel_registry *registry, zel_rmessage *message, std::string &out) {
-  wmessage_ptr writer(zel_wmessage_new(registry, zel_rmessage_type_name(message)));
-  if (!writer) return zel_error(registry);
-  std::string failure = copy_fields(registry, message, writer.get());
-  if (!failure.empty()) return failure;
-  zel_slice bytes{};
-  zel_wmessage_buffer(writer.get(), &bytes);
-  out.assign(bytes.buffer == nullptr ? "" : bytes.buffer, static_cast<size_t>(bytes.len));
+  const int64_t size = zel_rmessage_encode(message, nullptr, 0);
+  if (size < 0) return std::string("zel_rmessage_encode: ") + zel_error(registry);
+  out.assign(static_cast<size_t>(size), '\0');
+  if (zel_rmessage_encode(message, out.data(), size) != size)
+    return std::string("zel_rmessage_encode: ") + zel_error(registry);
   return {};
 }
 
 // ---- decoding a payload ----
 
-// Decodes `input` as a message of `type`, refusing malformed input (the one
-// place to change for a strict decoding call of the library): the
-// reader leaves out a field it cannot decode and reports it through the
-// registry's error, and any such report fails the whole payload here. NULL
-// with `failure` set when the bytes are not a valid message of the type.
+// Decodes `input` as a message of `type` with the strict reader, which
+// refuses malformed input as a whole. NULL with `failure` set when the bytes
+// are not a valid message of the type.
 zel_rmessage *decode_payload(zel_registry *registry, const char *type, const zel_slice &input,
                              std::string &failure) {
   (void)zel_error(registry);
-  rmessage_ptr message(zel_rmessage_new(registry, type, &input));
+  zel_rmessage *message = zel_rmessage_new_flags(registry, type, &input, ZEL_DECODE_STRICT);
+  if (message != nullptr) return message;
   failure = zel_error_detail(registry);
-  if (message && failure.empty()) return message.release();
   if (failure.empty()) failure = "not a message of this type";
   return nullptr;
 }

@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (next == nullptr) break;
     if (next <= p || next > end) __builtin_trap();
     const int32_t type = _zelC_wiretype(atom);
-    if (type == WIRETYPE_LENGTH_DELIMITED) {
+    // A group's words are the offsets of its body, like a content's.
+    if (type == WIRETYPE_LENGTH_DELIMITED || type == WIRETYPE_START_GROUP) {
       if (_zelC_start(atom) < 0 || _zelC_start(atom) > _zelC_end(atom) || _zelC_end(atom) > n)
         __builtin_trap();
     } else if (type != WIRETYPE_VARINT && type != WIRETYPE_FIXED64 && type != WIRETYPE_FIXED32) {

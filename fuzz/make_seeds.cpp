@@ -16,6 +16,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "fuzz_schema.h"
 
@@ -100,6 +101,27 @@ int main(int argc, char **argv) {
       "a.proto", "a", {}, {message_proto("A", {{.name = "x", .number = 1, .label = 1, .type = 5, .default_value = "7"}})});
   const std::string second = file_proto("b.proto", "", {"a.proto"}, {message_proto("B", {{"a", 1, 3, 11, ".a.A"}})});
   both("seed-two-files", set_of({second, first}));
+  // Many files adding to one type: extensions from files importing its file,
+  // and the type declared again with one more field.
+  std::vector<std::string> adding{file_proto("h.proto", "ex", {}, {message_proto("Host", {})})};
+  for (int i = 0; i < 40; ++i) {
+    const std::string n = std::to_string(i);
+    adding.push_back(file_proto("e" + n + ".proto", "ex", {"h.proto"}, {},
+                                {{.name = "x" + n, .number = 100 + i, .label = 1, .type = 5, .extendee = ".ex.Host"}}));
+    adding.push_back(file_proto("r" + n + ".proto", "ex", {}, {message_proto("Host", {{"f" + n, 200 + i, 1, 9}})}));
+  }
+  both("seed-many-files-one-type", set_of(adding));
+  // Numbers, labels, types and names at and beyond what registration takes,
+  // one file each, so that mutations find both sides of every bound.
+  const auto one_field = [](const std::string &name, uint64_t number, uint64_t label, uint64_t type) {
+    const std::string field = Wire().bytes(1, name).varint(3, number).varint(4, label).varint(5, type).str();
+    return file_proto(name + std::to_string(number) + ".proto", "b", {}, {Wire().bytes(1, "M").bytes(2, field).str()});
+  };
+  both("seed-bounds", set_of({one_field("f", 1, 1, 5), one_field("f", 536870911, 3, 18), one_field("f", 18999, 2, 1),
+                              one_field("f", 20000, 1, 9), one_field("f", 0, 1, 5), one_field("f", 536870912, 1, 5),
+                              one_field("f", 19000, 1, 5), one_field("f", 0xFFFFFFFFu, 1, 5), one_field("g", 1, 0, 9),
+                              one_field("g", 2, 4, 9), one_field("g", 3, 1, 0), one_field("g", 4, 1, 19),
+                              one_field("a-b", 5, 1, 5), one_field("1a", 6, 1, 5)}));
   write(root / "register", "seed-empty", "");
 
   // The schema target reads its input as choices: all zero picks the

@@ -1,8 +1,10 @@
 // Fuzz target: zel_register on arbitrary bytes, into a fresh registry or into
 // one that already holds fz.Rich. Whatever registers is then used: every
 // message type is read from a sample message, written field by field and
-// compiled into a pattern, so that odd schemas (unresolved references, field
-// numbers of any value, unknown types and labels) are exercised too. A fixed
+// compiled into a pattern, so that odd schemas (unresolved references,
+// fields sharing names or numbers, redeclared types) are exercised too;
+// registration refuses numbers, labels, types and names the wire cannot
+// carry. A fixed
 // valid set registers on the same registry, after the fuzzed one or (into
 // the fresh registry) before it, and a message of it must read back exactly
 // afterwards: a set may add to existing types but never change what an
@@ -242,6 +244,28 @@ void exercise(zel_registry *r, const std::set<const void *> &before, uint64_t ri
 }
 
 }  // namespace
+
+// The shapes the slow-input check grows (see slow_main.cpp): many files that
+// each add one field to the same type, as extensions from files importing
+// its file (shape 0) or as the type declared again (shape 1). A registration
+// that rebuilt the type's tables per file took time quadratic in the files.
+bool fuzz_grow(int shape, int scale, std::string *out) {
+  if (shape > 1) return false;
+  const int opt = fuzz_schema::OPTIONAL;
+  std::vector<std::string> files;
+  if (shape == 0) files.push_back(file_proto("host.proto", "ex", {}, {message_proto("Host", {})}));
+  for (int i = 0; i < scale; ++i) {
+    const std::string n = std::to_string(i);
+    if (shape == 0) {
+      const FieldProto ext{.name = "x" + n, .number = 20000 + i, .label = opt, .type = 5, .extendee = ".ex.Host"};
+      files.push_back(file_proto("e" + n + ".proto", "ex", {"host.proto"}, {}, {ext}));
+    } else {
+      files.push_back(file_proto("r" + n + ".proto", "ex", {}, {message_proto("Host", {{"f" + n, 20000 + i, opt, 5}})}));
+    }
+  }
+  *out = set_of(files);
+  return true;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size > (1u << 22)) return 0;

@@ -47,7 +47,39 @@ void touch(const char *text, int32_t length, bool terminated) {
 
 void read_value(zel_rmessage *m, const char *key, int32_t code, int32_t element, int depth);
 
+// The input being decoded, which every unknown field must lie in.
+const char *g_begin;
+const char *g_end;
+
+// The message's unknown fields: each lies in the input with its value
+// inside it, and (for the root, which has a writer of its own) a writer
+// given them writes exactly their bytes in order.
+void check_unknown(zel_rmessage *m, bool root) {
+  const int32_t count = zel_rmessage_unknown_count(m);
+  std::string expected;
+  zel_unknown_field u;
+  for (int32_t i = 0; i < count; ++i) {
+    if (zel_rmessage_unknown_at(m, i, &u) != 1) __builtin_trap();
+    if (u.field.buffer < g_begin || u.field.len <= 0 || u.field.buffer + u.field.len > g_end)
+      __builtin_trap();
+    if (u.value.buffer < u.field.buffer || u.value.len < 0 ||
+        u.value.buffer + u.value.len > u.field.buffer + u.field.len)
+      __builtin_trap();
+    if (u.number < 1 || u.wire_type == 4 || u.wire_type > 5) __builtin_trap();
+    expected.append(u.field.buffer, static_cast<size_t>(u.field.len));
+  }
+  if (zel_rmessage_unknown_at(m, count, &u) != 0) __builtin_trap();
+  if (!root || count == 0) return;
+  zel_wmessage *w = zel_wmessage_new(zel_rmessage_registry(m), zel_rmessage_type_name(m));
+  if (zel_wmessage_unknown(w, m) != 0) __builtin_trap();
+  zel_slice out{};
+  zel_wmessage_buffer(w, &out);
+  if (std::string(out.buffer, static_cast<size_t>(out.len)) != expected) __builtin_trap();
+  zel_wmessage_delete(w);
+}
+
 void walk(zel_rmessage *m, int depth) {
+  check_unknown(m, depth == 0);
   if (depth > 200) __builtin_trap();  // the reader bounds nesting well below this
   const char *key = nullptr;
   int visited = 0;
@@ -100,9 +132,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const int32_t live = _g - _zelH_cache_count(&r->spare_pages);
   // A copy of exactly the input's size, so that a read past its end shows.
   std::vector<char> bytes(data, data + size);
+  g_begin = bytes.data();
+  g_end = bytes.data() + size;
   for (const char *type : {fuzz_schema::kRich, fuzz_schema::kSmall, fuzz_schema::kDup}) {
     zel_slice slice{bytes.data(), static_cast<int32_t>(size)};
+    // What the strict reader takes, the lenient one takes without a fault.
+    zel_rmessage *strict = zel_rmessage_new_flags(r, type, &slice, ZEL_DECODE_STRICT);
+    const bool strict_took = strict != nullptr;
+    zel_rmessage_delete(strict);  // before the next, so that the peak memory stays one message's
+    zel_error(r);
     zel_rmessage *m = zel_rmessage_new(r, type, &slice);
+    if (strict_took && (m == nullptr || zel_error(r)[0] != '\0')) __builtin_trap();
     if (m) {
       walk(m, 0);
       // Absent fields and keys the type does not declare read as defaults.

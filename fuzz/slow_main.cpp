@@ -25,6 +25,14 @@
 // a block costs at least one input byte's worth of structure (a type, a
 // file's pool, a page).
 //
+// A target may also grow shapes of its own (fuzz_grow): each is run at a
+// scale and at kGrowScale times that scale, and fails when its time per
+// input byte grows by more than kGrowRatio, the mark of a cost that is not
+// linear (a quadratic one grows by kGrowScale). Each size is timed
+// kGrowRuns times and the fastest run counts. These inputs are larger than
+// the corpus's, so that a cost quadratic in the input shows above the
+// constant ones.
+//
 // Memory is counted by wrapping malloc, realloc and free at link time
 // (-Wl,--wrap), which catches the library's counted allocator and nothing
 // that goes through operator new (the targets' own containers, libprotobuf);
@@ -50,6 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 // target) says here how many bytes it handed over; the bound is then taken
 // from that count instead of the input's size.
 extern "C" size_t fuzz_fed_bytes __attribute__((weak));
+// A target that has shapes to grow makes shape `shape` at `scale` into *out
+// and returns true; false when it has no such shape (shapes are numbered
+// from 0).
+bool fuzz_grow(int shape, int scale, std::string *out) __attribute__((weak));
 
 namespace {
 
@@ -59,6 +71,10 @@ constexpr int64_t kBytesPerByte = 128;
 constexpr int64_t kByteSlack = 16 * 1024;
 constexpr int64_t kBlocksPerByte = 1;
 constexpr int64_t kBlockSlack = 16;
+constexpr int kGrowBase = 2000;
+constexpr int kGrowScale = 8;
+constexpr double kGrowRatio = 3.0;
+constexpr int kGrowRuns = 3;
 
 int64_t g_live_bytes = 0;
 int64_t g_peak_bytes = 0;
@@ -159,6 +175,33 @@ int main(int argc, char **argv) {
                   static_cast<long long>(block_bound));
     }
   }
+  // The grown shapes: time per byte at two scales.
+  for (int shape = 0; &fuzz_grow != nullptr; ++shape) {
+    double per_byte[2] = {0, 0};
+    size_t sizes[2] = {0, 0};
+    bool made = true;
+    for (int k = 0; k < 2 && made; ++k) {
+      std::string grown;
+      made = fuzz_grow(shape, k == 0 ? kGrowBase : kGrowBase * kGrowScale, &grown);
+      if (!made) break;
+      const std::vector<char> bytes(grown.begin(), grown.end());
+      double best = 0;
+      for (int run_index = 0; run_index < kGrowRuns; ++run_index) {
+        const double seconds = run(bytes).seconds;
+        if (run_index == 0 || seconds < best) best = seconds;
+      }
+      sizes[k] = bytes.size();
+      per_byte[k] = best / static_cast<double>(bytes.size());
+    }
+    if (!made) break;
+    const double ratio = per_byte[1] / per_byte[0];
+    const bool bad = ratio > kGrowRatio;
+    failed += bad;
+    std::printf("slow: %sshape %d grown from %zu to %zu bytes: %.1f then %.1f ns per byte (%.2fx, bound %.1fx)\n",
+                bad ? "FAILED " : "", shape, sizes[0], sizes[1], per_byte[0] * 1e9, per_byte[1] * 1e9, ratio,
+                kGrowRatio);
+  }
+
   std::printf("slow: %d inputs, %d failed; fixed cost %lld bytes, %lld blocks; "
               "worst %.1f bytes per input byte (%s), worst %.3f s (%s)\n",
               checked, failed, static_cast<long long>(base.bytes), static_cast<long long>(base.blocks), worst_ratio,

@@ -100,8 +100,15 @@ ZEL_API void _zelM_memory(void);
 ** registry. Once registration is done, any number of threads may at the same
 ** time make and use their own readers, writers and patterns on that one
 ** registry and call zel_type, zel_enum_id, zel_error and zel_error_detail.
-** A reader, writer or pattern object belongs to one thread at a time (it
-** may be handed on, with the usual synchronisation). Failures are kept per
+** A writer or pattern object belongs to one thread at a time (it may be
+** handed on, with the usual synchronisation). A decoded message, once
+** zel_rmessage_new has returned it (and it has been handed over with the
+** usual synchronisation), may be read by any number of threads at once:
+** every zel_rmessage_* accessor, zel_rmessage_next and the printers, on it
+** and its sub-messages. The one thing a read writes is the zero-terminated
+** copy that the first zel_rmessage_string of a string without a final zero
+** byte makes, which is made under a lock and published whole; the printers
+** make none. zel_rmessage_delete needs exclusive use. Failures are kept per
 ** thread: each thread sees only its own. */
 
 /* A new registry that already knows the descriptor schema
@@ -156,7 +163,29 @@ ZEL_API int32_t zel_enum_id(zel_registry *registry, const char *enum_name,
                             const char *value_name);
 /* Registers the files of a serialized FileDescriptorSet in dependency order.
 ** 0 on success, 1 on failure (see zel_error). The bytes are not needed after
-** the call; files registered before a failure stay registered. */
+** the call; files registered before a failure stay registered. A file whose
+** name is registered already is skipped; a type declared again keeps its
+** first definition and takes only fields of new names and numbers.
+**
+** Before a file is registered it is checked, and the first file that fails
+** ends the call with nothing of it kept (zel_error_detail names the file and
+** the declaration):
+**   "register file without name"     a file with no name, or a zero byte in
+**                                    it (then nothing of the set registers)
+**   "register invalid name"          a package, message, enum, enum value,
+**                                    field or extension name that is not an
+**                                    identifier (letters, digits, _; the
+**                                    package such names joined by dots)
+**   "register field number invalid"  a field or extension number outside
+**                                    1 .. 2^29 - 1, or in 19000 .. 19999
+**   "register field label invalid"   a label other than 1, 2, 3
+**   "register field type invalid"    a type outside 1 .. 18
+** Everything protoc writes passes. Not checked: duplicate names and numbers
+** (the first declaration wins), references to types (an unregistered one
+** leaves the soft error "register type not found", the field reading as
+** absent), extension ranges, enums without values, and default texts, which
+** read as libprotobuf reads them; a default it would refuse reads as zero
+** and leaves the soft error "register default unreadable". */
 ZEL_API int32_t zel_register(zel_registry *registry, const zel_slice *slice);
 
 /* ---- message reader ---- */
@@ -178,7 +207,10 @@ ZEL_API int32_t zel_register(zel_registry *registry, const zel_slice *slice);
 ** length or a NULL buffer with a positive length, or when the bytes cannot be
 ** tokenized ("rmessage decode context error"; zel_error_detail gives the byte
 ** offset). Fields that cannot be decoded are dropped with an error text and
-** decoding goes on. Values read as protobuf reads them: int32 and enum
+** decoding goes on; so is a key of field number 0. Fields the type does not
+** declare, and values in a wire type their field does not take, are kept as
+** unknown fields (zel_rmessage_unknown_at). A group field (TYPE_GROUP) reads
+** as a sub-message. Values read as protobuf reads them: int32 and enum
 ** values cut to 32 bits and sign-extended, uint32 cut to 32 bits, bools 0
 ** or 1 from any varint; a singular field that occurs more than once keeps
 ** its last value, a singular sub-message its occurrences merged (read as
@@ -191,6 +223,45 @@ ZEL_API int32_t zel_register(zel_registry *registry, const zel_slice *slice);
 ZEL_API zel_rmessage *zel_rmessage_new(zel_registry *registry,
                                        const char *type_name,
                                        const zel_slice *slice);
+/* zel_rmessage_new with flags: 0 decodes as zel_rmessage_new does, and
+** ZEL_DECODE_STRICT makes every fault of the input fail the whole message
+** (NULL), as protobuf's parsers refuse it: a field that cannot be decoded (a
+** malformed packed run, a sub-message or group that does not decode, a
+** message type that is not registered), a key of field number 0 ("rmessage
+** field number 0"), a key longer than 5 bytes ("rmessage key too long"), a
+** group without its matching end-group key and input that cannot be split
+** into fields ("rmessage decode context error"), a string of a proto3 file
+** that is not well-formed UTF-8 ("rmessage invalid UTF-8"). zel_error gives the first
+** fault's text, zel_error_detail the field and the byte offset in `slice`.
+** Fields the type does not declare, and values in a wire type their field
+** does not take, are no fault: they are kept as unknown fields. */
+#define ZEL_DECODE_STRICT 1u
+ZEL_API zel_rmessage *zel_rmessage_new_flags(zel_registry *registry,
+                                             const char *type_name,
+                                             const zel_slice *slice,
+                                             uint32_t flags);
+/* One field a decoded message keeps as it came, because its type does not
+** declare the number or because the value came in a wire type the field does
+** not take: its number, its wire type (0 varint, 1 fixed64, 2
+** length-delimited, 3 group, 5 fixed32), its value as on the wire (the
+** varint's bytes, the 8 or 4 fixed bytes, the content of a length-delimited
+** field without its length, the body of a group without its end-group key),
+** and the whole field from its key on (for a group up to and with its
+** end-group key), which is what encoding it again writes. Both slices point
+** into the message's input. */
+typedef struct zel_unknown_field {
+  int32_t number;
+  int32_t wire_type;
+  zel_slice value;
+  zel_slice field;
+} zel_unknown_field;
+/* The number of unknown fields of the message (not of its sub-messages);
+** 0 for NULL and for a default instance. */
+ZEL_API int32_t zel_rmessage_unknown_count(zel_rmessage *message);
+/* Fills *field with unknown field `index` (0 to zel_rmessage_unknown_count
+** - 1, in arrival order) and returns 1; 0 (and *field untouched) outside. */
+ZEL_API int32_t zel_rmessage_unknown_at(zel_rmessage *message, int32_t index,
+                                        zel_unknown_field *field);
 /* Frees a message made by zel_rmessage_new with all its sub-messages. NULL is
 ** allowed. Sub-messages and default instances must not be passed here. */
 ZEL_API void zel_rmessage_delete(zel_rmessage *message);
@@ -295,12 +366,19 @@ ZEL_API int32_t zel_wmessage_real(zel_wmessage *writer, const char *key,
 ** failure (unknown field, type mismatch, unknown enum name, NULL text). */
 ZEL_API int32_t zel_wmessage_string(zel_wmessage *writer, const char *key,
                                     const char *text, int32_t len);
-/* Starts a sub-message of a message field; returns its writer (owned by the
-** root) or NULL with an error text. For a singular field started before
-** (and not cleared by another member of its oneof since) it returns that
-** same sub-message. */
+/* Starts a sub-message of a message or group field; returns its writer
+** (owned by the root) or NULL with an error text. For a singular field
+** started before (and not cleared by another member of its oneof since) it
+** returns that same sub-message. A group's fields go out between its
+** start-group and end-group keys. */
 ZEL_API zel_wmessage *zel_wmessage_message(zel_wmessage *writer,
                                            const char *key);
+/* Writes the unknown fields of the decoded `message` (see
+** zel_rmessage_unknown_at) after every other field of this writer, as they
+** came; zel_wmessage_from_rmessage keeps them so for every sub-message too.
+** Their bytes are copied. 0 on success; -1 for a NULL message
+** ("wmessage_unknown null message") or after zel_wmessage_buffer. */
+ZEL_API int32_t zel_wmessage_unknown(zel_wmessage *writer, zel_rmessage *message);
 /* Puts the writer's fields, packed fields and sub-messages in field-number
 ** order (see above) and sets `*out` to the encoded bytes, which live until
 ** the root writer is deleted. It makes the bytes of the writer and of every
@@ -321,8 +399,9 @@ ZEL_API void zel_wmessage_buffer(zel_wmessage *writer, zel_slice *out);
 ** its zero value, repeated numbers packed when the field is), its texts and
 ** sub-messages copied (each sub-message a child writer, which
 ** zel_wmessage_message on that field returns again for a singular one).
-** Fields the message's type does not declare are not kept. The writer needs
-** neither the message nor its input afterwards. NULL for NULL. Free it with
+** Fields the message's type does not declare (its unknown fields, and
+** every sub-message's) are kept and written last, as they came. The writer
+** needs neither the message nor its input afterwards. NULL for NULL. Free it with
 ** zel_wmessage_delete. */
 ZEL_API zel_wmessage *zel_wmessage_from_rmessage(zel_rmessage *message);
 /* Encodes the decoded message again (what zel_wmessage_buffer gives for
@@ -606,13 +685,16 @@ ZEL_API int32_t zel_enum_types(zel_registry *registry, const char **names,
 ** `buffer` may then be NULL), and return the length of the whole text,
 ** whether or not it fitted. They take no memory behind the caller's back,
 ** except one temporary block, released before they return, while sorting a
-** map field of more than 64 entries. The message printer reads through the
-** reader's accessors and the reflection calls only. */
+** map field of more than 64 entries, and they write nothing to the message
+** (strings are printed as decoded, never copied). The message printer reads
+** what the reader's accessors and the reflection calls give. */
 
 /* The message in the protobuf text format, as `protoc --decode` prints it:
 ** fields in number order, two spaces of indent per level, extensions as
-** [full.name], map entries sorted by key. Fields the reader skipped (unknown
-** to the type, or undecodable) are not printed. -1 for a NULL message. */
+** [full.name], groups under their type's name, map entries sorted by key,
+** then the unknown fields of each message by number as protoc prints them.
+** Fields the reader dropped as undecodable are not printed. -1 for a NULL
+** message. */
 ZEL_API int64_t zel_rmessage_print(zel_rmessage *message, char *buffer,
                                    int64_t size);
 /* Receives printed text: `n` bytes at `text`, not zero-terminated and valid

@@ -53,7 +53,9 @@ reader-long-key-wire   | src/rmessage.cpp | if (*field == nullptr \|\| (*field)-
 reader-packed-kept     | src/rmessage.cpp | list->count += result < 0 ? -1 - result : result; | list->count += result < 0 ? 0 : result;
 reader-depth-bound     | src/rmessage.cpp | if (d.depth >= ZEL_MAX_DEPTH) [[unlikely]] { | if (d.depth > ZEL_MAX_DEPTH) [[unlikely]] {
 reader-string-copy     | src/rmessage.cpp | content[n - 1] == 0 ? n : ~n | content[n - 1] == 0 ? n : n
-reader-general-kind    | src/rmessage.cpp | == WIRETYPE_LENGTH_DELIMITED && kind != KIND_NONE) { | == WIRETYPE_LENGTH_DELIMITED) {
+reader-wire-fit        | src/rmessage.cpp | if (!takes_wire_type(field, kind, wire_type)) return keep_unknown(d, p, next); | if (false) return keep_unknown(d, p, next);
+group-end-number       | src/context.h  | if (Checked && key >> 3 != number) return nullptr; | if (false) return nullptr;
+group-depth-bound      | src/context.h  | if (Checked && depth > ZEL_MAX_GROUP_DEPTH) return nullptr; | if (Checked && depth > ZEL_MAX_GROUP_DEPTH + 1) return nullptr;
 unpack-no-store-check  | src/pattern_unpack.cpp | if (keys[*p].stores != 0) [[likely]] { | if (true) [[likely]] {
 unpack-key-stores      | src/pattern_unpack.cpp | path.stores = storable_by_key(entry, wire_type) ? 1 : 0; | path.stores = 1;
 unpack-malformed-index | src/pattern_unpack.cpp | malformed(call->pattern, call->bytes, atoms_before(call, p), p); | malformed(call->pattern, call->bytes, atoms_before(call, p) + 1, p);

@@ -117,16 +117,40 @@ template <bool Checked = true>
   return content;
 }
 
-// The atom at p (p < end) into *atom, content offsets counted from `base`:
-// its key, then its varint or fixed value, or the start and end of its
-// content. Malformed besides the cases above: wire types 3, 4, 6 and 7
-// (groups are not supported; 6 and 7 do not exist). Field number 0 is left
-// to the consumer.
+// Groups nested deeper than this inside one another are malformed, so that
+// hostile input cannot exhaust the stack of the scan below.
+constexpr int32_t ZEL_MAX_GROUP_DEPTH = 100;
+
 template <bool Checked = true>
-[[nodiscard, gnu::always_inline]] inline const uint8_t *_zelC_atom(const uint8_t *p,
-                                                                   const uint8_t *end,
-                                                                   const uint8_t *base,
-                                                                   wire_atom *atom) {
+[[nodiscard]] const uint8_t *_zelC_group(const uint8_t *p, const uint8_t *end, uint32_t number,
+                                         int32_t depth, const uint8_t **end_key);
+
+// The group atom at p (see _zelC_atom), or null when the atom there is no
+// group or a malformed one. Out of line: groups are rare, and the atom
+// reader's hot part stays what it is without them.
+template <bool Checked>
+[[nodiscard, gnu::noinline, gnu::cold]] const uint8_t *_zelC_group_atom(const uint8_t *p,
+                                                                        const uint8_t *end,
+                                                                        const uint8_t *base,
+                                                                        wire_atom *atom) {
+  uint32_t key = 0;
+  p = _zelC_key<Checked>(p, end, &key);
+  if (p == nullptr || (key & 7) != WIRETYPE_START_GROUP) return nullptr;
+  const uint8_t *end_key = nullptr;
+  const uint8_t *after = _zelC_group<Checked>(p, end, key >> 3, 1, &end_key);
+  if (Checked && after == nullptr) return nullptr;
+  atom->wire_id = static_cast<int32_t>(key);
+  atom->low = static_cast<uint32_t>(p - base);
+  atom->hi = static_cast<uint32_t>(end_key - base);
+  return after;
+}
+
+// _zelC_atom for every wire type but groups: null for a group key.
+template <bool Checked>
+[[nodiscard, gnu::always_inline]] inline const uint8_t *_zelC_flat_atom(const uint8_t *p,
+                                                                        const uint8_t *end,
+                                                                        const uint8_t *base,
+                                                                        wire_atom *atom) {
   uint32_t key = 0;
   p = _zelC_key<Checked>(p, end, &key);
   if (Checked && p == nullptr) return nullptr;
@@ -148,9 +172,79 @@ template <bool Checked = true>
     case WIRETYPE_FIXED32:
       return _zelC_fixed<4, Checked>(p, end, &atom->low, &atom->hi);
     default:
-      ZEL_ASSERT(Checked);
+      ZEL_ASSERT(Checked || (key & 7) == WIRETYPE_START_GROUP);
       return nullptr;
   }
+}
+
+// The atom at p (p < end) into *atom, content offsets counted from `base`:
+// its key, then its varint or fixed value, or the start and end of its
+// content; for a group (wire type 3) the start of its body and the start of
+// its end-group key, the position returned being past that key. Malformed
+// besides the cases above: a group without its end-group key of the same
+// number, groups nested deeper than ZEL_MAX_GROUP_DEPTH, an end-group key
+// (wire type 4) outside a group, and wire types 6 and 7. Field number 0 is
+// left to the consumer.
+template <bool Checked = true>
+[[nodiscard, gnu::always_inline]] inline const uint8_t *_zelC_atom(const uint8_t *p,
+                                                                   const uint8_t *end,
+                                                                   const uint8_t *base,
+                                                                   wire_atom *atom) {
+  const uint8_t *next = _zelC_flat_atom<Checked>(p, end, base, atom);
+  if (next == nullptr) [[unlikely]]
+    return _zelC_group_atom<Checked>(p, end, base, atom);
+  return next;
+}
+
+// The body of a group of field `number` at p, at nesting `depth` (1 for a
+// group that is not inside another): the position past its end-group key,
+// with the start of that key in *end_key; null when the body is malformed,
+// ends without the key, meets an end-group key of another number, or nests
+// groups deeper than ZEL_MAX_GROUP_DEPTH.
+template <bool Checked>
+const uint8_t *_zelC_group(const uint8_t *p, const uint8_t *end, uint32_t number, int32_t depth,
+                           const uint8_t **end_key) {
+  if (Checked && depth > ZEL_MAX_GROUP_DEPTH) return nullptr;
+  while (p < end) {
+    const uint8_t *at = p;
+    uint32_t key = 0;
+    p = _zelC_key<Checked>(p, end, &key);
+    if (Checked && p == nullptr) return nullptr;
+    uint32_t low = 0, hi = 0;
+    switch (key & 7) {
+      case WIRETYPE_VARINT:
+        p = _zelC_varint<Checked>(p, end, &low, &hi);
+        break;
+      case WIRETYPE_FIXED64:
+        p = _zelC_fixed<8, Checked>(p, end, &low, &hi);
+        break;
+      case WIRETYPE_FIXED32:
+        p = _zelC_fixed<4, Checked>(p, end, &low, &hi);
+        break;
+      case WIRETYPE_LENGTH_DELIMITED: {
+        int32_t n = 0;
+        p = _zelC_length<Checked>(p, end, &n);
+        if (Checked && p == nullptr) return nullptr;
+        p += n;
+        break;
+      }
+      case WIRETYPE_START_GROUP: {
+        const uint8_t *inner = nullptr;
+        p = _zelC_group<Checked>(p, end, key >> 3, depth + 1, &inner);
+        break;
+      }
+      case WIRETYPE_END_GROUP:
+        if (Checked && key >> 3 != number) return nullptr;
+        *end_key = at;
+        return p;
+      default:
+        ZEL_ASSERT(Checked);
+        return nullptr;
+    }
+    if (Checked && p == nullptr) return nullptr;
+  }
+  ZEL_ASSERT(Checked);
+  return nullptr;
 }
 
 // Decodes the content of a packed run (`size` bytes at `run`, nothing outside
@@ -183,3 +277,8 @@ template <bool Checked = true>
 // number), so that a list of numbers takes half the room of zel_values.
 [[nodiscard]] int32_t _zelC_packed_numbers(const uint8_t *run, int32_t size, int32_t field_type,
                                            int32_t count, uint64_t *out);
+// True when the `size` bytes at `text` are well-formed UTF-8: no byte that
+// cannot start a character, no sequence cut short, no over-long encoding,
+// no surrogate (U+D800 to U+DFFF) and nothing above U+10FFFF. Reads only
+// those bytes.
+[[nodiscard]] bool _zelC_utf8(const uint8_t *text, int32_t size);

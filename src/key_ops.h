@@ -12,11 +12,12 @@
 // What the reader does with a value of each descriptor type, derived from
 // the type's view so that the general path tests one byte.
 enum : uint8_t {
-  KIND_NONE,     // 0, group, above 18: nothing can be stored
+  KIND_NONE,     // 0, above 18: nothing can be stored
   KIND_SCALAR,   // numbers, booleans, enums: one atom or a packed run
   KIND_STRING,   // copied on first read when it lacks a final zero byte
   KIND_BYTES,    // always points into the input
   KIND_MESSAGE,  // decoded into the same arena
+  KIND_GROUP,    // a message between start-group and end-group keys
 };
 
 inline constexpr auto KINDS = [] {
@@ -25,16 +26,17 @@ inline constexpr auto KINDS = [] {
   } t{};
   for (int32_t type = 0; type <= TYPE_SINT64; ++type) {
     const uint8_t view = ZEL_FIELD_TYPES[type].view;
-    t.at[type] = _zelV_is_number(view)  ? KIND_SCALAR
-                 : view == VIEW_STRING  ? KIND_STRING
-                 : view == VIEW_BYTES   ? KIND_BYTES
-                 : view == VIEW_MESSAGE ? KIND_MESSAGE
-                                        : KIND_NONE;
+    t.at[type] = type == TYPE_GROUP      ? KIND_GROUP
+                 : _zelV_is_number(view) ? KIND_SCALAR
+                 : view == VIEW_STRING   ? KIND_STRING
+                 : view == VIEW_BYTES    ? KIND_BYTES
+                 : view == VIEW_MESSAGE  ? KIND_MESSAGE
+                                         : KIND_NONE;
   }
   return t;
 }();
 static_assert(KINDS.at[TYPE_STRING] == KIND_STRING && KINDS.at[TYPE_MESSAGE] == KIND_MESSAGE &&
-              KINDS.at[TYPE_BYTES] == KIND_BYTES && KINDS.at[TYPE_GROUP] == KIND_NONE &&
+              KINDS.at[TYPE_BYTES] == KIND_BYTES && KINDS.at[TYPE_GROUP] == KIND_GROUP &&
               KINDS.at[TYPE_SINT64] == KIND_SCALAR);
 
 constexpr uint8_t _zelK_kind_of(int32_t type) {
@@ -97,7 +99,7 @@ constexpr uint8_t _zelK_number_op(uint8_t form) {
 constexpr uint8_t _zelK_op_for(int32_t type, bool repeated, int32_t wire_type) {
   const field_type_info &info = _zelV_type_info(type);
   const uint8_t kind = _zelK_kind_of(type);
-  if (kind == KIND_NONE) return OP_GENERAL;
+  if (kind == KIND_NONE || kind == KIND_GROUP) return OP_GENERAL;  // groups are rare
   if (kind == KIND_SCALAR) {
     if (repeated) return wire_type == WIRETYPE_LENGTH_DELIMITED ? OP_PACKED : OP_GENERAL;
     return wire_type == info.wire_type ? _zelK_number_op(info.form) : uint8_t{OP_GENERAL};

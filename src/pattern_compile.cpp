@@ -10,6 +10,7 @@
 
 // 0 when a slot of kind `ctype` may hold a field of that type and label.
 static int check_ctype(int32_t field_type, int32_t label, int32_t ctype) {
+  if (field_type == TYPE_GROUP) return 1;  // no slot holds a group
   if (label == FIELD_REPEATED) return ctype != CTYPE_ARRAY;
   if (label == FIELD_PACKED) return ctype != CTYPE_PACKED;
   switch (_zelV_type_info(field_type).view) {
@@ -186,8 +187,13 @@ static int32_t pattern_label(int32_t field_type, int32_t label) {
     entry.ctype = ctype;
     if (check_ctype(field->type, label, ctype) != 0) {
       zel_pattern_delete(pattern);
-      _zelP_error_subject(registry, texts.mismatch, "field \"%s\" cannot be held by \"%.2s\"", name,
-                          kind);
+      if (field->type == TYPE_GROUP) {
+        _zelP_error_subject(registry, texts.mismatch,
+                            "field \"%s\" is a group, which patterns do not hold", name);
+      } else {
+        _zelP_error_subject(registry, texts.mismatch, "field \"%s\" cannot be held by \"%.2s\"",
+                            name, kind);
+      }
       return nullptr;
     }
     _zelP_plan_pack(&entry);

@@ -290,10 +290,12 @@ template <bool Write>
 // cannot be stored. With Write false nothing is written: the check pass
 // asks it first, so that with Write true it never fails (nor writes a part
 // of a value). For the numeric field types the wire type is not examined
-// beyond refusing a length-delimited atom.
+// beyond refusing a length-delimited atom and a group.
 template <bool Write>
 [[nodiscard]] static bool store_atom(uint8_t op, int32_t field_type, const uint8_t *input,
                                      const wire_atom &atom, uint8_t *slot, int32_t more) {
+  // A group's words are the offsets of its body, which no slot holds.
+  if (_zelC_wiretype(atom) == WIRETYPE_START_GROUP) return false;
   if (op == STORE_ARRAY) return store_element<Write>(slot, field_type, input, atom, more);
   const bool delimited = _zelC_wiretype(atom) == WIRETYPE_LENGTH_DELIMITED;
   if (op == STORE_SLICE) {

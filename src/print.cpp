@@ -1,6 +1,9 @@
 // The text printers. zel_rmessage_print walks a decoded message with the
-// public reader and reflection calls only (so any binding can do the same),
-// in field-number order, and prints values the way protoc's text printer
+// public reader and reflection calls (so any binding can do the same), but
+// reads strings as decoded, with their lengths (_zelR_text), so that
+// printing copies no string into the message: it takes no memory and writes
+// nothing that other threads reading the message could see. It goes in
+// field-number order, and prints values the way protoc's text printer
 // does. zel_print_raw reads bytes with no schema, the way protoc
 // --decode_raw does. Both write into the caller's buffer and count what
 // did not fit.
@@ -14,6 +17,7 @@
 #include <cstring>
 
 #include "alloc.h"
+#include "rmessage.h"
 #include "varint.h"
 
 // ---- the sink and the value forms ----
@@ -171,7 +175,7 @@ static void print_value(zel_registry *registry, zel_rmessage *message, const zel
   }
   if (info.view == VIEW_STRING || info.view == VIEW_BYTES) {
     int32_t length = 0;
-    const char *bytes = zel_rmessage_string(message, field.name, element, &length);
+    const char *bytes = _zelR_text(message, field.name, element, &length);
     return put_quoted(sink, bytes, bytes != nullptr ? length : 0);
   }
   if (info.view != VIEW_INTEGER) return;
@@ -196,6 +200,13 @@ static void print_value(zel_registry *registry, zel_rmessage *message, const zel
   }
 }
 
+// The name protoc prints for a group field: its type's short name.
+static const char *group_name(const zel_field_info &field) {
+  if (field.type_name == nullptr) return field.name;
+  const char *dot = std::strrchr(field.type_name, '.');
+  return dot != nullptr ? dot + 1 : field.type_name;
+}
+
 // One value of the field on its own line(s), at `indent`.
 static void print_field(zel_registry *registry, zel_rmessage *message, const zel_field_info &field,
                         int32_t element, print_sink *sink, int32_t indent) {
@@ -207,9 +218,9 @@ static void print_field(zel_registry *registry, zel_rmessage *message, const zel
     put_text(sink, field.name[0] == '.' ? field.name + 1 : field.name);
     _zelT_put(sink, "]", 1);
   } else {
-    put_text(sink, field.name);
+    put_text(sink, field.type == ZEL_DESC_GROUP ? group_name(field) : field.name);
   }
-  if (field.type == ZEL_DESC_MESSAGE) {
+  if (field.type == ZEL_DESC_MESSAGE || field.type == ZEL_DESC_GROUP) {
     _zelT_put(sink, " {\n", 3);
     zel_rmessage *sub = zel_rmessage_message(message, field.name, element);
     if (sub != nullptr && field.type_name != nullptr) {
@@ -281,7 +292,7 @@ static map_key key_of(zel_rmessage *entry, const zel_field_info &key, int32_t in
   map_key k{0, nullptr, 0, index};
   const field_type_info &info = _zelV_type_info(key.type);
   if (info.view == VIEW_STRING || info.view == VIEW_BYTES) {
-    k.text = zel_rmessage_string(entry, "key", 0, &k.length);
+    k.text = _zelR_text(entry, "key", 0, &k.length);
     if (k.text == nullptr) k = map_key{0, "", 0, index};
     return k;
   }
@@ -335,6 +346,8 @@ static void print_map(zel_registry *registry, zel_rmessage *message, const zel_f
   if (keys != fixed) _zelM_free(keys);
 }
 
+static void print_unknown_fields(zel_rmessage *message, print_sink *sink, int32_t indent);
+
 // True for a field without presence (a proto3 singular field) that holds
 // its zero value, which protoc neither writes nor prints.
 static bool implicit_zero(zel_rmessage *message, const zel_field_info &field) {
@@ -368,6 +381,7 @@ static void print_message(zel_registry *registry, const char *type, zel_rmessage
       print_field(registry, message, field, element, sink, indent);
     }
   }
+  print_unknown_fields(message, sink, indent);
 }
 
 int64_t zel_rmessage_print(zel_rmessage *message, char *buffer, int64_t size) {
@@ -565,6 +579,34 @@ static void print_raw_fields(const uint8_t *bytes, int32_t end, print_sink *sink
   while (at < end && raw_next(bytes, end, &at, limits, 0, &field) &&
          field.wiretype != WIRETYPE_END_GROUP) {
     print_raw_field(field, sink, indent, budget, limits);
+  }
+}
+
+// The unknown fields of a decoded message, in arrival order, as protoc
+// prints the unknown fields of a message it parsed: each as --decode_raw
+// prints a field, groups with their bodies.
+static void print_unknown_fields(zel_rmessage *message, print_sink *sink, int32_t indent) {
+  zel_unknown_field unknown;
+  for (int32_t i = 0; zel_rmessage_unknown_at(message, i, &unknown) != 0; ++i) {
+    const auto *value = reinterpret_cast<const uint8_t *>(unknown.value.buffer);
+    raw_field field{static_cast<uint32_t>(unknown.number), static_cast<uint32_t>(unknown.wire_type),
+                    0, value, unknown.value.len};
+    uint32_t low = 0, hi = 0;
+    switch (field.wiretype) {
+      case WIRETYPE_VARINT:
+        static_cast<void>(_zelV_read(value, unknown.value.len, &low, &hi));
+        field.value = uint64_t{hi} << 32 | low;
+        break;
+      case WIRETYPE_FIXED64:
+        field.value = uint64_t{_zelV_load32(value + 4)} << 32 | _zelV_load32(value);
+        break;
+      case WIRETYPE_FIXED32:
+        field.value = _zelV_load32(value);
+        break;
+      default:
+        break;  // a length-delimited field's content, a group's body
+    }
+    print_raw_field(field, sink, indent, RAW_BUDGET, OUTER);
   }
 }
 

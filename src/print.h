@@ -1,6 +1,7 @@
 // The text printers: a decoded message in the protobuf text format and raw
 // bytes field by field, both into a caller's buffer with snprintf semantics.
-// The message printer reads only the public reader and reflection calls.
+// The message printer reads the public reader and reflection calls, and
+// strings through _zelR_text, which copies nothing.
 #pragma once
 
 #include <cstdint>

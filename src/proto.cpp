@@ -23,6 +23,7 @@ zel_registry *_zelP_new_registry() {
   registry->serial = _zelP_new_serial();
   registry->last_message = nullptr;
   registry->spare_pages = zel_page_cache{};
+  registry->stale_types = nullptr;
   return registry;
 }
 
@@ -251,6 +252,8 @@ static message_def *new_message(zel_registry *registry, const char *name, size_t
   def->last_oneof = -1;
   def->last_oneof_slot = -1;
   def->edition = 0;
+  def->next_stale = nullptr;
+  def->stale = false;
   _zelP_index_keys(def);
   _zelM_sp_insert_len(registry->messages, name, len, hash, def);
   return def;
@@ -318,6 +321,11 @@ static bool pending_has(const message_def *message, int32_t number) {
 }
 
 static void pending_add(message_def *message, field_def *field) {
+  if (!message->stale) {
+    message->stale = true;
+    message->next_stale = message->registry->stale_types;
+    message->registry->stale_types = message;
+  }
   if (2 * (message->pending_count + 1) > message->pending_size) {
     field_def **old = message->pending;
     const uint32_t old_size = message->pending_size;
@@ -389,7 +397,7 @@ bool _zelP_push_message(zel_registry *registry, const char *name, const field_de
   set_writer_form(copy);
   *cell = copy;
   pending_add(message, copy);
-  if (copy->type == TYPE_MESSAGE || copy->type == TYPE_ENUM) {
+  if (copy->type == TYPE_MESSAGE || copy->type == TYPE_GROUP || copy->type == TYPE_ENUM) {
     zel_value ref{};
     ref.p.first = copy;
     ref.p.second = const_cast<char *>(message->key);
@@ -445,16 +453,12 @@ void _zelP_index_keys(message_def *type) {
   }
 }
 
-message_def *_zelP_init_message(zel_registry *registry, const char *name) {
-  size_t len;
-  const uint64_t hash = _zelM_hash_len(name, &len);
-  auto *message =
-      static_cast<message_def *>(_zelM_sp_query_len(registry->messages, name, len, hash));
-  if (message == nullptr) return new_message(registry, name, len, hash);
-  message->last_oneof = -1;  // a later push belongs to another declaration
+// Rebuilds the type's by-number map, number-ordered fields and key tables
+// from all fields pushed so far.
+static void rebuild(message_def *message) {
   // Nothing pushed since the last build: by_number is current. A type that a
   // set declares again and again costs no rebuild each time.
-  if (message->by_number != nullptr && message->pending_count == 0) return message;
+  if (message->by_number != nullptr && message->pending_count == 0) return;
   pending_clear(message);
   _zelM_ip_delete(message->by_number);
   int32_t count = 0;
@@ -475,7 +479,35 @@ message_def *_zelP_init_message(zel_registry *registry, const char *name) {
   message->sorted_fields = table;
   message->field_count = kept;
   _zelP_index_keys(message);
+}
+
+message_def *_zelP_init_message(zel_registry *registry, const char *name) {
+  size_t len;
+  const uint64_t hash = _zelM_hash_len(name, &len);
+  auto *message =
+      static_cast<message_def *>(_zelM_sp_query_len(registry->messages, name, len, hash));
+  if (message == nullptr) return new_message(registry, name, len, hash);
+  message->last_oneof = -1;  // a later push belongs to another declaration
+  rebuild(message);
   return message;
+}
+
+message_def *_zelP_declare_message(zel_registry *registry, const char *name) {
+  message_def *message = get_or_new_message(registry, name);
+  message->last_oneof = -1;  // a later push belongs to another declaration
+  return message;
+}
+
+void _zelP_init_pending(zel_registry *registry) {
+  message_def *next = registry->stale_types;
+  registry->stale_types = nullptr;
+  while (next != nullptr) {
+    message_def *type = next;
+    next = type->next_stale;
+    type->next_stale = nullptr;
+    type->stale = false;
+    rebuild(type);
+  }
 }
 
 int32_t _zelP_message_default(const message_def *message, const char *field_name, zel_value *out) {
@@ -549,7 +581,7 @@ void _zelB_register_fields(zel_registry *registry, zel_array *refs, zel_unresolv
     auto *field = static_cast<field_def *>(ref->p.first);
     const char *name = field->type_name;
     field->type_name = nullptr;  // it may point into bytes about to be released
-    if (field->type == TYPE_MESSAGE) {
+    if (field->type == TYPE_MESSAGE || field->type == TYPE_GROUP) {
       field->message_type = name != nullptr ? _zelP_get_message(registry, name) : nullptr;
       if (field->message_type == nullptr) unresolved(first, ref, field, name);
       continue;

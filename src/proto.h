@@ -71,6 +71,10 @@ struct zel_registry {
   // Spare first pages for the arenas of readers and writers, taken and
   // returned lock-free by any thread; released by zel_delete.
   zel_page_cache spare_pages{};
+  // The message types that had fields pushed since _zelP_init_pending last
+  // ran, linked through message_def::next_stale (some may have been
+  // initialised since on their own).
+  struct message_def *stale_types = nullptr;
 };
 
 // How many recent lookups by name a message type remembers.
@@ -119,6 +123,10 @@ struct message_def {
   // _zelP_index_keys.
   uint8_t key_ops[128];
   const struct field_def *key_fields[16];
+  // The next type on the registry's stale_types list, while `stale` says
+  // this one is on it.
+  struct message_def *next_stale;
+  bool stale;
 };
 
 struct field_def {
@@ -151,6 +159,9 @@ struct field_def {
   // True for an extension (registered under its scope-qualified name, which
   // has no dot in a file without a package).
   bool is_extension = false;
+  // True for a string field of a proto3 file: the strict reader refuses a
+  // value that is not well-formed UTF-8.
+  bool checks_utf8 = false;
   // The reader's typed store for this field and the wire type it takes
   // (op 0: none), set with its type's key tables by _zelP_index_keys.
   uint8_t reader_op = 0;
@@ -339,6 +350,15 @@ void _zelP_index_keys(message_def *type);
 // map is current (nothing pushed since) keeps it, and its key tables
 // (_zelP_index_keys) are rebuilt with the map.
 message_def *_zelP_init_message(zel_registry *registry, const char *name);
+// Ends a declaration of the message type `name` (creating the type when it
+// is unknown) without rebuilding its tables, and returns the type: a field
+// pushed later belongs to another declaration (it shares no oneof slot with
+// the fields before). _zelP_init_pending rebuilds the tables.
+message_def *_zelP_declare_message(zel_registry *registry, const char *name);
+// _zelP_init_message for every type that had fields pushed since the last
+// call: a registration that adds to one type from many files rebuilds its
+// tables once, at its end, not once per file.
+void _zelP_init_pending(zel_registry *registry);
 // Copies the field's default into *out and returns its descriptor type, or -1
 // with *out zeroed when the type has no such field.
 int32_t _zelP_message_default(const message_def *message, const char *field_name, zel_value *out);

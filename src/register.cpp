@@ -4,17 +4,14 @@
 // holds every name the registry keeps from it.
 #include "register.h"
 
-#include <locale.h>
-#include <stdlib.h>
-
-#include <atomic>
-#include <charconv>
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <limits>
-#include <system_error>
 
 #include "alloc.h"
 #include "array.h"
+#include "number_text.h"
 #include "proto.h"
 #include "stringpool.h"
 
@@ -102,144 +99,14 @@ static const char *strip_dot(text name) { return name.p[0] == '.' ? name.p + 1 :
 }
 
 // ---- default values ----
+//
+// A default text reads as libprotobuf's descriptor builder reads it, and the
+// value then reads exactly as the same value sent on the wire would. A text
+// that builder refuses reads as zero (default_readable says which).
 
-template <class T>
-[[nodiscard]] static bool parse_number(text t, T *out) {
-  const auto [end, ec] = std::from_chars(t.p, t.p + t.len, *out);
-  return ec == std::errc{} && end == t.p + t.len;
-}
-
-// A decimal integer as protoc writes it, with an optional minus sign; false
-// for anything else or a value outside 64 bits.
-[[nodiscard]] static bool parse_int64(text t, int64_t *out) { return parse_number(t, out); }
-[[nodiscard]] static bool parse_uint64(text t, uint64_t *out) { return parse_number(t, out); }
-
-static void set_u64(zel_value *v, uint64_t n) {
-  v->i.low = static_cast<uint32_t>(n);
-  v->i.hi = static_cast<uint32_t>(n >> 32);
-}
-
-// ---- reals ----
-
-// The process-independent "C" locale that reals are read in, made once and
-// kept for the process (glibc hands out a static object for it). Threads
-// that race to make it keep the first one.
-static constinit std::atomic<locale_t> c_locale_cache{nullptr};
-
-static locale_t c_locale() {
-  locale_t locale = c_locale_cache.load(std::memory_order_acquire);
-  if (locale != nullptr) return locale;
-  locale_t made = newlocale(LC_ALL_MASK, "C", nullptr);
-  if (made == nullptr) return nullptr;
-  if (c_locale_cache.compare_exchange_strong(locale, made, std::memory_order_acq_rel)) return made;
-  freelocale(made);
-  return locale;
-}
-
-// The length of the `word` (lower case) that `t` starts with from `at`,
-// ignoring case, or 0.
-static int32_t starts_with_word(text t, int32_t at, const char *word) {
-  int32_t n = 0;
-  for (; word[n] != '\0'; ++n) {
-    if (at + n >= t.len) return 0;
-    const char c = t.p[at + n];
-    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != word[n]) return 0;
-  }
-  return n;
-}
-
-static bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// How a real's text starts: a decimal number (the bytes p .. p + len, sign
-// included), an infinity or a NaN, or nothing a real can start with.
-struct real_text {
-  enum { NONE, NUMBER, INF, NAN_ } kind;
-  bool negative;
-  int32_t len;         // NUMBER: the bytes that make it
-  bool nonzero_digit;  // NUMBER: a digit other than 0 occurs
-};
-
-// The decimal number at `at`: digits, an optional point and digits (one
-// digit at least), then an exponent only when it is complete.
-static real_text scan_number(text t, int32_t at, real_text r) {
-  int32_t i = at, digits = 0;
-  for (; i < t.len && is_digit(t.p[i]); ++i, ++digits) r.nonzero_digit |= t.p[i] != '0';
-  if (i < t.len && t.p[i] == '.')
-    for (++i; i < t.len && is_digit(t.p[i]); ++i, ++digits) r.nonzero_digit |= t.p[i] != '0';
-  if (digits == 0) return r;
-  if (i < t.len && (t.p[i] == 'e' || t.p[i] == 'E')) {
-    int32_t e = i + 1;
-    if (e < t.len && (t.p[e] == '+' || t.p[e] == '-')) ++e;
-    if (e < t.len && is_digit(t.p[e])) {
-      while (e < t.len && is_digit(t.p[e])) ++e;
-      i = e;
-    }
-  }
-  r.kind = real_text::NUMBER;
-  r.len = i;
-  return r;
-}
-
-// The longest start of `t` that reads as a real in the form protoc writes
-// ("-" only as a sign, "inf", "infinity" and "nan" in any case, "nan(...)",
-// no spaces, no "+" sign, no hexadecimal); what follows it is ignored.
-static real_text scan_real(text t) {
-  real_text r{real_text::NONE, false, 0, false};
-  int32_t at = 0;
-  if (t.len > 0 && t.p[0] == '-') r.negative = true, at = 1;
-  if (starts_with_word(t, at, "inf") != 0) return r.kind = real_text::INF, r;
-  if (starts_with_word(t, at, "nan") != 0) return r.kind = real_text::NAN_, r;
-  return scan_number(t, at, r);
-}
-
-// A real of type T read from the start of `t` as libstdc++'s from_chars reads
-// it: false, with *out untouched, for a text that starts with no real and for
-// a number that is out of T's range (beyond its largest finite value, or not
-// zero yet rounding to zero). The digits go to the C library's conversion,
-// which rounds them correctly, in the "C" locale whatever the process's.
-template <class T>
-static bool read_real(text t, T *out) {
-  const real_text r = scan_real(t);
-  if (r.kind == real_text::INF || r.kind == real_text::NAN_) {
-    const T value = r.kind == real_text::INF ? std::numeric_limits<T>::infinity()
-                                             : std::numeric_limits<T>::quiet_NaN();
-    *out = r.negative ? -value : value;
-    return true;
-  }
-  if (r.kind != real_text::NUMBER) return false;
-  const locale_t locale = c_locale();
-  if (locale == nullptr) return false;
-  char fixed[64];
-  auto *copy =
-      static_cast<char *>(scratch_alloc(fixed, sizeof fixed, static_cast<size_t>(r.len) + 1));
-  std::memcpy(copy, t.p, static_cast<size_t>(r.len));
-  copy[r.len] = '\0';
-  T value;
-  if constexpr (sizeof(T) == sizeof(float))
-    value = strtof_l(copy, nullptr, locale);
-  else
-    value = strtod_l(copy, nullptr, locale);
-  scratch_free(fixed, copy);
-  if (__builtin_isinf(value) || (value == 0 && r.nonzero_digit)) return false;
-  *out = value;
-  return true;
-}
-
-// Reals as protoc writes them, "inf", "-inf" and "nan" included, read without
-// regard to the process's locale.
-static double parse_double(text t) {
-  double d = 0.0;
-  return read_real(t, &d) ? d : 0.0;
-}
-
-// A float default reads as the float nearest to its text, widened, which is
-// what the same value sent on the wire as a float reads as.
-static double parse_float(text t) {
-  float f = 0.0f;
-  if (read_real(t, &f)) return static_cast<double>(f);
-  // Beyond the float range: the double narrowed, which gives an infinity.
-  return static_cast<double>(static_cast<float>(parse_double(t)));
-}
+// The C library's white space in the "C" locale, which strtol and strtod skip
+// before a number.
+static bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 static int hex_digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -248,101 +115,150 @@ static int hex_digit(char c) {
   return -1;
 }
 
-// Undoes the C-style escapes protoc writes into the default of a bytes field
-// (\n \r \t \" \' \\, octal \ooo, hex \xHH and the other single-letter forms)
-// into `out`, which has room for t.len bytes; returns the byte count. An
-// unknown escape stands for the character after the backslash.
+// An integer as strtoll (`is_signed`) or strtoull read it with base 0 in the
+// "C" locale, from a zero-terminated text: white space, a sign, then "0x"
+// and hexadecimal digits, "0" and octal digits, or decimal digits. A value
+// beyond the type's range is clamped to it; strtoull negates a value after
+// "-" in 64 bits. False when the text holds anything after the number, or no
+// number.
+static bool read_integer(const char *p, bool is_signed, uint64_t *out) {
+  while (is_space(*p)) ++p;
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  int base = 10;
+  if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && hex_digit(p[2]) >= 0) {
+    base = 16;
+    p += 2;
+  } else if (p[0] == '0') {
+    base = 8;
+  }
+  const uint64_t limit = !is_signed ? ~uint64_t{0}
+                         : negative ? uint64_t{1} << 63
+                                    : (uint64_t{1} << 63) - 1;
+  uint64_t n = 0;
+  bool overflow = false;
+  const char *digits = p;
+  for (int d; (d = hex_digit(*p)) >= 0 && d < base; ++p) {
+    const auto digit = static_cast<uint64_t>(d);
+    if (n > (limit - digit) / static_cast<uint64_t>(base)) overflow = true;
+    n = n * static_cast<uint64_t>(base) + digit;
+  }
+  if (p == digits || *p != '\0') return false;
+  if (overflow) {
+    *out = limit;
+    if (is_signed && negative) *out = uint64_t{1} << 63;
+    return true;
+  }
+  *out = negative ? ~n + 1 : n;
+  return true;
+}
+
+static void set_u64(zel_value *v, uint64_t n) {
+  v->i.low = static_cast<uint32_t>(n);
+  v->i.hi = static_cast<uint32_t>(n >> 32);
+}
+
+// An integer default of a field whose type is described by `info` from a
+// zero-terminated text, as libprotobuf reads it: strtol for
+// the signed 32-bit types, cut to 32 bits; strtoull for the unsigned 32-bit
+// ones, cut likewise; strtoll and strtoull for the 64-bit ones. The value is
+// stored as the field's reader stores it from the wire: a negative int32
+// travels in 64 bits, sint32 reads sign-extended, the fixed 32-bit forms and
+// uint32 in 32 bits. False, with *v left zero, for a text it refuses.
+static bool integer_default(const field_type_info &info, const char *t, zel_value *v) {
+  const bool is_signed = info.range == RANGE_INT32 || info.range == RANGE_INT64;
+  uint64_t n = 0;
+  if (!read_integer(t, is_signed, &n)) return false;
+  if (info.range == RANGE_INT32) {
+    // Its low 32 bits as a signed number, sign-extended.
+    n = static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(n))));
+  }
+  // int32 and sint32 read sign-extended, as n already is.
+  const bool wide = info.form == FORM_VARINT64 || info.form == FORM_INT32 ||
+                    info.form == FORM_FIXED64 || info.form == FORM_ZIGZAG64 ||
+                    info.form == FORM_ZIGZAG32;
+  if (wide) {
+    set_u64(v, n);
+  } else {
+    v->i.low = static_cast<uint32_t>(n);
+  }
+  return true;
+}
+
+// A real default from a zero-terminated text, as libprotobuf reads it: the C
+// library's strtod in the "C" locale (so "0x1p3", "+1.5", " 2", "1e999" as
+// infinity and "nan(...)" read too), with nothing after the number; a float
+// is the double narrowed, an infinity beyond the float range. False, with
+// *out left 0, for a text it refuses.
+static bool real_default(bool is_float, const char *t, double *out) {
+  const char *end = nullptr;
+  const double d = _zelN_read_double(t, &end);
+  if (end == t || *end != '\0') return false;
+  if (!is_float) {
+    *out = d;
+  } else {
+    constexpr auto MAX = static_cast<double>(std::numeric_limits<float>::max());
+    const float f = d > MAX    ? std::numeric_limits<float>::infinity()
+                    : d < -MAX ? -std::numeric_limits<float>::infinity()
+                               : static_cast<float>(d);
+    *out = static_cast<double>(f);
+  }
+  return true;
+}
+
+// One escape of a bytes default, the one whose letter is at `p` (after the
+// backslash), as libprotobuf undoes it: \n \r \t \a \b \f \v \\ \? \' \",
+// one to three octal digits, \x or \X and any number of hex digits (the low
+// 8 bits kept). An unknown escape, and \x without a hex digit, stand for
+// nothing. Appends what it stands for to out[*n]; returns the escape's last
+// byte.
+static const char *unescape_one(const char *p, const char *end, char *out, int32_t *n) {
+  const char c = *p;
+  if (c >= '0' && c <= '7') {
+    int value = c - '0';
+    for (int k = 0; k < 2 && p + 1 < end && p[1] >= '0' && p[1] <= '7'; ++k)
+      value = value * 8 + (*++p - '0');
+    out[(*n)++] = static_cast<char>(value);
+    return p;
+  }
+  if (c == 'x' || c == 'X') {
+    if (p + 1 >= end || hex_digit(p[1]) < 0) return p;
+    unsigned value = 0;
+    while (p + 1 < end && hex_digit(p[1]) >= 0)
+      value = value << 4 | static_cast<unsigned>(hex_digit(*++p));
+    out[(*n)++] = static_cast<char>(value & 0xFF);
+    return p;
+  }
+  static constexpr char FROM[] = "abfnrtv\\?'\"";
+  static constexpr char TO[] = "\a\b\f\n\r\t\v\\?'\"";
+  if (const char *at = std::strchr(FROM, c)) out[(*n)++] = TO[at - FROM];
+  return p;
+}
+
+// Undoes the C escapes of a bytes default into `out` (room for t.len bytes)
+// as libprotobuf does, reading the text up to its first zero byte (see
+// unescape_one); a backslash at the end ends the text. Returns the byte
+// count.
 static int32_t unescape(text t, char *out) {
   int32_t n = 0;
-  for (int32_t i = 0; i < t.len;) {
-    char c = t.p[i++];
-    if (c != '\\' || i == t.len) {
-      out[n++] = c;
-      continue;
+  const char *end = t.p + t.len;
+  for (const char *p = t.p; p < end && *p != '\0'; ++p) {
+    if (*p != '\\') {
+      out[n++] = *p;
+    } else if (++p == end || *p == '\0') {
+      break;
+    } else {
+      p = unescape_one(p, end, out, &n);
     }
-    c = t.p[i++];
-    if (c >= '0' && c <= '7') {
-      int value = c - '0';
-      for (int k = 0; k < 2 && i < t.len && t.p[i] >= '0' && t.p[i] <= '7'; ++k)
-        value = value * 8 + (t.p[i++] - '0');
-      out[n++] = static_cast<char>(value);
-      continue;
-    }
-    if (c == 'x' && i < t.len && hex_digit(t.p[i]) >= 0) {
-      int value = hex_digit(t.p[i++]);
-      if (i < t.len && hex_digit(t.p[i]) >= 0) value = value * 16 + hex_digit(t.p[i++]);
-      out[n++] = static_cast<char>(value);
-      continue;
-    }
-    switch (c) {
-      case 'n':
-        c = '\n';
-        break;
-      case 'r':
-        c = '\r';
-        break;
-      case 't':
-        c = '\t';
-        break;
-      case 'a':
-        c = '\a';
-        break;
-      case 'b':
-        c = '\b';
-        break;
-      case 'f':
-        c = '\f';
-        break;
-      case 'v':
-        c = '\v';
-        break;
-      default:
-        break;  // \" \' \\ \? and unknown escapes stand for themselves
-    }
-    out[n++] = c;
   }
   return n;
 }
 
-// An integer default as the field's reader stores the same value sent on
-// the wire: the 64 bits of the number for the 64-bit forms (a negative int32
-// travels sign-extended, so it is one of them), the low 32 bits with the sign
-// extended for sint32, and the low 32 bits alone for the other 32-bit forms.
-// A text that is no integer within 64 bits leaves *v zero.
-static void integer_default(uint8_t form, text t, zel_value *v) {
-  uint64_t n = 0;
-  if (t.p[0] == '-') {
-    int64_t negative = 0;
-    if (!parse_int64(t, &negative)) return;
-    n = static_cast<uint64_t>(negative);
-  } else if (!parse_uint64(t, &n)) {
-    return;
-  }
-  switch (form) {
-    case FORM_VARINT64:
-    case FORM_INT32:
-    case FORM_FIXED64:
-    case FORM_ZIGZAG64:
-      set_u64(v, n);
-      break;
-    case FORM_ZIGZAG32:
-      v->i.low = static_cast<uint32_t>(n);
-      v->i.hi = (v->i.low & 0x80000000u) != 0 ? 0xFFFFFFFFu : 0;
-      break;
-    default:
-      v->i.low = static_cast<uint32_t>(n);
-      break;
-  }
-}
-
-// A copy of `bytes` (n bytes) in the pool, as a slice.
-static zel_slice pooled(zel_stringpool *pool, const char *bytes, int32_t n) {
-  return zel_slice{const_cast<char *>(_zelS_build(pool, bytes, n)), n};
-}
-
-// A text default copied into the pool; a bytes default with its escapes
-// undone first (which only shortens it).
-static zel_slice text_default(bool escaped, text t, zel_stringpool *pool) {
+// A copy of the text in the pool, as a slice: as it is, or for a bytes
+// default with its escapes undone (which only shortens it). The byte after
+// a text read from the set need not be its terminator, so the text goes
+// through a terminated copy first.
+static zel_slice pooled(zel_stringpool *pool, text t, bool escaped) {
   char fixed[256];
   auto *copy =
       static_cast<char *>(scratch_alloc(fixed, sizeof fixed, static_cast<size_t>(t.len) + 1));
@@ -353,33 +269,44 @@ static zel_slice text_default(bool escaped, text t, zel_stringpool *pool) {
     std::memcpy(copy, t.p, static_cast<size_t>(t.len));
   }
   copy[n] = '\0';
-  const zel_slice slice = pooled(pool, copy, n);
+  const zel_slice slice{const_cast<char *>(_zelS_build(pool, copy, n)), n};
   scratch_free(fixed, copy);
   return slice;
 }
 
+// Reads a number or bool default of descriptor type `type` from `t` into *v
+// (left zero on failure); false when libprotobuf would refuse the text. The
+// number readers take the text up to its first zero byte, as that builder
+// does.
+static bool number_default(int32_t type, text t, zel_value *v) {
+  if (type == TYPE_BOOL) {
+    v->i.low = std::strcmp(t.p, "true") == 0 ? 1 : 0;
+    return v->i.low == 1 || std::strcmp(t.p, "false") == 0;
+  }
+  const field_type_info &info = _zelV_type_info(type);
+  if (info.view == VIEW_REAL) return real_default(info.form == FORM_FLOAT, t.p, &v->real);
+  return integer_default(info, t.p, v);
+}
+
 // The default of a field of descriptor type `type` from its default_value
 // text. Every default starts as 16 zero bytes and reads exactly as the same
-// value sent on the wire would. Texts are copied into the pool.
-static zel_value field_default(int32_t type, text t, zel_stringpool *pool) {
+// value sent on the wire would. Texts are copied into the pool. *readable
+// becomes false for a text libprotobuf refuses, which reads as zero.
+static zel_value field_default(int32_t type, text t, zel_stringpool *pool, bool *readable) {
   zel_value v = zero_value();
   const field_type_info &info = _zelV_type_info(type);
   if (t.len == 0) {
     if (info.view == VIEW_STRING || info.view == VIEW_BYTES) v.s = zel_slice{EMPTY_TEXT, 0};
     return v;
   }
-  if (type == TYPE_BOOL) {
-    v.i.low = std::strcmp(t.p, "true") == 0 ? 1 : 0;
-  } else if (type == TYPE_ENUM) {
+  if (type == TYPE_ENUM) {
     // The value's name, which may be an alias the enum's by-number map does
     // not give back; type resolution turns it into the pair.
-    v.s = pooled(pool, t.p, t.len);
-  } else if (info.view == VIEW_INTEGER) {
-    integer_default(info.form, t, &v);
-  } else if (info.view == VIEW_REAL) {
-    v.real = info.form == FORM_FLOAT ? parse_float(t) : parse_double(t);
+    v.s = pooled(pool, t, false);
+  } else if (info.view == VIEW_INTEGER || info.view == VIEW_REAL) {
+    *readable = number_default(type, t, &v);
   } else if (info.view == VIEW_STRING || info.view == VIEW_BYTES) {
-    v.s = text_default(info.view == VIEW_BYTES, t, pool);
+    v.s = pooled(pool, t, info.view == VIEW_BYTES);  // strings keep their zero bytes
   }
   // Messages, groups and unknown types have no default.
   return v;
@@ -445,7 +372,7 @@ static bool is_map_entry(zel_rmessage *message) {
 // which type resolution replaces before the set is released; other fields
 // refer to nothing. The packed option counts only for packable types; a
 // oneof member (proto3 `optional` fields included) tracks presence.
-static void register_field(zel_rmessage *field, field_def *record, zel_stringpool *pool,
+static bool register_field(zel_rmessage *field, field_def *record, zel_stringpool *pool,
                            int32_t edition) {
   record->number = static_cast<int32_t>(read_uint(field, "number"));
   record->type = static_cast<int32_t>(read_uint(field, "type"));
@@ -462,12 +389,36 @@ static void register_field(zel_rmessage *field, field_def *record, zel_stringpoo
     if (index >= 0) record->oneof_index = index;
   }
   record->explicit_presence = record->oneof_index >= 0;
-  const bool refers = record->type == TYPE_MESSAGE || record->type == TYPE_ENUM;
+  const bool refers =
+      record->type == TYPE_MESSAGE || record->type == TYPE_GROUP || record->type == TYPE_ENUM;
   record->type_name = refers ? strip_dot(read_text(field, "type_name")) : nullptr;
   record->message_type = nullptr;
   record->enum_type = nullptr;
-  record->default_value = field_default(record->type, read_content(field, "default_value"), pool);
+  bool readable = true;
+  record->default_value =
+      field_default(record->type, read_content(field, "default_value"), pool, &readable);
   apply_edition(field, record, edition);
+  record->checks_utf8 = edition == ZEL_EDITION_PROTO3 && record->type == TYPE_STRING;
+  return readable;
+}
+
+// Says that the default of `field` (a FieldDescriptorProto declared in
+// `scope`) reads as zero, libprotobuf refusing its text. Registration goes
+// on: the latest such field is the one named.
+[[gnu::cold]] static void unreadable_default(zel_registry *registry, const char *what, text scope,
+                                             zel_rmessage *field) {
+  const text name = read_text(field, "name");
+  const text value = read_content(field, "default_value");
+  const auto type = static_cast<int32_t>(read_uint(field, "type"));
+  const char *kind = _zelV_type_info(type).view == VIEW_REAL ? "real"
+                     : type == TYPE_BOOL                     ? "bool (true or false)"
+                                                             : "integer";
+  _zelP_set_error_detail(registry, "register default unreadable",
+                         "register default unreadable: %s \"%.*s\"%s%.*s has the default \"%.*s\", "
+                         "which is no %s; it reads as 0",
+                         what, static_cast<int>(name.len), name.p, scope.len > 0 ? " in " : "",
+                         static_cast<int>(scope.len), scope.p,
+                         static_cast<int>(std::min<int32_t>(value.len, 64)), value.p, kind);
 }
 
 // Registers the enum under its full name in `scope`. An enum of that name
@@ -516,17 +467,11 @@ static const char *extension_name(zel_stringpool *pool, const message_def *targe
 
 // Registers the extensions that `holder` (a FileDescriptorProto or a
 // DescriptorProto) declares, each under its name qualified by `scope`, as
-// fields of their extendee. Every extendee's by-number map is rebuilt once,
-// after the last extension, however the extendees alternate.
+// fields of their extendee. The extendees' tables are rebuilt once, when the
+// registration call ends (_zelP_init_pending).
 static void register_extension(zel_registry *registry, zel_stringpool *pool, text scope,
                                zel_rmessage *holder, zel_array *refs, int32_t edition) {
   const int32_t count = zel_rmessage_size(holder, "extension");
-  if (count == 0) return;
-  message_def *fixed[16];
-  // NOLINTNEXTLINE(bugprone-sizeof-expression): a table of pointers
-  const size_t bytes = sizeof fixed[0] * static_cast<size_t>(count);
-  auto *targets = static_cast<message_def **>(scratch_alloc(fixed, sizeof fixed, bytes));
-  int32_t used = 0;
   for (int32_t i = 0; i < count; ++i) {
     zel_rmessage *extension = zel_rmessage_message(holder, "extension", i);
     if (extension == nullptr) continue;
@@ -534,7 +479,8 @@ static void register_extension(zel_registry *registry, zel_stringpool *pool, tex
     const text name = read_text(extension, "name");
     record.name = concat_name(pool, scope, name.p, name.len, nullptr);
     record.is_extension = true;
-    register_field(extension, &record, pool, edition);
+    if (!register_field(extension, &record, pool, edition))
+      unreadable_default(registry, "extension", scope, extension);
 
     const char *extendee = strip_dot(read_text(extension, "extendee"));
     message_def *target = _zelP_get_message(registry, extendee);
@@ -547,11 +493,7 @@ static void register_extension(zel_registry *registry, zel_stringpool *pool, tex
     // An extension number the extendee already declares (in this file or an
     // earlier one) keeps its first declaration.
     (void)_zelP_push_message(registry, target->key, &record, refs);
-    targets[used++] = target;
   }
-  // Rebuilding a type with nothing pending is free, so repeats cost nothing.
-  for (int32_t i = 0; i < used; ++i) _zelP_init_message(registry, targets[i]->key);
-  scratch_free(fixed, targets);
 }
 
 // Registers a DescriptorProto under its full name in `scope`, with its
@@ -573,13 +515,16 @@ static void register_message(zel_registry *registry, zel_stringpool *pool, zel_r
     record = field_def{};
     const text field_name = read_text(field, "name");
     record.name = _zelS_build(pool, field_name.p, field_name.len);
-    register_field(field, &record, pool, edition);
+    if (!register_field(field, &record, pool, edition))
+      unreadable_default(registry, "field", text{full, full_len}, field);
     // A map entry writes its key and value whatever they hold.
     if (map_entry) record.implicit_presence = false;
     // A name or number the type already declares keeps its first field.
     (void)_zelP_push_message(registry, full, &record, refs);
   }
-  message_def *type = _zelP_init_message(registry, full);
+  // A message without fields is registered too. Its tables are rebuilt when
+  // the call ends, so a type that many files declare again is rebuilt once.
+  message_def *type = _zelP_declare_message(registry, full);
   if (type->edition == 0) type->edition = edition;
 
   const text inner{full, full_len};
@@ -593,6 +538,186 @@ static void register_message(zel_registry *registry, zel_stringpool *pool, zel_r
                      edition);
 }
 
+// ---- what registration refuses ----
+
+// A failure found by check_file: its text and its subject (what kind of
+// thing, its name, the scope it is declared in) and why.
+namespace {
+struct scope_link {
+  const scope_link *up;  // the enclosing scope; null at the file's package
+  text name;
+  int64_t len;  // of the full name (up to the package); for messages only
+};
+struct refusal {
+  const char *error;  // null: nothing refused
+  const char *what;   // "field", "message", ...
+  text name;
+  char where[160];  // " in " and the full name of the scope, or ""
+  char why[96];
+  int64_t name_bytes;  // see check_scope
+};
+}  // namespace
+
+// True for a name as .proto files spell one: letters, digits and
+// underscores, at least one.
+static bool is_identifier(const char *p, int32_t len) {
+  if (len <= 0) return false;
+  for (int32_t i = 0; i < len; ++i) {
+    const char c = p[i];
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
+      return false;
+  }
+  return true;
+}
+
+// True for a package: identifiers joined by single dots (or none at all).
+static bool is_package(text t) {
+  int32_t start = 0;
+  for (int32_t i = 0; i <= t.len; ++i) {
+    if (i < t.len && t.p[i] != '.') continue;
+    if (!is_identifier(t.p + start, i - start)) return t.len == 0;
+    start = i + 1;
+  }
+  return true;
+}
+
+// Field numbers the wire can carry and every parser accepts: 1 to 2^29 - 1,
+// without 19000 to 19999, which are reserved.
+constexpr uint32_t MAX_FIELD_NUMBER = (uint32_t{1} << 29) - 1;
+static bool valid_number(uint32_t number) {
+  return number >= 1 && number <= MAX_FIELD_NUMBER && (number < 19000 || number > 19999);
+}
+
+// Appends the scope's names, outermost first, each followed by a dot.
+static void put_scope(const scope_link *scope, char *out, size_t size, size_t *at) {
+  if (scope == nullptr) return;
+  put_scope(scope->up, out, size, at);
+  const int n = std::snprintf(out + *at, size - *at, "%.*s.", static_cast<int>(scope->name.len),
+                              scope->name.p);
+  if (n > 0) *at = std::min(size - 1, *at + static_cast<size_t>(n));
+}
+
+// Records what is refused, while its scope is still on the stack.
+static bool refuse(refusal *r, const char *error, const char *what, const scope_link *scope,
+                   text name) {
+  r->error = error;
+  r->what = what;
+  r->name = name;
+  std::memcpy(r->where, " in ", 5);
+  size_t at = 4;
+  put_scope(scope, r->where, sizeof r->where, &at);
+  r->where[at > 4 ? at - 1 : 0] = '\0';  // the last dot, or all of " in "
+  return false;
+}
+
+// Checks a FieldDescriptorProto (a field, or an extension when `what` says
+// so) declared in `scope`.
+static bool check_field(zel_rmessage *field, const char *what, const scope_link *scope,
+                        refusal *r) {
+  if (field == nullptr) return true;
+  const text name = read_text(field, "name");
+  if (!is_identifier(name.p, name.len))
+    return refuse(r, "register invalid name", what, scope, name);
+  const uint32_t number = read_uint(field, "number");
+  if (!valid_number(number)) {
+    (void)std::snprintf(r->why, sizeof r->why,
+                        "is numbered %d, outside 1 to %u or in 19000 to 19999",
+                        static_cast<int32_t>(number), MAX_FIELD_NUMBER);
+    return refuse(r, "register field number invalid", what, scope, name);
+  }
+  const uint32_t label = read_uint(field, "label");
+  if (label < 1 || label > 3) {
+    (void)std::snprintf(r->why, sizeof r->why, "has label %d, not 1 to 3",
+                        static_cast<int32_t>(label));
+    return refuse(r, "register field label invalid", what, scope, name);
+  }
+  const uint32_t type = read_uint(field, "type");
+  if (type < TYPE_DOUBLE || type > TYPE_SINT64) {
+    (void)std::snprintf(r->why, sizeof r->why, "has type %d, not 1 to 18",
+                        static_cast<int32_t>(type));
+    return refuse(r, "register field type invalid", what, scope, name);
+  }
+  return true;
+}
+
+static bool check_enum(zel_rmessage *en, const scope_link *scope, refusal *r) {
+  if (en == nullptr) return true;
+  const text name = read_text(en, "name");
+  if (!is_identifier(name.p, name.len))
+    return refuse(r, "register invalid name", "enum", scope, name);
+  const scope_link inner{scope, name, 0};
+  const int32_t values = zel_rmessage_size(en, "value");
+  for (int32_t j = 0; j < values; ++j) {
+    zel_rmessage *value = zel_rmessage_message(en, "value", j);
+    if (value == nullptr) continue;
+    const text value_name = read_text(value, "name");
+    if (!is_identifier(value_name.p, value_name.len))
+      return refuse(r, "register invalid name", "enum value", &inner, value_name);
+  }
+  return true;
+}
+
+// Checks what `holder` (a file or a message) declares in `scope`: its
+// extensions, its enums and the messages it lists under `messages`, with
+// everything in them. Adds to r->name_bytes the bytes by which the full names
+// of these outgrow their own names: the scopes that they repeat. The reader
+// decodes only a bounded depth of nesting, which bounds this recursion too.
+static bool check_scope(zel_rmessage *holder, const char *messages, const scope_link *scope,
+                        refusal *r) {
+  const int64_t prefix = scope != nullptr ? scope->len + 1 : 0;
+  // Enums and extensions repeat the scope; their own names are bytes of the
+  // set, copied once, and need no count here.
+  const int32_t extensions = zel_rmessage_size(holder, "extension");
+  const int32_t enums = zel_rmessage_size(holder, "enum_type");
+  r->name_bytes += prefix * (static_cast<int64_t>(extensions) + enums);
+  for (int32_t i = 0; i < extensions; ++i)
+    if (!check_field(zel_rmessage_message(holder, "extension", i), "extension", scope, r))
+      return false;
+  for (int32_t i = 0; i < enums; ++i)
+    if (!check_enum(zel_rmessage_message(holder, "enum_type", i), scope, r)) return false;
+  const int32_t count = zel_rmessage_size(holder, messages);
+  for (int32_t i = 0; i < count; ++i) {
+    zel_rmessage *message = zel_rmessage_message(holder, messages, i);
+    if (message == nullptr) continue;
+    const text name = read_text(message, "name");
+    if (!is_identifier(name.p, name.len))
+      return refuse(r, "register invalid name", "message", scope, name);
+    const scope_link inner{scope, name, prefix + name.len};
+    r->name_bytes += inner.len;
+    const int32_t fields = zel_rmessage_size(message, "field");
+    for (int32_t j = 0; j < fields; ++j)
+      if (!check_field(zel_rmessage_message(message, "field", j), "field", &inner, r)) return false;
+    if (!check_scope(message, "nested_type", &inner, r)) return false;
+  }
+  return true;
+}
+
+// Null when the file declares only what the wire can carry and every parser
+// accepts: names that are identifiers (the package dotted ones), field and
+// extension numbers from 1 to 2^29 - 1 outside 19000 to 19999, labels 1 to 3
+// and types 1 to 18; *name_bytes then receives what its full names add to
+// the name budget (see check_scope). Otherwise sets the failure, naming the
+// file and the declaration, and returns its text. Nothing of the file is
+// registered yet.
+static const char *check_file(zel_registry *registry, zel_rmessage *file, text name, text package,
+                              int64_t *name_bytes) {
+  refusal r{};
+  const scope_link top{nullptr, package, package.len};
+  if (!is_package(package)) {
+    refuse(&r, "register invalid name", "package", nullptr, package);
+    (void)std::snprintf(r.why, sizeof r.why, "is not identifiers joined by dots");
+  } else {
+    (void)check_scope(file, "message_type", package.len > 0 ? &top : nullptr, &r);
+  }
+  *name_bytes = r.name_bytes;
+  if (r.error == nullptr) return nullptr;
+  if (r.why[0] == '\0')
+    (void)std::snprintf(r.why, sizeof r.why, "is not an identifier (letters, digits and _)");
+  _zelP_set_error_detail(registry, r.error, "%s: %s \"%.*s\"%s of %s %s", r.error, r.what,
+                         static_cast<int>(r.name.len), r.name.p, r.where, name.p, r.why);
+  return r.error;
+}
+
 // ---- files ----
 
 // The bound on the full names one call may copy: every other text a file
@@ -602,26 +727,6 @@ static void register_message(zel_registry *registry, zel_stringpool *pool, zel_r
 // bytes of full names per input byte, plus NAME_SLACK.
 constexpr int64_t NAME_BYTES_PER_INPUT_BYTE = 16;
 constexpr int64_t NAME_SLACK = int64_t{1} << 20;
-
-// The bytes by which the full names of what `holder` declares in a scope of
-// `scope_len` bytes outgrow their own names: the scopes that its enums, its
-// extensions and its messages (listed under `messages`) repeat, with
-// everything nested in them.
-static int64_t scoped_bytes(zel_rmessage *holder, int64_t scope_len, const char *messages) {
-  const int64_t prefix = scope_len > 0 ? scope_len + 1 : 0;
-  // Enums and extensions repeat the scope; their own names are bytes of the
-  // set, copied once, and need no count here.
-  int64_t total = prefix * (zel_rmessage_size(holder, "enum_type") +
-                            static_cast<int64_t>(zel_rmessage_size(holder, "extension")));
-  const int32_t count = zel_rmessage_size(holder, messages);
-  for (int32_t i = 0; i < count; ++i) {
-    zel_rmessage *message = zel_rmessage_message(holder, messages, i);
-    if (message == nullptr) continue;
-    const int64_t full = prefix + read_text(message, "name").len;
-    total += full + scoped_bytes(message, full, "nested_type");
-  }
-  return total;
-}
 
 // True when `name` is a file registered from a descriptor set. The built-in
 // schema's file does not count: a set may bring a file of that name.
@@ -720,6 +825,29 @@ static void report_failure(const registration *call) {
                          call->failed_dependency, because[call->why]);
 }
 
+// Registers the file of entry `e` when it is sound (check_file) and its full
+// names fit in what is left of the call's name budget; else returns the
+// failure's text, having registered nothing of it.
+static const char *register_sound_file(registration *call, const entry &e) {
+  zel_registry *registry = call->registry;
+  const text package = read_text(e.file, "package");
+  int64_t names = 0;
+  if (const char *refused = check_file(registry, e.file, e.name, package, &names)) return refused;
+  if (names > call->names_left) {
+    _zelP_set_error_detail(
+        registry, "register names too long",
+        "register names too long: the full names of %s take %lld bytes, "
+        "more than the %lld left to this call (%lld per input byte, and "
+        "%lld more)",
+        e.name.p, static_cast<long long>(names), static_cast<long long>(call->names_left),
+        static_cast<long long>(NAME_BYTES_PER_INPUT_BYTE), static_cast<long long>(NAME_SLACK));
+    return "register names too long";
+  }
+  call->names_left -= names;
+  register_file(registry, e.file, e.name, package);
+  return nullptr;
+}
+
 // Registers the entry at `root` after the files of the set that it depends
 // on, depth first: each file is registered once all its dependencies are,
 // which gives one topological order of the set in time linear in its files
@@ -754,20 +882,7 @@ static const char *register_from(registration *call, int32_t root) {
       continue;
     }
     // Every dependency is registered: now this file.
-    const text package = read_text(e.file, "package");
-    const int64_t names = scoped_bytes(e.file, package.len, "message_type");
-    if (names > call->names_left) {
-      _zelP_set_error_detail(
-          registry, "register names too long",
-          "register names too long: the full names of %s take %lld bytes, "
-          "more than the %lld left to this call (%lld per input byte, and "
-          "%lld more)",
-          e.name.p, static_cast<long long>(names), static_cast<long long>(call->names_left),
-          static_cast<long long>(NAME_BYTES_PER_INPUT_BYTE), static_cast<long long>(NAME_SLACK));
-      return "register names too long";
-    }
-    call->names_left -= names;
-    register_file(registry, e.file, e.name, package);
+    if (const char *refused = register_sound_file(call, e)) return refused;
     e.state = DONE;
     at = e.parent;
   }
@@ -788,13 +903,23 @@ static const char *register_files(zel_registry *registry, zel_rmessage **files, 
                     nullptr,
                     0};
   call.entries = static_cast<entry *>(_zelM_malloc(sizeof(entry) * static_cast<size_t>(count)));
+  const char *stop = nullptr;
   for (int32_t i = 0; i < count; ++i) {
     call.entries[i] = entry{files[i], read_text(files[i], "name"), UNSEEN, 0, 0, -1};
+    // A file is known by its name: one without a name (or with a zero byte
+    // in it, which would cut it short) cannot be imported or told apart.
+    const text name = call.entries[i].name;
+    if (stop == nullptr &&
+        (name.len == 0 || std::memchr(name.p, 0, static_cast<size_t>(name.len)))) {
+      _zelP_set_error_detail(registry, "register file without name",
+                             "register file without name: the file at index %d of the set has %s",
+                             i, name.len == 0 ? "no name" : "a name holding a zero byte");
+      stop = "register file without name";
+    }
     // A name listed twice stands for its first entry.
     void **cell = _zelM_sp_query_insert(call.by_name, call.entries[i].name.p);
     if (*cell == nullptr) *cell = reinterpret_cast<void *>(static_cast<intptr_t>(i) + 1);
   }
-  const char *stop = nullptr;
   for (int32_t i = 0; i < count && stop == nullptr; ++i) {
     // Already registered (earlier call, or an earlier entry of this set):
     // skipped without a word.
@@ -848,6 +973,9 @@ int32_t zel_register(zel_registry *registry, const zel_slice *slice) {
     if (error == nullptr) {
       error = register_files(registry, files, count, slice->len);
       detailed = error != nullptr;
+      // Every type the call added fields to, once, also when it failed: the
+      // files registered before the failure stay.
+      _zelP_init_pending(registry);
     }
     scratch_free(fixed, files);
   }

@@ -48,16 +48,49 @@ struct decoder {
   int32_t depth;
 };
 
+// A strict call: the root's input, from which its byte offsets are counted,
+// and whether a fault happened (which fails the whole message).
+struct strict_call {
+  const uint8_t *root;
+  int32_t size;  // of the root's input
+  bool failed;
+};
+// The strict call this thread is in, or null. Only the paths that meet a
+// fault read it, so that neither call passes anything more down the
+// decoder; a decode calls no code of the caller, so calls never nest.
+static constinit thread_local strict_call *strict = nullptr;
+
 static zel_rmessage *decode(message_def *type, const uint8_t *bytes, int32_t size, zel_heap *heap,
                             int32_t depth);
 
-// Records a field that cannot be decoded, with the field and its message type
-// as the detail.
+// The byte offset of `at`: in the root's input for a strict call, in the
+// message being decoded for a lenient one.
+static inline int32_t offset_of(const decoder &d, const uint8_t *at) {
+  return static_cast<int32_t>(at - (strict != nullptr ? strict->root : d.bytes));
+}
+static inline int32_t input_size(const decoder &d) {
+  return strict != nullptr ? strict->size : static_cast<int32_t>(d.end - d.bytes);
+}
+
+// True when a fault of the input is to be recorded: every one of a lenient
+// call (the latest text stays), the first one of a strict call, which then
+// fails.
+ZEL_COLD static bool fault() {
+  strict_call *call = strict;
+  if (call == nullptr) return true;
+  if (call->failed) return false;
+  call->failed = true;
+  return true;
+}
+
+// Records a field that cannot be decoded, with the field, its message type
+// and the byte offset of its value in the root's input as the detail.
 ZEL_COLD static void field_error(const decoder &d, const field_def *field, const char *text,
-                                 const char *why) {
+                                 const char *why, const uint8_t *at) {
+  if (!fault()) return;
   const message_def *type = d.message->type;
-  _zelP_set_error_detail(type->registry, text, "%s: field '%s' (%d) of %s: %s", text, field->name,
-                         field->number, type->key, why);
+  _zelP_set_error_detail(type->registry, text, "%s: field '%s' (%d) of %s: %s at byte offset %d",
+                         text, field->name, field->number, type->key, why, offset_of(d, at));
 }
 
 // The slot of a field of the type being decoded.
@@ -74,17 +107,25 @@ static inline reader_slot &dense_slot(const decoder &d, const field_def *field) 
   return _zelR_slots(d.message)[field->slot];
 }
 
+// A string of a field that must hold UTF-8: a strict call refuses the
+// message when it does not (the lenient reader takes the bytes as they are).
+ZEL_COLD static void check_utf8(const decoder &d, const field_def *field, const uint8_t *content,
+                                int32_t n) {
+  if (strict == nullptr || _zelC_utf8(content, n)) return;
+  field_error(d, field, "rmessage invalid UTF-8", "not well-formed UTF-8", content);
+}
+
 // Decodes the sub-message of `field` at content .. content + n; null (with
 // the error text set) when it is refused or does not decode. `unresolved` is
 // the text for a type that is not registered.
 static zel_rmessage *sub_message(const decoder &d, const field_def *field, const uint8_t *content,
                                  int32_t n, const char *unresolved) {
   if (field->message_type == nullptr) [[unlikely]] {
-    field_error(d, field, unresolved, "its message type is not registered");
+    field_error(d, field, unresolved, "its message type is not registered", content);
     return nullptr;
   }
   if (d.depth >= ZEL_MAX_DEPTH) [[unlikely]] {
-    field_error(d, field, "rmessage nesting too deep", "nested too deep");
+    field_error(d, field, "rmessage nesting too deep", "nested too deep", content);
     return nullptr;
   }
   message_def *sub = field->message_type;
@@ -93,7 +134,8 @@ static zel_rmessage *sub_message(const decoder &d, const field_def *field, const
 
 // Room for `more` elements of `stride` bytes at the end of `list`, growing
 // it in the arena to at least twice its size.
-static void *list_room(zel_heap *heap, reader_list *list, int32_t more, size_t stride) {
+[[gnu::always_inline]] static inline void *list_room(zel_heap *heap, reader_list *list,
+                                                     int32_t more, size_t stride) {
   if (more > list->capacity - list->count) {
     const int64_t want = int64_t{list->count} + more;
     int64_t capacity = list->capacity < 2 ? 4 : int64_t{list->capacity} * 2;
@@ -168,7 +210,7 @@ static void read_packed(const decoder &d, const field_def *field, const uint8_t 
     field_error(
         d, field,
         list->count == 0 ? "rmessage decode packed data error" : "Unpack packed field error",
-        "malformed packed run");
+        "malformed packed run", run);
   }
   commit_list(d, field, list);
 }
@@ -185,7 +227,8 @@ static void read_message_element(const decoder &d, const field_def *field, const
   }
   const reader_slot &slot = slot_of(d, field);
   if (slot.field != field && field->message_type != nullptr && d.depth < ZEL_MAX_DEPTH) {
-    field_error(d, field, "rmessage decode repeated data error", "element cannot be decoded");
+    field_error(d, field, "rmessage decode repeated data error", "element cannot be decoded",
+                content);
   }
 }
 
@@ -228,6 +271,7 @@ static zel_rmessage *grown(zel_rmessage *held, int32_t more) {
     if (table[i].field != nullptr) *_zelR_entry(fresh, table[i].field->slot) = table[i];
   }
   if (fresh->hashed_shift != 0) *_zelR_held_bytes(fresh) = static_cast<int32_t>(used);
+  fresh->unknown = held->unknown;
   return fresh;
 }
 
@@ -249,8 +293,9 @@ static void read_message(const decoder &d, const field_def *field, const uint8_t
     return;
   }
   if (d.depth >= ZEL_MAX_DEPTH) [[unlikely]]
-    return field_error(d, field, "rmessage nesting too deep", "nested too deep");
+    return field_error(d, field, "rmessage nesting too deep", "nested too deep", content);
   if (!splits_into_fields(content, n)) {
+    if (!fault()) return;
     _zelP_set_error_detail(d.message->type->registry, "rmessage decode context error",
                            "rmessage decode context error: %s: bytes cannot be split into fields "
                            "in field '%s'",
@@ -274,47 +319,77 @@ static void read_message(const decoder &d, const field_def *field, const uint8_t
 }
 
 // A length-delimited value of `field` at content .. content + n, which its
-// kind takes: a string, bytes or a sub-message, singular or an element, or a
-// packed run.
+// kind takes: a string, bytes or a sub-message (or a group's body),
+// singular or an element, or a packed run of a repeated number.
 static void read_delimited(const decoder &d, const field_def *field, uint8_t kind,
                            const uint8_t *content, int32_t n) {
   const bool repeated = _zelP_is_repeated(field->label);
   zel_value value;
-  if (kind == KIND_MESSAGE) {
+  static_assert(KIND_GROUP == KIND_MESSAGE + 1);
+  if (kind >= KIND_MESSAGE) {  // a sub-message or a group's body
     if (repeated) return read_message_element(d, field, content, n);
     return read_message(d, field, content, n);
   }
   if (kind == KIND_SCALAR) {
-    if (repeated) return read_packed(d, field, content, n);
-    return field_error(d, field, "rmessage decode data error", "wrong wire type");
+    ZEL_ASSERT(repeated);
+    return read_packed(d, field, content, n);
   }
+  if (kind == KIND_STRING && field->checks_utf8) [[unlikely]]
+    check_utf8(d, field, content, n);
   value.s = kind == KIND_STRING ? string_value(content, n) : bytes_value(content, n);
   return repeated ? push<sizeof(zel_value)>(d, field, value) : store(d, field, value);
 }
 
-// A field from the general path: one decoded atom. A scalar takes a
-// non-delimited atom of any wire type as its words come.
-static void read_atom(const decoder &d, const field_def *field, const wire_atom &atom) {
+// Keeps the field at from .. to, which the type does not declare or which
+// came with a wire type its field does not take, in the message's unknown
+// fields, in arrival order; the span points into the input.
+ZEL_COLD static void keep_unknown(const decoder &d, const uint8_t *from, const uint8_t *to) {
+  zel_rmessage *message = d.message;
+  if (message->unknown == nullptr) {
+    message->unknown = static_cast<reader_list *>(_zelH_alloc(message->heap, sizeof(reader_list)));
+    *message->unknown = reader_list{nullptr, 0, 0};
+  }
+  zel_value value;
+  value.s = bytes_value(from, static_cast<int32_t>(to - from));
+  std::memcpy(list_room(message->heap, message->unknown, 1, sizeof(zel_value)), &value,
+              sizeof value);
+  ++message->unknown->count;
+}
+
+// True when `field` takes a value of `wire_type`: its type's own, or for a
+// repeated number also a packed run.
+static inline bool takes_wire_type(const field_def *field, uint8_t kind, int32_t wire_type) {
+  if (wire_type == _zelV_type_info(field->type).wire_type) return true;
+  return kind == KIND_SCALAR && wire_type == WIRETYPE_LENGTH_DELIMITED &&
+         _zelP_is_repeated(field->label);
+}
+
+// A field from the general path: one decoded atom at p .. next. A value whose
+// wire type the field does not take is an unknown field.
+static void read_atom(const decoder &d, const field_def *field, const wire_atom &atom,
+                      const uint8_t *p, const uint8_t *next) {
   const uint8_t kind = _zelK_kind_of(field->type);
   const bool repeated = _zelP_is_repeated(field->label);
-  if (_zelC_wiretype(atom) == WIRETYPE_LENGTH_DELIMITED && kind != KIND_NONE) {
-    const int32_t start = _zelC_start(atom);
-    return read_delimited(d, field, kind, d.bytes + start, _zelC_end(atom) - start);
-  }
-  if (kind == KIND_SCALAR) {
-    zel_value value;
-    _zelV_number_value(ZEL_FIELD_TYPES[field->type].form, atom.low, atom.hi, &value);
-    return repeated ? push<8>(d, field, value) : store(d, field, value);
-  }
-  if (repeated) {
+  if (kind == KIND_NONE) [[unlikely]] {
     // Nothing could be stored; an error only while the field has no value.
+    if (!repeated) {
+      return field_error(d, field, "rmessage decode data error", "its type cannot be decoded", p);
+    }
     if (slot_of(d, field).field != field) {
-      field_error(d, field, "rmessage decode repeated data error", "element cannot be decoded");
+      field_error(d, field, "rmessage decode repeated data error", "element cannot be decoded", p);
     }
     return;
   }
-  field_error(d, field, "rmessage decode data error",
-              kind == KIND_NONE ? "its type cannot be decoded" : "wrong wire type");
+  const int32_t wire_type = _zelC_wiretype(atom);
+  if (!takes_wire_type(field, kind, wire_type)) return keep_unknown(d, p, next);
+  if (wire_type == WIRETYPE_LENGTH_DELIMITED || wire_type == WIRETYPE_START_GROUP) {
+    const int32_t start = _zelC_start(atom);
+    return read_delimited(d, field, kind, d.bytes + start, _zelC_end(atom) - start);
+  }
+  ZEL_ASSERT(kind == KIND_SCALAR);
+  zel_value value;
+  _zelV_number_value(ZEL_FIELD_TYPES[field->type].form, atom.low, atom.hi, &value);
+  return repeated ? push<8>(d, field, value) : store(d, field, value);
 }
 
 // The Debug cross-check of a typed store against the general path: the atom
@@ -354,13 +429,13 @@ static inline const uint8_t *fast_number(const decoder &d, const field_def *fiel
     uint32_t *low = &slot.value.i.low, *hi = &slot.value.i.hi;
     after = _zelC_varint(q, d.end, low, hi);
     if (after == nullptr) return nullptr;
-    // One byte is settled already but for the zigzag forms and bools above
-    // 1; up to four bytes hold 28 bits, settled already for the 32-bit forms.
-    const ptrdiff_t n = after - q;
+    // One byte: most small numbers, booleans and enums, settled already but
+    // for the zigzag forms and bools above 1; up to four bytes hold 28 bits,
+    // settled already for the 32-bit forms.
     constexpr bool always = Form == FORM_ZIGZAG32 || Form == FORM_ZIGZAG64 || Form == FORM_BOOL;
-    if (always || (n > 1 && ((Form != FORM_INT32 && Form != FORM_VARINT32) || n > 4))) {
+    const int64_t n = after - q;
+    if (always || (n > 1 && ((Form != FORM_INT32 && Form != FORM_VARINT32) || n > 4)))
       _zelV_settle(Form, low, hi);
-    }
   }
   slot.field = field;
   return after;
@@ -374,6 +449,10 @@ static inline const uint8_t *fast_delimited(const decoder &d, const field_def *f
   int32_t n;
   const uint8_t *content = _zelC_length(q, d.end, &n);
   if (content == nullptr) return nullptr;
+  if constexpr (Op == OP_STRING || Op == OP_STRINGS) {
+    if (field->checks_utf8) [[unlikely]]
+      check_utf8(d, field, content, n);
+  }
   if constexpr (Op == OP_STRING || Op == OP_BYTES) {
     reader_slot &slot = dense_slot(d, field);
     slot.field = field;
@@ -434,6 +513,32 @@ static inline const uint8_t *fast_field(const decoder &d, uint8_t op, const fiel
   }
 }
 
+// The length of the key at p, which has been read already.
+static int32_t key_length(const uint8_t *p) {
+  int32_t n = 1;
+  while ((p[n - 1] & 0x80) != 0) ++n;
+  return n;
+}
+
+// A key that no field can have: field number 0, which is dropped (a strict
+// call fails), or in a strict call a key longer than 5 bytes, which fails.
+ZEL_COLD static const uint8_t *bad_key(const decoder &d, const uint8_t *p, const uint8_t *next,
+                                       int32_t number) {
+  const message_def *type = d.message->type;
+  if (!fault()) return next;
+  if (number == 0) {
+    _zelP_set_error_detail(type->registry, "rmessage field number 0",
+                           "rmessage field number 0: %s: a key of field number 0 at byte offset %d",
+                           type->key, offset_of(d, p));
+  } else {
+    _zelP_set_error_detail(
+        type->registry, "rmessage key too long",
+        "rmessage key too long: %s: a key of more than 5 bytes at byte offset %d", type->key,
+        offset_of(d, p));
+  }
+  return next;
+}
+
 // The field at p through the general path: its atom decoded and its field
 // found by number (skipped when the type has none). The position after it,
 // or null for malformed input.
@@ -441,28 +546,40 @@ static const uint8_t *general_field(const decoder &d, const uint8_t *p) {
   wire_atom atom;
   const uint8_t *next = _zelC_atom(p, d.end, d.bytes, &atom);
   if (next == nullptr) return nullptr;
-  const field_def *field = _zelP_field_by_number(d.message->type, _zelC_number(atom));
-  if (field != nullptr) read_atom(d, field, atom);
+  const int32_t number = _zelC_number(atom);
+  if (number == 0 || ((p[0] & 0x80) != 0 && strict != nullptr && key_length(p) > 5)) [[unlikely]]
+    return bad_key(d, p, next, number);
+  const field_def *field = _zelP_field_by_number(d.message->type, number);
+  if (field != nullptr) {
+    read_atom(d, field, atom, p, next);
+  } else {
+    keep_unknown(d, p, next);
+  }
   return next;
 }
 
-ZEL_COLD static void context_error(const message_def *type, int32_t offset, int32_t size) {
+// Records input that cannot be split into fields at `at`; the whole message
+// (for a sub-message: its field) is refused.
+ZEL_COLD static void context_error(const decoder &d, const uint8_t *at) {
+  const message_def *type = d.message->type;
+  if (!fault()) return;
   _zelP_set_error_detail(type->registry, "rmessage decode context error",
                          "rmessage decode context error: %s: bytes cannot be split into fields "
                          "at byte offset %d of %d",
-                         type->key, offset, size);
+                         type->key, offset_of(d, at), input_size(d));
 }
 
 // The op and field of a key longer than one byte at p (before d.end), with
 // the position after the key in *q; OP_GENERAL for a malformed key, which
-// the general path rejects, for a number the type lacks, and for a field
-// without a typed store for its wire type.
+// the general path rejects, for a key longer than 5 bytes, which a strict
+// call refuses there, for a number the type lacks, and for a field without a
+// typed store for its wire type.
 static inline uint8_t long_key(const decoder &d, const message_def *type, const uint8_t *p,
                                const uint8_t **q, const field_def **field) {
   if (!ZEL_FAST_PATHS || d.message->hashed_shift != 0) return OP_GENERAL;
   uint32_t key = 0;
   *q = _zelC_key(p, d.end, &key);
-  if (*q == nullptr) return OP_GENERAL;
+  if (*q == nullptr || *q - p > 5) return OP_GENERAL;
   *field = _zelP_field_by_number(type, static_cast<int32_t>(key >> 3));
   if (*field == nullptr || (*field)->reader_wire != (key & 7)) return OP_GENERAL;
   return (*field)->reader_op;
@@ -501,7 +618,7 @@ static bool decode_fields(zel_rmessage *message, const uint8_t *bytes, int32_t s
     const uint8_t *next = op != OP_GENERAL ? fast_field(d, op, field, q) : general_field(d, p);
     ZEL_ASSERT(op == OP_GENERAL || agrees_with_general(d, p, next, field, op));
     if (next == nullptr) [[unlikely]] {
-      context_error(type, static_cast<int32_t>(p - bytes), static_cast<int32_t>(d.end - bytes));
+      context_error(d, p);
       return false;
     }
     p = next;
@@ -546,7 +663,7 @@ static inline size_t bytes_of(const table_shape &shape) {
 static inline zel_rmessage *new_message(message_def *type, zel_heap *heap,
                                         const table_shape &shape) {
   auto *message = static_cast<zel_rmessage *>(_zelH_alloc(heap, bytes_of(shape)));
-  *message = zel_rmessage{type, heap, shape.slots, shape.shift};
+  *message = zel_rmessage{type, heap, shape.slots, shape.shift, nullptr};
   reader_slot *table = _zelR_slots(message);
   for (uint32_t i = 0; i < shape.entries; ++i) table[i].field = nullptr;
   return message;
@@ -584,8 +701,11 @@ ZEL_COLD static zel_rmessage *new_failed(zel_registry *registry, const char *typ
   return nullptr;
 }
 
-zel_rmessage *zel_rmessage_new(zel_registry *registry, const char *type_name,
-                               const zel_slice *slice) {
+// zel_rmessage_new and zel_rmessage_new_flags: one body, made twice, so that
+// the lenient call tests nothing of the strict one.
+template <bool Strict>
+static inline zel_rmessage *new_decoded(zel_registry *registry, const char *type_name,
+                                        const zel_slice *slice) {
   if (registry == nullptr) return nullptr;
   if (type_name == nullptr) [[unlikely]]
     return new_failed(registry, type_name, slice);
@@ -602,11 +722,29 @@ zel_rmessage *zel_rmessage_new(zel_registry *registry, const char *type_name,
   zel_heap *heap = _zelH_new_cached(_zelP_spare_pages(registry),
                                     hint < INT32_MAX ? static_cast<int32_t>(hint) : INT32_MAX);
   zel_rmessage *message = new_message(type, heap, shape);
-  if (decode_fields(message, reinterpret_cast<const uint8_t *>(slice->buffer), size, 0)) {
-    return message;
+  const auto *bytes = reinterpret_cast<const uint8_t *>(slice->buffer);
+  if constexpr (!Strict) {
+    if (decode_fields(message, bytes, size, 0)) return message;
+  } else {
+    strict_call call{bytes, size, false};
+    strict = &call;
+    const bool decoded = decode_fields(message, bytes, size, 0);
+    strict = nullptr;
+    if (decoded && !call.failed) return message;
   }
   _zelH_delete_cached(_zelP_spare_pages(registry), heap);
   return nullptr;
+}
+
+zel_rmessage *zel_rmessage_new(zel_registry *registry, const char *type_name,
+                               const zel_slice *slice) {
+  return new_decoded<false>(registry, type_name, slice);
+}
+
+zel_rmessage *zel_rmessage_new_flags(zel_registry *registry, const char *type_name,
+                                     const zel_slice *slice, uint32_t flags) {
+  if ((flags & ZEL_DECODE_STRICT) != 0) return new_decoded<true>(registry, type_name, slice);
+  return new_decoded<false>(registry, type_name, slice);
 }
 
 void zel_rmessage_delete(zel_rmessage *message) {
@@ -724,20 +862,55 @@ double zel_rmessage_real(zel_rmessage *message, const char *key, int32_t element
   return found.value->real;
 }
 
-// A decoded string that still points at input without a final zero byte
-// gets its zero-terminated copy in the message's arena, once.
-static inline void own_string(const zel_rmessage *message, zel_value *value) {
-  if (value->s.len >= 0) [[likely]]
-    return;
-  const int32_t n = ~value->s.len;
+// The first read of a string that still points at input without a final
+// zero byte makes its zero-terminated copy in the message's arena, once,
+// and publishes it: the copy's address, then its length (no longer below
+// 0) with release order, so that a thread that reads the length with
+// acquire order and finds it at 0 or above finds the copy's address too.
+// Threads may read one message at once, so the copies of one arena are made
+// under a lock (one of a few, picked by the arena's address): nothing else
+// takes memory from an arena once its message is decoded.
+namespace {
+constexpr uint32_t COPY_LOCKS = 16;
+std::atomic_flag copy_locks[COPY_LOCKS];
+
+struct copy_lock {
+  std::atomic_flag &flag;
+  explicit copy_lock(const zel_heap *heap)
+      : flag(copy_locks[(reinterpret_cast<uintptr_t>(heap) >> 6) % COPY_LOCKS]) {
+    while (flag.test_and_set(std::memory_order_acquire)) {}
+  }
+  ~copy_lock() { flag.clear(std::memory_order_release); }
+  copy_lock(const copy_lock &) = delete;
+  copy_lock &operator=(const copy_lock &) = delete;
+};
+}  // namespace
+
+ZEL_COLD static void copy_string(const zel_rmessage *message, zel_value *value) {
+  const copy_lock lock(message->heap);
+  std::atomic_ref<int32_t> len(value->s.len);
+  const int32_t stored = len.load(std::memory_order_relaxed);
+  if (stored >= 0) return;  // another thread copied it meanwhile
+  const int32_t n = ~stored;
   auto *copy = static_cast<char *>(_zelH_alloc(message->heap, static_cast<size_t>(n) + 1));
-  std::memcpy(copy, value->s.buffer, static_cast<size_t>(n));
+  std::memcpy(copy, std::atomic_ref<char *>(value->s.buffer).load(std::memory_order_relaxed),
+              static_cast<size_t>(n));
   copy[n] = 0;
-  value->s = zel_slice{copy, n};
+  std::atomic_ref<char *>(value->s.buffer).store(copy, std::memory_order_relaxed);
+  len.store(n, std::memory_order_release);
 }
 
-const char *zel_rmessage_string(zel_rmessage *message, const char *key, int32_t element,
-                                int32_t *length) {
+static inline void own_string(const zel_rmessage *message, zel_value *value) {
+  if (std::atomic_ref<int32_t>(value->s.len).load(std::memory_order_acquire) >= 0) [[likely]]
+    return;
+  copy_string(message, value);
+}
+
+// The text of a string or bytes field, an enum value's name, or null (with
+// the accessor's error), for zel_rmessage_string (`terminated`: a string
+// without a final zero byte is copied first) and _zelR_text (never copied).
+static const char *string_of(zel_rmessage *message, const char *key, int32_t element,
+                             int32_t *length, bool terminated) {
   if (length != nullptr) *length = 0;
   if (message == nullptr) return nullptr;
   if (key == nullptr) [[unlikely]] {
@@ -760,9 +933,24 @@ const char *zel_rmessage_string(zel_rmessage *message, const char *key, int32_t 
         type < 0 ? "rmessage_string query key error" : "rmessage_string field type mismatch");
     return nullptr;
   }
-  if (found.stored) own_string(message, found.value);
-  if (length != nullptr) *length = found.value->s.len;
-  return found.value->s.buffer;
+  if (!found.stored) {
+    if (length != nullptr) *length = found.value->s.len;
+    return found.value->s.buffer;
+  }
+  if (terminated) own_string(message, found.value);
+  // The length first: at 0 or above, the address read after it is final.
+  const int32_t len = std::atomic_ref<int32_t>(found.value->s.len).load(std::memory_order_acquire);
+  if (length != nullptr) *length = len >= 0 ? len : ~len;
+  return std::atomic_ref<char *>(found.value->s.buffer).load(std::memory_order_relaxed);
+}
+
+const char *zel_rmessage_string(zel_rmessage *message, const char *key, int32_t element,
+                                int32_t *length) {
+  return string_of(message, key, element, length, true);
+}
+
+const char *_zelR_text(zel_rmessage *message, const char *key, int32_t element, int32_t *length) {
+  return string_of(message, key, element, length, false);
 }
 
 // The default instance of a message type: made on first request and
@@ -776,7 +964,7 @@ static zel_rmessage *default_instance(message_def *type) {
   if (instance != nullptr) [[likely]]
     return instance;
   auto *made = static_cast<zel_rmessage *>(_zelM_malloc(sizeof(zel_rmessage)));
-  *made = zel_rmessage{type, nullptr, 0, 0};
+  *made = zel_rmessage{type, nullptr, 0, 0, nullptr};
   if (cell.compare_exchange_strong(instance, made, std::memory_order_acq_rel,
                                    std::memory_order_acquire)) {
     return made;
@@ -794,10 +982,10 @@ ZEL_COLD static void message_error(const zel_rmessage *message, const char *key,
     return _zelP_set_error_detail(registry, text, "%s: no field '%s' in %s", text, key,
                                   message->type->key);
   }
-  _zelP_set_error_detail(registry, text, "%s: field '%s' of %s is %s", text, key,
-                         message->type->key,
-                         field->type == TYPE_MESSAGE ? "of an unregistered message type"
-                                                     : _zelV_type_name(field->type));
+  _zelP_set_error_detail(
+      registry, text, "%s: field '%s' of %s is %s", text, key, message->type->key,
+      field->type == TYPE_MESSAGE || field->type == TYPE_GROUP ? "of an unregistered message type"
+                                                               : _zelV_type_name(field->type));
 }
 
 zel_rmessage *zel_rmessage_message(zel_rmessage *message, const char *key, int32_t element) {
@@ -813,7 +1001,8 @@ zel_rmessage *zel_rmessage_message(zel_rmessage *message, const char *key, int32
   }
   if (const reader_slot *slot = present(message, field)) {
     field = slot->field;
-    if (field->type == TYPE_MESSAGE) {
+    static_assert(TYPE_MESSAGE == TYPE_GROUP + 1);
+    if (static_cast<uint32_t>(field->type - TYPE_GROUP) <= 1) {  // a message or a group
       if (!_zelP_is_repeated(field->label)) return slot->message;
       if (static_cast<uint32_t>(element) < static_cast<uint32_t>(slot->list.count)) {
         return static_cast<zel_rmessage *>(
@@ -870,4 +1059,35 @@ int32_t zel_rmessage_next(zel_rmessage *message, const char **key) {
   }
   *key = nullptr;
   return 0;
+}
+
+// ---- unknown fields ----
+
+int32_t zel_rmessage_unknown_count(zel_rmessage *message) {
+  return message != nullptr && message->unknown != nullptr ? message->unknown->count : 0;
+}
+
+int32_t zel_rmessage_unknown_at(zel_rmessage *message, int32_t index, zel_unknown_field *field) {
+  if (field == nullptr ||
+      static_cast<uint32_t>(index) >= static_cast<uint32_t>(zel_rmessage_unknown_count(message))) {
+    return 0;
+  }
+  const zel_slice whole = _zelR_element(*message->unknown, TYPE_BYTES, index)->s;
+  const auto *p = reinterpret_cast<const uint8_t *>(whole.buffer);
+  const uint8_t *end = p + whole.len;
+  // The reader took the span as one whole field: it reads back unchecked.
+  wire_atom atom;
+  static_cast<void>(_zelC_atom<false>(p, end, p, &atom));
+  uint32_t key = 0;
+  const uint8_t *value = _zelC_key<false>(p, end, &key);
+  field->number = _zelC_number(atom);
+  field->wire_type = _zelC_wiretype(atom);
+  field->field = whole;
+  if (field->wire_type == WIRETYPE_LENGTH_DELIMITED || field->wire_type == WIRETYPE_START_GROUP) {
+    field->value = zel_slice{whole.buffer + _zelC_start(atom), _zelC_end(atom) - _zelC_start(atom)};
+  } else {
+    field->value = zel_slice{const_cast<char *>(reinterpret_cast<const char *>(value)),
+                             static_cast<int32_t>(end - value)};
+  }
+  return 1;
 }

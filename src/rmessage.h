@@ -37,12 +37,11 @@ inline zel_value *_zelR_element(const reader_list &list, int32_t type, int32_t i
 }
 
 // One entry of a decoded message's table, at its field's slot. A string
-// whose content lacks a final zero byte is copied on first read: until then
-// its slice points into the input and its length is stored as ~length (below
-// 0), and the first read replaces it with a zero-terminated copy in the
-// arena, which every later read returns. Reading may thus write to the
-// message, which zel.h's threads contract allows: a reader belongs to one
-// thread at a time.
+// whose content lacks a final zero byte is copied on first read by
+// zel_rmessage_string: until then its slice points into the input and its
+// length is stored as ~length (below 0); the first such read publishes a
+// zero-terminated copy in the arena (see own_string in rmessage.cpp), which
+// every later read returns. Threads may read one message at once.
 struct reader_slot {
   const field_def *field;  // the field whose value this holds; null: absent
   union {
@@ -68,6 +67,10 @@ struct zel_rmessage {
   zel_heap *heap;        // the root's arena; null in a default instance
   int32_t slot_count;    // 0 in a default instance and for an empty input
   int32_t hashed_shift;  // 0: the table is indexed by slot
+  // The fields kept as they came (see zel_rmessage_unknown_at): one slice
+  // view per field, key to end, pointing into the input, in arrival order.
+  // Null until the first one, so a message without them pays one word.
+  reader_list *unknown;
 };
 static_assert(sizeof(zel_rmessage) % alignof(reader_slot) == 0);
 
@@ -110,6 +113,12 @@ inline const reader_slot *_zelR_held(const zel_rmessage *message, const field_de
   const reader_slot *slot = _zelR_entry(const_cast<zel_rmessage *>(message), field->slot);
   return slot->field == field ? slot : nullptr;
 }
+
+// zel_rmessage_string without its copy: the text as decoded, with its
+// length, which need not be followed by a zero byte (a string that arrived
+// without one still points into the input). Reads nothing but the message:
+// the printers use it so that printing takes no memory.
+const char *_zelR_text(zel_rmessage *message, const char *key, int32_t element, int32_t *length);
 
 // Nested messages deeper than this are not decoded (the field is dropped with
 // an error text), so hostile input cannot exhaust the stack.

@@ -156,7 +156,7 @@ inline constexpr field_type_info ZEL_FIELD_TYPES[TYPE_SINT64 + 1] = {
     {WIRETYPE_FIXED32,          4,  VIEW_INTEGER, FORM_FIXED32,  RANGE_UINT32, ZEL_TYPE_FIXED32},  // FIXED32
     {WIRETYPE_VARINT,           0,  VIEW_INTEGER, FORM_BOOL,     RANGE_BOOL,   ZEL_TYPE_BOOL},     // BOOL
     {WIRETYPE_LENGTH_DELIMITED, -1, VIEW_STRING,  FORM_NONE,     RANGE_NONE,   ZEL_TYPE_STRING},   // STRING
-    {WIRETYPE_START_GROUP,      -1, VIEW_NONE,    FORM_NONE,     RANGE_NONE,   0},                 // GROUP
+    {WIRETYPE_START_GROUP,      -1, VIEW_NONE,    FORM_NONE,     RANGE_NONE,   ZEL_TYPE_MESSAGE},  // GROUP
     {WIRETYPE_LENGTH_DELIMITED, -1, VIEW_MESSAGE, FORM_NONE,     RANGE_NONE,   ZEL_TYPE_MESSAGE},  // MESSAGE
     {WIRETYPE_LENGTH_DELIMITED, -1, VIEW_BYTES,   FORM_NONE,     RANGE_NONE,   ZEL_TYPE_BYTES},    // BYTES
     {WIRETYPE_VARINT,           0,  VIEW_INTEGER, FORM_VARINT32, RANGE_UINT32, ZEL_TYPE_UINT},     // UINT32
@@ -187,7 +187,7 @@ static_assert(ZEL_FIELD_TYPES[TYPE_SFIXED64].range == RANGE_INT64 &&
 static_assert(sizeof(field_type_info) == 8);
 static_assert(ZEL_FIELD_TYPES[TYPE_UINT64].api_type == ZEL_TYPE_UINT &&
               ZEL_FIELD_TYPES[TYPE_ENUM].api_type == ZEL_TYPE_ENUM &&
-              ZEL_FIELD_TYPES[TYPE_GROUP].api_type == 0);
+              ZEL_FIELD_TYPES[TYPE_GROUP].api_type == ZEL_TYPE_MESSAGE);
 
 // The row of descriptor type `type`; types outside 1 .. 18 get row 0, which
 // has no value form, no packed form and no API code.

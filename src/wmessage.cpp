@@ -33,6 +33,7 @@ static zel_wmessage *new_writer(zel_heap *heap, message_def *type, zel_wmessage 
   writer->first_child = nullptr;
   writer->next_sibling = nullptr;
   writer->packed = nullptr;
+  writer->unknown = nullptr;
   writer->order = 0;
   writer->disordered = false;
   writer->held_back = false;
@@ -882,13 +883,27 @@ static void begin_measure(zel_wmessage *writer) {
   } else if (writer->packed != nullptr) {
     insert_packed(writer);
   }
+  // Behind the own bytes, and so behind every sub-message too, whose places
+  // lie among them.
+  if (writer->unknown != nullptr) [[unlikely]] {
+    reserve(writer, writer->unknown->size);
+    std::memcpy(writer->cursor, writer->unknown->bytes, writer->unknown->size);
+    writer->cursor += writer->unknown->size;
+  }
   writer->size = static_cast<size_t>(writer->cursor - writer->start);
   writer->visit = writer->first_child;
 }
 
-// The key of a sub-message started through `field`.
+static inline bool is_group(const field_def *field) { return field->type == TYPE_GROUP; }
+
+// The key of a sub-message started through `field`: a group's start-group
+// key, else a length-delimited one.
 static inline uint32_t child_key(const field_def *field) {
-  return _zelV_make_key(field->number, WIRETYPE_LENGTH_DELIMITED);
+  return _zelV_make_key(field->number,
+                        is_group(field) ? WIRETYPE_START_GROUP : WIRETYPE_LENGTH_DELIMITED);
+}
+static inline uint32_t end_key(const field_def *field) {
+  return _zelV_make_key(field->number, WIRETYPE_END_GROUP);
 }
 
 // Sets the size of every writer in the tree under `root`, post-order.
@@ -904,8 +919,10 @@ static void measure(zel_wmessage *root) {
     }
     if (writer == root) return;
     zel_wmessage *parent = writer->parent;
-    parent->size +=
-        varint_size(child_key(writer->field)) + varint_size(writer->size) + writer->size;
+    // A group ends with its end-group key instead of starting with a length.
+    const size_t frame =
+        is_group(writer->field) ? varint_size(end_key(writer->field)) : varint_size(writer->size);
+    parent->size += varint_size(child_key(writer->field)) + frame + writer->size;
     writer = parent;
   }
 }
@@ -949,7 +966,7 @@ static void place(zel_wmessage *root) {
       writer->visit = child->next_sibling;
       at = copy_own(writer, child->split, at);
       at += _zelV_encode32(child_key(child->field), at);
-      at += _zelV_encode32(static_cast<uint32_t>(child->size), at);
+      if (!is_group(child->field)) at += _zelV_encode32(static_cast<uint32_t>(child->size), at);
       child->own = child->start;
       child->own_len = static_cast<size_t>(child->cursor - child->start);
       child->copied = 0;
@@ -965,6 +982,7 @@ static void place(zel_wmessage *root) {
     // No room of its own (zel_wmessage_buffer seals it).
     if (writer != root) writer->end = writer->cursor;
     if (writer == root) return;
+    if (is_group(writer->field)) at += _zelV_encode32(end_key(writer->field), at);
     writer = writer->parent;
   }
 }
@@ -1035,6 +1053,7 @@ static void copy_value(zel_wmessage *writer, const field_def *field, const zel_v
 }
 
 static void copy_message(zel_wmessage *writer, zel_rmessage *message);
+static void keep_unknown_fields(zel_wmessage *writer, zel_rmessage *message);
 
 // Starts a sub-message of `field` on `writer` filled from `message`.
 static void copy_child(zel_wmessage *writer, const field_def *field, zel_rmessage *message) {
@@ -1058,7 +1077,7 @@ static void copy_packed(zel_wmessage *writer, const field_def *field, const read
 // another value unless it is the zero of a field without presence.
 static void copy_singular(zel_wmessage *writer, const field_def *field, const reader_slot &slot) {
   const uint8_t view = _zelV_type_info(field->type).view;
-  if (view == VIEW_MESSAGE) {
+  if (view == VIEW_MESSAGE || is_group(field)) {
     if (field->message_type != nullptr) copy_child(writer, field, slot.message);
     return;
   }
@@ -1074,7 +1093,7 @@ static void copy_singular(zel_wmessage *writer, const field_def *field, const re
 // numbers as one packed run when the field is packed, else one by one.
 static void copy_repeated(zel_wmessage *writer, const field_def *field, const reader_list &list) {
   const field_type_info &info = _zelV_type_info(field->type);
-  if (info.view == VIEW_MESSAGE) {
+  if (info.view == VIEW_MESSAGE || is_group(field)) {
     if (field->message_type == nullptr) return;
     for (int32_t e = 0; e < list.count; ++e)
       copy_child(writer, field,
@@ -1108,13 +1127,14 @@ static void copy_message(zel_wmessage *writer, zel_rmessage *message) {
     }
     writer->order = field->number;
   }
+  keep_unknown_fields(writer, message);
 }
 
 zel_wmessage *zel_wmessage_from_rmessage(zel_rmessage *message) {
   if (message == nullptr) return nullptr;
   zel_registry *registry = message->type->registry;
   zel_wmessage *writer =
-      new_writer(_zelH_new_first(&registry->spare_pages), message->type, nullptr);
+      new_writer(_zelH_new_first(_zelP_spare_pages(registry)), message->type, nullptr);
   copy_message(writer, message);
   return writer;
 }
@@ -1129,4 +1149,42 @@ int64_t zel_rmessage_encode(zel_rmessage *message, char *buffer, int64_t size) {
     std::memcpy(buffer, out.buffer, static_cast<size_t>(length));
   zel_wmessage_delete(writer);
   return length;
+}
+
+// ---- unknown fields ----
+
+// Adds the unknown fields of `message` to those the writer writes last.
+static void keep_unknown_fields(zel_wmessage *writer, zel_rmessage *message) {
+  const int32_t count = zel_rmessage_unknown_count(message);
+  if (count == 0) [[likely]]
+    return;
+  size_t more = 0;
+  zel_unknown_field field;
+  for (int32_t i = 0; zel_rmessage_unknown_at(message, i, &field) != 0; ++i)
+    more += static_cast<size_t>(field.field.len);
+  if (writer->unknown == nullptr) {
+    writer->unknown = _zelH_new_array<writer_unknown>(writer->heap);
+    *writer->unknown = writer_unknown{nullptr, 0};
+  }
+  writer_unknown *unknown = writer->unknown;
+  auto *bytes = static_cast<uint8_t *>(_zelH_alloc(writer->heap, unknown->size + more));
+  if (unknown->size != 0) std::memcpy(bytes, unknown->bytes, unknown->size);
+  uint8_t *at = bytes + unknown->size;
+  for (int32_t i = 0; zel_rmessage_unknown_at(message, i, &field) != 0; ++i) {
+    std::memcpy(at, field.field.buffer, static_cast<size_t>(field.field.len));
+    at += field.field.len;
+  }
+  unknown->bytes = bytes;
+  unknown->size += more;
+  writer->held_back = true;
+}
+
+int32_t zel_wmessage_unknown(zel_wmessage *writer, zel_rmessage *message) {
+  if (writer == nullptr) return -1;
+  if (message == nullptr)
+    return _zelP_error(writer->type->registry, "wmessage_unknown null message", -1);
+  if (writer->sealed) [[unlikely]]
+    return sealed_error(writer, "(unknown fields)");
+  keep_unknown_fields(writer, message);
+  return 0;
 }

@@ -9,6 +9,13 @@
 
 struct packed_fields;
 
+// Fields a writer writes as they came, after every other field
+// (zel_wmessage_unknown): their bytes, in the writer's arena.
+struct writer_unknown {
+  const uint8_t *bytes;
+  size_t size;
+};
+
 struct zel_wmessage {
   message_def *type;
   uint8_t *start;   // current output buffer
@@ -23,7 +30,8 @@ struct zel_wmessage {
   zel_wmessage *first_child;
   zel_wmessage *last_child;
   zel_wmessage *next_sibling;
-  packed_fields *packed;  // the pending packed values, null before the first
+  packed_fields *packed;    // the pending packed values, null before the first
+  writer_unknown *unknown;  // null before zel_wmessage_unknown gives any
   // Output order. While every field set comes after the one before in
   // field-number order (a repeated field may follow itself), the writer's
   // own bytes, its sub-messages and its packed fields (each at its `split`)

@@ -45,3 +45,26 @@ if(ZEL_LOCALEDEF AND NOT EXISTS ${ZEL_LOCALE_DIR}/de_DE.UTF-8)
   execute_process(COMMAND ${ZEL_LOCALEDEF} -i de_DE -f UTF-8 ${ZEL_LOCALE_DIR}/de_DE.UTF-8
                   RESULT_VARIABLE ignored OUTPUT_QUIET ERROR_QUIET)
 endif()
+
+# Real descriptor sets for the registration tests: what protoc makes, with
+# the imports, of the .proto files of Debian's grpc-proto and
+# golang-gitaly-proto-dev, when those and protoc are installed (the test
+# skips itself otherwise). grpc's service_config.proto and meshca config
+# import files the package does not ship.
+set(ZEL_REAL_SETS ${CMAKE_CURRENT_BINARY_DIR}/real_sets)
+# zel_real_set(NAME ROOT GLOB): ROOT's files matching GLOB (minus the
+# excluded ones) into real_sets/NAME.pb, once.
+function(zel_real_set name root glob)
+  if(NOT ZEL_PROTOC OR NOT EXISTS ${root} OR EXISTS ${ZEL_REAL_SETS}/${name}.pb)
+    return()
+  endif()
+  file(GLOB_RECURSE protos RELATIVE ${root} ${root}/${glob})
+  list(FILTER protos EXCLUDE REGEX "service_config|meshca|/testdata/")
+  list(SORT protos)
+  file(MAKE_DIRECTORY ${ZEL_REAL_SETS})
+  execute_process(COMMAND ${ZEL_PROTOC} --include_imports --descriptor_set_out=${ZEL_REAL_SETS}/${name}.pb
+                          -I${root} -I/usr/include ${protos}
+                  RESULT_VARIABLE ignored OUTPUT_QUIET ERROR_QUIET)
+endfunction()
+zel_real_set(grpc /usr/share/grpc-proto "grpc/*.proto")
+zel_real_set(gitaly /usr/share/gocode/src/gitlab.com/gitlab-org/gitaly-proto "*.proto")

@@ -70,5 +70,43 @@ for proto in "$include"/google/protobuf/*.proto; do
   done
 done
 
+# 3. Unknown fields and groups: the descriptor sets above read with a schema
+# that declares a few of their fields (one in another wire type), and a
+# message with groups that protoc encodes, read with and without them.
+cat > "$work/partial.proto" <<'PROTO'
+syntax = "proto2";
+package zelcheck;
+message Set { repeated File file = 1; }
+message File {
+  optional string name = 1;
+  optional fixed32 package = 2;
+  repeated Message message_type = 4;
+}
+message Message { optional string name = 1; }
+message Groups {
+  optional int32 a = 1;
+  optional group G = 2 {
+    optional int32 b = 1;
+    repeated string c = 2;
+    optional group Inner = 3 { optional sint64 d = 1; }
+  }
+  repeated group R = 3 { optional fixed64 e = 1; }
+}
+message NoGroups { optional int32 a = 1; }
+PROTO
+"$protoc" -I"$work" --descriptor_set_out="$work/partial.pb" partial.proto || exit 1
+for set in "$work"/sets/*.pb; do
+  (cd "$work" && "$protoc" --decode=zelcheck.Set partial.proto) < "$set" > "$work/expected.txt"
+  "$zel" decode "$work/partial.pb" zelcheck.Set "$set" > "$work/actual.txt"
+  check "zel decode zelcheck.Set $(basename "$set")" "$work/expected.txt" "$work/actual.txt"
+done
+echo 'a: 1 G { b: 2 c: "x" c: "y\001" Inner { d: -3 } } R { e: 4 } R { }' |
+  (cd "$work" && "$protoc" --encode=zelcheck.Groups partial.proto) > "$work/groups.bin" || exit 1
+for type in Groups NoGroups; do
+  (cd "$work" && "$protoc" --decode=zelcheck.$type partial.proto) < "$work/groups.bin" > "$work/expected.txt"
+  "$zel" decode "$work/partial.pb" zelcheck.$type "$work/groups.bin" > "$work/actual.txt"
+  check "zel decode zelcheck.$type groups.bin" "$work/expected.txt" "$work/actual.txt"
+done
+
 echo "zel vs protoc: $messages corpus messages and $sets descriptor sets, $compared outputs compared, $differ different"
 [ "$differ" -eq 0 ]

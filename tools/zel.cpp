@@ -256,19 +256,13 @@ int decode(const char *set, const char *type, const char *file) {
     return bad_input(error);
   }
   zel_slice in = slice_of(bytes);
-  zel_rmessage *message = zel_rmessage_new(registry, type, &in);
+  // Strictly, as protoc refuses the whole input rather than print less than
+  // there is.
+  zel_rmessage *message = zel_rmessage_new_flags(registry, type, &in, ZEL_DECODE_STRICT);
   if (message == nullptr) {
     const std::string detail = zel_error_detail(registry);
     zel_delete(registry);
     return bad_input(std::string(input_name(file)) + ": not a " + type + " message: " + detail);
-  }
-  // The reader drops a field it cannot decode and goes on; protoc refuses
-  // the whole input, and so does the tool rather than print less than there is.
-  const std::string dropped = zel_error_detail(registry);
-  if (!dropped.empty()) {
-    zel_rmessage_delete(message);
-    zel_delete(registry);
-    return bad_input(std::string(input_name(file)) + ": a field of " + type + " does not decode: " + dropped);
   }
   const int written = finish_output(zel_rmessage_print_to(message, to_stdout, nullptr));
   zel_rmessage_delete(message);

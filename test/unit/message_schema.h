@@ -1,6 +1,6 @@
 // The message types that the reader and writer tests share: t.All with a
 // field of every type and label, defaults of every kind and unresolved
-// references, t.Node for nesting, and the enum t.Color. Pushed by hand
+// references, t.Node for nesting, t.Outer for groups, and the enum t.Color. Pushed by hand
 // through the registry's internal operations, without registration.
 #pragma once
 
@@ -85,6 +85,12 @@ inline constexpr FieldSpec SCHEMA[] = {
     {"t.Node", "child", 2, TYPE_MESSAGE, OPT, "t.Node", nullptr, 0, 0},
     {"t.Node", "kids", 3, TYPE_MESSAGE, REP, "t.Node", nullptr, 0, 0},
     {"t.Node", "name", 4, TYPE_STRING, OPT, nullptr, nullptr, 0, 0},
+    {"t.Outer", "a", 1, TYPE_INT32, OPT, nullptr, nullptr, 0, 0},
+    {"t.Outer", "grp", 2, TYPE_GROUP, OPT, "t.Node", nullptr, 0, 0},
+    {"t.Outer", "r_grp", 3, TYPE_GROUP, REP, "t.Node", nullptr, 0, 0},
+    {"t.Outer", "deep", 4, TYPE_GROUP, OPT, "t.Outer", nullptr, 0, 0},
+    {"t.Outer", "m", 5, TYPE_MESSAGE, OPT, "t.Outer", nullptr, 0, 0},
+    {"t.Outer", "p", 6, TYPE_INT32, PCK, nullptr, nullptr, 0, 0},
 };
 
 inline constexpr map_item COLORS[] = {{0, "RED"}, {1, "GREEN"}, {2, "BLUE"}, {-1, "DARK"}};
@@ -115,6 +121,7 @@ inline zel_registry *make_registry() {
   }
   _zelP_init_message(registry, "t.All");
   _zelP_init_message(registry, "t.Node");
+  _zelP_init_message(registry, "t.Outer");
   _zelB_register_fields(registry, &refs);
   _zelA_close(&refs);
   return registry;

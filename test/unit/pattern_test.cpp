@@ -1349,7 +1349,7 @@ TEST_F(SchemaTest, EachFieldTypeAcceptsExactlyItsTokens) {
   } rows[] = {
       {"d", "Ff"},        {"f", "Ff"},       {"i64", "dDbch"}, {"i32", "dDbch"}, {"u32", "dDbch"},
       {"fx64", "dDbch"},  {"sf32", "dDbch"}, {"s64", "dDbch"}, {"b", "dDbch"},   {"req", "dDbch"},
-      {"group", "dDbch"}, {"e", "dDch"},     {"s", "s"},       {"m", "s"},       {"by", "s"},
+      {"group", ""},      {"e", "dDch"},     {"s", "s"},       {"m", "s"},       {"by", "s"},
       {"rep", "a"},       {"rs", "a"},       {"packed", "a"},  {"pfx32", "a"},   {"ps", "a"},
   };
   for (const Row &row : rows) {
@@ -1695,11 +1695,11 @@ TEST_F(SchemaTest, PackEdgeCases) {
   EXPECT_EQ(error(), "Pattern pack invalid output");
   for (char c : buffer) EXPECT_EQ(c, '\xEE');
 
-  // Groups are passed over.
-  Pattern group(zel_pattern_new(registry_, "test.Pack", "@group %d req %d"));
-  ASSERT_NE(group, nullptr);
-  const int32_t both[2] = {5, 1};
-  EXPECT_EQ(pack_hex(group.get(), both), "A0 01 01");
+  // No slot holds a group: the pattern is refused, naming the field.
+  EXPECT_EQ(zel_pattern_new(registry_, "test.Pack", "@group %d req %d"), nullptr);
+  EXPECT_STREQ(zel_error_detail(registry_),
+               "Pattern @new ctype check error: field \"group\" is a group, which patterns do "
+               "not hold");
 }
 
 // Every public pattern call given a null object or pointer fails with its

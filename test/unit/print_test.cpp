@@ -20,19 +20,18 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "message_schema.h"
 #include "support/files.h"
 #include "support/handles.h"
+#include "wire_builder.h"
 #include "zel.h"
 
 namespace {
 
 namespace pb = google::protobuf;
 using FD = pb::FieldDescriptor;
-
-zel_slice slice_of(const std::string &bytes) {
-  return zel_slice{const_cast<char *>(bytes.data()), static_cast<int32_t>(bytes.size())};
-}
 
 // Collects what zel_rmessage_print_to hands out, piece by piece.
 struct Pieces {
@@ -193,28 +192,55 @@ class Filler {
   }
 };
 
-TEST(Print, MessagesPrintAsLibprotobufPrintsThem) {
-  Schema schema;
-  Filler filler(20260101);
-  int extensions = 0, maps = 0;
+// 300 random text.All messages, each read as `type` by both libraries and
+// printed by both: zel's text must be libprotobuf's. Returns libprotobuf's
+// texts, so that a test can check that they hold what it is about.
+std::vector<std::string> print_random_alls(Schema &schema, uint32_t seed, const char *type) {
+  Filler filler(seed);
+  std::vector<std::string> texts;
   for (int i = 0; i < 300; ++i) {
     SCOPED_TRACE("message " + std::to_string(i));
     auto m = schema.make("text.All");
     filler.fill(m.get(), 0);
     std::string bytes;
-    ASSERT_TRUE(m->SerializeToString(&bytes));
+    EXPECT_TRUE(m->SerializeToString(&bytes));
     // Parsed back so that map entries with equal keys are one, as on the wire.
-    auto expected = schema.make("text.All");
-    ASSERT_TRUE(expected->ParseFromString(bytes));
+    auto expected = schema.make(type);
+    EXPECT_TRUE(expected->ParseFromString(bytes));
     std::string want;
-    ASSERT_TRUE(pb::TextFormat::PrintToString(*expected, &want));
-    EXPECT_EQ(zel_text(schema.registry, "text.All", bytes), want);
-    extensions += want.find("[text.Scope.scoped_level]") != std::string::npos;
-    maps += want.find("m_sfixed32 {") != std::string::npos;
+    EXPECT_TRUE(pb::TextFormat::PrintToString(*expected, &want));
+    EXPECT_EQ(zel_text(schema.registry, type, bytes), want);
+    texts.push_back(want);
   }
+  return texts;
+}
+
+// How many of the texts hold `part`.
+int holding(const std::vector<std::string> &texts, const char *part) {
+  int n = 0;
+  for (const std::string &text : texts) n += text.find(part) != std::string::npos;
+  return n;
+}
+
+TEST(Print, MessagesPrintAsLibprotobufPrintsThem) {
+  Schema schema;
+  const std::vector<std::string> texts = print_random_alls(schema, 20260101, "text.All");
   // The messages hold what the comparison is about.
-  EXPECT_GT(extensions, 10);
-  EXPECT_GT(maps, 10);
+  EXPECT_GT(holding(texts, "[text.Scope.scoped_level]"), 10);
+  EXPECT_GT(holding(texts, "m_sfixed32 {"), 10);
+  EXPECT_GT(holding(texts, "RGrp {"), 10);
+}
+
+// An All read as a Few, which declares a few of its fields (one in another
+// wire type): every other field, groups included, is an unknown field,
+// printed after the known ones as libprotobuf prints them.
+TEST(Print, UnknownFieldsPrintAsLibprotobufPrintsThem) {
+  Schema schema;
+  const std::vector<std::string> texts = print_random_alls(schema, 20270101, "text.Few");
+  EXPECT_GT(holding(texts, "\n48 {"), 10);     // an unknown group
+  EXPECT_GT(holding(texts, "\n  39 {"), 10);   // an unknown message inside an unknown one
+  EXPECT_GT(holding(texts, "child {\n"), 10);  // a known sub-message with unknown fields
+  EXPECT_GT(holding(texts, "\n14: "), 10);     // a known number in another wire type
 }
 
 TEST(Print, LargeMapsPrintInKeyOrder) {
@@ -441,3 +467,29 @@ TEST(PrintRaw, TheBufferIsFilledLikeSnprintf) {
 }
 
 }  // namespace
+
+// Printing takes no memory and writes nothing to the message, also for
+// strings that arrived without a final zero byte, which the first
+// zel_rmessage_string copies: 2,000 of them print with _g unchanged, and
+// read back whole afterwards.
+TEST(Print, PrintingTakesNoMemory) {
+  Registry registry(make_registry());
+  Wire wire;
+  for (int i = 0; i < 2000; ++i) wire.bytes(29, "text " + std::to_string(i) + std::string(100, 'y'));
+  wire.bytes(9, "single").bytes(12, "bytes");
+  const std::string bytes = wire.str();
+  zel_slice in = slice_of(bytes);
+  Message message(zel_rmessage_new(registry.get(), "t.All", &in));
+  ASSERT_NE(message, nullptr);
+  const int32_t before = _g;
+  const int64_t length = zel_rmessage_print(message.get(), nullptr, 0);
+  EXPECT_EQ(_g, before);
+  std::vector<char> text(static_cast<size_t>(length) + 1);
+  EXPECT_EQ(zel_rmessage_print(message.get(), text.data(), length + 1), length);
+  EXPECT_EQ(_g, before);
+  EXPECT_NE(std::string(text.data()).find("s: \"single\"\n"), std::string::npos);
+  EXPECT_NE(std::string(text.data()).find("r_s: \"text 1999" + std::string(100, 'y') + "\"\n"), std::string::npos);
+  int32_t len = 0;
+  EXPECT_STREQ(zel_rmessage_string(message.get(), "r_s", 1999, &len), ("text 1999" + std::string(100, 'y')).c_str());
+  EXPECT_EQ(len, 109);
+}

@@ -590,7 +590,7 @@ TEST(Registry, TypeCodeFollowsTheFieldTypeAndTheRepeatedLabels) {
       {TYPE_INT64, ZEL_TYPE_INT64},       {TYPE_UINT64, ZEL_TYPE_UINT},
       {TYPE_INT32, ZEL_TYPE_INT},         {TYPE_FIXED64, ZEL_TYPE_FIXED64},
       {TYPE_FIXED32, ZEL_TYPE_FIXED32},   {TYPE_BOOL, ZEL_TYPE_BOOL},
-      {TYPE_STRING, ZEL_TYPE_STRING},     {TYPE_GROUP, 0},
+      {TYPE_STRING, ZEL_TYPE_STRING},     {TYPE_GROUP, ZEL_TYPE_MESSAGE},
       {TYPE_MESSAGE, ZEL_TYPE_MESSAGE},   {TYPE_BYTES, ZEL_TYPE_BYTES},
       {TYPE_UINT32, ZEL_TYPE_UINT},       {TYPE_ENUM, ZEL_TYPE_ENUM},
       {TYPE_SFIXED32, ZEL_TYPE_FIXED32},  {TYPE_SFIXED64, ZEL_TYPE_FIXED64},
@@ -611,9 +611,6 @@ TEST(Registry, TypeCodeFollowsTheFieldTypeAndTheRepeatedLabels) {
     }
   }
   EXPECT_EQ(_zelP_type(nullptr, nullptr), 0);
-  // A repeated group is still 0, with no repeated flag.
-  const field_def group = make_field(1, "g", TYPE_GROUP, FIELD_REPEATED);
-  EXPECT_EQ(_zelP_type(&group, nullptr), 0);
 }
 
 TEST(Registry, DeleteReleasesPoolsDefaultInstancesAndFields) {

@@ -144,7 +144,7 @@ void expect_message(zel_registry *registry, const pb::Descriptor *d) {
     EXPECT_EQ(info.label, static_cast<int32_t>(f->label()));
     EXPECT_EQ(info.packed != 0, f->is_packed() && f->options().packed());
     EXPECT_EQ(info.is_extension != 0, f->is_extension());
-    if (f->type() == FD::TYPE_MESSAGE) {
+    if (f->type() == FD::TYPE_MESSAGE || f->type() == FD::TYPE_GROUP) {
       EXPECT_STREQ(info.type_name, f->message_type()->full_name().c_str());
     } else if (f->type() == FD::TYPE_ENUM) {
       EXPECT_STREQ(info.type_name, f->enum_type()->full_name().c_str());

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <memory>
@@ -81,7 +82,8 @@ TEST(Register, InputThatIsNoSetFailsWithItsText) {
   const Case cases[] = {
       {"empty buffer", "", "register empty"},
       {"truncated key", "\x80", "register open google.protobuf.FileDescriptorSet fail"},
-      {"group", "\x0b\x0c", "register open google.protobuf.FileDescriptorSet fail"},
+      {"end group alone", "\x0c", "register open google.protobuf.FileDescriptorSet fail"},
+      {"a group where the files go", "\x0b\x0c", "register empty"},
       {"set without files", Wire().varint(5, 1).str(), "register empty"},
   };
   for (const Case &c : cases) {
@@ -414,6 +416,24 @@ namespace pb = google::protobuf;
 
 namespace {
 
+// Sets a singular field of a libprotobuf message to its default value, so
+// that it goes on the wire.
+void set_to_default(pb::Message *message, const pb::FieldDescriptor *f) {
+  const pb::Reflection *reflection = message->GetReflection();
+  switch (f->cpp_type()) {
+    case pb::FieldDescriptor::CPPTYPE_INT32: reflection->SetInt32(message, f, f->default_value_int32()); break;
+    case pb::FieldDescriptor::CPPTYPE_INT64: reflection->SetInt64(message, f, f->default_value_int64()); break;
+    case pb::FieldDescriptor::CPPTYPE_UINT32: reflection->SetUInt32(message, f, f->default_value_uint32()); break;
+    case pb::FieldDescriptor::CPPTYPE_UINT64: reflection->SetUInt64(message, f, f->default_value_uint64()); break;
+    case pb::FieldDescriptor::CPPTYPE_DOUBLE: reflection->SetDouble(message, f, f->default_value_double()); break;
+    case pb::FieldDescriptor::CPPTYPE_FLOAT: reflection->SetFloat(message, f, f->default_value_float()); break;
+    case pb::FieldDescriptor::CPPTYPE_BOOL: reflection->SetBool(message, f, f->default_value_bool()); break;
+    case pb::FieldDescriptor::CPPTYPE_ENUM: reflection->SetEnum(message, f, f->default_value_enum()); break;
+    case pb::FieldDescriptor::CPPTYPE_STRING: reflection->SetString(message, f, f->default_value_string()); break;
+    default: break;
+  }
+}
+
 // A pool of libprotobuf built from a serialized set.
 struct Reference {
   pb::DescriptorPool pool;
@@ -436,22 +456,10 @@ TEST(Register, DefaultsReadAsTheSameValueOnTheWire) {
   ASSERT_NE(type, nullptr);
   pb::DynamicMessageFactory factory;
   std::unique_ptr<pb::Message> message(factory.GetPrototype(type)->New());
-  const pb::Reflection *reflection = message->GetReflection();
   for (int i = 0; i < type->field_count(); ++i) {
     const pb::FieldDescriptor *f = type->field(i);
     if (f->is_repeated()) continue;
-    switch (f->cpp_type()) {
-      case pb::FieldDescriptor::CPPTYPE_INT32: reflection->SetInt32(message.get(), f, f->default_value_int32()); break;
-      case pb::FieldDescriptor::CPPTYPE_INT64: reflection->SetInt64(message.get(), f, f->default_value_int64()); break;
-      case pb::FieldDescriptor::CPPTYPE_UINT32: reflection->SetUInt32(message.get(), f, f->default_value_uint32()); break;
-      case pb::FieldDescriptor::CPPTYPE_UINT64: reflection->SetUInt64(message.get(), f, f->default_value_uint64()); break;
-      case pb::FieldDescriptor::CPPTYPE_DOUBLE: reflection->SetDouble(message.get(), f, f->default_value_double()); break;
-      case pb::FieldDescriptor::CPPTYPE_FLOAT: reflection->SetFloat(message.get(), f, f->default_value_float()); break;
-      case pb::FieldDescriptor::CPPTYPE_BOOL: reflection->SetBool(message.get(), f, f->default_value_bool()); break;
-      case pb::FieldDescriptor::CPPTYPE_ENUM: reflection->SetEnum(message.get(), f, f->default_value_enum()); break;
-      case pb::FieldDescriptor::CPPTYPE_STRING: reflection->SetString(message.get(), f, f->default_value_string()); break;
-      default: break;
-    }
+    set_to_default(message.get(), f);
   }
   const std::string wire = message->SerializeAsString();
 
@@ -1133,7 +1141,7 @@ TEST(Register, ThousandFilesInReverseOrder) {
   EXPECT_FALSE(file_has_pool(partial.get(), "f1.proto"));
 }
 
-// A type whose N field numbers are (i+3)*N, with a message of atoms of an
+// A type whose N field numbers are (i+20)*N, with a message of atoms of an
 // unknown number N: every field stays findable, the lookups stay short.
 TEST(Register, SparseFieldNumbersStayFindable) {
   Registry r = fresh();
@@ -1145,7 +1153,7 @@ TEST(Register, SparseFieldNumbersStayFindable) {
   EXPECT_NE(m->by_number->shift, 0);  // hashed
   int64_t longest = 0;
   for (int32_t i = 0; i < 1000; ++i) {
-    const int32_t number = (i + 3) * 1000;
+    const int32_t number = (i + 20) * 1000;
     const auto *f = static_cast<const field_def *>(_zelM_ip_query(m->by_number, number));
     ASSERT_NE(f, nullptr) << number;
     EXPECT_EQ(f->name, std::string("f") + std::to_string(i));
@@ -1185,7 +1193,7 @@ TEST(Register, FullNamesBeyondTheBoundAreRefused) {
   for (int level = 8; level >= 0; --level) scope += "." + std::string(20, static_cast<char>('A' + level));
   scope += "." + std::string(20, 'L');
   EXPECT_EQ(zel_type(r.get(), scope.c_str(), nullptr, nullptr), -1) << scope;
-  EXPECT_NE(_zelM_sp_query(r->enums, (scope + ".").c_str()), nullptr);
+  EXPECT_NE(_zelM_sp_query(r->enums, (scope + ".E").c_str()), nullptr);
 }
 
 // An enum with aliases reads back the first declared name of a number, as
@@ -1261,4 +1269,468 @@ TEST(Register, ExtensionNumberDeclaredTwiceKeepsTheFirst) {
   ASSERT_NE(type, nullptr);
   EXPECT_EQ(pool.FindExtensionByNumber(type, 100)->full_name(), "first.value");
 #endif
+}
+
+// ---- what registration refuses ----
+
+namespace {
+
+// A FieldDescriptorProto with the number, label and type sent as raw varints
+// (so 4294967295 goes out in 5 bytes, as a uint32 would send it).
+std::string raw_field(const std::string &name, uint64_t number, uint64_t label, uint64_t type) {
+  return Wire().bytes(1, name).varint(3, number).varint(4, label).varint(5, type).str();
+}
+
+std::string one_field_file(const std::string &field) {
+  return Wire().bytes(1, "x.proto").bytes(2, "p").bytes(4, Wire().bytes(1, "M").bytes(2, field).str()).str();
+}
+
+std::string one_message_file(const std::string &package, const std::string &message) {
+  return Wire().bytes(1, "x.proto").bytes(2, package).bytes(4, message).str();
+}
+
+#ifdef ZEL_HAVE_LIBPROTOBUF
+// Keeps the reference's complaints out of the test's output.
+struct Quiet : pb::DescriptorPool::ErrorCollector {
+  void AddError(const std::string &, const std::string &, const pb::Message *, ErrorLocation,
+                const std::string &) override {}
+};
+
+// Whether libprotobuf's DescriptorPool builds every file of the set.
+bool reference_builds(const std::string &bytes) {
+  pb::FileDescriptorSet set;
+  if (!set.ParseFromString(bytes)) return false;
+  pb::DescriptorPool pool;
+  Quiet quiet;
+  for (const pb::FileDescriptorProto &file : set.file())
+    if (pool.BuildFileCollectingErrors(file, &quiet) == nullptr) return false;
+  return true;
+}
+#endif
+
+}  // namespace
+
+// What the wire cannot carry or no parser accepts is refused with a text that
+// names the file and the declaration, and nothing of that file is kept: field
+// and extension numbers outside 1 .. 2^29 - 1 or in 19000 .. 19999, labels
+// and types outside their enums, names that are not identifiers. Where the
+// reference can say, it refuses the same files (labels and types outside
+// their enums it drops while parsing, so it cannot be asked about them).
+TEST(Register, RefusesWhatTheWireCannotCarry) {
+  struct Case {
+    const char *what;
+    std::string file;
+    const char *error;  // null: registers
+    const char *detail;
+    bool judged;
+  };
+  const char *numbered = "register field number invalid";
+  const char *named = "register invalid name";
+  const std::string ext_holder = Wire().bytes(1, "M").str();
+  const auto extension = [&](uint64_t number) {
+    return Wire().bytes(1, "x.proto").bytes(2, "p").bytes(4, ext_holder)
+        .bytes(7, Wire().bytes(1, "e").varint(3, number).varint(4, 1).varint(5, TYPE_INT32).bytes(2, ".p.M").str())
+        .str();
+  };
+  const Case cases[] = {
+      {"number 0", one_field_file(raw_field("f", 0, 1, TYPE_INT32)), numbered,
+       "register field number invalid: field \"f\" in p.M of x.proto is numbered 0, outside 1 to 536870911 or in "
+       "19000 to 19999",
+       true},
+      {"number 2^32 - 1 in 5 bytes", one_field_file(raw_field("f", 0xFFFFFFFFu, 1, TYPE_INT32)), numbered,
+       "register field number invalid: field \"f\" in p.M of x.proto is numbered -1, outside 1 to 536870911 or in "
+       "19000 to 19999",
+       true},
+      {"number -1 in 10 bytes", one_field_file(raw_field("f", ~uint64_t{0}, 1, TYPE_INT32)), numbered, nullptr, true},
+      {"number 2^29", one_field_file(raw_field("f", 1u << 29, 1, TYPE_INT32)), numbered, nullptr, true},
+      {"number 19000", one_field_file(raw_field("f", 19000, 1, TYPE_INT32)), numbered, nullptr, true},
+      {"number 19999", one_field_file(raw_field("f", 19999, 1, TYPE_INT32)), numbered, nullptr, true},
+      {"number 2^29 - 1", one_field_file(raw_field("f", (1u << 29) - 1, 1, TYPE_INT32)), nullptr, nullptr, true},
+      {"number 18999", one_field_file(raw_field("f", 18999, 1, TYPE_INT32)), nullptr, nullptr, true},
+      {"number 20000", one_field_file(raw_field("f", 20000, 1, TYPE_INT32)), nullptr, nullptr, true},
+      {"extension number 0", extension(0), numbered,
+       "register field number invalid: extension \"e\" in p of x.proto is numbered 0, outside 1 to 536870911 or "
+       "in 19000 to 19999",
+       false},  // the reference also wants extension ranges
+      {"extension number 19500", extension(19500), numbered, nullptr, false},
+      {"label 0", one_field_file(raw_field("s", 1, 0, TYPE_STRING)), "register field label invalid",
+       "register field label invalid: field \"s\" in p.M of x.proto has label 0, not 1 to 3", false},
+      {"label 4", one_field_file(raw_field("s", 1, 4, TYPE_STRING)), "register field label invalid", nullptr, false},
+      {"type 0", one_field_file(raw_field("f", 1, 1, 0)), "register field type invalid",
+       "register field type invalid: field \"f\" in p.M of x.proto has type 0, not 1 to 18", false},
+      {"type 19", one_field_file(raw_field("f", 1, 1, 19)), "register field type invalid", nullptr, false},
+      {"field name with a dash", one_field_file(raw_field("a-b", 1, 1, TYPE_INT32)), named,
+       "register invalid name: field \"a-b\" in p.M of x.proto is not an identifier (letters, digits and _)",
+       true},
+      {"field name with a dot", one_field_file(raw_field("a.b", 1, 1, TYPE_INT32)), named, nullptr, true},
+      {"field without a name", one_field_file(raw_field("", 1, 1, TYPE_INT32)), named, nullptr, true},
+      {"field name of UTF-8", one_field_file(raw_field("\xc3\xa9", 1, 1, TYPE_INT32)), named, nullptr, true},
+      {"field name starting with a digit", one_field_file(raw_field("1a", 1, 1, TYPE_INT32)), nullptr, nullptr,
+       true},
+      {"field name _x", one_field_file(raw_field("_x", 1, 1, TYPE_INT32)), nullptr, nullptr, true},
+      {"message name with a dot", one_message_file("p", Wire().bytes(1, "A.B").str()), named,
+       "register invalid name: message \"A.B\" in p of x.proto is not an identifier (letters, digits and _)", true},
+      {"nested message without a name",
+       one_message_file("p", Wire().bytes(1, "M").bytes(3, Wire().bytes(1, "").str()).str()), named,
+       "register invalid name: message \"\" in p.M of x.proto is not an identifier (letters, digits and _)", true},
+      {"enum value with a space",
+       Wire().bytes(1, "x.proto").bytes(5, enum_proto("E", {{"V W", 0}})).str(), named,
+       "register invalid name: enum value \"V W\" in E of x.proto is not an identifier (letters, digits and _)",
+       true},
+      {"enum without a name", Wire().bytes(1, "x.proto").bytes(5, enum_proto("", {{"V", 0}})).str(), named,
+       nullptr, true},
+      {"package with an empty part", one_message_file("a..b", Wire().bytes(1, "M").str()), named,
+       "register invalid name: package \"a..b\" of x.proto is not identifiers joined by dots", true},
+      {"package with a leading dot", one_message_file(".a", Wire().bytes(1, "M").str()), named, nullptr, true},
+      {"package with a trailing dot", one_message_file("a.", Wire().bytes(1, "M").str()), named, nullptr, true},
+      {"package a.1b", one_message_file("a.1b", Wire().bytes(1, "M").str()), nullptr, nullptr, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string set = set_of({c.file});
+    Registry r = fresh();
+    EXPECT_EQ(reg(r.get(), set), c.error != nullptr ? 1 : 0);
+    if (c.error == nullptr) {
+      EXPECT_STREQ(zel_error(r.get()), "");
+      EXPECT_TRUE(file_has_pool(r.get(), "x.proto"));
+    } else {
+      const std::string detail = zel_error_detail(r.get());
+      if (c.detail != nullptr) {
+        EXPECT_EQ(detail, c.detail);
+      } else {
+        EXPECT_EQ(detail.rfind(std::string(c.error) + ": ", 0), 0u) << detail;
+      }
+      EXPECT_EQ(reg(r.get(), set), 1);
+      EXPECT_STREQ(zel_error(r.get()), c.error);
+      EXPECT_FALSE(file_has_pool(r.get(), "x.proto"));
+      EXPECT_EQ(zel_type(r.get(), "p.M", nullptr, nullptr), 0);
+    }
+#ifdef ZEL_HAVE_LIBPROTOBUF
+    if (c.judged) {
+      EXPECT_EQ(reference_builds(set), c.error == nullptr);
+    }
+#endif
+  }
+}
+
+// A refused file stops the call: the files before it stay registered, the
+// ones after it are not registered, and the next call goes on as usual.
+TEST(Register, ARefusedFileStopsTheCall) {
+  const std::string good = data("base.pb"), bad = set_of({one_field_file(raw_field("f", 0, 1, TYPE_INT32))});
+  Registry r = fresh();
+  EXPECT_EQ(reg(r.get(), good + bad + data("nopkg.pb")), 1);
+  EXPECT_STREQ(zel_error(r.get()), "register field number invalid");
+  EXPECT_TRUE(file_has_pool(r.get(), "base.proto"));
+  EXPECT_FALSE(file_has_pool(r.get(), "x.proto"));
+  EXPECT_FALSE(file_has_pool(r.get(), "nopkg.proto"));
+  // A file that imports the refused one cannot follow it.
+  const std::string importer = set_of({file_proto("i.proto", "i", {"x.proto"}, {message_proto("I", {})})});
+  EXPECT_EQ(reg(r.get(), bad + importer), 1);
+  EXPECT_STREQ(zel_error(r.get()), "register field number invalid");
+  EXPECT_EQ(reg(r.get(), data("nopkg.pb")), 0);
+  EXPECT_EQ(zel_type(r.get(), "M", nullptr, nullptr), -1);
+}
+
+// Files are known by their names: a file without one, or with a zero byte in
+// it, is refused before anything of the set is registered.
+TEST(Register, AFileWithoutANameIsRefused) {
+  struct Case {
+    const char *what;
+    std::string file;
+    const char *detail;
+  };
+  const std::string body = Wire().bytes(2, "p").bytes(4, message_proto("M", {})).str();
+  const Case cases[] = {
+      {"no name", body, "register file without name: the file at index 1 of the set has no name"},
+      {"empty name", Wire().bytes(1, "").str() + body, "register file without name: the file at index 1 of the set has no name"},
+      {"zero byte", Wire().bytes(1, std::string("a\0b", 3)).str() + body,
+       "register file without name: the file at index 1 of the set has a name holding a zero byte"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    Registry r = fresh();
+    EXPECT_EQ(reg(r.get(), data("base.pb") + set_of({c.file})), 1);
+    EXPECT_STREQ(zel_error_detail(r.get()), c.detail);
+    EXPECT_FALSE(file_has_pool(r.get(), "base.proto"));
+    EXPECT_EQ(zel_type(r.get(), "p.M", nullptr, nullptr), 0);
+  }
+}
+
+// Another message's bytes given as a set: a google.protobuf.Struct (made by
+// protoc --encode, see test/data/hostile/README) reads as six "files" whose
+// packages are the bytes of its values. Refused, as libprotobuf refuses it.
+TEST(Register, AStructGivenAsASetIsRefused) {
+  const std::string bytes = data("hostile/struct_as_set.pb");
+  Registry r = fresh();
+  EXPECT_EQ(reg(r.get(), bytes), 1);
+  EXPECT_STREQ(zel_error(r.get()), "register invalid name");
+  EXPECT_EQ(r->files->count, 0u);  // no file registered
+#ifdef ZEL_HAVE_LIBPROTOBUF
+  EXPECT_FALSE(reference_builds(bytes));
+#endif
+}
+
+// Sets protoc writes for real schemas register whole, with every type that
+// libprotobuf builds from them: the .proto files of Debian's grpc-proto and
+// golang-gitaly-proto-dev, compiled when the build is configured (skipped
+// without those packages or protoc).
+TEST(Register, RealSetsRegisterWhole) {
+  int found = 0;
+  for (const char *name : {"grpc.pb", "gitaly.pb"}) {
+    SCOPED_TRACE(name);
+    std::ifstream in(std::string(ZEL_TEST_BINARY_DATA "/real_sets/") + name, std::ios::binary);
+    if (!in) continue;
+    ++found;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Registry r = fresh();
+    ASSERT_EQ(reg(r.get(), bytes), 0) << zel_error_detail(r.get());
+    EXPECT_STREQ(zel_error(r.get()), "");
+#ifdef ZEL_HAVE_LIBPROTOBUF
+    Reference ref(bytes);
+    pb::FileDescriptorSet set;
+    ASSERT_TRUE(set.ParseFromString(bytes));
+    for (const pb::FileDescriptorProto &proto : set.file()) {
+      const pb::FileDescriptor *file = ref.pool.FindFileByName(proto.name());
+      ASSERT_NE(file, nullptr);
+      EXPECT_TRUE(file_has_pool(r.get(), proto.name().c_str())) << proto.name();
+      std::vector<const pb::Descriptor *> todo;
+      for (int i = 0; i < file->message_type_count(); ++i) todo.push_back(file->message_type(i));
+      while (!todo.empty()) {
+        const pb::Descriptor *d = todo.back();
+        todo.pop_back();
+        for (int i = 0; i < d->nested_type_count(); ++i) todo.push_back(d->nested_type(i));
+        for (int i = 0; i < d->field_count(); ++i) {
+          const pb::FieldDescriptor *f = d->field(i);
+          EXPECT_EQ(zel_type(r.get(), d->full_name().c_str(), f->name().c_str(), nullptr),
+                    code_of(f->type(), f->is_repeated()))
+              << f->full_name();
+        }
+      }
+    }
+#endif
+  }
+  if (found == 0) GTEST_SKIP() << "no real sets (grpc-proto, golang-gitaly-proto-dev or protoc missing)";
+}
+
+// ---- default texts ----
+
+namespace {
+
+struct DefaultText {
+  int type;
+  std::string text;
+  bool readable;  // libprotobuf builds the file
+  Kind kind;
+  uint32_t low, hi;   // INT
+  double real;        // REAL
+  std::string bytes;  // BYTES
+};
+
+// Registers d.D with one optional field `f` of `type` whose default is
+// `text`; the registry is left holding it.
+Registry with_default(int type, const std::string &text) {
+  FieldProto f{"f", 1, 1, type};
+  f.default_value = text;
+  Registry r = fresh();
+  EXPECT_EQ(reg(r.get(), set_of({file_proto("d.proto", "d", {}, {message_proto("D", {f})})})), 0);
+  return r;
+}
+
+}  // namespace
+
+// Default texts read as libprotobuf's descriptor builder reads them: integers
+// as strtol with base 0 reads them (octal, hexadecimal, a sign, white space
+// before, cut to the field's width), reals as strtod (hexadecimal, "+",
+// infinities beyond the range), bytes with every escape undone as it undoes
+// it. A text it refuses reads as zero, with a soft error that names the
+// field.
+TEST(Register, DefaultTextsReadAsLibprotobufReadsThem) {
+  const DefaultText rows[] = {
+      {TYPE_INT32, "010", true, INT, 8, 0, 0, ""},
+      {TYPE_INT32, "0x10", true, INT, 16, 0, 0, ""},
+      {TYPE_INT32, "-0x10", true, INT, 0xFFFFFFF0u, 0xFFFFFFFFu, 0, ""},
+      {TYPE_INT32, "+3", true, INT, 3, 0, 0, ""},
+      {TYPE_INT32, " \t5", true, INT, 5, 0, 0, ""},
+      {TYPE_INT32, "4294967295", true, INT, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, ""},
+      {TYPE_INT32, "2147483648", true, INT, 0x80000000u, 0xFFFFFFFFu, 0, ""},
+      {TYPE_INT32, "99999999999999999999", true, INT, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, ""},
+      {TYPE_INT32, "5 ", false, INT, 0, 0, 0, ""},
+      {TYPE_INT32, "08", false, INT, 0, 0, 0, ""},
+      {TYPE_INT32, "0x", false, INT, 0, 0, 0, ""},
+      {TYPE_INT32, "1e3", false, INT, 0, 0, 0, ""},
+      {TYPE_SINT32, "-1", true, INT, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, ""},
+      {TYPE_SFIXED32, "-1", true, INT, 0xFFFFFFFFu, 0, 0, ""},
+      {TYPE_UINT32, "-1", true, INT, 0xFFFFFFFFu, 0, 0, ""},
+      {TYPE_UINT32, "4294967296", true, INT, 0, 0, 0, ""},
+      {TYPE_FIXED32, "0xFFFFFFFFF", true, INT, 0xFFFFFFFFu, 0, 0, ""},
+      {TYPE_INT64, "9223372036854775808", true, INT, 0xFFFFFFFFu, 0x7FFFFFFFu, 0, ""},
+      {TYPE_INT64, "-9223372036854775809", true, INT, 0, 0x80000000u, 0, ""},
+      {TYPE_SINT64, "010", true, INT, 8, 0, 0, ""},
+      {TYPE_UINT64, "-1", true, INT, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, ""},
+      {TYPE_UINT64, "18446744073709551616", true, INT, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, ""},
+      {TYPE_FIXED64, "-1", true, INT, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, ""},
+      {TYPE_BOOL, "True", false, INT, 0, 0, 0, ""},
+      {TYPE_BOOL, "false", true, INT, 0, 0, 0, ""},
+      {TYPE_DOUBLE, "0x1p3", true, REAL, 0, 0, 8.0, ""},
+      {TYPE_DOUBLE, "0x5", true, REAL, 0, 0, 5.0, ""},
+      {TYPE_DOUBLE, "+1.5", true, REAL, 0, 0, 1.5, ""},
+      {TYPE_DOUBLE, " 2.5", true, REAL, 0, 0, 2.5, ""},
+      {TYPE_DOUBLE, "1e400", true, REAL, 0, 0, INF, ""},
+      {TYPE_DOUBLE, "Infinity", true, REAL, 0, 0, INF, ""},
+      {TYPE_DOUBLE, "nan(0x1)", true, REAL, 0, 0, NAN_, ""},
+      {TYPE_DOUBLE, ".5", true, REAL, 0, 0, 0.5, ""},
+      {TYPE_DOUBLE, "2.5 ", false, REAL, 0, 0, 0.0, ""},
+      {TYPE_DOUBLE, "2,5", false, REAL, 0, 0, 0.0, ""},
+      {TYPE_DOUBLE, "1e", false, REAL, 0, 0, 0.0, ""},
+      {TYPE_FLOAT, "1e39", true, REAL, 0, 0, INF, ""},
+      {TYPE_FLOAT, "0x1p3", true, REAL, 0, 0, 8.0, ""},
+      // The double narrowed, not the nearest float: 1 + 2^-24 + a little
+      // rounds to 1 + 2^-24 as a double, then to 1 as a float.
+      {TYPE_FLOAT, "1.00000005960464477539062500001", true, REAL, 0, 0, 1.0, ""},
+      {TYPE_BYTES, "\\x414", true, BYTES, 0, 0, 0, "\x14"},
+      {TYPE_BYTES, "\\X41", true, BYTES, 0, 0, 0, "A"},
+      {TYPE_BYTES, "\\x00ff", true, BYTES, 0, 0, 0, "\xff"},
+      {TYPE_BYTES, "\\xg", true, BYTES, 0, 0, 0, "g"},
+      {TYPE_BYTES, "\\q", true, BYTES, 0, 0, 0, ""},
+      {TYPE_BYTES, "\\u0041", true, BYTES, 0, 0, 0, "0041"},
+      {TYPE_BYTES, "ab\\", true, BYTES, 0, 0, 0, "ab"},
+      {TYPE_BYTES, "\\7", true, BYTES, 0, 0, 0, "\x07"},
+      {TYPE_BYTES, "\\1x", true, BYTES, 0, 0, 0, "\x01x"},
+      {TYPE_BYTES, "\\tb", true, BYTES, 0, 0, 0, "\tb"},
+      {TYPE_BYTES, "\\08", true, BYTES, 0, 0, 0, std::string("\0" "8", 2)},
+      {TYPE_BYTES, "\\777", true, BYTES, 0, 0, 0, "\xff"},
+      {TYPE_BYTES, "a\\?b", true, BYTES, 0, 0, 0, "a?b"},
+      {TYPE_BYTES, std::string("a\0b", 3), true, BYTES, 0, 0, 0, "a"},
+      {TYPE_STRING, std::string("a\0b", 3), true, BYTES, 0, 0, 0, std::string("a\0b", 3)},
+      {TYPE_STRING, "\\n", true, BYTES, 0, 0, 0, "\\n"},
+  };
+  for (const DefaultText &row : rows) {
+    SCOPED_TRACE(std::to_string(row.type) + " '" + row.text + "'");
+    Registry r = with_default(row.type, row.text);
+    const std::string detail = zel_error_detail(r.get());
+    if (row.readable) {
+      EXPECT_EQ(detail, "");
+    } else {
+      EXPECT_EQ(detail.rfind("register default unreadable: field \"f\" in d.D has the default \"" +
+                                 row.text + "\"",
+                             0),
+                0u)
+          << detail;
+    }
+    zel_slice none{nullptr, 0};
+    Message m(zel_rmessage_new(r.get(), "d.D", &none));
+    ASSERT_NE(m, nullptr);
+    switch (row.kind) {
+      case INT: {
+        uint32_t hi = 7;
+        EXPECT_EQ(zel_rmessage_integer(m.get(), "f", 0, &hi), row.low);
+        EXPECT_EQ(hi, row.hi);
+        break;
+      }
+      case REAL:
+        EXPECT_TRUE(same_real(zel_rmessage_real(m.get(), "f", 0), row.real)) << zel_rmessage_real(m.get(), "f", 0);
+        break;
+      default: {
+        int32_t len = -1;
+        const char *text = zel_rmessage_string(m.get(), "f", 0, &len);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(std::string(text, static_cast<size_t>(len)), row.bytes);
+        break;
+      }
+    }
+#ifdef ZEL_HAVE_LIBPROTOBUF
+    // The reference builds exactly the readable ones, and its default sent on
+    // the wire reads as zel's.
+    FieldProto f{"f", 1, 1, row.type};
+    f.default_value = row.text;
+    const std::string set = set_of({file_proto("d.proto", "d", {}, {message_proto("D", {f})})});
+    ASSERT_EQ(reference_builds(set), row.readable);
+    if (!row.readable) continue;
+    Reference ref(set);
+    const pb::Descriptor *type = ref.pool.FindMessageTypeByName("d.D");
+    ASSERT_NE(type, nullptr);
+    const pb::FieldDescriptor *fd = type->field(0);
+    pb::DynamicMessageFactory factory;
+    std::unique_ptr<pb::Message> message(factory.GetPrototype(type)->New());
+    set_to_default(message.get(), fd);
+    const std::string wire = message->SerializeAsString();
+    zel_slice sent = slice_of(wire);
+    Message on_wire(zel_rmessage_new(r.get(), "d.D", &sent));
+    ASSERT_NE(on_wire, nullptr);
+    if (row.kind == INT) {
+      uint32_t hi = 0;
+      EXPECT_EQ(zel_rmessage_integer(on_wire.get(), "f", 0, &hi), row.low);
+      EXPECT_EQ(hi, row.hi);
+    } else if (row.kind == REAL) {
+      EXPECT_TRUE(same_real(zel_rmessage_real(on_wire.get(), "f", 0), row.real));
+    } else {
+      int32_t len = 0;
+      const char *text = zel_rmessage_string(on_wire.get(), "f", 0, &len);
+      EXPECT_EQ(std::string(text, static_cast<size_t>(len)), row.bytes);
+    }
+#endif
+  }
+}
+
+// The name budget of a call (16 bytes of full names per input byte, and
+// 1 MiB more) admits a set exactly at it and refuses one a byte shorter: a
+// file whose 255-byte package is repeated by 6,000 enums named E, padded with
+// an unknown field to the length that makes the two meet.
+TEST(Register, ASetExactlyAtTheNameBudgetRegisters) {
+  const std::string package(255, 'p');
+  Wire enums;
+  for (int i = 0; i < 6000; ++i) enums.bytes(5, Wire().bytes(1, "E").str());
+  const int64_t names = int64_t{256} * 6000;  // "ppp...p." before each E
+  const auto padded = [&](size_t pad) {
+    return set_of({Wire().bytes(1, "b.proto").bytes(2, package).str() + enums.str() +
+                   Wire().bytes(99, std::string(pad, 'x')).str()});
+  };
+  const auto budget = [](const std::string &set) { return 16 * static_cast<int64_t>(set.size()) + (int64_t{1} << 20); };
+  std::string at, below;
+  for (size_t pad = 0; pad < 4096 && at.empty(); ++pad) {
+    if (budget(padded(pad)) == names) at = padded(pad);
+    if (budget(padded(pad)) == names - 16) below = padded(pad);
+  }
+  ASSERT_FALSE(at.empty());
+  ASSERT_FALSE(below.empty());
+  Registry r = fresh();
+  EXPECT_EQ(reg(r.get(), below), 1);
+  EXPECT_STREQ(zel_error(r.get()), "register names too long");
+  EXPECT_EQ(reg(r.get(), at), 0);
+  EXPECT_NE(_zelP_get_enum(r.get(), (package + ".E").c_str()), nullptr);
+}
+
+// Many files that each add one field to the same type, as extensions from
+// files importing its file and as the type declared again: every field is
+// registered and found by number, and a message of the type reads. (The
+// tables are rebuilt once per call, not once per file, which made such sets
+// take time quadratic in their files; the slow-input check grows both
+// shapes and holds their time per byte level.)
+TEST(Register, ManyFilesAddingToOneTypeRegisterEveryField) {
+  struct Case {
+    const char *file;
+    const char *prefix;
+  };
+  const Case cases[] = {{"hostile/extend_1000.pb", "ex.x"}, {"hostile/redeclare_1000.pb", "f"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.file);
+    Registry r = fresh();
+    ASSERT_EQ(reg(r.get(), data(c.file)), 0);
+    EXPECT_STREQ(zel_error(r.get()), "");
+    EXPECT_EQ(zel_field_count(r.get(), "ex.Host"), 1000);
+    message_def *host = _zelP_get_message(r.get(), "ex.Host");
+    ASSERT_NE(host, nullptr);
+    for (int i = 0; i < 1000; ++i) {
+      const auto *f = static_cast<const field_def *>(_zelM_ip_query(host->by_number, 20000 + i));
+      ASSERT_NE(f, nullptr) << i;
+      ASSERT_EQ(std::string(f->name), c.prefix + std::to_string(i));
+    }
+    const std::string name = c.prefix + std::string("999");
+    const std::string msg = Wire().varint(20999, 42).varint(20000, 7).str();
+    zel_slice s = slice_of(msg);
+    Message m(zel_rmessage_new(r.get(), "ex.Host", &s));
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(zel_rmessage_integer(m.get(), name.c_str(), 0, nullptr), 42u);
+    EXPECT_EQ(zel_rmessage_integer(m.get(), (c.prefix + std::string("0")).c_str(), 0, nullptr), 7u);
+  }
 }

@@ -23,6 +23,7 @@
 #include "context.h"
 #include "map.h"
 #include "message_schema.h"
+#include "support/descriptor_set.h"
 #include "support/read.h"
 #include "wire_builder.h"
 
@@ -47,6 +48,11 @@ class Reader : public testing::Test {
     inputs_.emplace_back(new char[bytes.size()]);
     std::memcpy(inputs_.back().get(), bytes.data(), bytes.size());
     return inputs_.back().get();
+  }
+  Message read_strict(const std::string &bytes, const char *type = "t.All") {
+    const char *copy = keep(bytes);
+    const zel_slice slice{const_cast<char *>(copy), static_cast<int32_t>(bytes.size())};
+    return Message(zel_rmessage_new_flags(registry_, type, &slice, ZEL_DECODE_STRICT));
   }
   std::string error() { return zel_error(registry_); }
 
@@ -100,7 +106,6 @@ TEST_F(Reader, IntegersReadAsProtobufReadsThem) {
       {"sfixed64 -1", Wire().fixed64(16, ~uint64_t{0}).str(), "sf64", ~uint64_t{0}},
       {"enum by number", Wire().varint(14, 2).str(), "e", 2},
       {"enum -1 reads id with hi 0", Wire().varint(14, ~uint64_t{0}).str(), "e", 0xFFFFFFFF},
-      {"int32 sent as fixed32 takes the word", Wire().fixed32(5, 77).str(), "i32", 77},
   };
   for (const IntegerCase &c : cases) {
     SCOPED_TRACE(c.name);
@@ -385,8 +390,8 @@ TEST_F(Reader, KeysOfEveryWidthReachTheirFields) {
   EXPECT_EQ(error(), "");
 
   // A key cut short by the end of the input fails the whole message, at
-  // every width; one of a known field's numbers whose wire type is not the
-  // usual one is decoded as it comes (a varint for a double: its bits).
+  // every width; a known field's number in a wire type the field does not
+  // take (a varint for a double) is an unknown field.
   for (const char *cut : {"\x80", "\x80\x80", "\x80\x80\x80", "\x80\x80\x80\x80\x80"}) {
     SCOPED_TRACE(std::strlen(cut));
     EXPECT_EQ(read(Wire().varint(1, 1).raw(cut).str(), "t.Keys"), nullptr);
@@ -394,7 +399,8 @@ TEST_F(Reader, KeysOfEveryWidthReachTheirFields) {
   }
   Message odd = read(Wire().varint(2048, 3).str(), "t.Keys");
   ASSERT_NE(odd, nullptr);
-  EXPECT_EQ(zel_rmessage_size(odd.get(), "k2048"), 1);
+  EXPECT_EQ(zel_rmessage_size(odd.get(), "k2048"), 0);
+  EXPECT_EQ(zel_rmessage_unknown_count(odd.get()), 1);
 }
 
 TEST_F(Reader, FieldsAddedLaterBelowSixteenTakeTheOneByteKeyTable) {
@@ -644,11 +650,12 @@ TEST_F(Reader, LastOccurrenceOfASingularFieldWinsAndSubMessagesMerge) {
                              .varint(5, 2)
                              .bytes(9, "second")
                              .message(11, Wire().varint(1, 2))
-                             .varint(9, 3)  // cannot be stored: the earlier value stays
+                             .varint(9, 3)  // not a string's wire type: an unknown field
                              .str());
   ASSERT_NE(message, nullptr);
   zel_rmessage *m = message.get();
-  EXPECT_EQ(error(), "rmessage decode data error");
+  EXPECT_EQ(error(), "");
+  EXPECT_EQ(zel_rmessage_unknown_count(m), 1);
   EXPECT_EQ(integer(m, "i32"), 2u);
   EXPECT_EQ(text(m, "s"), "second");
   zel_rmessage *node = zel_rmessage_message(m, "m", 0);
@@ -891,24 +898,12 @@ struct DroppedCase {
 
 TEST_F(Reader, FieldsThatCannotBeDecodedAreDroppedWithTheirText) {
   const DroppedCase cases[] = {
-      {"string as varint", Wire().varint(9, 1).str(), "s", "rmessage decode data error"},
-      {"bytes as fixed32", Wire().fixed32(12, 1).str(), "by", "rmessage decode data error"},
-      {"message as fixed64", Wire().fixed64(11, 1).str(), "m", "rmessage decode data error"},
-      {"int32 as length-delimited", Wire().bytes(5, "\x01").str(), "i32",
-       "rmessage decode data error"},
-      {"double as length-delimited", Wire().bytes(1, "12345678").str(), "d",
-       "rmessage decode data error"},
-      {"group-typed field", Wire().varint(10, 1).str(), "g", "rmessage decode data error"},
       {"unresolved message type", Wire().message(71, Wire().varint(1, 1)).str(), "lost",
        "rmessage decode data error"},
       {"unresolved repeated message type", Wire().message(73, Wire()).str(), "r_lost",
        "rmessage decode repeated data error"},
-      {"repeated string as varint", Wire().varint(29, 1).str(), "r_s",
-       "rmessage decode repeated data error"},
-      {"repeated group-typed field", Wire().varint(30, 1).str(), "r_g",
-       "rmessage decode repeated data error"},
-      {"repeated message as varint", Wire().varint(31, 1).str(), "r_m",
-       "rmessage decode repeated data error"},
+      {"unresolved group type", std::string("\x53\x08\x01\x54"), "g", "rmessage decode data error"},
+      {"field number 0", std::string("\x00\x01", 2), "i32", "rmessage field number 0"},
       {"repeated message that does not tokenize", Wire().bytes(31, "\x0B").str(), "r_m",
        "rmessage decode repeated data error"},
       {"packed fixed32 run of 6 bytes", Wire().bytes(47, "123456").str(), "p_fx32",
@@ -917,8 +912,6 @@ TEST_F(Reader, FieldsThatCannotBeDecodedAreDroppedWithTheirText) {
        "rmessage decode packed data error"},
       {"packed run cut in its only varint", Wire().bytes(45, "\x80").str(), "p_i32",
        "rmessage decode packed data error"},
-      {"string labelled packed as varint", Wire().varint(49, 1).str(), "p_s",
-       "rmessage decode repeated data error"},
       {"empty packed run", Wire().bytes(45, "").str(), "p_i32", ""},
       {"empty packed run on a repeated field", Wire().bytes(25, "").str(), "r_i32", ""},
   };
@@ -1206,21 +1199,23 @@ TEST_F(Reader, DetailsNameTheTypeTheFieldAndTheOffset) {
   EXPECT_EQ(std::string(zel_error_detail(registry_)),
             "rmessage decode context error: t.All: bytes cannot be split into fields at byte "
             "offset 0 of 1");
-  // A sub-message cut short: its own type and its own offset.
+  // A sub-message cut short: its own type and its own offset (a strict call
+  // counts from the start of the whole input instead).
   Message outer = read(Wire().varint(5, 1).bytes(11, "\x08\x01\x12\x05x").str());
   ASSERT_NE(outer, nullptr);
   EXPECT_EQ(std::string(zel_error_detail(registry_)),
             "rmessage decode context error: t.Node: bytes cannot be split into fields at byte "
             "offset 2 of 5");
-  Message dropped = read(Wire().varint(9, 1).str());
+  Message dropped = read(Wire().varint(5, 1).bytes(47, "123456").str());
   ASSERT_NE(dropped, nullptr);
   EXPECT_EQ(std::string(zel_error_detail(registry_)),
-            "rmessage decode data error: field 's' (9) of t.All: wrong wire type");
+            "rmessage decode packed data error: field 'p_fx32' (47) of t.All: malformed packed "
+            "run at byte offset 5");
   Message unresolved = read(Wire().message(73, Wire()).str());
   ASSERT_NE(unresolved, nullptr);
   EXPECT_EQ(std::string(zel_error_detail(registry_)),
             "rmessage decode repeated data error: field 'r_lost' (73) of t.All: its message type "
-            "is not registered");
+            "is not registered at byte offset 3");
 }
 
 // ---- nesting ----
@@ -1354,6 +1349,263 @@ TEST_F(Reader, MutatedInputNeverReadsOutside) {
     zel_error(registry_);
   }
   EXPECT_GT(decoded, 100);  // the mutations leave much of the input readable
+}
+
+}  // namespace
+
+// ---- unknown fields, groups, strict decoding ----
+
+using namespace std::string_literals;
+
+// Each unknown field as "number/wire type: value | field" in hex.
+std::vector<std::string> unknowns_of(zel_rmessage *message) {
+  std::vector<std::string> out;
+  zel_unknown_field u;
+  for (int32_t i = 0; zel_rmessage_unknown_at(message, i, &u) != 0; ++i) {
+    out.push_back(std::to_string(u.number) + "/" + std::to_string(u.wire_type) + ": " +
+                  hex(u.value.buffer, static_cast<size_t>(u.value.len)) + " | " +
+                  hex(u.field.buffer, static_cast<size_t>(u.field.len)));
+  }
+  return out;
+}
+
+TEST_F(Reader, UnknownFieldsAreKeptInArrivalOrderWithTheirBytes) {
+  struct Case {
+    const char *name;
+    std::string bytes;
+    std::vector<std::string> unknowns;
+  };
+  const Case cases[] = {
+      {"varint", Wire().varint(90, 300).str(), {"90/0: AC 02 | D0 05 AC 02"}},
+      {"fixed64", Wire().fixed64(90, 1).str(), {"90/1: 01 00 00 00 00 00 00 00 | D1 05 01 00 00 00 00 00 00 00"}},
+      {"length-delimited", Wire().bytes(90, "ab").str(), {"90/2: 61 62 | D2 05 02 61 62"}},
+      {"group", Wire().group(90, Wire().varint(1, 1)).str(), {"90/3: 08 01 | D3 05 08 01 D4 05"}},
+      {"fixed32", Wire().fixed32(90, 2).str(), {"90/5: 02 00 00 00 | D5 05 02 00 00 00"}},
+      {"a known number in a wire type its field does not take",
+       Wire().fixed32(5, 7).varint(9, 1).str(),
+       {"5/5: 07 00 00 00 | 2D 07 00 00 00", "9/0: 01 | 48 01"}},
+      {"a one-byte key with no field", Wire().varint(15, 1).str(), {"15/0: 01 | 78 01"}},
+      {"in arrival order, around known fields",
+       Wire().varint(91, 1).varint(13, 7).varint(90, 2).bytes(62, "ok").varint(91, 3).str(),
+       {"91/0: 01 | D8 05 01", "90/0: 02 | D0 05 02", "91/0: 03 | D8 05 03"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Message message = read(c.bytes);
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(error(), "");
+    EXPECT_EQ(zel_rmessage_unknown_count(message.get()), static_cast<int32_t>(c.unknowns.size()));
+    EXPECT_EQ(unknowns_of(message.get()), c.unknowns);
+    // Each field points into the input.
+    zel_unknown_field u;
+    ASSERT_EQ(zel_rmessage_unknown_at(message.get(), 0, &u), 1);
+    EXPECT_GE(u.field.buffer, inputs_.back().get());
+    EXPECT_LT(u.field.buffer, inputs_.back().get() + c.bytes.size());
+  }
+  Message mixed = read(Wire().varint(91, 1).varint(13, 7).bytes(62, "ok").str());
+  EXPECT_EQ(integer(mixed.get(), "u32"), 7u);
+  EXPECT_EQ(text(mixed.get(), "def_s"), "ok");
+}
+
+TEST_F(Reader, UnknownFieldsBelongToTheirOwnMessage) {
+  Message message = read(Wire().message(11, Wire().varint(1, 4).varint(50, 5)).varint(90, 6).str());
+  ASSERT_NE(message, nullptr);
+  EXPECT_EQ(unknowns_of(message.get()), std::vector<std::string>{"90/0: 06 | D0 05 06"});
+  zel_rmessage *node = zel_rmessage_message(message.get(), "m", 0);
+  EXPECT_EQ(integer(node, "x"), 4u);
+  EXPECT_EQ(unknowns_of(node), std::vector<std::string>{"50/0: 05 | 90 03 05"});
+  // None: a message without them, a default instance, NULL, an index outside.
+  Message plain = read(Wire().varint(13, 7).str());
+  zel_unknown_field u{};
+  EXPECT_EQ(zel_rmessage_unknown_count(plain.get()), 0);
+  EXPECT_EQ(zel_rmessage_unknown_at(plain.get(), 0, &u), 0);
+  EXPECT_EQ(zel_rmessage_unknown_count(zel_rmessage_message(plain.get(), "m", 0)), 0);
+  EXPECT_EQ(zel_rmessage_unknown_count(nullptr), 0);
+  EXPECT_EQ(zel_rmessage_unknown_at(node, 1, &u), 0);
+  EXPECT_EQ(zel_rmessage_unknown_at(node, -1, &u), 0);
+  EXPECT_EQ(zel_rmessage_unknown_at(node, 0, nullptr), 0);
+}
+
+// A chain of `levels` groups of t.Outer's field "deep", the innermost
+// holding a = 7.
+std::string deep_groups(int levels) {
+  std::string bytes = Wire().varint(1, 7).str();
+  for (int i = 0; i < levels; ++i) bytes = "\x23" + bytes + "\x24";
+  return bytes;
+}
+
+TEST_F(Reader, GroupsReadAsSubMessages) {
+  Message message = read(Wire()
+                             .varint(1, 1)
+                             .group(2, Wire().varint(1, 5).bytes(4, "in").varint(90, 1))
+                             .group(3, Wire().varint(1, 6))
+                             .group(3, Wire())
+                             .group(4, Wire().group(2, Wire().varint(1, 8)))
+                             .str(),
+                         "t.Outer");
+  ASSERT_NE(message, nullptr);
+  EXPECT_EQ(error(), "");
+  zel_rmessage *m = message.get();
+  EXPECT_EQ(zel_type(registry_, "t.Outer", "grp", nullptr), ZEL_TYPE_MESSAGE);
+  EXPECT_EQ(zel_type(registry_, "t.Outer", "r_grp", nullptr), ZEL_TYPE_MESSAGE | ZEL_TYPE_REPEATED);
+  zel_rmessage *grp = zel_rmessage_message(m, "grp", 0);
+  EXPECT_EQ(integer(grp, "x"), 5u);
+  EXPECT_EQ(text(grp, "name"), "in");
+  EXPECT_EQ(unknowns_of(grp), std::vector<std::string>{"90/0: 01 | D0 05 01"});
+  ASSERT_EQ(zel_rmessage_size(m, "r_grp"), 2);
+  EXPECT_EQ(integer(zel_rmessage_message(m, "r_grp", 0), "x"), 6u);
+  EXPECT_EQ(zel_rmessage_size(zel_rmessage_message(m, "r_grp", 1), "x"), 0);
+  EXPECT_EQ(integer(zel_rmessage_message(zel_rmessage_message(m, "deep", 0), "grp", 0), "x"), 8u);
+  EXPECT_EQ(zel_rmessage_unknown_count(m), 0);
+
+  // A group's value sent length-delimited is an unknown field, not a group.
+  Message delimited = read(Wire().message(2, Wire().varint(1, 5)).str(), "t.Outer");
+  EXPECT_EQ(zel_rmessage_size(delimited.get(), "grp"), 0);
+  EXPECT_EQ(unknowns_of(delimited.get()), std::vector<std::string>{"2/2: 08 05 | 12 02 08 05"});
+
+  // Groups nest as deep as sub-messages do: 100 levels read, the 101st is
+  // refused with the input.
+  Message hundred = read(deep_groups(100), "t.Outer");
+  ASSERT_NE(hundred, nullptr);
+  zel_rmessage *inner = hundred.get();
+  for (int i = 0; i < 100; ++i) inner = zel_rmessage_message(inner, "deep", 0);
+  EXPECT_EQ(integer(inner, "a"), 7u);
+  EXPECT_EQ(read(deep_groups(101), "t.Outer"), nullptr);
+  EXPECT_EQ(error(), "rmessage decode context error");
+}
+
+// What the lenient and the strict reader make of input with a fault: the
+// lenient one leaves the field out with its text and keeps the rest, the
+// strict one refuses the message with the first fault's text and offset.
+TEST_F(Reader, StrictDecodingFailsTheWholeMessageOnAnyFault) {
+  struct Case {
+    const char *name;
+    std::string bytes;
+    const char *lenient;  // the lenient reader's text; null: it refuses the input too
+    const char *strict;   // null: the strict reader takes the input as well
+    const char *detail;   // the strict reader's detail
+  };
+  const std::string good = Wire().varint(13, 7).str();  // 2 bytes before every fault
+  const Case cases[] = {
+      {"field number 0", good + "\x00\x01"s, "rmessage field number 0", "rmessage field number 0",
+       "rmessage field number 0: t.All: a key of field number 0 at byte offset 2"},
+      {"a key of 6 bytes", good + "\x88\x80\x80\x80\x80\x00\x01"s, "", "rmessage key too long",
+       "rmessage key too long: t.All: a key of more than 5 bytes at byte offset 2"},
+      {"a key of 10 bytes for an unknown field", good + "\xD0\x85\x80\x80\x80\x80\x80\x80\x80\x00\x01"s,
+       "", "rmessage key too long",
+       "rmessage key too long: t.All: a key of more than 5 bytes at byte offset 2"},
+      {"a malformed packed run", good + Wire().bytes(47, "123456").str(),
+       "rmessage decode packed data error", "rmessage decode packed data error",
+       "rmessage decode packed data error: field 'p_fx32' (47) of t.All: malformed packed run at "
+       "byte offset 5"},
+      {"a sub-message that does not split into fields", good + Wire().bytes(11, "\x08").str(),
+       "rmessage decode context error", "rmessage decode context error",
+       "rmessage decode context error: t.Node: bytes cannot be split into fields at byte offset 4 "
+       "of 5"},
+      {"an unregistered message type", good + Wire().message(71, Wire()).str(),
+       "rmessage decode data error", "rmessage decode data error",
+       "rmessage decode data error: field 'lost' (71) of t.All: its message type is not "
+       "registered at byte offset 5"},
+      {"the first of two faults", good + "\x00\x01"s + Wire().bytes(47, "123456").str(),
+       "rmessage decode packed data error", "rmessage field number 0",
+       "rmessage field number 0: t.All: a key of field number 0 at byte offset 2"},
+      {"an end-group key of another number", good + "\x53\x08\x01\x5C"s, nullptr,
+       "rmessage decode context error",
+       "rmessage decode context error: t.All: bytes cannot be split into fields at byte offset 2 "
+       "of 6"},
+      {"unknown fields and wire types are no fault",
+       good + Wire().varint(90, 1).fixed32(5, 1).group(91, Wire()).str(), "", nullptr, nullptr},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Message lenient = read(c.bytes);
+    EXPECT_EQ(lenient != nullptr, c.lenient != nullptr);
+    EXPECT_EQ(error(), c.lenient != nullptr ? c.lenient : "rmessage decode context error");
+    if (lenient != nullptr) {
+      EXPECT_EQ(integer(lenient.get(), "u32"), 7u);
+    }
+    Message strict = read_strict(c.bytes);
+    EXPECT_EQ(strict == nullptr, c.strict != nullptr);
+    if (c.strict != nullptr) {
+      EXPECT_EQ(std::string(zel_error_detail(registry_)), c.detail);
+      EXPECT_EQ(error(), c.strict);
+    } else {
+      EXPECT_EQ(error(), "");
+      ASSERT_NE(strict, nullptr);
+      EXPECT_EQ(integer(strict.get(), "u32"), 7u);
+    }
+  }
+  // Flags 0 is the lenient reader.
+  const std::string bytes = good + "\x00\x01"s;
+  const zel_slice slice = slice_of(bytes);
+  Message lenient(zel_rmessage_new_flags(registry_, "t.All", &slice, 0));
+  EXPECT_NE(lenient, nullptr);
+  EXPECT_EQ(error(), "rmessage field number 0");
+}
+
+namespace {
+
+// The strict reader refuses a string of a proto3 file that is not
+// well-formed UTF-8, as protobuf's parsers do; proto2 strings, bytes, and
+// the lenient reader take any bytes.
+TEST(StrictReader, Proto3StringsMustBeUtf8) {
+  const auto file = [](const char *name, const char *package, bool proto3) {
+    const std::string bytes = file_proto(
+        name, package, {},
+        {message_proto("M", {{"s", 1, 1, TYPE_STRING}, {"r", 2, 3, TYPE_STRING},
+                             {"b", 3, 1, TYPE_BYTES}})});
+    return proto3 ? bytes + Wire().bytes(12, "proto3").str() : bytes;  // its "syntax"
+  };
+  Registry registry(zel_new());
+  const std::string set = set_of({file("p3.proto", "p3", true), file("p2.proto", "p2", false)});
+  const zel_slice set_slice = slice_of(set);
+  ASSERT_EQ(zel_register(registry.get(), &set_slice), 0) << zel_error(registry.get());
+
+  struct Case {
+    const char *name;
+    std::string text;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {"ASCII", "plain text, longer than eight bytes", true},
+      {"two, three and four bytes", "\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", true},
+      {"the last code point", "\xF4\x8F\xBF\xBF", true},
+      {"empty", "", true},
+      {"a continuation byte alone", "ab\x80", false},
+      {"an over-long slash", "\xC0\xAF", false},
+      {"an over-long three-byte form", "\xE0\x80\xAF", false},
+      {"a surrogate", "\xED\xA0\x80", false},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", false},
+      {"cut short at the end", "abcdefgh\xE2\x82", false},
+      {"F5 and above", "\xF5\x80\x80\x80", false},
+  };
+  const std::pair<uint32_t, const char *> fields[] = {{1, "s"}, {2, "r"}, {3, "b"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto &[number, key] : fields) {
+      SCOPED_TRACE(key);
+      const std::string bytes = Wire().bytes(number, c.text).str();
+      const zel_slice in = slice_of(bytes);
+      for (const char *type : {"p3.M", "p2.M"}) {
+        SCOPED_TRACE(type);
+        const bool refused = !c.utf8 && number != 3 && std::strcmp(type, "p3.M") == 0;
+        Message strict(zel_rmessage_new_flags(registry.get(), type, &in, ZEL_DECODE_STRICT));
+        EXPECT_EQ(strict == nullptr, refused);
+        EXPECT_EQ(std::string(zel_error(registry.get())), refused ? "rmessage invalid UTF-8" : "");
+        Message lenient(zel_rmessage_new(registry.get(), type, &in));
+        ASSERT_NE(lenient, nullptr);
+        EXPECT_EQ(zel_rmessage_size(lenient.get(), key), 1);
+        EXPECT_EQ(std::string(zel_error(registry.get())), "");
+      }
+    }
+  }
+  // The detail names the field and the offset of its bytes.
+  const std::string bytes = Wire().bytes(3, "ok").bytes(1, "\xFF").str();
+  const zel_slice in = slice_of(bytes);
+  EXPECT_EQ(zel_rmessage_new_flags(registry.get(), "p3.M", &in, ZEL_DECODE_STRICT), nullptr);
+  EXPECT_STREQ(zel_error_detail(registry.get()),
+               "rmessage invalid UTF-8: field 's' (1) of p3.M: not well-formed UTF-8 at byte "
+               "offset 6");
 }
 
 }  // namespace

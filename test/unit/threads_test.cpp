@@ -557,4 +557,56 @@ TEST(Threads, AFailureOfADeletedRegistryNeverReachesItsSuccessor) {
   zel_delete(registry);
 }
 
+// One decoded message read by many threads at once: strings that arrived
+// without a final zero byte (so that their first read copies them) read
+// back whole on every thread, whichever thread copied them, and the
+// printer, which copies nothing, prints the same text on every thread.
+TEST(Threads, ManyThreadsReadOneMessage) {
+  zel_registry *registry = make_registry();
+  constexpr int kStrings = 2000;
+  const auto text_of = [](int i) { return "string " + std::to_string(i) + std::string(40, 'x'); };
+  Wire wire;
+  wire.bytes(9, "single");
+  for (int i = 0; i < kStrings; ++i) wire.bytes(29, text_of(i));
+  const std::string bytes = wire.str();
+  zel_slice in = slice_of(bytes);
+  zel_rmessage *message = zel_rmessage_new(registry, "t.All", &in);
+  ASSERT_NE(message, nullptr);
+  std::vector<Faults> faults(kThreads);
+  std::vector<std::string> prints(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      Faults &f = faults[static_cast<size_t>(t)];
+      // Every thread starts at another element, so that first reads meet,
+      // and prints while others copy.
+      for (int k = 0; k < kStrings; ++k) {
+        const int i = (k + t * kStrings / kThreads) % kStrings;
+        int32_t length = -1;
+        const char *text = zel_rmessage_string(message, "r_s", i, &length);
+        THREAD_CHECK(f, text != nullptr && std::string(text, static_cast<size_t>(length)) == text_of(i) &&
+                            text[length] == '\0',
+                     std::to_string(i));
+        if (k % 500 == 250) {
+          std::string &mine = prints[static_cast<size_t>(t)];
+          mine.assign(static_cast<size_t>(zel_rmessage_print(message, nullptr, 0)) + 1, '\0');
+          (void)zel_rmessage_print(message, mine.data(), static_cast<int64_t>(mine.size()));
+        }
+      }
+      const char *single = zel_rmessage_string(message, "s", 0, nullptr);
+      THREAD_CHECK(f, single != nullptr && std::string(single) == "single", "single");
+    });
+  }
+  for (std::thread &thread : threads) thread.join();
+  std::string printed(static_cast<size_t>(zel_rmessage_print(message, nullptr, 0)) + 1, '\0');
+  (void)zel_rmessage_print(message, printed.data(), static_cast<int64_t>(printed.size()));
+  ASSERT_NE(printed.find("r_s: \"string 1999"), std::string::npos);
+  for (int t = 0; t < kThreads; ++t) {
+    EXPECT_EQ(faults[static_cast<size_t>(t)].count, 0) << "thread " << t << ": " << faults[static_cast<size_t>(t)].first;
+    EXPECT_EQ(prints[static_cast<size_t>(t)], printed) << "thread " << t;
+  }
+  zel_rmessage_delete(message);
+  zel_delete(registry);
+}
+
 }  // namespace

@@ -334,34 +334,37 @@ TEST(UntrustedUnpack, NumbersInAGapBelowSixteenAreSkipped) {
   }
 }
 
-// A field whose type has no value form (a group) is dropped with its text
-// whatever wire type its atom has, on every key length, singular or
-// repeated, and the fields around it are read.
-TEST(UntrustedReader, FieldsOfAGroupTypeAreDroppedInEveryWireType) {
+// A group field (here of an unregistered type) takes only a group: in every
+// other wire type its atom is an unknown field, kept without a text; as a
+// group it is dropped with its text. Singular or repeated, the fields around
+// it are read.
+TEST(UntrustedReader, GroupFieldsTakeOnlyAGroup) {
   Registry registry(make_registry());
   struct Case {
     const char *name;
     uint32_t number;
-    const char *text;
+    const char *text;  // for a group atom
   };
   const Case cases[] = {
       {"singular", 10, "rmessage decode data error"},
       {"repeated", 30, "rmessage decode repeated data error"},
   };
   for (const Case &c : cases) {
-    for (const int wire : {0, 1, 2, 5}) {
+    for (const int wire : {0, 1, 2, 3, 5}) {
       SCOPED_TRACE(testing::Message() << c.name << ", wire type " << wire);
       Wire w;
       w.varint(5, 7);
       if (wire == 0) w.varint(c.number, 1);
       if (wire == 1) w.fixed64(c.number, 2);
       if (wire == 2) w.bytes(c.number, "abcdefgh");
+      if (wire == 3) w.group(c.number, Wire().varint(1, 1));
       if (wire == 5) w.fixed32(c.number, 3);
       w.bytes(9, "s");
       const Bytes input(w.str());
       Message message(zel_rmessage_new(registry.get(), "t.All", input.slice()));
       ASSERT_NE(message, nullptr);
-      EXPECT_EQ(zel_error(registry.get()), std::string(c.text));
+      EXPECT_EQ(zel_error(registry.get()), std::string(wire == 3 ? c.text : ""));
+      EXPECT_EQ(zel_rmessage_unknown_count(message.get()), wire == 3 ? 0 : 1);
       EXPECT_EQ(zel_rmessage_size(message.get(), c.number == 10 ? "g" : "r_g"), 0);
       EXPECT_EQ(zel_rmessage_integer(message.get(), "i32", 0, nullptr), 7u);
       EXPECT_STREQ(zel_rmessage_string(message.get(), "s", 0, nullptr), "s");

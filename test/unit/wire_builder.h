@@ -37,6 +37,8 @@ class Wire {
     return *this;
   }
   Wire &message(uint32_t field, const Wire &inner) { return bytes(field, inner.str()); }
+  // A group: its start-group key, the fields, its end-group key.
+  Wire &group(uint32_t field, const Wire &inner) { return key(field, 3).raw(inner.str()).key(field, 4); }
 
   const std::string &str() const { return out_; }
   size_t size() const { return out_.size(); }

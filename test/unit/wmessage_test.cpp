@@ -1480,3 +1480,115 @@ TEST_F(DeepTreeTest, DeepTreeSerializesAsLibprotobufDoes) {
 }
 
 }  // namespace
+
+// ---- groups and unknown fields ----
+
+namespace {
+
+// A group field's sub-message goes out between its start-group and end-group
+// keys, with no length; nested groups and sub-messages keep their framing,
+// in field-number order.
+TEST_F(WriterTest, GroupsGoOutBetweenTheirKeys) {
+  Writer writer = make("t.Outer");
+  zel_wmessage *w = writer.get();
+  ASSERT_EQ(zel_wmessage_integer(w, "a", 1, 0), 0);
+  zel_wmessage *grp = zel_wmessage_message(w, "grp");
+  ASSERT_NE(grp, nullptr);
+  ASSERT_EQ(zel_wmessage_integer(grp, "x", 5, 0), 0);
+  zel_wmessage_message(w, "r_grp");
+  zel_wmessage *deep = zel_wmessage_message(w, "deep");
+  zel_wmessage_integer(zel_wmessage_message(deep, "m"), "a", 2, 0);
+  zel_wmessage_integer(zel_wmessage_message(deep, "deep"), "a", 3, 0);
+  const std::string expected = Wire()
+                                   .varint(1, 1)
+                                   .group(2, Wire().varint(1, 5))
+                                   .group(3, Wire())
+                                   .group(4, Wire()
+                                                 .group(4, Wire().varint(1, 3))
+                                                 .message(5, Wire().varint(1, 2)))
+                                   .str();
+  EXPECT_EQ(hex_of(w), hex(expected));
+}
+
+// The unknown fields of a decoded message go out after every other field of
+// the writer they are given to, packed fields and sub-messages included, as
+// they came; each writer of a tree takes its own.
+TEST_F(WriterTest, UnknownFieldsGoOutLastAsTheyCame) {
+  const std::string inner_unknown = Wire().fixed32(60, 9).str();
+  const std::string outer_unknown =
+      Wire().varint(90, 1).group(91, Wire().bytes(1, "g")).bytes(92, "x").str();
+  const std::string input = Wire()
+                                .varint(90, 1)
+                                .varint(1, 4)
+                                .group(91, Wire().bytes(1, "g"))
+                                .message(5, Wire().varint(1, 8).raw(inner_unknown))
+                                .bytes(92, "x")
+                                .str();
+  const zel_slice in = slice_of(input);
+  Message decoded(zel_rmessage_new(registry_, "t.Outer", &in));
+  ASSERT_NE(decoded, nullptr);
+  zel_rmessage *sub = zel_rmessage_message(decoded.get(), "m", 0);
+
+  struct Case {
+    const char *name;
+    bool packed;
+    bool child;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"alone", false, false, Wire().varint(1, 4).raw(outer_unknown).str()},
+      {"after a packed field", true, false,
+       Wire().varint(1, 4).bytes(6, "\x03").raw(outer_unknown).str()},
+      {"after sub-messages, each with its own", true, true,
+       Wire()
+           .varint(1, 4)
+           .message(5, Wire().varint(1, 8).raw(inner_unknown))
+           .bytes(6, "\x03")
+           .raw(outer_unknown)
+           .str()},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Writer writer = make("t.Outer");
+    zel_wmessage *w = writer.get();
+    ASSERT_EQ(zel_wmessage_unknown(w, decoded.get()), 0);  // set first, written last
+    zel_wmessage_integer(w, "a", 4, 0);
+    if (c.packed) zel_wmessage_integer(w, "p", 3, 0);
+    if (c.child) {
+      zel_wmessage *child = zel_wmessage_message(w, "m");
+      zel_wmessage_integer(child, "a", 8, 0);
+      ASSERT_EQ(zel_wmessage_unknown(child, sub), 0);
+    }
+    EXPECT_EQ(hex_of(w), hex(c.expected));
+  }
+  // Encoding the decoded message again keeps every message's unknown
+  // fields after its known ones, and its groups.
+  const std::string again =
+      Wire().varint(1, 4).message(5, Wire().varint(1, 8).raw(inner_unknown)).raw(outer_unknown).str();
+  std::string encoded(static_cast<size_t>(zel_rmessage_encode(decoded.get(), nullptr, 0)), '\0');
+  EXPECT_EQ(zel_rmessage_encode(decoded.get(), encoded.data(), static_cast<int64_t>(encoded.size())),
+            static_cast<int64_t>(encoded.size()));
+  EXPECT_EQ(hex(encoded), hex(again));
+  const std::string grouped =
+      Wire().group(2, Wire().varint(1, 5).varint(90, 7)).group(3, Wire()).str();
+  const zel_slice grouped_in = slice_of(grouped);
+  Message with_groups(zel_rmessage_new(registry_, "t.Outer", &grouped_in));
+  std::string regrouped(static_cast<size_t>(zel_rmessage_encode(with_groups.get(), nullptr, 0)),
+                        '\0');
+  zel_rmessage_encode(with_groups.get(), regrouped.data(),
+                      static_cast<int64_t>(regrouped.size()));
+  EXPECT_EQ(hex(regrouped), hex(grouped));
+
+  // A message without unknown fields adds nothing; NULL is refused.
+  Writer writer = make("t.Outer");
+  const std::string plain = Wire().varint(1, 4).str();
+  const zel_slice plain_in = slice_of(plain);
+  Message known(zel_rmessage_new(registry_, "t.Outer", &plain_in));
+  EXPECT_EQ(zel_wmessage_unknown(writer.get(), known.get()), 0);
+  EXPECT_EQ(zel_wmessage_unknown(writer.get(), nullptr), -1);
+  EXPECT_EQ(error(), "wmessage_unknown null message");
+  EXPECT_EQ(zel_wmessage_unknown(nullptr, known.get()), -1);
+  EXPECT_EQ(hex_of(writer.get()), "");
+}
+
+}  // namespace

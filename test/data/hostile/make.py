@@ -6,18 +6,24 @@ measurements, written as raw wire bytes (no protobuf module needed).
                                    each declaring message chain.T<i>; listed
                                    in dependency order or reversed
   make.py sparse N OUT             message fm.Sparse with N int32 fields
-                                   numbered (i+3)*N, i = 0 .. N-1
+                                   numbered (i+20)*N, i = 0 .. N-1
   make.py atoms N M OUT            a message of M varint atoms of field
                                    number N, which fm.Sparse (N fields) lacks
                                    and which shares the home of its numbers
                                    in a table homed by number modulo N
   make.py kdl K D L OUT            message nested D deep, each level named by
                                    L letters, the innermost declaring K enums
-                                   without name or values (2 bytes each)
+                                   named E, without values (5 bytes each)
   make.py types N OUT              one file declaring N messages T0 .. T<N-1>,
                                    each with one int32 field
   make.py enum_many N OUT          one file declaring N enums E0 .. E<N-1>
                                    with one value each
+  make.py extend N OUT             host.proto declaring ex.Host, then N files
+                                   e<i>.proto importing it, each adding one
+                                   int32 extension ex.x<i> numbered 20000 + i
+  make.py redeclare N OUT          N files r<i>.proto, each declaring ex.Host
+                                   again with one more int32 field f<i>
+                                   numbered 20000 + i
 
 The committed files and the commands that made them are listed in README.
 """
@@ -102,7 +108,7 @@ def chain(n, order):
 
 
 def sparse(n):
-    fields = [field("f%d" % i, (i + 3) * n) for i in range(n)]
+    fields = [field("f%d" % i, (i + 20) * n) for i in range(n)]
     return set_of([file("sparse.proto", "fm", [], [message("Sparse", fields)])])
 
 
@@ -111,7 +117,7 @@ def atoms(n, m):
 
 
 def kdl(k, d, l):
-    inner = message("L" * l, enums=[b""] * k)
+    inner = message("L" * l, enums=[bfield(1, "E")] * k)
     for level in range(d - 1):
         inner = message(chr(ord("A") + level % 26) * l, nested=[inner])
     return set_of([file("kdl.proto", "kdl", [], [inner])])
@@ -127,6 +133,24 @@ def enum_many(n):
                         [enum("E%d" % i, [("E%d_V" % i, 0)]) for i in range(n)])])
 
 
+def extension(name, number, extendee):
+    return field(name, number) + bfield(2, extendee)
+
+
+def extend(n):
+    files = [file("host.proto", "ex", [], [message("Host")])]
+    for i in range(n):
+        files.append(file("e%d.proto" % i, "ex", ["host.proto"])
+                     + bfield(7, extension("x%d" % i, 20000 + i, ".ex.Host")))
+    return set_of(files)
+
+
+def redeclare(n):
+    return set_of([file("r%d.proto" % i, "ex", [],
+                        [message("Host", [field("f%d" % i, 20000 + i)])])
+                   for i in range(n)])
+
+
 def main(argv):
     what, args, out = argv[1], argv[2:-1], argv[-1]
     makers = {
@@ -136,6 +160,8 @@ def main(argv):
         "kdl": lambda: kdl(int(args[0]), int(args[1]), int(args[2])),
         "types": lambda: types(int(args[0])),
         "enum_many": lambda: enum_many(int(args[0])),
+        "extend": lambda: extend(int(args[0])),
+        "redeclare": lambda: redeclare(int(args[0])),
     }
     with open(out, "wb") as f:
         f.write(makers[what]())

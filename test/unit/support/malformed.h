@@ -22,12 +22,16 @@ inline std::vector<UntrustedCase> untrusted_cases() {
   using namespace std::string_literals;
   const std::string two = Wire().varint(1, 1).fixed32(2, 5).str();
   return {
-      {"start group first", "\x0B", true, 0},
-      {"start group with content", "\x0B\x08\x01\x0C", true, 0},
-      {"end group", "\x0C", true, 0},
+      {"start group without its end", "\x0B", true, 0},
+      {"start group with content but no end", "\x0B\x08\x01", true, 0},
+      {"end group outside a group", "\x0C", true, 0},
+      {"end group of another number", "\x0B\x08\x01\x14", true, 0},
+      {"end group inside a group of another number", "\x0B\x13\x0C\x14", true, 0},
+      {"malformed field inside a group", "\x0B\x0A\x05x\x0C", true, 0},
+      {"groups nested 101 deep", std::string(101, '\x0B') + std::string(101, '\x0C'), true, 0},
+      {"group without its end after two atoms", two + "\x1B\x08\x01", true, 2},
       {"wire type 6", "\x0E\x00"s, true, 0},
       {"wire type 7", "\x0F\x00"s, true, 0},
-      {"group after two atoms", two + "\x1B\x1C", true, 2},
       {"fixed32 with 3 bytes after two atoms", two + "\x1D\x01\x02\x03", true, 2},
       {"fixed64 with 7 bytes", "\x09\x01\x02\x03\x04\x05\x06\x07", true, 0},
       {"key cut short", "\x80", true, 0},
@@ -66,6 +70,12 @@ inline std::vector<UntrustedCase> untrusted_cases() {
       {"length 128 one byte short after an atom", "\x08\x01\x1A\x80\x01"s + std::string(127, 'c'),
        true, 1},
       // Well formed.
+      {"start group with content", "\x0B\x08\x01\x0C", false, 1},
+      {"group after two atoms", two + "\x1B\x1C", false, 3},
+      {"groups nested 100 deep", std::string(100, '\x0B') + std::string(100, '\x0C'), false, 1},
+      {"group holding every wire type",
+       "\x0B"s + Wire().varint(1, 1).fixed64(2, 2).bytes(3, "ab").fixed32(4, 4).str() + "\x0C",
+       false, 1},
       {"4a 80 80 80 80 00: a five-byte length of 0", "\x4A\x80\x80\x80\x80\x00"s, false, 1},
       {"ten-byte varint value", "\x08"s + std::string(9, '\xFF') + "\x01", false, 1},
       {"varint value in the last nine bytes", "\x08"s + std::string(8, '\xFF') + "\x01", false, 1},
