@@ -477,8 +477,7 @@ TEST(PrintRaw, TheBufferIsFilledLikeSnprintf) {
 TEST(Print, PrintingTakesNoMemory) {
   Registry registry(make_registry());
   Wire wire;
-  for (int i = 0; i < 2000; ++i)
-    wire.bytes(29, "text " + std::to_string(i) + std::string(100, 'y'));
+  for (int i = 0; i < 2000; ++i) wire.bytes(29, "text " + std::to_string(i) + std::string(100, 'y'));
   wire.bytes(9, "single").bytes(12, "bytes");
   const std::string bytes = wire.str();
   zel_slice in = slice_of(bytes);
@@ -491,10 +490,8 @@ TEST(Print, PrintingTakesNoMemory) {
   EXPECT_EQ(zel_rmessage_print(message.get(), text.data(), length + 1), length);
   EXPECT_EQ(_g, before);
   EXPECT_NE(std::string(text.data()).find("s: \"single\"\n"), std::string::npos);
-  EXPECT_NE(std::string(text.data()).find("r_s: \"text 1999" + std::string(100, 'y') + "\"\n"),
-            std::string::npos);
+  EXPECT_NE(std::string(text.data()).find("r_s: \"text 1999" + std::string(100, 'y') + "\"\n"), std::string::npos);
   int32_t len = 0;
-  EXPECT_STREQ(zel_rmessage_string(message.get(), "r_s", 1999, &len),
-               ("text 1999" + std::string(100, 'y')).c_str());
+  EXPECT_STREQ(zel_rmessage_string(message.get(), "r_s", 1999, &len), ("text 1999" + std::string(100, 'y')).c_str());
   EXPECT_EQ(len, 109);
 }

@@ -680,40 +680,23 @@ TEST_F(Reader, SubMessageOccurrencesMergeIntoOne) {
     const char *error;
   };
   const Case cases[] = {
-      {"empty, then a field",
-       Wire().message(11, Wire()).message(11, Wire().varint(1, 4)).str(),
-       4,
-       {},
-       0,
-       "",
-       ""},
+      {"empty, then a field", Wire().message(11, Wire()).message(11, Wire().varint(1, 4)).str(), 4,
+       {}, 0, "", ""},
       {"repeated fields append",
        Wire()
            .message(11, Wire().message(3, Wire().varint(1, 1)))
            .message(11, Wire().varint(1, 9).message(3, Wire().varint(1, 2)))
            .message(11, Wire().message(3, Wire().varint(1, 3)))
            .str(),
-       9,
-       {1, 2, 3},
-       0,
-       "",
-       ""},
+       9, {1, 2, 3}, 0, "", ""},
       {"nested sub-messages merge",
        Wire()
            .message(11, Wire().message(2, Wire().varint(1, 5)))
            .message(11, Wire().message(2, Wire().bytes(4, "n")))
            .str(),
-       0,
-       {},
-       5,
-       "n",
-       ""},
+       0, {}, 5, "n", ""},
       {"a later occurrence that does not split leaves the message",
-       Wire().message(11, Wire().varint(1, 6)).bytes(11, "\x08").str(),
-       6,
-       {},
-       0,
-       "",
+       Wire().message(11, Wire().varint(1, 6)).bytes(11, "\x08").str(), 6, {}, 0, "",
        "rmessage decode context error"},
   };
   for (const Case &c : cases) {
@@ -1394,9 +1377,7 @@ TEST_F(Reader, UnknownFieldsAreKeptInArrivalOrderWithTheirBytes) {
   };
   const Case cases[] = {
       {"varint", Wire().varint(90, 300).str(), {"90/0: AC 02 | D0 05 AC 02"}},
-      {"fixed64",
-       Wire().fixed64(90, 1).str(),
-       {"90/1: 01 00 00 00 00 00 00 00 | D1 05 01 00 00 00 00 00 00 00"}},
+      {"fixed64", Wire().fixed64(90, 1).str(), {"90/1: 01 00 00 00 00 00 00 00 | D1 05 01 00 00 00 00 00 00 00"}},
       {"length-delimited", Wire().bytes(90, "ab").str(), {"90/2: 61 62 | D2 05 02 61 62"}},
       {"group", Wire().group(90, Wire().varint(1, 1)).str(), {"90/3: 08 01 | D3 05 08 01 D4 05"}},
       {"fixed32", Wire().fixed32(90, 2).str(), {"90/5: 02 00 00 00 | D5 05 02 00 00 00"}},
@@ -1510,8 +1491,8 @@ TEST_F(Reader, StrictDecodingFailsTheWholeMessageOnAnyFault) {
        "rmessage field number 0: t.All: a key of field number 0 at byte offset 2"},
       {"a key of 6 bytes", good + "\x88\x80\x80\x80\x80\x00\x01"s, "", "rmessage key too long",
        "rmessage key too long: t.All: a key of more than 5 bytes at byte offset 2"},
-      {"a key of 10 bytes for an unknown field",
-       good + "\xD0\x85\x80\x80\x80\x80\x80\x80\x80\x00\x01"s, "", "rmessage key too long",
+      {"a key of 10 bytes for an unknown field", good + "\xD0\x85\x80\x80\x80\x80\x80\x80\x80\x00\x01"s,
+       "", "rmessage key too long",
        "rmessage key too long: t.All: a key of more than 5 bytes at byte offset 2"},
       {"a malformed packed run", good + Wire().bytes(47, "123456").str(),
        "rmessage decode packed data error", "rmessage decode packed data error",
@@ -1571,8 +1552,8 @@ TEST(StrictReader, Proto3StringsMustBeUtf8) {
   const auto file = [](const char *name, const char *package, bool proto3) {
     const std::string bytes = file_proto(
         name, package, {},
-        {message_proto(
-            "M", {{"s", 1, 1, TYPE_STRING}, {"r", 2, 3, TYPE_STRING}, {"b", 3, 1, TYPE_BYTES}})});
+        {message_proto("M", {{"s", 1, 1, TYPE_STRING}, {"r", 2, 3, TYPE_STRING},
+                             {"b", 3, 1, TYPE_BYTES}})});
     return proto3 ? bytes + Wire().bytes(12, "proto3").str() : bytes;  // its "syntax"
   };
   Registry registry(zel_new());

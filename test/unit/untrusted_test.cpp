@@ -58,23 +58,15 @@ struct Shape {
   const char *ctype;  // the pattern's storage kind for the fields
 };
 constexpr Shape kShapes[] = {
-    {"V", TYPE_INT64, 1, -1, "", "%D"},
-    {"Z", TYPE_SINT32, 1, -1, "", "%d"},
-    {"Y", TYPE_SINT64, 1, -1, "", "%D"},
-    {"F64", TYPE_FIXED64, 1, -1, "", "%D"},
-    {"F32", TYPE_FIXED32, 1, -1, "", "%d"},
-    {"D", TYPE_DOUBLE, 1, -1, "", "%F"},
-    {"FL", TYPE_FLOAT, 1, -1, "", "%f"},
-    {"S", TYPE_STRING, 1, -1, "", "%s"},
-    {"B", TYPE_BYTES, 1, -1, "", "%s"},
-    {"M", TYPE_MESSAGE, 1, -1, ".u.V", "%s"},
-    {"P", TYPE_INT32, 3, 1, "", "%a"},
-    {"R", TYPE_STRING, 3, -1, "", "%a"},
-    {"RM", TYPE_MESSAGE, 3, -1, ".u.V", "%a"},
-    {"None", 0, 0, -1, "", ""},
+    {"V", TYPE_INT64, 1, -1, "", "%D"},        {"Z", TYPE_SINT32, 1, -1, "", "%d"},
+    {"Y", TYPE_SINT64, 1, -1, "", "%D"},       {"F64", TYPE_FIXED64, 1, -1, "", "%D"},
+    {"F32", TYPE_FIXED32, 1, -1, "", "%d"},    {"D", TYPE_DOUBLE, 1, -1, "", "%F"},
+    {"FL", TYPE_FLOAT, 1, -1, "", "%f"},       {"S", TYPE_STRING, 1, -1, "", "%s"},
+    {"B", TYPE_BYTES, 1, -1, "", "%s"},        {"M", TYPE_MESSAGE, 1, -1, ".u.V", "%s"},
+    {"P", TYPE_INT32, 3, 1, "", "%a"},         {"R", TYPE_STRING, 3, -1, "", "%a"},
+    {"RM", TYPE_MESSAGE, 3, -1, ".u.V", "%a"}, {"None", 0, 0, -1, "", ""},
     // A closed enum: the numbers it does not name go to the unknown fields.
-    {"E", TYPE_ENUM, 1, -1, ".u.E", "%d"},
-    {"RE", TYPE_ENUM, 3, -1, ".u.E", "%a"},
+    {"E", TYPE_ENUM, 1, -1, ".u.E", "%d"},     {"RE", TYPE_ENUM, 3, -1, ".u.E", "%a"},
     {"PE", TYPE_ENUM, 3, 1, ".u.E", "%a"},
 };
 
