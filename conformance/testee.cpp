@@ -7,8 +7,10 @@
 // set of conformance.proto and the test messages that protoc made at build
 // time (ZEL_TESTEE_DESCRIPTORS). A binary payload is decoded with zel and
 // encoded again from the decoded message (encode_again below), so every byte
-// the runner checks went through the reader and the writer; JSON and text
-// requests are answered "skipped".
+// the runner checks went through the reader and the writer. A JSON payload is
+// parsed with zel_wmessage_json, and JSON output printed with
+// zel_rmessage_json from the decoded message; text requests are answered
+// "skipped".
 #include <zel.h>
 
 #include <unistd.h>
@@ -49,6 +51,16 @@ std::string encode_again(zel_registry *registry, zel_rmessage *message, std::str
   return {};
 }
 
+// The message as JSON into `out`; empty text on success, else why not.
+std::string print_json(zel_rmessage *message, std::string &out) {
+  const int64_t n = zel_rmessage_json(message, 0, nullptr, 0);
+  if (n < 0) return zel_error_detail(zel_rmessage_registry(message));
+  out.assign(static_cast<size_t>(n) + 1, '\0');
+  (void)zel_rmessage_json(message, 0, out.data(), n + 1);
+  out.resize(static_cast<size_t>(n));
+  return {};
+}
+
 // ---- decoding a payload ----
 
 // Decodes `input` as a message of `type` with the strict reader, which
@@ -84,20 +96,48 @@ std::string answer(zel_registry *registry, const std::string &request_bytes) {
   std::string text;
   const uint32_t output =
       zel_rmessage_integer(request.get(), "requested_output_format", 0, nullptr);
-  if (zel_rmessage_size(request.get(), "protobuf_payload") == 0) {
-    text = "only binary input is supported";
-  } else if (output != 1) {  // conformance.PROTOBUF
-    text = "only binary output is supported";
+  const char *type = zel_rmessage_string(request.get(), "message_type", 0, nullptr);
+  // conformance.WireFormat: PROTOBUF 1, JSON 2; TestCategory
+  // JSON_IGNORE_UNKNOWN_PARSING_TEST 3.
+  const bool json_in = zel_rmessage_size(request.get(), "json_payload") > 0;
+  const uint32_t json_options =
+      zel_rmessage_integer(request.get(), "test_category", 0, nullptr) == 3
+          ? ZEL_JSON_IGNORE_UNKNOWN
+          : 0;
+  if (!json_in && zel_rmessage_size(request.get(), "protobuf_payload") == 0) {
+    text = "only binary and JSON input are supported";
+  } else if (output != 1 && output != 2) {
+    text = "only binary and JSON output are supported";
   } else {
+    // The input as binary: the payload itself, or what zel parsed of the JSON.
     int32_t length = 0;
-    const char *payload = zel_rmessage_string(request.get(), "protobuf_payload", 0, &length);
-    const char *type = zel_rmessage_string(request.get(), "message_type", 0, nullptr);
-    zel_slice input{const_cast<char *>(length == 0 ? "" : payload), length};
+    const char *payload = zel_rmessage_string(
+        request.get(), json_in ? "json_payload" : "protobuf_payload", 0, &length);
+    std::string parsed;
     std::string failure;
-    rmessage_ptr message(decode_payload(registry, type, input, failure));
+    if (json_in) {
+      wmessage_ptr writer(zel_wmessage_new(registry, type));
+      zel_slice json{const_cast<char *>(length == 0 ? "" : payload), length};
+      if (!writer || zel_wmessage_json(writer.get(), &json, json_options) != 0) {
+        failure = zel_error_detail(registry);
+        if (failure.empty()) failure = "the JSON does not parse";
+      } else {
+        zel_slice bytes{};
+        zel_wmessage_buffer(writer.get(), &bytes);
+        parsed.assign(bytes.buffer == nullptr ? "" : bytes.buffer, static_cast<size_t>(bytes.len));
+      }
+    }
+    zel_slice input{const_cast<char *>(length == 0 ? "" : payload), length};
+    if (json_in) input = zel_slice{parsed.data(), static_cast<int32_t>(parsed.size())};
+    rmessage_ptr message(failure.empty() ? decode_payload(registry, type, input, failure)
+                                         : nullptr);
     if (!message) {
       result = "parse_error";
       text = failure;
+    } else if (output == 2) {
+      failure = print_json(message.get(), text);
+      result = failure.empty() ? "json_payload" : "serialize_error";
+      if (!failure.empty()) text = failure;
     } else {
       failure = encode_again(registry, message.get(), text);
       if (!failure.empty()) {

@@ -10,7 +10,9 @@
 // reference parses from those bytes, value by value, with its reader and with
 // patterns; zel's writer writes the reference's message back, and pattern
 // pack the record unpacked from it, and the reference must parse the same
-// values. Where the two differ by design (the README's "Wire compatibility"
+// values. zel_rmessage_json must print the reference's JSON byte for byte
+// (extensions aside, which its printer leaves out), and what
+// zel_wmessage_json makes of that JSON must parse to the same values. Where the two differ by design (the README's "Wire compatibility"
 // table) the difference is named in kDeliberate and skipped; any other
 // difference prints the field's path and aborts. SCHEMA_FUZZ_VERBOSE=1 prints the schema and the message.
 #include <google/protobuf/descriptor.h>
@@ -20,6 +22,7 @@
 #include <google/protobuf/io/zero_copy_stream_impl_lite.h>
 #include <google/protobuf/message.h>
 #include <google/protobuf/unknown_field_set.h>
+#include <google/protobuf/util/json_util.h>
 
 #include <algorithm>
 #include <cmath>
@@ -1423,6 +1426,92 @@ void pack_and_check(Patterns &ps, const pb::Message &m, const std::string &bytes
   compare(m, *parsed, PACK, false, path);
 }
 
+// ---- JSON: zel's printer and parser against the reference's ----
+
+// Clears every extension, at every depth: the reference's JSON printer
+// leaves them out.
+void clear_extensions(pb::Message *m) {
+  const pb::Reflection *r = m->GetReflection();
+  std::vector<const FD *> fields;
+  r->ListFields(*m, &fields);
+  for (const FD *f : fields) {
+    if (f->is_extension()) {
+      r->ClearField(m, f);
+    } else if (f->cpp_type() == FD::CPPTYPE_MESSAGE) {
+      for (int i = 0; i < (f->is_repeated() ? r->FieldSize(*m, f) : 1); ++i)
+        clear_extensions(f->is_repeated() ? r->MutableRepeatedMessage(m, f, i) : r->MutableMessage(m, f));
+    }
+  }
+}
+
+// Keeps of the map entries with one key only the last, at every depth, in
+// their order: a map holds one value per key (zel prints it so), while the
+// reference's dynamic message still lists every entry it read.
+void last_keys_only(pb::Message *m) {
+  const pb::Reflection *r = m->GetReflection();
+  std::vector<const FD *> fields;
+  r->ListFields(*m, &fields);
+  for (const FD *f : fields) {
+    if (f->cpp_type() != FD::CPPTYPE_MESSAGE) continue;
+    if (f->is_map()) {
+      const int n = r->FieldSize(*m, f);
+      std::map<std::string, int> last;
+      for (int i = 0; i < n; ++i) last[key_text(r->GetRepeatedMessage(*m, f, i))] = i;
+      std::vector<std::unique_ptr<pb::Message>> kept;
+      for (int i = 0; i < n; ++i) {
+        const pb::Message &entry = r->GetRepeatedMessage(*m, f, i);
+        if (last[key_text(entry)] != i) continue;
+        kept.emplace_back(entry.New());
+        kept.back()->CopyFrom(entry);
+      }
+      if (static_cast<int>(kept.size()) != n && skip(MAP_DUPLICATE_KEYS)) {
+        r->ClearField(m, f);
+        for (auto &entry : kept) r->AddMessage(m, f)->CopyFrom(*entry);
+      }
+    }
+    for (int i = 0; i < (f->is_repeated() ? r->FieldSize(*m, f) : 1); ++i)
+      last_keys_only(f->is_repeated() ? r->MutableRepeatedMessage(m, f, i) : r->MutableMessage(m, f));
+  }
+}
+
+// The reference's JSON of the message (extensions cleared) must be what
+// zel_rmessage_json prints for the message's bytes, byte for byte; and what
+// zel_wmessage_json makes of that JSON must parse in the reference to the
+// same values.
+void check_json(zel_registry *r, const pb::Message &merged, const std::string &name) {
+  std::unique_ptr<pb::Message> m(merged.New());
+  m->CopyFrom(merged);
+  clear_extensions(m.get());
+  last_keys_only(m.get());
+  // The reference's printer serializes first, which a message missing a
+  // required field stops.
+  if (!m->IsInitialized()) return;
+  std::string expected;
+  if (!pb::util::MessageToJsonString(*m, &expected).ok()) return;
+  const std::string bytes = m->SerializePartialAsString();
+  zel_slice in{const_cast<char *>(bytes.data()), static_cast<int32_t>(bytes.size())};
+  zel_rmessage *z = zel_rmessage_new(r, name.c_str(), &in);
+  expect(z != nullptr, name + " (json)", std::string("the reader failed: ") + zel_error(r));
+  const int64_t n = zel_rmessage_json(z, 0, nullptr, 0);
+  std::string got = n < 0 ? std::string("(fails: ") + zel_error_detail(r) + ")" : std::string(static_cast<size_t>(n) + 1, '\0');
+  if (n >= 0) {
+    zel_rmessage_json(z, 0, got.data(), n + 1);
+    got.resize(static_cast<size_t>(n));
+  }
+  zel_rmessage_delete(z);
+  expect(got == expected, name + " (json print)", got + ", expected " + expected);
+  zel_wmessage *w = zel_wmessage_new(r, name.c_str());
+  zel_slice json{const_cast<char *>(expected.data()), static_cast<int32_t>(expected.size())};
+  expect(zel_wmessage_json(w, &json, 0) == 0, name + " (json parse)", zel_error_detail(r));
+  zel_slice out{};
+  zel_wmessage_buffer(w, &out);
+  std::unique_ptr<pb::Message> parsed(m->New());
+  expect(parsed->ParsePartialFromArray(out.buffer, out.len), name + " (json parse)",
+         "the reference cannot parse the writer's bytes");
+  compare(*m, *parsed, WRITER, true, name + " (json parse)");
+  zel_wmessage_delete(w);
+}
+
 // ---- one input ----
 
 void run(const uint8_t *data, size_t size) {
@@ -1505,6 +1594,7 @@ void run(const uint8_t *data, size_t size) {
       Patterns ps{r, false, {}};
       pack_and_check(ps, *merged, bytes, name + " (pack)");
     }
+    check_json(r, *merged, name);
     if (std::getenv("SCHEMA_FUZZ_VERBOSE")) print_skips();
   }
   zel_delete(r);

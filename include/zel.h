@@ -738,6 +738,57 @@ ZEL_API int64_t zel_print_raw(const zel_slice *bytes, char *buffer, int64_t size
 ** (`write` is not called then). */
 ZEL_API int64_t zel_print_raw_to(const zel_slice *bytes, zel_write_fn write, void *user);
 
+/* ---- JSON ----
+** The proto3 JSON mapping, both ways. Keys are the fields' lowerCamel JSON
+** names (the proto name with each "_" dropped and the next letter raised),
+** extensions "[full.name]"; 64-bit integers are strings, enums their value
+** names, bytes standard base64, reals the shortest text that reads back
+** ("NaN", "Infinity" and "-Infinity" as strings); maps are objects, and the
+** well-known types (Any, Timestamp, Duration, FieldMask, Struct, Value,
+** ListValue, the wrappers, Empty) take their own JSON forms. An Any's type
+** is found in the registry by the name after the last "/" of its URL. A
+** field's JSON name is made from its name; a json_name option in the schema
+** is not read. The printer takes memory only to decode an Any's message and
+** to find repeated keys in a map of more than 64 entries; the parser takes
+** a scratch block for escaped strings and a cache of the keys it has met,
+** released before it returns. */
+
+/* Options, OR-ed together. */
+#define ZEL_JSON_PROTO_NAMES 1u      /* print: keys are the proto field names */
+#define ZEL_JSON_ENUMS_AS_NUMBERS 2u /* print: enums as their numbers */
+/* print: fields that do not track presence (repeated fields, maps, and the
+** singular fields of proto3 files that are neither messages nor oneof
+** members nor `optional`) are printed even when absent, at their defaults;
+** without it such a field at its zero value is left out, as protobuf does. */
+#define ZEL_JSON_PRINT_DEFAULTS 4u
+#define ZEL_JSON_IGNORE_UNKNOWN 8u /* parse: skip keys the type does not declare */
+
+/* The message as compact JSON (no spaces or line breaks), fields in number
+** order, map entries in the order they came; the same message always gives
+** the same bytes. Writes like snprintf, as zel_rmessage_print does, and
+** returns the length of the whole text. -1 for a NULL message, an unknown
+** option ("json print bad option"), or a message the mapping cannot express:
+** a Timestamp or Duration out of range, an Any whose type is not registered,
+** a Value without a kind or with a number that is not finite, a FieldMask
+** path that is not snake_case, messages nested more than 100 deep
+** (zel_error names it, zel_error_detail the field path); nothing is written
+** then but the terminating zero. Strings that are not well-formed UTF-8 are
+** printed without the bytes that are not. */
+ZEL_API int64_t zel_rmessage_json(zel_rmessage *message, uint32_t options, char *buffer,
+                                  int64_t size);
+/* Parses `json` (untrusted, any bytes) as a message of the writer's type and
+** sets its fields on the writer, as the setters would. Keys may be JSON
+** names or proto names; numbers may come as JSON numbers or strings; null
+** leaves a field unset. 0 on success; -1 on failure with an error text
+** (zel_error) and, from zel_error_detail, the line, column and byte offset
+** where the input went wrong and the path of fields it was in. On failure
+** the writer holds part of the input: delete it. Duplicate keys, unknown
+** keys (unless ZEL_JSON_IGNORE_UNKNOWN), values of the wrong kind, invalid
+** UTF-8 or escapes, and nesting deeper than 100 are refused. Time and memory
+** are linear in the input. */
+ZEL_API int32_t zel_wmessage_json(zel_wmessage *writer, const zel_slice *json,
+                                  uint32_t options);
+
 /* ---- version ---- */
 
 #define ZEL_VERSION_MAJOR 0

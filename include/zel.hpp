@@ -493,6 +493,30 @@ inline std::string raw_text(std::string_view bytes) {
   return detail::print([&](char *b, int64_t n) { return zel_print_raw(&s, b, n); });
 }
 
+// ---- JSON ----
+
+// The message as proto3 JSON (see zel_rmessage_json for `options`); "" when
+// the mapping cannot express it (with ZEL_HPP_EXCEPTIONS, a zel::error that
+// names the field).
+inline std::string to_json(const message_view &m, uint32_t options = 0) {
+  const int64_t n = zel_rmessage_json(m.get(), options, nullptr, 0);
+  if (n < 0) {
+    detail::fail(zel_rmessage_registry(m.get()), "zel: the message has no JSON form");
+    return std::string();
+  }
+  return detail::print([&](char *b, int64_t size) { return zel_rmessage_json(m.get(), options, b, size); });
+}
+
+// Parses proto3 JSON into the writer (a root writer of `r`'s type, or a
+// sub-message writer): true on success; false when the JSON is refused
+// (with ZEL_HPP_EXCEPTIONS, a zel::error with the line, column and field).
+inline bool from_json(registry &r, writer_ref w, std::string_view json, uint32_t options = 0) {
+  const zel_slice s = detail::slice(json);
+  if (zel_wmessage_json(w.get(), &s, options) == 0) return true;
+  detail::fail(r.get(), "zel: the JSON does not parse");
+  return false;
+}
+
 }  // namespace zel
 
 #endif

@@ -265,16 +265,7 @@ static bool is_map(zel_registry *registry, const char *type, const zel_field_inf
          std::strcmp(value->name, "value") == 0;
 }
 
-// A map key in a form that compares alike for every key type: numbers as
-// unsigned 64-bit (signed ones with the sign bit flipped), texts by bytes.
-struct map_key {
-  uint64_t number;
-  const char *text;
-  int32_t length;
-  int32_t index;  // the entry's position on the wire; keeps the sort stable
-};
-
-static int by_key(const void *a, const void *b) {
+int _zelT_by_key(const void *a, const void *b) {
   const auto *x = static_cast<const map_key *>(a);
   const auto *y = static_cast<const map_key *>(b);
   if (x->text != nullptr) {
@@ -330,7 +321,7 @@ static void print_map(zel_registry *registry, zel_rmessage *message, const zel_f
   for (int32_t i = 0; i < count; ++i) {
     keys[i] = key_of(zel_rmessage_message(message, field.name, i), key, i);
   }
-  std::qsort(keys, static_cast<size_t>(count), sizeof(map_key), by_key);
+  std::qsort(keys, static_cast<size_t>(count), sizeof(map_key), _zelT_by_key);
   for (int32_t i = 0; i < count; ++i) {
     zel_rmessage *entry = zel_rmessage_message(message, field.name, keys[i].index);
     put_indent(sink, indent);

@@ -20,6 +20,18 @@ struct print_sink {
   print_stream *stream = nullptr;
 };
 
+// A map key in a form that compares alike for every key type: numbers as
+// unsigned 64-bit (signed ones with the sign bit flipped), texts by bytes.
+// The text and the JSON printers sort map entries by it.
+struct map_key {
+  uint64_t number;
+  const char *text;
+  int32_t length;
+  int32_t index;  // the entry's position on the wire; keeps the sort stable
+};
+// qsort's comparison of two map_key: by key, then by index.
+int _zelT_by_key(const void *a, const void *b);
+
 // Appends n bytes to the sink.
 void _zelT_put(print_sink *sink, const char *text, int64_t n);
 // Appends the shortest text that protoc's printer gives for a double or a

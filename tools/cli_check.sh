@@ -37,6 +37,19 @@ if "$zel" types "$set_pb" | grep -q google.protobuf; then
   echo "FAILED: zel types lists the built-in schema's types"
   failures=$((failures + 1))
 fi
+# JSON: decode --json prints what encode --json reads back to the same bytes.
+expect 0 '^{"name":"Ada",' "$zel" decode --json "$set_pb" example.Person "$msg"
+"$zel" decode --json "$set_pb" example.Person "$msg" > "$work/person.json"
+"$zel" encode --json "$set_pb" example.Person "$work/person.json" > "$work/person.bin"
+"$zel" decode "$set_pb" example.Person "$work/person.bin" > "$work/again.txt"
+"$zel" decode "$set_pb" example.Person "$msg" > "$work/first.txt"
+if ! cmp -s "$work/again.txt" "$work/first.txt"; then
+  echo "FAILED: encode --json of decode --json does not give the message back"
+  failures=$((failures + 1))
+fi
+expect 1 'line 1, column 2 (byte 1)' sh -c "echo '{x' | \"$zel\" encode --json \"$set_pb\" example.Person"
+expect 2 'usage: zel decode' "$zel" encode "$set_pb" example.Person
+expect 2 'usage: zel decode' "$zel" decode --json "$set_pb"
 # Usage errors.
 expect 2 'usage:' "$zel"
 expect 2 'unknown command' "$zel" frobnicate

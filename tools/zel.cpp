@@ -1,6 +1,11 @@
 // zel: the command-line face of the library.
 //
 //   zel decode SET.pb TYPE [FILE]   print a TYPE message as protoc --decode does
+//   zel decode --json SET.pb TYPE [FILE]
+//                                   print it as proto3 JSON instead
+//   zel encode --json SET.pb TYPE [FILE]
+//                                   write the binary TYPE message that proto3
+//                                   JSON describes
 //   zel decode-raw [FILE]           print any message as protoc --decode_raw does
 //   zel types SET.pb                list the set's messages with their fields and
 //                                   its enums with their values, by name
@@ -36,25 +41,30 @@ struct command {
 int run_decode(char **args, int count);
 int run_decode_raw(char **args, int count);
 int run_types(char **args, int count);
+int run_encode(char **args, int count);
 
 const command kCommands[] = {
-    {"decode", "SET.pb TYPE [FILE]", "print a TYPE message in text format", 2, 3, run_decode},
+    {"decode", "[--json] SET.pb TYPE [FILE]", "print a TYPE message in text format (or JSON)", 2, 4,
+     run_decode},
     {"decode-raw", "[FILE]", "print any message by field numbers", 0, 1, run_decode_raw},
     {"types", "SET.pb", "list the types of a descriptor set", 1, 1, run_types},
+    {"encode", "--json SET.pb TYPE [FILE]", "write the TYPE message that JSON describes", 3, 4,
+     run_encode},
 };
 
 const char kUsageEnd[] =
     "SET.pb is a serialized google.protobuf.FileDescriptorSet (protoc\n"
     "--include_imports --descriptor_set_out=SET.pb ...); without FILE the\n"
     "message is read from standard input. The output is what protoc --decode\n"
-    "and --decode_raw print. Exit status: 0 ok, 1 bad input (or a set that\n"
+    "and --decode_raw print; with --json, decode prints proto3 JSON and encode\n"
+    "reads it and writes the binary message. Exit status: 0 ok, 1 bad input (or a set that\n"
     "lacks types the message uses: decode warns and prints what it can), 2 usage.\n";
 
 void print_usage(std::FILE *to) {
   const char *lead = "usage: ";
   for (const command &c : kCommands) {
     const std::string synopsis = std::string("zel ") + c.name + " " + c.args;
-    std::fprintf(to, "%s%-32s %s\n", lead, synopsis.c_str(), c.help);
+    std::fprintf(to, "%s%-38s %s\n", lead, synopsis.c_str(), c.help);
     lead = "       ";
   }
   std::fprintf(to, "%szel --help | --version\n%s", lead, kUsageEnd);
@@ -226,7 +236,17 @@ std::map<std::string, std::string> unresolved_from(zel_registry *registry, const
 
 // ---- decode ----
 
-int decode(const char *set, const char *type, const char *file) {
+// Prints the message as proto3 JSON on one line.
+int print_json(zel_rmessage *message) {
+  const int64_t n = zel_rmessage_json(message, 0, nullptr, 0);
+  if (n < 0) return bad_input(std::string("no JSON form: ") + zel_error_detail(zel_rmessage_registry(message)));
+  std::string text(static_cast<size_t>(n) + 1, '\0');
+  (void)zel_rmessage_json(message, 0, text.data(), n + 1);
+  text[static_cast<size_t>(n)] = '\n';
+  return finish_output(std::fwrite(text.data(), 1, text.size(), stdout) == text.size() ? 0 : -1);
+}
+
+int decode(const char *set, const char *type, const char *file, bool json) {
   std::string set_bytes, error;
   zel_registry *registry = load_set(set, &set_bytes, &error);
   if (registry == nullptr) return bad_input(error);
@@ -264,13 +284,58 @@ int decode(const char *set, const char *type, const char *file) {
     zel_delete(registry);
     return bad_input(std::string(input_name(file)) + ": not a " + type + " message: " + detail);
   }
-  const int written = finish_output(zel_rmessage_print_to(message, to_stdout, nullptr));
+  const int written =
+      json ? print_json(message) : finish_output(zel_rmessage_print_to(message, to_stdout, nullptr));
   zel_rmessage_delete(message);
   zel_delete(registry);
   return written != 0 ? written : status;
 }
 
-int run_decode(char **args, int count) { return decode(args[0], args[1], count == 3 ? args[2] : nullptr); }
+int run_decode(char **args, int count) {
+  const bool json = std::strcmp(args[0], "--json") == 0;
+  if (json) {
+    ++args;
+    --count;
+  }
+  if (count < 2 || count > 3) return usage("decode takes [--json] SET.pb TYPE [FILE]");
+  return decode(args[0], args[1], count == 3 ? args[2] : nullptr, json);
+}
+
+// ---- encode ----
+
+int run_encode(char **args, int count) {
+  if (std::strcmp(args[0], "--json") != 0) return usage("encode takes --json SET.pb TYPE [FILE]");
+  const char *set = args[1];
+  const char *type = args[2];
+  const char *file = count == 4 ? args[3] : nullptr;
+  std::string set_bytes, error;
+  zel_registry *registry = load_set(set, &set_bytes, &error);
+  if (registry == nullptr) return bad_input(error);
+  zel_wmessage *writer = zel_wmessage_new(registry, type);
+  if (writer == nullptr) {
+    zel_delete(registry);
+    return bad_input(std::string(set) + ": no message type " + type);
+  }
+  std::string json;
+  if (!read_all(file, &json, &error)) {
+    zel_wmessage_delete(writer);
+    zel_delete(registry);
+    return bad_input(error);
+  }
+  zel_slice in = slice_of(json);
+  int status = 0;
+  if (zel_wmessage_json(writer, &in, 0) != 0) {
+    status = bad_input(std::string(input_name(file)) + ": " + zel_error_detail(registry));
+  } else {
+    zel_slice bytes{};
+    zel_wmessage_buffer(writer, &bytes);
+    const auto n = static_cast<size_t>(bytes.len);
+    status = finish_output(n == 0 || std::fwrite(bytes.buffer, 1, n, stdout) == n ? 0 : -1);
+  }
+  zel_wmessage_delete(writer);
+  zel_delete(registry);
+  return status;
+}
 
 int run_decode_raw(char **args, int count) {
   const char *file = count == 1 ? args[0] : nullptr;

@@ -9,3 +9,5 @@ done
 protoc --include_imports --descriptor_set_out=top_all.pb -I. top.proto
 protoc --include_imports --descriptor_set_out=descriptor.pb -I/usr/include \
   /usr/include/google/protobuf/descriptor.proto
+protoc --include_imports --descriptor_set_out=json.pb -I../../conformance/json -I/usr/include \
+  json.proto
