@@ -237,7 +237,6 @@ ZEL_COLD static void keep_enum_number(const decoder &d, const field_def *field, 
 // count kept.
 ZEL_COLD static int32_t drop_unnamed(const decoder &d, const field_def *field,
                                      const reader_list *list, const uint8_t *run, int32_t n) {
-  char *first = reinterpret_cast<char *>(_zelR_element(*list, TYPE_ENUM, list->count));
   int32_t kept = 0;
   const uint8_t *q = run;
   for (int32_t i = 0; i < n; ++i) {
@@ -246,7 +245,8 @@ ZEL_COLD static int32_t drop_unnamed(const decoder &d, const field_def *field,
     q = _zelC_varint(q, d.end, &low, &hi);  // element i: decoded already
     ZEL_ASSERT(q != nullptr);
     if (_zelP_enum_names(field->enum_type, static_cast<int32_t>(low))) {
-      std::memmove(first + 8 * kept++, first + 8 * i, 8);
+      std::memmove(_zelR_element(*list, TYPE_ENUM, list->count + kept++),
+                   _zelR_element(*list, TYPE_ENUM, list->count + i), 8);
     } else {
       keep_enum_number(d, field, low, hi);
     }
