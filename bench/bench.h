@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+struct zel_registry;  // zel.h
+
 namespace zelbench {
 
 // ---- counted system allocations (alloc_count.cpp) ----
@@ -86,6 +88,9 @@ std::string read_file(const std::string &path);
 // the descriptor set of the bench schemas (at.proto, record.proto).
 const std::string &descriptor_set_bytes();
 const std::string &schema_set_bytes();
+// zel's registry of the bench schemas (zel_cases.cpp), made on first use and
+// deleted before the leak check; null when registration failed.
+::zel_registry *zel_schema_registry();
 
 // The 1 KB record as plain values: what every encoder writes and every
 // decoder must give back.
@@ -109,6 +114,18 @@ struct RecordValues {
   int32_t kind;
 };
 const RecordValues &record_values();
+// The wide type zelbench.Wide: kWideFields int64 fields f000 .. f499 (field
+// i numbered i + 1), the even ones set to wide_value(i), serialized by the
+// reference library.
+constexpr int32_t kWideFields = 500;
+int64_t wide_value(int32_t index);
+const std::string &wide_bytes();
+
+// zelbench.Runs with kRunLength doubles (i + 0.5) and as many int64 values
+// (i * 977, of one to three varint bytes), serialized by the reference library.
+constexpr int32_t kRunLength = 1000000;
+const std::string &runs_bytes();
+
 // The record serialized by the reference library's generated code.
 const std::string &record_bytes();
 

@@ -5,6 +5,7 @@
 
 #include "bench.h"
 #include "record.pb.h"
+#include "wide.pb.h"
 
 namespace zelbench {
 
@@ -99,6 +100,31 @@ std::string make_record_bytes() {
 const RecordValues &record_values() {
   static const RecordValues values = make_record_values();
   return values;
+}
+
+int64_t wide_value(int32_t index) { return int64_t{index} * 1000 + 7; }
+
+const std::string &wide_bytes() {
+  static const std::string bytes = [] {
+    zelbench::Wide wide;
+    const google::protobuf::Reflection *r = wide.GetReflection();
+    const google::protobuf::Descriptor *type = wide.GetDescriptor();
+    for (int32_t i = 0; i < kWideFields; i += 2) r->SetInt64(&wide, type->field(i), wide_value(i));
+    return wide.SerializeAsString();
+  }();
+  return bytes;
+}
+
+const std::string &runs_bytes() {
+  static const std::string bytes = [] {
+    zelbench::Runs runs;
+    for (int32_t i = 0; i < kRunLength; ++i) {
+      runs.add_reals(i + 0.5);
+      runs.add_integers(int64_t{i} * 977);
+    }
+    return runs.SerializeAsString();
+  }();
+  return bytes;
 }
 
 const std::string &record_bytes() {

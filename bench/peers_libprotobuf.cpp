@@ -239,6 +239,8 @@ void walk(const protobuf::Message &m, WalkSum &sum, FieldFilter keep, void *cont
 
 // ---- driver loop: build `at`, serialize, parse into a fresh object ----
 
+// With `Read`, the three fields are read back after the decode.
+template <bool Read>
 struct DriverHeap {
   template <class Inspect>
   void once(Inspect inspect) {
@@ -255,7 +257,13 @@ struct DriverHeap {
     delete a;
   }
   void op() {
-    once([](const at &b, const std::string &) { benchmark::DoNotOptimize(&b); });
+    once([](const at &b, const std::string &) {
+      if (Read) {
+        benchmark::DoNotOptimize(b.aa() + b.bb() + static_cast<int32_t>(b.cc().size()));
+      } else {
+        benchmark::DoNotOptimize(&b);
+      }
+    });
   }
   std::string check() {
     std::string why;
@@ -307,6 +315,9 @@ struct DriverArena {
   size_t bytes() const { return 0; }
 };
 
+// With `Read`, the three fields are read back by name after the decode, as
+// reflection reads them.
+template <bool Read>
 struct DriverDynamic {
   DynamicPool &pools = schema_pool();
   template <class Inspect>
@@ -327,7 +338,18 @@ struct DriverDynamic {
     delete a;
   }
   void op() {
-    once([](const protobuf::Message &b, const std::string &) { benchmark::DoNotOptimize(&b); });
+    once([](const protobuf::Message &b, const std::string &) {
+      if (Read) {
+        const protobuf::Reflection *r = b.GetReflection();
+        const protobuf::Descriptor *type = b.GetDescriptor();
+        benchmark::DoNotOptimize(
+            r->GetInt32(b, type->FindFieldByName("aa")) +
+            r->GetInt32(b, type->FindFieldByName("bb")) +
+            static_cast<int32_t>(r->GetString(b, type->FindFieldByName("cc")).size()));
+      } else {
+        benchmark::DoNotOptimize(&b);
+      }
+    });
   }
   std::string check() {
     if (!pools.ok || pools.prototype("at") == nullptr) return "no dynamic type at";
@@ -648,10 +670,12 @@ std::unique_ptr<Runner> make(std::string &) {
   return make_runner<Op>();
 }
 
-Register r1("driver", "libprotobuf", make<DriverHeap>);
+Register r1("driver", "libprotobuf", make<DriverHeap<false>>);
+Register r1r("driver_read", "libprotobuf", make<DriverHeap<true>>);
 Register r2("driver", "libprotobuf_arena", make<DriverArena<false>>);
 Register r3("driver", "libprotobuf_arena_stack", make<DriverArena<true>>);
-Register r4("driver", "dynamic_message", make<DriverDynamic>);
+Register r4("driver", "dynamic_message", make<DriverDynamic<false>>);
+Register r4r("driver_read", "dynamic_message", make<DriverDynamic<true>>);
 
 Register r5("parse_desc", "libprotobuf", make<DescHeap<false>>);
 Register r6("parse_desc", "libprotobuf_arena", make<DescArena>);

@@ -9,6 +9,8 @@
 #include "google/protobuf/descriptor.pb-c.h"
 #include "record.pb-c.h"
 #include "reference.h"
+#include "wide.pb-c.h"
+#include "wide_fields.h"
 
 namespace zelbench {
 namespace {
@@ -24,6 +26,8 @@ void set_present(T &m) {
   if constexpr (requires { m.has_bb; }) m.has_bb = 1;
 }
 
+// With `Read`, the three fields are read back after the decode.
+template <bool Read>
 struct Driver {
   template <class Inspect>
   void once(Inspect inspect) {
@@ -39,7 +43,13 @@ struct Driver {
     at__free_unpacked(b, nullptr);
   }
   void op() {
-    once([](At *b, const uint8_t *, size_t) { benchmark::DoNotOptimize(b); });
+    once([](At *b, const uint8_t *, size_t) {
+      if (Read) {
+        benchmark::DoNotOptimize(b->aa + b->bb + static_cast<unsigned char>(b->cc[0]));
+      } else {
+        benchmark::DoNotOptimize(b);
+      }
+    });
   }
   std::string check() {
     std::string why;
@@ -373,13 +383,58 @@ std::unique_ptr<Runner> make(std::string &) {
   return make_runner<Op>();
 }
 
-Register r1("driver", "protobuf_c", make<Driver>);
+// ---- the wide type: unpack and read all 500 fields; set 250 and pack ----
+
+struct WideRead {
+  const std::string &in = wide_bytes();
+  int64_t once() {
+    Zelbench__Wide *m =
+        zelbench__wide__unpack(nullptr, in.size(), reinterpret_cast<const uint8_t *>(in.data()));
+    int64_t sum = 0;
+#define F(n) sum += m->f##n;
+    WIDE_ALL
+#undef F
+    zelbench__wide__free_unpacked(m, nullptr);
+    return sum;
+  }
+  void op() { benchmark::DoNotOptimize(once()); }
+  std::string check() {
+    int64_t want = 0;
+    for (int32_t i = 0; i < kWideFields; i += 2) want += wide_value(i);
+    return once() == want ? "" : "wide sum differs";
+  }
+  size_t bytes() const { return in.size(); }
+};
+
+struct WideBuild {
+  std::string once() {
+    Zelbench__Wide m = ZELBENCH__WIDE__INIT;
+#define F(n)                                 \
+  if (WIDE_INDEX(n) % 2 == 0) {              \
+    m.has_f##n = 1;                          \
+    m.f##n = wide_value(WIDE_INDEX(n));      \
+  }
+    WIDE_ALL
+#undef F
+    uint8_t out[4096];
+    const size_t size = zelbench__wide__pack(&m, out);
+    return std::string(reinterpret_cast<const char *>(out), size);
+  }
+  void op() { benchmark::DoNotOptimize(once()); }
+  std::string check() { return once() == wide_bytes() ? "" : "built bytes differ"; }
+  size_t bytes() const { return wide_bytes().size(); }
+};
+
+Register r1("driver", "protobuf_c", make<Driver<false>>);
+Register r1r("driver_read", "protobuf_c", make<Driver<true>>);
 Register r2("parse_desc", "protobuf_c", make<Desc<false>>);
 Register r3("walk_desc", "protobuf_c", make<Desc<true>>);
 Register r4("parse_1k", "protobuf_c", make<RecordParse<false>>);
 Register r5("read_1k", "protobuf_c", make<RecordParse<true>>);
 Register r6("encode_1k", "protobuf_c", make<RecordEncode>);
 Register r7("build_1k", "protobuf_c", make<RecordBuild>);
+Register r8("wide_read", "protobuf_c", make<WideRead>);
+Register r9("wide_build", "protobuf_c", make<WideBuild>);
 
 }  // namespace
 }  // namespace zelbench

@@ -82,8 +82,14 @@ uint32_t high_of(int64_t v) { return static_cast<uint32_t>(static_cast<uint64_t>
 
 // ---- driver loop ----
 
+// With `Read`, the three fields are read back after the decode, by name or,
+// with `Handles`, through handles resolved once.
+template <bool Read, bool Handles>
 struct Driver {
   zel_registry *reg = registry();
+  const zel_field *aa = zel_field_handle(reg, "at", "aa");
+  const zel_field *bb = zel_field_handle(reg, "at", "bb");
+  const zel_field *cc = zel_field_handle(reg, "at", "cc");
   template <class Inspect>
   void once(Inspect inspect) {
     zel_wmessage *w = zel_wmessage_new(reg, "at");
@@ -98,7 +104,23 @@ struct Driver {
     zel_wmessage_delete(w);
   }
   void op() {
-    once([](zel_rmessage *r, const zel_slice &) { benchmark::DoNotOptimize(r); });
+    once([this](zel_rmessage *r, const zel_slice &) {
+      if (!Read) {
+        benchmark::DoNotOptimize(r);
+      } else if (Handles) {
+        int32_t len = 0;
+        const char *text = zel_rmessage_field_string(r, cc, 0, &len);
+        benchmark::DoNotOptimize(zel_rmessage_field_integer(r, aa, 0, nullptr) +
+                                 zel_rmessage_field_integer(r, bb, 0, nullptr) +
+                                 static_cast<uint32_t>(len) + static_cast<unsigned char>(*text));
+      } else {
+        int32_t len = 0;
+        const char *text = zel_rmessage_string(r, "cc", 0, &len);
+        benchmark::DoNotOptimize(zel_rmessage_integer(r, "aa", 0, nullptr) +
+                                 zel_rmessage_integer(r, "bb", 0, nullptr) +
+                                 static_cast<uint32_t>(len) + static_cast<unsigned char>(*text));
+      }
+    });
   }
   std::string check() {
     std::string why;
@@ -153,12 +175,55 @@ void walk(zel_rmessage *m, WalkSum &sum) {
   }
 }
 
+// The same walk through the cursor and field handles: no name is looked up.
+void walk_handles(zel_rmessage *m, WalkSum &sum) {
+  int32_t at = 0;
+  while (const zel_field *f = zel_rmessage_field_next(m, &at)) {
+    const int32_t type = zel_field_type(f);
+    ++sum.fields;
+    const int32_t n = (type & ZEL_TYPE_REPEATED) ? zel_rmessage_field_size(m, f) : 1;
+    for (int32_t i = 0; i < n; ++i) {
+      switch (type & ~ZEL_TYPE_REPEATED) {
+        case ZEL_TYPE_REAL:
+          sum.real(zel_rmessage_field_real(m, f, i));
+          break;
+        case ZEL_TYPE_STRING:
+        case ZEL_TYPE_BYTES: {
+          int32_t len = 0;
+          zel_rmessage_field_string(m, f, i, &len);
+          sum.text(static_cast<size_t>(len));
+          break;
+        }
+        case ZEL_TYPE_MESSAGE:
+          ++sum.elements;
+          walk_handles(zel_rmessage_field_message(m, f, i), sum);
+          break;
+        default: {
+          uint32_t hi = 0;
+          const uint32_t low = zel_rmessage_field_integer(m, f, i, &hi);
+          sum.integer(uint64_t{hi} << 32 | low);
+          break;
+        }
+      }
+    }
+  }
+}
+
+template <bool Handles>
+void walk_by(zel_rmessage *m, WalkSum &sum) {
+  if (Handles) {
+    walk_handles(m, sum);
+  } else {
+    walk(m, sum);
+  }
+}
+
 bool zel_knows(const std::string &type_name, const std::string &field_name, void *context) {
   return zel_type(static_cast<zel_registry *>(context), type_name.c_str(), field_name.c_str(),
                   nullptr) > 0;
 }
 
-template <bool Walk, bool Full>
+template <bool Walk, bool Full, bool Handles = false>
 struct Desc {
   zel_registry *reg = Full ? full_registry() : registry();
   const std::string &in = descriptor_set_bytes();
@@ -173,7 +238,7 @@ struct Desc {
     once([](zel_rmessage *m) {
       if (Walk) {
         WalkSum sum;
-        walk(m, sum);
+        walk_by<Handles>(m, sum);
         benchmark::DoNotOptimize(sum);
       } else {
         benchmark::DoNotOptimize(zel_rmessage_size(m, "file"));
@@ -191,7 +256,7 @@ struct Desc {
       }
       // The full schema must see everything; the built-in one what it knows.
       WalkSum sum, want = reference_descriptor_walk(Full ? nullptr : zel_knows, reg);
-      walk(m, sum);
+      walk_by<Handles>(m, sum);
       if (!(sum == want) || want.fields == 0)
         why = "walk " + sum.str() + ", expected " + want.str();
     });
@@ -239,13 +304,89 @@ void read_record(zel_rmessage *m, Sink &d) {
   d.add(static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(integer(m, "kind", 0)))));
 }
 
+// The record's fields and its points', resolved once.
+struct RecordFields {
+  explicit RecordFields(zel_registry *reg) {
+    auto f = [reg](const char *type, const char *name) { return zel_field_handle(reg, type, name); };
+    const char *r = "zelbench.Record", *p = "zelbench.Point";
+    id = f(r, "id"), name = f(r, "name"), score = f(r, "score"), active = f(r, "active");
+    samples = f(r, "samples"), tags = f(r, "tags"), points = f(r, "points");
+    origin = f(r, "origin"), blob = f(r, "blob"), stamp = f(r, "stamp");
+    weights = f(r, "weights"), flags = f(r, "flags"), kind = f(r, "kind");
+    x = f(p, "x"), y = f(p, "y"), label = f(p, "label");
+  }
+  const zel_field *id, *name, *score, *active, *samples, *tags, *points, *origin, *blob, *stamp,
+      *weights, *flags, *kind, *x, *y, *label;
+};
+
+inline uint64_t integer(zel_rmessage *m, const zel_field *f, int32_t i) {
+  uint32_t hi = 0;
+  const uint32_t low = zel_rmessage_field_integer(m, f, i, &hi);
+  return uint64_t{hi} << 32 | low;
+}
+inline uint64_t int32_of(zel_rmessage *m, const zel_field *f, int32_t i) {
+  return static_cast<uint64_t>(
+      static_cast<int64_t>(static_cast<int32_t>(zel_rmessage_field_integer(m, f, i, nullptr))));
+}
+
+template <class Sink>
+void read_point(zel_rmessage *p, Sink &d, const RecordFields &k) {
+  d.add(int32_of(p, k.x, 0));
+  d.add(int32_of(p, k.y, 0));
+  int32_t len = 0;
+  const char *label = zel_rmessage_field_string(p, k.label, 0, &len);
+  d.add_bytes(label, static_cast<size_t>(len));
+}
+
+template <class Sink>
+void read_record(zel_rmessage *m, Sink &d, const RecordFields &k) {
+  int32_t len = 0;
+  d.add(integer(m, k.id, 0));
+  const char *name = zel_rmessage_field_string(m, k.name, 0, &len);
+  d.add_bytes(name, static_cast<size_t>(len));
+  d.add_real(zel_rmessage_field_real(m, k.score, 0));
+  d.add(integer(m, k.active, 0) != 0);
+  // Repeated numbers in bulk, a window at a time.
+  int64_t window[64];
+  for (int32_t from = 0, got; (got = zel_rmessage_field_integers(m, k.samples, from, window, 64)) > 0;
+       from += got) {
+    for (int32_t i = 0; i < got; ++i) d.add(static_cast<uint64_t>(window[i]));
+  }
+  for (int32_t i = 0, n = zel_rmessage_field_size(m, k.tags); i < n; ++i) {
+    const char *tag = zel_rmessage_field_string(m, k.tags, i, &len);
+    d.add_bytes(tag, static_cast<size_t>(len));
+  }
+  for (int32_t i = 0, n = zel_rmessage_field_size(m, k.points); i < n; ++i)
+    read_point(zel_rmessage_field_message(m, k.points, i), d, k);
+  read_point(zel_rmessage_field_message(m, k.origin, 0), d, k);
+  const char *blob = zel_rmessage_field_string(m, k.blob, 0, &len);
+  d.add_bytes(blob, static_cast<size_t>(len));
+  d.add(integer(m, k.stamp, 0));
+  double reals[64];
+  for (int32_t from = 0, got; (got = zel_rmessage_field_reals(m, k.weights, from, reals, 64)) > 0;
+       from += got) {
+    for (int32_t i = 0; i < got; ++i) d.add_real(reals[i]);
+  }
+  d.add(integer(m, k.flags, 0) & 0xffffffffu);
+  d.add(int32_of(m, k.kind, 0));
+}
+
 std::string digest_mismatch(const Digest &got, const Digest &want) {
   return "decoded record digest " + got.str() + ", expected " + want.str();
 }
 
-template <bool Read>
+template <bool Read, bool Handles = false>
 struct RecordReader {
   zel_registry *reg = registry();
+  RecordFields fields{reg};
+  template <class Sink>
+  void read_all(zel_rmessage *m, Sink &d) const {
+    if (Handles) {
+      read_record(m, d, fields);
+    } else {
+      read_record(m, d);
+    }
+  }
   const std::string &in = record_bytes();
   template <class Inspect>
   void once(Inspect inspect) {
@@ -255,10 +396,10 @@ struct RecordReader {
     zel_rmessage_delete(m);
   }
   void op() {
-    once([](zel_rmessage *m) {
+    once([this](zel_rmessage *m) {
       if (Read) {
         LightSum sum;
-        read_record(m, sum);
+        read_all(m, sum);
         benchmark::DoNotOptimize(sum.s);
       } else {
         benchmark::DoNotOptimize(zel_rmessage_size(m, "samples"));
@@ -273,7 +414,7 @@ struct RecordReader {
         return;
       }
       Digest got, want = record_digest(record_values());
-      read_record(m, got);
+      read_all(m, got);
       if (!(got == want)) why = digest_mismatch(got, want);
     });
     const char *error = zel_error(reg);
@@ -604,18 +745,24 @@ std::unique_ptr<Runner> make(std::string &why) {
   return make_runner<Op>();
 }
 
-Register r1("driver", "zel", make<Driver>);
+Register r1("driver", "zel", make<Driver<false, false>>);
+Register r1r("driver_read", "zel", make<Driver<true, false>>);
+Register r1h("driver_read", "zel_handle", make<Driver<true, true>>);
 Register r2("parse_desc", "zel", make<Desc<false, true>>);
 Register r2b("parse_desc", "zel_builtin", make<Desc<false, false>>);
 Register r3("walk_desc", "zel", make<Desc<true, true>>);
 Register r3b("walk_desc", "zel_builtin", make<Desc<true, false>>);
+Register r3h("walk_desc", "zel_handle", make<Desc<true, true, true>>);
 Register r4("parse_1k", "zel", make<RecordReader<false>>);
 Register r5("parse_1k", "zel_pattern", make<RecordUnpack<false>>);
 Register r6("read_1k", "zel", make<RecordReader<true>>);
+Register r6h("read_1k", "zel_handle", make<RecordReader<true, true>>);
 Register r7("read_1k", "zel_pattern", make<RecordUnpack<true>>);
 Register r8("encode_1k", "zel_pattern", make<RecordPack>);
 Register r9("build_1k", "zel", make<RecordWriter>);
 Register r10("build_1k", "zel_pattern", make<RecordBuildPack>);
 
 }  // namespace
+
+zel_registry *zel_schema_registry() { return registry(); }
 }  // namespace zelbench

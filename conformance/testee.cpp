@@ -9,8 +9,8 @@
 // encoded again from the decoded message (encode_again below), so every byte
 // the runner checks went through the reader and the writer. A JSON payload is
 // parsed with zel_wmessage_json, and JSON output printed with
-// zel_rmessage_json from the decoded message; text requests are answered
-// "skipped".
+// zel_rmessage_json from the decoded message; a text-format payload is parsed
+// with zel_text_parse, and text-format output printed with zel_rmessage_print.
 #include <zel.h>
 
 #include <unistd.h>
@@ -79,6 +79,55 @@ zel_rmessage *decode_payload(zel_registry *registry, const char *type, const zel
 // ---- one request ----
 
 constexpr const char *kRequest = "conformance.ConformanceRequest";
+// conformance.WireFormat values.
+constexpr uint32_t kProtobuf = 1;
+constexpr uint32_t kJson = 2;
+constexpr uint32_t kTextFormat = 4;
+
+// Parses the request's JSON payload as a message of `type` into `out`, with
+// zel_wmessage_json. Empty text on success, otherwise what failed.
+std::string parse_json(zel_registry *registry, zel_rmessage *request, const char *type,
+                       uint32_t options, std::string &out) {
+  int32_t length = 0;
+  const char *payload = zel_rmessage_string(request, "json_payload", 0, &length);
+  zel_slice json{const_cast<char *>(length == 0 ? "" : payload), length};
+  wmessage_ptr writer(zel_wmessage_new(registry, type));
+  if (!writer || zel_wmessage_json(writer.get(), &json, options) != 0) {
+    std::string failure = zel_error_detail(registry);
+    (void)zel_error(registry);
+    return failure.empty() ? "the JSON does not parse" : failure;
+  }
+  zel_slice bytes{};
+  zel_wmessage_buffer(writer.get(), &bytes);
+  out.assign(bytes.buffer == nullptr ? "" : bytes.buffer, static_cast<size_t>(bytes.len));
+  return {};
+}
+
+// Parses the request's text payload as a message of `type` into `out`, with
+// zel_text_parse. Empty text on success, otherwise what failed.
+std::string parse_text(zel_registry *registry, zel_rmessage *request, const char *type,
+                       std::string &out) {
+  int32_t length = 0;
+  const char *payload = zel_rmessage_string(request, "text_payload", 0, &length);
+  zel_slice input{const_cast<char *>(length == 0 ? "" : payload), length};
+  wmessage_ptr writer(zel_text_parse(registry, type, &input, 0));
+  if (!writer) {
+    std::string failure = zel_error_detail(registry);
+    (void)zel_error(registry);
+    return failure;
+  }
+  zel_slice bytes{};
+  zel_wmessage_buffer(writer.get(), &bytes);
+  out.assign(bytes.buffer == nullptr ? "" : bytes.buffer, static_cast<size_t>(bytes.len));
+  return {};
+}
+
+// The message in text format, as zel_rmessage_print prints it.
+std::string print_text(zel_rmessage *message) {
+  std::string text(static_cast<size_t>(zel_rmessage_print(message, nullptr, 0)), '\0');
+  (void)zel_rmessage_print(message, text.data(), static_cast<int64_t>(text.size()) + 1);
+  return text;
+}
 constexpr const char *kResponse = "conformance.ConformanceResponse";
 
 // The answer to one serialized request: a serialized response, or an empty
@@ -97,47 +146,47 @@ std::string answer(zel_registry *registry, const std::string &request_bytes) {
   const uint32_t output =
       zel_rmessage_integer(request.get(), "requested_output_format", 0, nullptr);
   const char *type = zel_rmessage_string(request.get(), "message_type", 0, nullptr);
-  // conformance.WireFormat: PROTOBUF 1, JSON 2; TestCategory
-  // JSON_IGNORE_UNKNOWN_PARSING_TEST 3.
   const bool json_in = zel_rmessage_size(request.get(), "json_payload") > 0;
+  const bool text_in = zel_rmessage_size(request.get(), "text_payload") != 0;
+  // conformance.TestCategory JSON_IGNORE_UNKNOWN_PARSING_TEST is 3.
   const uint32_t json_options =
       zel_rmessage_integer(request.get(), "test_category", 0, nullptr) == 3
           ? ZEL_JSON_IGNORE_UNKNOWN
           : 0;
-  if (!json_in && zel_rmessage_size(request.get(), "protobuf_payload") == 0) {
-    text = "only binary and JSON input are supported";
-  } else if (output != 1 && output != 2) {
-    text = "only binary and JSON output are supported";
+  if (!json_in && !text_in && zel_rmessage_size(request.get(), "protobuf_payload") == 0) {
+    text = "only binary, JSON and text-format input are supported";
+  } else if (output != kProtobuf && output != kJson && output != kTextFormat) {
+    text = "only binary, JSON and text-format output are supported";
   } else {
-    // The input as binary: the payload itself, or what zel parsed of the JSON.
-    int32_t length = 0;
-    const char *payload = zel_rmessage_string(
-        request.get(), json_in ? "json_payload" : "protobuf_payload", 0, &length);
-    std::string parsed;
-    std::string failure;
-    if (json_in) {
-      wmessage_ptr writer(zel_wmessage_new(registry, type));
-      zel_slice json{const_cast<char *>(length == 0 ? "" : payload), length};
-      if (!writer || zel_wmessage_json(writer.get(), &json, json_options) != 0) {
-        failure = zel_error_detail(registry);
-        if (failure.empty()) failure = "the JSON does not parse";
-      } else {
-        zel_slice bytes{};
-        zel_wmessage_buffer(writer.get(), &bytes);
-        parsed.assign(bytes.buffer == nullptr ? "" : bytes.buffer, static_cast<size_t>(bytes.len));
-      }
+    // JSON and text input are parsed into bytes; text input wanted as binary
+    // is those bytes, everything else is answered from the decoded message.
+    std::string failure, parsed;
+    zel_slice input{};
+    if (text_in || json_in) {
+      failure = text_in ? parse_text(registry, request.get(), type, parsed)
+                        : parse_json(registry, request.get(), type, json_options, parsed);
+      input = zel_slice{parsed.data(), static_cast<int32_t>(parsed.size())};
+    } else {
+      int32_t length = 0;
+      const char *payload = zel_rmessage_string(request.get(), "protobuf_payload", 0, &length);
+      input = zel_slice{const_cast<char *>(length == 0 ? "" : payload), length};
     }
-    zel_slice input{const_cast<char *>(length == 0 ? "" : payload), length};
-    if (json_in) input = zel_slice{parsed.data(), static_cast<int32_t>(parsed.size())};
-    rmessage_ptr message(failure.empty() ? decode_payload(registry, type, input, failure)
-                                         : nullptr);
-    if (!message) {
+    rmessage_ptr message;
+    if (failure.empty() && !(text_in && output == kProtobuf))
+      message.reset(decode_payload(registry, type, input, failure));
+    if (!failure.empty()) {
       result = "parse_error";
       text = failure;
-    } else if (output == 2) {
+    } else if (text_in && output == kProtobuf) {
+      result = "protobuf_payload";
+      text = parsed;
+    } else if (output == kJson) {
       failure = print_json(message.get(), text);
       result = failure.empty() ? "json_payload" : "serialize_error";
       if (!failure.empty()) text = failure;
+    } else if (output == kTextFormat) {
+      result = "text_payload";
+      text = print_text(message.get());
     } else {
       failure = encode_again(registry, message.get(), text);
       if (!failure.empty()) {

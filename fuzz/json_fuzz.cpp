@@ -94,6 +94,13 @@ void settle(const std::string &first_json) {
 
 }  // namespace
 
+// The slow-input check's bound: in a google.protobuf.Struct, each "[" or "{"
+// of a nested value starts two sub-message writers (a Value and its
+// ListValue or Struct). Measured: 357 bytes per input byte for "[" nested 90
+// deep, once or sixteen times over (fuzz/corpus/json/regress-slow-nested-list-values),
+// so the cost is linear and the bound is four times the reader's.
+extern "C" const int64_t fuzz_bytes_per_byte = 512;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size > (1u << 20)) return 0;
   const std::string input(reinterpret_cast<const char *>(data), size);

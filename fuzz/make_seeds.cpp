@@ -11,6 +11,10 @@
 //   for f in /tmp/merged/*; do [ $(stat -c %s $f) -le 2048 ] &&
 //     build/release/fuzz/zel_replay_schema $f >/dev/null 2>&1 && cp $f /tmp/pass/; done
 //   ls /tmp/pass | sort | awk 'NR % 27 == 1' | head -48   (copied into fuzz/corpus/schema)
+// The text target's seeds (fuzz/corpus/text/seed-*) are written by hand;
+// its other inputs come from a run's corpus, merged, every 20th of those of
+// at most 2 KiB by name:
+//   build/fuzz/fuzz/zel_fuzz_text -merge=1 /tmp/merged build/fuzz/corpus/text
 #include <cstdio>
 #include <filesystem>
 #include <fstream>

@@ -62,6 +62,10 @@ extern "C" size_t fuzz_fed_bytes __attribute__((weak));
 // and returns true; false when it has no such shape (shapes are numbered
 // from 0).
 bool fuzz_grow(int shape, int scale, std::string *out) __attribute__((weak));
+// A target whose input bytes each may start a larger structure than the
+// reader's (a JSON bracket that opens sub-message writers) gives its own
+// bytes-per-byte bound here, with the measurement that sets it.
+extern "C" const int64_t fuzz_bytes_per_byte __attribute__((weak));
 
 namespace {
 
@@ -160,7 +164,8 @@ int main(int argc, char **argv) {
     ++checked;
     const Run r = run(bytes);
     const int64_t size = r.size;
-    const int64_t byte_bound = base.bytes + kBytesPerByte * size + kByteSlack;
+    const int64_t per_byte = &fuzz_bytes_per_byte != nullptr ? fuzz_bytes_per_byte : kBytesPerByte;
+    const int64_t byte_bound = base.bytes + per_byte * size + kByteSlack;
     const int64_t block_bound = base.blocks + kBlocksPerByte * size + kBlockSlack;
     if (size > 0) {
       const double ratio = static_cast<double>(std::max<int64_t>(r.bytes - base.bytes, 0)) / static_cast<double>(size);

@@ -424,6 +424,80 @@ ZEL_API zel_wmessage *zel_wmessage_from_rmessage(zel_rmessage *message);
 ** a NULL message. The temporary writer is released before the call returns. */
 ZEL_API int64_t zel_rmessage_encode(zel_rmessage *message, char *buffer, int64_t size);
 
+/* ---- field handles ----
+** A field resolved once, then read or written with no lookup by name. A
+** handle is the registry's own record of the field: it needs no freeing and
+** stays valid as long as the registry. The calls below behave as the
+** by-name calls above with the handle's field name as the key (same
+** results, same defaults, same error texts), except that a handle must
+** belong to the message's type: a NULL handle fails with "null field
+** handle", a handle of another type of the same registry with "field handle
+** of another message type", and one taken from another registry with "field
+** handle of another registry" (each call returns its failure value). */
+typedef struct zel_field zel_field;
+
+/* The field `field_name` (an extension by its qualified name) of the message
+** type `type_name`, or NULL (no error text) when either is unknown. */
+ZEL_API const zel_field *zel_field_handle(zel_registry *registry, const char *type_name,
+                                          const char *field_name);
+/* The field numbered `number` of the message type, or NULL. */
+ZEL_API const zel_field *zel_field_handle_number(zel_registry *registry,
+                                                 const char *type_name, int32_t number);
+/* The handle's field name (the key the by-name calls take), number and
+** ZEL_TYPE_* code (as zel_type gives it); NULL, 0 and 0 for NULL. */
+ZEL_API const char *zel_field_name(const zel_field *field);
+ZEL_API int32_t zel_field_number(const zel_field *field);
+ZEL_API int32_t zel_field_type(const zel_field *field);
+
+ZEL_API uint32_t zel_rmessage_field_integer(zel_rmessage *message, const zel_field *field,
+                                            int32_t element, uint32_t *hi);
+ZEL_API double zel_rmessage_field_real(zel_rmessage *message, const zel_field *field,
+                                       int32_t element);
+ZEL_API const char *zel_rmessage_field_string(zel_rmessage *message, const zel_field *field,
+                                              int32_t element, int32_t *length);
+ZEL_API zel_rmessage *zel_rmessage_field_message(zel_rmessage *message,
+                                                 const zel_field *field, int32_t element);
+ZEL_API int32_t zel_rmessage_field_size(zel_rmessage *message, const zel_field *field);
+/* Walks the fields present in the order zel_rmessage_next takes. Start with
+** *position = 0; each call returns the next present field's handle and moves
+** *position past it; at the end it returns NULL and leaves *position at
+** the end. NULL (with "rmessage_field_next null position") for a NULL
+** position; NULL for a NULL message. */
+ZEL_API const zel_field *zel_rmessage_field_next(zel_rmessage *message, int32_t *position);
+
+/* Bulk values of a repeated number field. The reads copy up to `n` values
+** from element `from` on into `out` and return how many they copied (0 for an
+** absent field or a `from` past its end): integers as the 64 bits hi:low
+** that zel_rmessage_field_integer gives (int32 values sign-extended, an enum
+** number in the low half alone), reals as doubles (floats widened). A singular field, a type that does not
+** fit (as for the single reads), `from` or `n` below 0 or a NULL `out` with
+** `n` above 0 give -1 with "rmessage_field_integers field not repeated",
+** "rmessage_field_integers field type mismatch", "rmessage_field_integers
+** invalid range" (and the same with rmessage_field_reals). */
+ZEL_API int32_t zel_rmessage_field_integers(zel_rmessage *message, const zel_field *field,
+                                            int32_t from, int64_t *out, int32_t n);
+ZEL_API int32_t zel_rmessage_field_reals(zel_rmessage *message, const zel_field *field,
+                                         int32_t from, double *out, int32_t n);
+
+ZEL_API int32_t zel_wmessage_field_integer(zel_wmessage *writer, const zel_field *field,
+                                           uint32_t low, uint32_t hi);
+ZEL_API int32_t zel_wmessage_field_real(zel_wmessage *writer, const zel_field *field,
+                                        double value);
+ZEL_API int32_t zel_wmessage_field_string(zel_wmessage *writer, const zel_field *field,
+                                          const char *text, int32_t len);
+ZEL_API zel_wmessage *zel_wmessage_field_message(zel_wmessage *writer,
+                                                 const zel_field *field);
+/* Appends `n` values to a repeated number field, as `n` calls of
+** zel_wmessage_field_integer (each value's low and high halves) or
+** zel_wmessage_field_real would; 0 on success, -1 with the setter's error
+** text when it fails (then nothing was appended), or with "wmessage bulk
+** values not repeated" for a singular field and "wmessage bulk values invalid
+** count" for `n` below 0 or NULL values with `n` above 0. */
+ZEL_API int32_t zel_wmessage_field_integers(zel_wmessage *writer, const zel_field *field,
+                                            const int64_t *values, int32_t n);
+ZEL_API int32_t zel_wmessage_field_reals(zel_wmessage *writer, const zel_field *field,
+                                         const double *values, int32_t n);
+
 /* ---- value arrays (pattern record slots) ---- */
 
 /* A NULL array reads as empty and ignores pushes; an index outside the array
@@ -788,6 +862,54 @@ ZEL_API int64_t zel_rmessage_json(zel_rmessage *message, uint32_t options, char 
 ** are linear in the input. */
 ZEL_API int32_t zel_wmessage_json(zel_wmessage *writer, const zel_slice *json,
                                   uint32_t options);
+
+/* ---- text format parser ---- */
+
+/* zel_text_parse flag: a message may lack required fields. */
+#define ZEL_TEXT_PARTIAL 1
+
+/* Parses `text` (its len bytes, not necessarily zero-terminated) as a
+** message of the full type name `type_name` in protobuf's text format, the
+** form zel_rmessage_print and `protoc --decode` print, and returns a new
+** writer whose buffer holds the message encoded: zel_wmessage_buffer gives
+** the bytes libprotobuf serializes for what its TextFormat parser reads
+** (fields in number order, repeated values in text order, packed fields as
+** one run each, sub-messages and google.protobuf.Any values encoded in
+** place; a proto3 field without presence given its zero value is left out).
+** Setters called on it afterwards change the message as on any writer (a
+** singular field set again is replaced, the output stays in number order).
+** Free it with zel_wmessage_delete.
+**
+** The text is untrusted: any input gives a writer or NULL with an error, in
+** time and memory linear in its length. What it takes: fields by name (a
+** group by its type's name or its field's) and extensions as [full.name]; ":" before every scalar value, optional before
+** a message; messages in {} or <>; a repeated field as often as wanted or as
+** a list [a, b]; ";" or "," after a field; # comments; integers in decimal,
+** hex (0x) or octal (leading 0), in the range of the field's type; reals as
+** decimals with an optional f suffix, inf, infinity or nan in any case;
+** bools as true, True, t, false, False, f, 0 or 1; enums by value name or
+** number (a closed, proto2 enum only by a number it declares); strings (in
+** proto3, UTF-8 only) and bytes in single or double quotes, adjacent ones
+** joined, with the escapes \a \b \f \n \r \t \v \\ \? \' \", \ooo octal, \xhh
+** hex, \uhhhh and \Uhhhhhhhh (a Unicode character, written as UTF-8; no
+** surrogates); an Any as [prefix/full.Name] { ... } with a registered type
+** after the last "/" (blanks and comments inside the brackets are left
+** out). Messages nest 100 deep at most. A message that lacks a required
+** field is refused unless `flags` is ZEL_TEXT_PARTIAL (`protoc --encode`
+** writes such a message, with a warning); `flags` is 0 or ZEL_TEXT_PARTIAL.
+**
+** NULL on failure, with "text_parse type not found", "text_parse invalid
+** text" (a NULL slice, a negative length, a NULL buffer with a positive
+** length), "text_parse invalid flags", "text_parse syntax error", "text_parse
+** unknown field", "text_parse unknown extension", "text_parse invalid
+** value", "text_parse value out of range", "text_parse field given twice" (a
+** field that is not repeated), "text_parse oneof given twice", "text_parse
+** required field missing", "text_parse Any type not found", "text_parse
+** too deep" or "text_parse message too long" (over 2 GiB); zel_error_detail says "TEXT: line L column C: ..."
+** with the field and its message type. NULL without a text when `registry`
+** is NULL. */
+ZEL_API zel_wmessage *zel_text_parse(zel_registry *registry, const char *type_name,
+                                     const zel_slice *text, int32_t flags);
 
 /* ---- version ---- */
 

@@ -517,6 +517,27 @@ inline bool from_json(registry &r, writer_ref w, std::string_view json, uint32_t
   return false;
 }
 
+// ---- text format ----
+
+// A writer holding a message read from protobuf's text format
+// (zel_text_parse): bytes() gives its encoding, and setters append after it.
+// It holds nothing (or, with ZEL_HPP_EXCEPTIONS, throws) when the text does
+// not parse; the registry's error detail says where and why.
+class text_writer : public writer {
+ public:
+  text_writer(registry &r, const char *type, std::string_view text) {
+    const zel_slice s = detail::slice(text);
+    w_ = zel_text_parse(r.get(), type, &s, 0);
+    if (w_ == nullptr) detail::fail(r.get(), "zel: the text does not parse");
+  }
+};
+
+// A writer of the message written in text format, as text_writer makes it;
+// it holds nothing when the text does not parse.
+inline writer parse_text(registry &r, const char *type, std::string_view text) {
+  return text_writer(r, type, text);
+}
+
 }  // namespace zel
 
 #endif

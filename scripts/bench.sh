@@ -45,7 +45,7 @@ draw_chart() {
   fi
   awk 'BEGIN {
       split("zel zel_pattern protobuf_c libprotobuf libprotobuf_arena dynamic_message", impl, " ")
-      n = split("driver parse_desc walk_desc parse_1k read_1k encode_1k build_1k", order, " ")
+      n = split("driver driver_read parse_desc walk_desc parse_1k read_1k encode_1k build_1k", order, " ")
       print "case \"zel reader/writer\" \"zel pattern\" \"protobuf_c generated\" \"libprotobuf generated\" \"libprotobuf arena\" \"libprotobuf DynamicMessage\""
     }
     {
@@ -104,8 +104,9 @@ bin=$build/bench/zel_bench
 # Operations per counting run: enough that set-up and first-use costs vanish.
 iterations_for() {
   case $1 in
-    driver/*) echo 20000 ;;
+    driver/* | driver_read/*) echo 20000 ;;
     parse_desc/* | walk_desc/*) echo 300 ;;
+    runs_read/* | runs_build/*) echo 3 ;;
     *) echo 3000 ;;
   esac
 }

@@ -235,20 +235,12 @@ static void print_field(zel_registry *registry, zel_rmessage *message, const zel
   _zelT_put(sink, "\n", 1);
 }
 
-// A map field is a repeated field of an entry type named after it
-// ("m_si" -> "<Outer>.MSiEntry") whose only fields are key 1 and value 2.
-static bool is_map(zel_registry *registry, const char *type, const zel_field_info &field,
-                   zel_field_info *key, zel_field_info *value) {
-  if (field.type != ZEL_DESC_MESSAGE || field.label != ZEL_LABEL_REPEATED || field.is_extension ||
-      field.type_name == nullptr) {
-    return false;
-  }
-  const size_t outer = std::strlen(type);
-  const char *entry = field.type_name;
-  if (std::strncmp(entry, type, outer) != 0 || entry[outer] != '.') return false;
-  entry += outer + 1;
+bool _zelT_map_entry_name(const char *outer, const char *field_name, const char *entry) {
+  const size_t n = std::strlen(outer);
+  if (std::strncmp(entry, outer, n) != 0 || entry[n] != '.') return false;
+  entry += n + 1;
   bool cap = true;
-  for (const char *c = field.name; *c != '\0'; ++c) {
+  for (const char *c = field_name; *c != '\0'; ++c) {
     if (*c == '_') {
       cap = true;
       continue;
@@ -257,7 +249,17 @@ static bool is_map(zel_registry *registry, const char *type, const zel_field_inf
     if (*entry++ != want) return false;
     cap = false;
   }
-  if (std::strcmp(entry, "Entry") != 0) return false;
+  return std::strcmp(entry, "Entry") == 0;
+}
+
+// A map field is a repeated field of an entry type named after it
+// ("m_si" -> "<Outer>.MSiEntry") whose only fields are key 1 and value 2.
+static bool is_map(zel_registry *registry, const char *type, const zel_field_info &field,
+                   zel_field_info *key, zel_field_info *value) {
+  if (field.type != ZEL_DESC_MESSAGE || field.label != ZEL_LABEL_REPEATED || field.is_extension ||
+      field.type_name == nullptr || !_zelT_map_entry_name(type, field.name, field.type_name)) {
+    return false;
+  }
   return zel_field_count(registry, field.type_name) == 2 &&
          zel_field_by_number(registry, field.type_name, 1, key) &&
          std::strcmp(key->name, "key") == 0 &&

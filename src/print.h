@@ -42,3 +42,8 @@ void _zelT_float(print_sink *sink, float value);
 void _zelT_escaped(print_sink *sink, const char *text, int64_t n);
 // Ends the text with its terminating zero and returns its length.
 int64_t _zelT_finish(print_sink *sink);
+// True when `entry` is the full name of the map entry type that protoc makes
+// for the field `field_name` of the message type `outer` ("m_si" ->
+// "<outer>.MSiEntry"). The printer and the text parser tell map fields by it.
+[[nodiscard]] bool _zelT_map_entry_name(const char *outer, const char *field_name,
+                                        const char *entry);

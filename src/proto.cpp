@@ -45,6 +45,7 @@ static void free_msg(void *value) {
   _zelM_ip_delete(def->by_number);
   _zelM_free(def->pending);
   _zelM_free(def->sorted_fields);
+  _zelM_free(def->wide_memo);
   _zelM_free(def->default_instance);  // a single counted block, or null
   _zelM_sp_foreach(def->by_name, free_field);
   _zelM_sp_delete(def->by_name);
@@ -223,13 +224,77 @@ message_def *_zelP_get_message_slow(zel_registry *registry, const char *name) {
   return def;
 }
 
+// The two cells of message->wide_memo (which must exist) that a name at
+// this address may use: its home, the address's Fibonacci hash (so that the
+// literals of one caller, a few bytes apart, spread over the whole table),
+// and the cell after it, so that two names sharing a home both stay.
+static std::atomic_ref<const field_def *> wide_cell(const message_def *message, const char *name,
+                                                    uint64_t second) {
+  const auto at = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(name));
+  const uint64_t home = (at * 0x9E3779B97F4A7C15ull) >> message->wide_memo_shift;
+  const uint64_t mask = ~uint64_t{0} >> message->wide_memo_shift;
+  return std::atomic_ref<const field_def *>(message->wide_memo[(home + second) & mask]);
+}
+
+// The field a wide memo holds for a name at this address, or null.
+static const field_def *wide_hit(const message_def *message, const char *name) {
+  for (uint64_t second = 0; second < 2; ++second) {
+    const field_def *hit = wide_cell(message, name, second).load(std::memory_order_relaxed);
+    if (hit != nullptr && _zelM_same_text(hit->name, name)) return hit;
+  }
+  return nullptr;
+}
+
+// Remembers `field` for a name at this address: in its home when that is
+// free, else in the cell after it.
+static void wide_store(const message_def *message, const char *name, const field_def *field) {
+  const bool home_free = wide_cell(message, name, 0).load(std::memory_order_relaxed) == nullptr;
+  wide_cell(message, name, home_free ? 0 : 1).store(field, std::memory_order_relaxed);
+}
+
 const field_def *_zelP_find_field_slow(const message_def *message, const char *name) {
+  if (message->wide_memo != nullptr) {
+    if (const field_def *hit = wide_hit(message, name)) {
+      _zelP_memo_cell(message, name).store(hit, std::memory_order_relaxed);
+      return hit;
+    }
+  }
   size_t len;
   const uint64_t hash = _zelM_hash_len(name, &len);
   const auto *field =
       static_cast<const field_def *>(_zelM_sp_query_len(message->by_name, name, len, hash));
-  if (field != nullptr) _zelP_memo_cell(message, name).store(field, std::memory_order_relaxed);
+  if (field != nullptr) {
+    _zelP_memo_cell(message, name).store(field, std::memory_order_relaxed);
+    if (message->wide_memo != nullptr) wide_store(message, name, field);
+  }
   return field;
+}
+
+// Sizes the type's wide memo for `count` fields, empty: registration has the
+// registry to itself, so no reader holds the old one.
+static void rebuild_wide_memo(message_def *message, int32_t count) {
+  _zelM_free(message->wide_memo);
+  message->wide_memo = nullptr;
+  message->wide_memo_shift = 0;
+  if (!ZEL_FAST_PATHS || count <= ZEL_NAME_MEMO) return;
+  int32_t bits = 1;
+  while ((int64_t{1} << bits) < int64_t{4} * count) ++bits;
+  const size_t cells = size_t{1} << bits;
+  // NOLINTNEXTLINE(bugprone-sizeof-expression): a table of pointers
+  const size_t bytes = sizeof(field_def *) * cells;
+  message->wide_memo = static_cast<const field_def **>(_zelM_malloc(bytes));
+  for (size_t i = 0; i < cells; ++i) message->wide_memo[i] = nullptr;
+  message->wide_memo_shift = 64 - bits;
+}
+
+void _zelP_handle_error(const message_def *type, const zel_field *handle) {
+  const field_def *field = _zelP_handle_field(handle);
+  zel_registry *registry = type->registry;
+  if (field == nullptr) return _zelP_set_error(registry, "null field handle");
+  const char *text = field->owner->registry == registry ? "field handle of another message type"
+                                                        : "field handle of another registry";
+  _zelP_set_error_detail(registry, text, "%s: field '%s' of %s used on %s", text, field->name,
+                         field->owner->key, type->key);
 }
 
 // A new message type without fields, entered in `messages` under `hash`
@@ -248,6 +313,8 @@ static message_def *new_message(zel_registry *registry, const char *name, size_t
   def->sorted_fields = nullptr;
   def->field_count = 0;
   for (const field_def *&cell : def->name_memo) cell = nullptr;
+  def->wide_memo = nullptr;
+  def->wide_memo_shift = 0;
   def->slot_count = 0;
   def->last_oneof = -1;
   def->last_oneof_slot = -1;
@@ -397,6 +464,7 @@ bool _zelP_push_message(zel_registry *registry, const char *name, const field_de
   auto *copy = static_cast<field_def *>(_zelM_malloc(sizeof(field_def)));
   *copy = *field;
   copy->name_hash = name_hash;
+  copy->owner = message;
   copy->slot = field_slot(message, copy);
   set_writer_form(copy);
   *cell = copy;
@@ -486,6 +554,7 @@ static void rebuild(message_def *message) {
   _zelM_free(message->sorted_fields);
   message->sorted_fields = table;
   message->field_count = kept;
+  rebuild_wide_memo(message, count);
   _zelP_index_keys(message);
 }
 

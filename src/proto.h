@@ -104,6 +104,14 @@ struct message_def {
   // another text (or another thread) has replaced costs the full lookup and
   // nothing else. Each cell is read and written as one atomic word.
   mutable const struct field_def *name_memo[ZEL_NAME_MEMO];
+  // Behind name_memo, for a type of more than ZEL_NAME_MEMO fields: a memo
+  // of the same kind with room for every name four times over (2^(64 -
+  // wide_memo_shift) cells, at least four times the fields; null for narrower
+  // types), so that a caller who names each of many fields through texts
+  // of their own finds each without hashing it. Rebuilt with by_number;
+  // owned.
+  mutable const struct field_def **wide_memo;
+  int32_t wide_memo_shift;
   // Fields get slots 0 .. slot_count - 1 in the order they are pushed, one
   // per name, except that the members of a oneof share the slot of its
   // first member, so that a decoded message holds at most one of them; a
@@ -132,8 +140,12 @@ struct message_def {
 struct field_def {
   int32_t number;
   const char *name;  // not owned
-  int32_t type;      // TYPE_*
-  int32_t label;     // FIELD_*
+  // The message type that declares the field (for an extension, the type it
+  // extends), set by _zelP_push_message: what a field handle is checked
+  // against.
+  const message_def *owner = nullptr;
+  int32_t type;   // TYPE_*
+  int32_t label;  // FIELD_*
   zel_value default_value;
   // What a message or enum field refers to, in one of two phases. From its
   // push until type resolution, `type_name` is the referenced type's full
@@ -378,6 +390,28 @@ int32_t _zelP_message_default(const message_def *message, const char *field_name
 // The ZEL_TYPE_* code of a field (0 for null or unsupported types); for
 // resolved message and enum fields *ref_name (when given) gets the type's name.
 int32_t _zelP_type(const field_def *field, const char **ref_name);
+
+// A field handle of the public interface is the field's own record.
+inline const field_def *_zelP_handle_field(const zel_field *handle) {
+  return reinterpret_cast<const field_def *>(handle);
+}
+inline const zel_field *_zelP_field_handle(const field_def *field) {
+  return reinterpret_cast<const zel_field *>(field);
+}
+// The failure half of _zelP_handle_of: stores why `handle` cannot be used on
+// a message of `type` ("null field handle", "field handle of another message
+// type" or "field handle of another registry").
+[[gnu::cold]] void _zelP_handle_error(const message_def *type, const zel_field *handle);
+// The field of `handle` when it belongs to `type`, else null with the reason
+// stored in type's registry.
+[[nodiscard]] inline const field_def *_zelP_handle_of(const message_def *type,
+                                                      const zel_field *handle) {
+  const field_def *field = _zelP_handle_field(handle);
+  if (field != nullptr && field->owner == type) [[likely]]
+    return field;
+  _zelP_handle_error(type, handle);
+  return nullptr;
+}
 
 // True for labels whose values are held in an array.
 inline bool _zelP_is_repeated(int32_t label) {

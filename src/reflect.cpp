@@ -155,3 +155,30 @@ const char *zel_version(void) {
 #undef ZEL_TEXT
 #undef ZEL_TEXT_
 }
+
+const zel_field *zel_field_handle(zel_registry *registry, const char *type_name,
+                                  const char *field_name) {
+  const message_def *message = find_message(registry, type_name);
+  if (message == nullptr || field_name == nullptr) return nullptr;
+  // The field the by-name calls find under this name.
+  return _zelP_field_handle(_zelP_find_field(message, field_name));
+}
+
+const zel_field *zel_field_handle_number(zel_registry *registry, const char *type_name,
+                                         int32_t number) {
+  const message_def *message = find_message(registry, type_name);
+  if (message == nullptr) return nullptr;
+  return _zelP_field_handle(_zelP_field_by_number(message, number));
+}
+
+const char *zel_field_name(const zel_field *field) {
+  return field != nullptr ? _zelP_handle_field(field)->name : nullptr;
+}
+
+int32_t zel_field_number(const zel_field *field) {
+  return field != nullptr ? _zelP_handle_field(field)->number : 0;
+}
+
+int32_t zel_field_type(const zel_field *field) {
+  return _zelP_type(_zelP_handle_field(field), nullptr);
+}

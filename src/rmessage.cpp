@@ -854,8 +854,8 @@ struct found_value {
   bool stored;
 };
 
-static found_value lookup(zel_rmessage *message, const char *key, int32_t element) {
-  const field_def *field = _zelP_find_field(message->type, key);
+// What `field` (null: a key the type does not declare) reads as.
+static inline found_value lookup(zel_rmessage *message, const field_def *field, int32_t element) {
   if (field == nullptr) return found_value{&zero_value, nullptr, false};
   if (reader_slot *slot = present(message, field)) {
     field = slot->field;  // fields sharing a name share the slot; the last one stored wins
@@ -877,6 +877,45 @@ static inline int32_t type_of(const found_value &found) {
   return found.field != nullptr ? found.field->type : -1;
 }
 
+// The fast twin of lookup, for the reads by handle: the value `field`
+// (of the message's type) reads as when the message's table is indexed by
+// slot and the slot holds the field, or no field (then the field's
+// default). Null in every other case (a hashed or empty table, a slot
+// holding another member of the field's oneof, an element outside a
+// repeated field), which lookup answers. The handle tests hold both to the
+// same results; ZEL_GENERAL_PATHS_ONLY turns this path off.
+static inline const zel_value *direct_value(const zel_rmessage *message, const field_def *field,
+                                            int32_t element) {
+  if (ZEL_FAST_PATHS &&
+      static_cast<uint32_t>(field->slot) < static_cast<uint32_t>(message->slot_count) &&
+      message->hashed_shift == 0) [[likely]] {
+    const reader_slot &slot = _zelR_slots(message)[field->slot];
+    if (slot.field == field) {
+      if (!_zelP_is_repeated(field->label)) return &slot.value;
+      if (static_cast<uint32_t>(element) < static_cast<uint32_t>(slot.list.count))
+        return _zelR_element(slot.list, field->type, element);
+    } else if (slot.field == nullptr) {
+      return &field->default_value;
+    }
+  }
+  return nullptr;
+}
+
+// The descriptor types whose values the fast reads by handle take as they
+// are: integers but enums (read by number from an enum view), reals, texts.
+constexpr uint32_t DIRECT_INTEGER = _zelV_fits_mask(FITS_INTEGER) & ~(uint32_t{1} << TYPE_ENUM);
+constexpr uint32_t DIRECT_REAL = _zelV_fits_mask(FITS_REAL);
+constexpr uint32_t DIRECT_TEXT = uint32_t{1} << TYPE_STRING | uint32_t{1} << TYPE_BYTES;
+static inline bool direct_type(const field_def *field, uint32_t types) {
+  return static_cast<uint32_t>(field->type) < 32 && ((types >> field->type) & 1) != 0;
+}
+
+// The field of a handle used on `message` (not null), or null with the
+// reason stored.
+static inline const field_def *handle_on(const zel_rmessage *message, const zel_field *handle) {
+  return _zelP_handle_of(message->type, handle);
+}
+
 // Records why an accessor read nothing: a null key (`text` then names the
 // operation and is set alone), a key the type does not declare (`type` -1),
 // or a field whose type does not fit the accessor.
@@ -892,37 +931,55 @@ ZEL_COLD static void accessor_error(const zel_rmessage *message, const char *key
                          message->type->key, _zelV_type_name(type));
 }
 
-uint32_t zel_rmessage_integer(zel_rmessage *message, const char *key, int32_t element,
-                              uint32_t *hi) {
-  int32_t type = -1;
-  if (message != nullptr && key != nullptr) [[likely]] {
-    const found_value found = lookup(message, key, element);
-    type = type_of(found);
-    if (_zelV_fits(type, FITS_INTEGER)) [[likely]] {
-      if (type == TYPE_ENUM) {
-        if (hi != nullptr) *hi = 0;
-        return static_cast<uint32_t>(found.value->e.id);
-      }
-      if (hi != nullptr) *hi = found.value->i.hi;
-      return found.value->i.low;
+// The accessors by name and by handle share one body each: `field` is the
+// field found (null for a key the type does not declare), `key` the name
+// their error texts give.
+static inline uint32_t integer_of(zel_rmessage *message, const field_def *field, const char *key,
+                                  int32_t element, uint32_t *hi) {
+  const found_value found = lookup(message, field, element);
+  const int32_t type = type_of(found);
+  if (_zelV_fits(type, FITS_INTEGER)) [[likely]] {
+    if (type == TYPE_ENUM) {
+      if (hi != nullptr) *hi = 0;
+      return static_cast<uint32_t>(found.value->e.id);
     }
+    if (hi != nullptr) *hi = found.value->i.hi;
+    return found.value->i.low;
   }
   if (hi != nullptr) *hi = 0;
-  if (message == nullptr) return 0;
-  accessor_error(message, key, type,
-                 key == nullptr ? "rmessage_integer null key"
-                 : type < 0     ? "rmessage_integer query key error"
-                                : "rmessage_integer field type mismatch");
+  accessor_error(
+      message, key, type,
+      type < 0 ? "rmessage_integer query key error" : "rmessage_integer field type mismatch");
   return 0;
 }
 
-double zel_rmessage_real(zel_rmessage *message, const char *key, int32_t element) {
-  if (message == nullptr) return 0.0;
-  if (key == nullptr) [[unlikely]] {
-    accessor_error(message, key, 0, "rmessage_real null key");
-    return 0.0;
+uint32_t zel_rmessage_integer(zel_rmessage *message, const char *key, int32_t element,
+                              uint32_t *hi) {
+  if (message != nullptr && key != nullptr) [[likely]]
+    return integer_of(message, _zelP_find_field(message->type, key), key, element, hi);
+  if (hi != nullptr) *hi = 0;
+  if (message != nullptr) accessor_error(message, key, -1, "rmessage_integer null key");
+  return 0;
+}
+
+uint32_t zel_rmessage_field_integer(zel_rmessage *message, const zel_field *handle, int32_t element,
+                                    uint32_t *hi) {
+  const field_def *field = message != nullptr ? handle_on(message, handle) : nullptr;
+  if (field == nullptr) [[unlikely]] {
+    if (hi != nullptr) *hi = 0;
+    return 0;
   }
-  const found_value found = lookup(message, key, element);
+  const zel_value *value = direct_value(message, field, element);
+  if (value != nullptr && direct_type(field, DIRECT_INTEGER)) [[likely]] {
+    if (hi != nullptr) *hi = value->i.hi;
+    return value->i.low;
+  }
+  return integer_of(message, field, field->name, element, hi);
+}
+
+static inline double real_of(zel_rmessage *message, const field_def *field, const char *key,
+                             int32_t element) {
+  const found_value found = lookup(message, field, element);
   const int32_t type = type_of(found);
   if (!_zelV_fits(type, FITS_REAL)) [[unlikely]] {
     // The bits of another type's value are no double.
@@ -932,6 +989,25 @@ double zel_rmessage_real(zel_rmessage *message, const char *key, int32_t element
     return 0.0;
   }
   return found.value->real;
+}
+
+double zel_rmessage_real(zel_rmessage *message, const char *key, int32_t element) {
+  if (message == nullptr) return 0.0;
+  if (key == nullptr) [[unlikely]] {
+    accessor_error(message, key, 0, "rmessage_real null key");
+    return 0.0;
+  }
+  return real_of(message, _zelP_find_field(message->type, key), key, element);
+}
+
+double zel_rmessage_field_real(zel_rmessage *message, const zel_field *handle, int32_t element) {
+  const field_def *field = message != nullptr ? handle_on(message, handle) : nullptr;
+  if (field == nullptr) [[unlikely]]
+    return 0.0;
+  const zel_value *value = direct_value(message, field, element);
+  if (value != nullptr && direct_type(field, DIRECT_REAL)) [[likely]]
+    return value->real;
+  return real_of(message, field, field->name, element);
 }
 
 // The first read of a string that still points at input without a final
@@ -978,18 +1054,24 @@ static inline void own_string(const zel_rmessage *message, zel_value *value) {
   copy_string(message, value);
 }
 
+// The text a decoded (or default) string value holds, copied first when
+// `terminated` asks for a final zero byte it lacks.
+static inline const char *text_of(zel_rmessage *message, zel_value *value, int32_t *length,
+                                  bool terminated) {
+  if (terminated) own_string(message, value);
+  // The length first: at 0 or above, the address read after it is final.
+  const int32_t len = std::atomic_ref<int32_t>(value->s.len).load(std::memory_order_acquire);
+  if (length != nullptr) *length = len >= 0 ? len : ~len;
+  return std::atomic_ref<char *>(value->s.buffer).load(std::memory_order_relaxed);
+}
+
 // The text of a string or bytes field, an enum value's name, or null (with
-// the accessor's error), for zel_rmessage_string (`terminated`: a string
-// without a final zero byte is copied first) and _zelR_text (never copied).
-static const char *string_of(zel_rmessage *message, const char *key, int32_t element,
-                             int32_t *length, bool terminated) {
-  if (length != nullptr) *length = 0;
-  if (message == nullptr) return nullptr;
-  if (key == nullptr) [[unlikely]] {
-    accessor_error(message, key, 0, "rmessage_string null key");
-    return nullptr;
-  }
-  const found_value found = lookup(message, key, element);
+// the accessor's error), for zel_rmessage_string and the read by handle
+// (`terminated`: a string without a final zero byte is copied first) and
+// _zelR_text (never copied).
+static const char *string_of(zel_rmessage *message, const field_def *field, const char *key,
+                             int32_t element, int32_t *length, bool terminated) {
+  const found_value found = lookup(message, field, element);
   const int32_t type = type_of(found);
   if (type == TYPE_ENUM) {
     // Null for a number without a name in the enum.
@@ -1009,20 +1091,44 @@ static const char *string_of(zel_rmessage *message, const char *key, int32_t ele
     if (length != nullptr) *length = found.value->s.len;
     return found.value->s.buffer;
   }
-  if (terminated) own_string(message, found.value);
-  // The length first: at 0 or above, the address read after it is final.
-  const int32_t len = std::atomic_ref<int32_t>(found.value->s.len).load(std::memory_order_acquire);
-  if (length != nullptr) *length = len >= 0 ? len : ~len;
-  return std::atomic_ref<char *>(found.value->s.buffer).load(std::memory_order_relaxed);
+  return text_of(message, found.value, length, terminated);
+}
+
+// zel_rmessage_string and _zelR_text by name.
+static const char *string_by_name(zel_rmessage *message, const char *key, int32_t element,
+                                  int32_t *length, bool terminated) {
+  if (length != nullptr) *length = 0;
+  if (message == nullptr) return nullptr;
+  if (key == nullptr) [[unlikely]] {
+    accessor_error(message, key, 0, "rmessage_string null key");
+    return nullptr;
+  }
+  return string_of(message, _zelP_find_field(message->type, key), key, element, length, terminated);
 }
 
 const char *zel_rmessage_string(zel_rmessage *message, const char *key, int32_t element,
                                 int32_t *length) {
-  return string_of(message, key, element, length, true);
+  return string_by_name(message, key, element, length, true);
 }
 
 const char *_zelR_text(zel_rmessage *message, const char *key, int32_t element, int32_t *length) {
-  return string_of(message, key, element, length, false);
+  return string_by_name(message, key, element, length, false);
+}
+
+const char *zel_rmessage_field_string(zel_rmessage *message, const zel_field *handle,
+                                      int32_t element, int32_t *length) {
+  const field_def *field = message != nullptr ? handle_on(message, handle) : nullptr;
+  if (field == nullptr) [[unlikely]] {
+    if (length != nullptr) *length = 0;
+    return nullptr;
+  }
+  const zel_value *value = direct_value(message, field, element);
+  if (value != nullptr && direct_type(field, DIRECT_TEXT)) [[likely]] {
+    // A default's slice is never below 0, so only a decoded text is copied.
+    return text_of(message, const_cast<zel_value *>(value), length, true);
+  }
+  if (length != nullptr) *length = 0;
+  return string_of(message, field, field->name, element, length, true);
 }
 
 // The default instance of a message type: made on first request and
@@ -1060,13 +1166,8 @@ ZEL_COLD static void message_error(const zel_rmessage *message, const char *key,
                                                                : _zelV_type_name(field->type));
 }
 
-zel_rmessage *zel_rmessage_message(zel_rmessage *message, const char *key, int32_t element) {
-  if (message == nullptr) return nullptr;
-  if (key == nullptr) [[unlikely]] {
-    accessor_error(message, key, 0, "rmessage_message null key");
-    return nullptr;
-  }
-  const field_def *field = _zelP_find_field(message->type, key);
+static zel_rmessage *message_of(zel_rmessage *message, const field_def *field, const char *key,
+                                int32_t element) {
   if (field == nullptr) [[unlikely]] {
     message_error(message, key, field);
     return nullptr;
@@ -1090,6 +1191,27 @@ zel_rmessage *zel_rmessage_message(zel_rmessage *message, const char *key, int32
   return default_instance(field->message_type);
 }
 
+zel_rmessage *zel_rmessage_message(zel_rmessage *message, const char *key, int32_t element) {
+  if (message == nullptr) return nullptr;
+  if (key == nullptr) [[unlikely]] {
+    accessor_error(message, key, 0, "rmessage_message null key");
+    return nullptr;
+  }
+  return message_of(message, _zelP_find_field(message->type, key), key, element);
+}
+
+zel_rmessage *zel_rmessage_field_message(zel_rmessage *message, const zel_field *handle,
+                                         int32_t element) {
+  const field_def *field = message != nullptr ? handle_on(message, handle) : nullptr;
+  return field != nullptr ? message_of(message, field, field->name, element) : nullptr;
+}
+
+static inline int32_t size_of(zel_rmessage *message, const field_def *field) {
+  const reader_slot *slot = present(message, field);
+  if (slot == nullptr) return 0;
+  return _zelP_is_repeated(slot->field->label) ? slot->list.count : 1;
+}
+
 int32_t zel_rmessage_size(zel_rmessage *message, const char *key) {
   if (message == nullptr) return 0;
   if (key == nullptr) [[unlikely]] {
@@ -1102,9 +1224,12 @@ int32_t zel_rmessage_size(zel_rmessage *message, const char *key) {
     accessor_error(message, key, -1, "rmessage_size query key error");
     return 0;
   }
-  const reader_slot *slot = present(message, field);
-  if (slot == nullptr) return 0;
-  return _zelP_is_repeated(slot->field->label) ? slot->list.count : 1;
+  return size_of(message, field);
+}
+
+int32_t zel_rmessage_field_size(zel_rmessage *message, const zel_field *handle) {
+  const field_def *field = message != nullptr ? handle_on(message, handle) : nullptr;
+  return field != nullptr ? size_of(message, field) : 0;
 }
 
 int32_t zel_rmessage_next(zel_rmessage *message, const char **key) {
@@ -1131,6 +1256,122 @@ int32_t zel_rmessage_next(zel_rmessage *message, const char **key) {
   }
   *key = nullptr;
   return 0;
+}
+
+const zel_field *zel_rmessage_field_next(zel_rmessage *message, int32_t *position) {
+  if (message == nullptr) return nullptr;
+  if (position == nullptr) [[unlikely]] {
+    accessor_error(message, nullptr, 0, "rmessage_field_next null position");
+    return nullptr;
+  }
+  // The position is the slot to look at next, so no step looks a field up.
+  for (int32_t i = *position < 0 ? 0 : *position; i < message->slot_count; ++i) {
+    const reader_slot *entry = _zelR_entry(message, i);
+    if (entry->field != nullptr) {
+      *position = i + 1;
+      return _zelP_field_handle(entry->field);
+    }
+  }
+  if (*position < message->slot_count) *position = message->slot_count;
+  return nullptr;
+}
+
+// ---- bulk values ----
+
+// What a bulk read of `field` finds: the field's list (null when absent),
+// or why the call fails.
+enum class bulk_state { READY, NOT_REPEATED, MISMATCH, RANGE };
+struct bulk_source {
+  bulk_state state;
+  const reader_list *list;
+  int32_t type;
+};
+
+// The failure texts of one bulk read.
+struct bulk_texts {
+  const char *not_repeated, *mismatch, *range;
+};
+
+static bulk_source bulk_of(zel_rmessage *message, const field_def *field, int32_t from,
+                           const void *out, int32_t n, uint8_t fits) {
+  if (!_zelP_is_repeated(field->label)) return bulk_source{bulk_state::NOT_REPEATED, nullptr, 0};
+  if (!_zelV_fits(field->type, fits)) return bulk_source{bulk_state::MISMATCH, nullptr, 0};
+  if (from < 0 || n < 0 || (out == nullptr && n > 0))
+    return bulk_source{bulk_state::RANGE, nullptr, 0};
+  const reader_slot *slot = present(message, field);
+  if (slot == nullptr) return bulk_source{bulk_state::READY, nullptr, field->type};
+  return bulk_source{bulk_state::READY, &slot->list, slot->field->type};
+}
+
+// How many of the list's values from `from` on a bulk read of `n` copies.
+static inline int32_t bulk_count(const reader_list *list, int32_t from, int32_t n) {
+  if (list == nullptr || from >= list->count) return 0;
+  return list->count - from < n ? list->count - from : n;
+}
+
+// The list a bulk read of `handle` copies from and how many values it copies
+// (*count; -1 with the reason stored in `texts` when the call fails).
+static bulk_source bulk_read(zel_rmessage *message, const zel_field *handle, int32_t from,
+                             const void *out, int32_t n, uint8_t fits, const bulk_texts &texts,
+                             int32_t *count) {
+  *count = -1;
+  const field_def *field = message != nullptr ? handle_on(message, handle) : nullptr;
+  if (field == nullptr) return bulk_source{bulk_state::RANGE, nullptr, 0};
+  const bulk_source source = bulk_of(message, field, from, out, n, fits);
+  zel_registry *registry = message->type->registry;
+  switch (source.state) {
+    case bulk_state::NOT_REPEATED:
+      return _zelP_error(registry, texts.not_repeated, source);
+    case bulk_state::MISMATCH:
+      return _zelP_error(registry, texts.mismatch, source);
+    case bulk_state::RANGE:
+      return _zelP_error(registry, texts.range, source);
+    case bulk_state::READY:
+      break;
+  }
+  *count = bulk_count(source.list, from, n);
+  return source;
+}
+
+int32_t zel_rmessage_field_integers(zel_rmessage *message, const zel_field *handle, int32_t from,
+                                    int64_t *out, int32_t n) {
+  static constexpr bulk_texts texts{"rmessage_field_integers field not repeated",
+                                    "rmessage_field_integers field type mismatch",
+                                    "rmessage_field_integers invalid range"};
+  int32_t count;
+  const bulk_source source = bulk_read(message, handle, from, out, n, FITS_INTEGER, texts, &count);
+  if (count <= 0) return count;
+  const zel_value *first = _zelR_element(*source.list, source.type, from);
+  if (source.type == TYPE_ENUM || std::endian::native != std::endian::little) {
+    // An enum element holds its number alone; other elements {low, hi}.
+    for (int32_t i = 0; i < count; ++i) {
+      const zel_value *value = _zelR_element(*source.list, source.type, from + i);
+      out[i] = source.type == TYPE_ENUM
+                   ? int64_t{static_cast<uint32_t>(value->e.id)}
+                   : static_cast<int64_t>(uint64_t{value->i.hi} << 32 | value->i.low);
+    }
+    return count;
+  }
+  // Elements of numbers are 8 bytes each, {low, hi}: on a little-endian
+  // machine, the int64 values themselves.
+  static_assert(_zelR_stride(TYPE_INT64) == sizeof(int64_t) && offsetof(zel_value, i.hi) == 4);
+  std::memcpy(out, first, sizeof(int64_t) * static_cast<size_t>(count));
+  return count;
+}
+
+int32_t zel_rmessage_field_reals(zel_rmessage *message, const zel_field *handle, int32_t from,
+                                 double *out, int32_t n) {
+  static constexpr bulk_texts texts{"rmessage_field_reals field not repeated",
+                                    "rmessage_field_reals field type mismatch",
+                                    "rmessage_field_reals invalid range"};
+  int32_t count;
+  const bulk_source source = bulk_read(message, handle, from, out, n, FITS_REAL, texts, &count);
+  if (count <= 0) return count;
+  // Real elements are the 8 bytes of a double each (floats widened on read).
+  static_assert(_zelR_stride(TYPE_DOUBLE) == sizeof(double) && _zelR_stride(TYPE_FLOAT) == 8);
+  std::memcpy(out, _zelR_element(*source.list, source.type, from),
+              sizeof(double) * static_cast<size_t>(count));
+  return count;
 }
 
 // ---- unknown fields ----

@@ -319,25 +319,29 @@ ZEL_COLD static int32_t integer_mismatch(const zel_wmessage *writer, const char 
   return 0;
 }
 
+static inline int32_t integer_to(zel_wmessage *writer, const char *key, const field_def *field,
+                                 uint32_t low, uint32_t hi);
+
 // zel_wmessage_integer for a key the type's memo does not hold, and for the
-// null cases.
+// null cases. The field found takes the setter's whole path, fast cases
+// included.
 [[gnu::noinline]] static int32_t set_integer(zel_wmessage *writer, const char *key, uint32_t low,
                                              uint32_t hi) {
   if (writer == nullptr) return -1;
   if (key == nullptr) [[unlikely]] {
     return setter_error(writer, key, nullptr, "wmessage_integer null key");
   }
-  const field_def *field = _zelP_find_field(writer->type, key);
+  const field_def *field = _zelP_find_field_slow(writer->type, key);  // the memo missed
   if (field == nullptr) [[unlikely]] {
     return setter_error(writer, key, field, "wmessage_interger query key error");
   }
-  return set_field_integer(writer, key, field, low, hi);
+  return integer_to(writer, key, field, low, hi);
 }
 
-int32_t zel_wmessage_integer(zel_wmessage *writer, const char *key, uint32_t low, uint32_t hi) {
-  const field_def *field = remembered(writer, key);
-  if (field == nullptr) [[unlikely]]
-    return set_integer(writer, key, low, hi);
+// The setters by name and by handle share one body each: `field` is the
+// field found, `key` the name their error texts give.
+static inline int32_t integer_to(zel_wmessage *writer, const char *key, const field_def *field,
+                                 uint32_t low, uint32_t hi) {
   // A varint of 32 bits, the most common value, of a field that comes
   // next in number order, goes out here; every other value and field
   // (packed, enums, a short buffer, a field out of order) takes the general
@@ -354,15 +358,28 @@ int32_t zel_wmessage_integer(zel_wmessage *writer, const char *key, uint32_t low
   return 0;
 }
 
-int32_t zel_wmessage_real(zel_wmessage *writer, const char *key, double value) {
-  if (writer == nullptr) return -1;
-  if (key == nullptr) [[unlikely]] {
-    return setter_error(writer, key, nullptr, "wmessage_real null key");
-  }
-  const field_def *field = _zelP_find_field(writer->type, key);
-  if (field == nullptr) [[unlikely]] {
-    return setter_error(writer, key, field, "wmessage_real query key error");
-  }
+int32_t zel_wmessage_integer(zel_wmessage *writer, const char *key, uint32_t low, uint32_t hi) {
+  const field_def *field = remembered(writer, key);
+  if (field == nullptr) [[unlikely]]
+    return set_integer(writer, key, low, hi);
+  return integer_to(writer, key, field, low, hi);
+}
+
+// The field of a handle used on `writer`, or null (the reason stored).
+static inline const field_def *handle_on(const zel_wmessage *writer, const zel_field *handle) {
+  return writer != nullptr ? _zelP_handle_of(writer->type, handle) : nullptr;
+}
+
+int32_t zel_wmessage_field_integer(zel_wmessage *writer, const zel_field *handle, uint32_t low,
+                                   uint32_t hi) {
+  const field_def *field = handle_on(writer, handle);
+  if (field == nullptr) [[unlikely]]
+    return -1;
+  return integer_to(writer, field->name, field, low, hi);
+}
+
+static int32_t real_to(zel_wmessage *writer, const char *key, const field_def *field,
+                       double value) {
   if (writer->sealed) [[unlikely]]
     return sealed_error(writer, key);
   if (!_zelV_fits(field->type, FITS_REAL)) [[unlikely]] {
@@ -386,6 +403,25 @@ int32_t zel_wmessage_real(zel_wmessage *writer, const char *key, double value) {
   writer->cursor = put_key(writer->cursor, field);
   writer->cursor += _zelV_put_form(info.form, std::bit_cast<uint64_t>(value), writer->cursor);
   return 0;
+}
+
+int32_t zel_wmessage_real(zel_wmessage *writer, const char *key, double value) {
+  if (writer == nullptr) return -1;
+  if (key == nullptr) [[unlikely]] {
+    return setter_error(writer, key, nullptr, "wmessage_real null key");
+  }
+  const field_def *field = _zelP_find_field(writer->type, key);
+  if (field == nullptr) [[unlikely]] {
+    return setter_error(writer, key, field, "wmessage_real query key error");
+  }
+  return real_to(writer, key, field, value);
+}
+
+int32_t zel_wmessage_field_real(zel_wmessage *writer, const zel_field *handle, double value) {
+  const field_def *field = handle_on(writer, handle);
+  if (field == nullptr) [[unlikely]]
+    return -1;
+  return real_to(writer, field->name, field, value);
 }
 
 // The number of the enum value named by the `n` bytes at `name`, which end at
@@ -528,25 +564,27 @@ static inline void put_text(zel_wmessage *writer, const field_def *field, const 
   return 0;
 }
 
+static inline int32_t text_to(zel_wmessage *writer, const char *key, const field_def *field,
+                              const char *text, int32_t len);
+
 // zel_wmessage_string for a key the type's memo does not hold, and for the
-// null cases.
+// null cases. The field found takes the setter's whole path, fast cases
+// included.
 [[gnu::noinline]] static int32_t set_text(zel_wmessage *writer, const char *key, const char *text,
                                           int32_t len) {
   if (writer == nullptr) return -1;
   if (key == nullptr) [[unlikely]] {
     return setter_error(writer, key, nullptr, "wmessage_string null key");
   }
-  const field_def *field = _zelP_find_field(writer->type, key);
+  const field_def *field = _zelP_find_field_slow(writer->type, key);  // the memo missed
   if (field == nullptr) [[unlikely]] {
     return setter_error(writer, key, field, "wmessage_string query key error");
   }
-  return set_field_text(writer, key, field, text, len);
+  return text_to(writer, key, field, text, len);
 }
 
-int32_t zel_wmessage_string(zel_wmessage *writer, const char *key, const char *text, int32_t len) {
-  const field_def *field = remembered(writer, key);
-  if (field == nullptr) [[unlikely]]
-    return set_text(writer, key, text, len);
+static inline int32_t text_to(zel_wmessage *writer, const char *key, const field_def *field,
+                              const char *text, int32_t len) {
   if (field->integer_form != WRITE_TEXT || text == nullptr || len < -1 ||
       field->number <= writer->order)
     return set_field_text(writer, key, field, text, len);
@@ -561,6 +599,23 @@ int32_t zel_wmessage_string(zel_wmessage *writer, const char *key, const char *t
   return 0;
 }
 
+int32_t zel_wmessage_string(zel_wmessage *writer, const char *key, const char *text, int32_t len) {
+  const field_def *field = remembered(writer, key);
+  if (field == nullptr) [[unlikely]]
+    return set_text(writer, key, text, len);
+  return text_to(writer, key, field, text, len);
+}
+
+int32_t zel_wmessage_field_string(zel_wmessage *writer, const zel_field *handle, const char *text,
+                                  int32_t len) {
+  const field_def *field = handle_on(writer, handle);
+  if (field == nullptr) [[unlikely]]
+    return -1;
+  return text_to(writer, field->name, field, text, len);
+}
+
+static zel_wmessage *child_to(zel_wmessage *writer, const char *key, const field_def *field);
+
 zel_wmessage *zel_wmessage_message(zel_wmessage *writer, const char *key) {
   if (writer == nullptr) return nullptr;
   if (key == nullptr) {
@@ -572,6 +627,15 @@ zel_wmessage *zel_wmessage_message(zel_wmessage *writer, const char *key) {
     (void)setter_error(writer, key, field, "wmessage_message query key error");
     return nullptr;
   }
+  return child_to(writer, key, field);
+}
+
+zel_wmessage *zel_wmessage_field_message(zel_wmessage *writer, const zel_field *handle) {
+  const field_def *field = handle_on(writer, handle);
+  return field != nullptr ? child_to(writer, field->name, field) : nullptr;
+}
+
+static zel_wmessage *child_to(zel_wmessage *writer, const char *key, const field_def *field) {
   if (field->message_type == nullptr) {
     (void)setter_error(writer, key, field, "wmessage_message not a message field");
     return nullptr;
@@ -1149,6 +1213,56 @@ int64_t zel_rmessage_encode(zel_rmessage *message, char *buffer, int64_t size) {
     std::memcpy(buffer, out.buffer, static_cast<size_t>(length));
   zel_wmessage_delete(writer);
   return length;
+}
+
+// ---- bulk values ----
+
+// Why a bulk append to `field` cannot start, or null: the checks that the
+// single setters leave to the first value are theirs; these are the bulk
+// call's own.
+static const char *bulk_refusal(const field_def *field, const void *values, int32_t n) {
+  if (!_zelP_is_repeated(field->label)) return "wmessage bulk values not repeated";
+  if (n < 0 || (values == nullptr && n > 0)) return "wmessage bulk values invalid count";
+  return nullptr;
+}
+
+// The field of a bulk append, or null with the reason stored.
+static const field_def *bulk_field(zel_wmessage *writer, const zel_field *handle,
+                                   const void *values, int32_t n) {
+  const field_def *field = handle_on(writer, handle);
+  if (field == nullptr) [[unlikely]]
+    return nullptr;
+  if (const char *refusal = bulk_refusal(field, values, n)) [[unlikely]]
+    return _zelP_error(writer->type->registry, refusal, nullptr);
+  return field;
+}
+
+int32_t zel_wmessage_field_integers(zel_wmessage *writer, const zel_field *handle,
+                                    const int64_t *values, int32_t n) {
+  const field_def *field = bulk_field(writer, handle, values, n);
+  if (field == nullptr) [[unlikely]]
+    return -1;
+  // Each value as its setter writes it: the first fails for every reason
+  // the others would (a sealed writer, a type that does not fit), before
+  // anything is appended.
+  for (int32_t i = 0; i < n; ++i) {
+    const auto v = static_cast<uint64_t>(values[i]);
+    if (integer_to(writer, field->name, field, static_cast<uint32_t>(v),
+                   static_cast<uint32_t>(v >> 32)) != 0)
+      return -1;
+  }
+  return 0;
+}
+
+int32_t zel_wmessage_field_reals(zel_wmessage *writer, const zel_field *handle,
+                                 const double *values, int32_t n) {
+  const field_def *field = bulk_field(writer, handle, values, n);
+  if (field == nullptr) [[unlikely]]
+    return -1;
+  for (int32_t i = 0; i < n; ++i) {
+    if (real_to(writer, field->name, field, values[i]) != 0) return -1;
+  }
+  return 0;
 }
 
 // ---- unknown fields ----

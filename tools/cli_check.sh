@@ -48,7 +48,6 @@ if ! cmp -s "$work/again.txt" "$work/first.txt"; then
   failures=$((failures + 1))
 fi
 expect 1 'line 1, column 2 (byte 1)' sh -c "echo '{x' | \"$zel\" encode --json \"$set_pb\" example.Person"
-expect 2 'usage: zel decode' "$zel" encode "$set_pb" example.Person
 expect 2 'usage: zel decode' "$zel" decode --json "$set_pb"
 # Usage errors.
 expect 2 'usage:' "$zel"
@@ -129,6 +128,14 @@ if (ulimit -v 49152 && "$zel" --version) > /dev/null 2>&1; then
 else
   echo "skipped: the 48 MiB bound of zel decode (this build reserves more address space)"
 fi
+
+# zel encode: text on standard input, the message's bytes on standard output.
+expect 0 '^1: "Ada"$' sh -c "printf 'name: \"Ada\" id: 7' | \"$zel\" encode \"$set_pb\" example.Person | \"$zel\" decode-raw"
+expect 0 '^id: 7$' sh -c "printf 'id: 7' | \"$zel\" encode \"$set_pb\" example.Person | \"$zel\" decode \"$set_pb\" example.Person"
+expect 1 "standard input: not a example.Person in text format: text_parse unknown field: line 2 column 1" \
+  sh -c "printf 'id: 7\nnmae: 1' | \"$zel\" encode \"$set_pb\" example.Person"
+expect 1 "no message type example.Nobody" sh -c "printf '' | \"$zel\" encode \"$set_pb\" example.Nobody"
+expect 2 'encode takes' "$zel" encode "$set_pb"
 
 [ "$failures" -eq 0 ] && echo "zel tool: all checks passed"
 [ "$failures" -eq 0 ]

@@ -2,7 +2,11 @@
 # The zel tool against protoc: `zel decode` must print byte for byte what
 # `protoc --decode` prints, and `zel decode-raw` what `protoc --decode_raw`
 # prints, for every message of the conformance corpus and for descriptor
-# sets that protoc makes of the .proto files libprotobuf-dev installs.
+# sets that protoc makes of the .proto files libprotobuf-dev installs. The
+# other way, `zel encode` must write byte for byte what `protoc --encode`
+# writes for each text that `protoc --decode` printed and `zel decode`
+# printed alike (so decode then encode is the identity wherever it is for
+# protoc).
 #
 # usage: text_check.sh ZEL PROTOC CONFORMANCE CONF_PROTO_DIR PROTO_INCLUDE WORK
 set -u
@@ -12,6 +16,7 @@ rm -rf "$work"
 mkdir -p "$work/corpus" "$work/sets"
 compared=0
 differ=0
+refused=0
 
 # check WHAT EXPECTED ACTUAL: counts one comparison, reports a difference.
 check() {
@@ -22,6 +27,37 @@ check() {
       echo "DIFFERENT: $1"
       diff "$2" "$3" | head -10
     fi
+  fi
+}
+
+# encode WHAT TYPE SET DIR PROTOS...: encodes $work/expected.txt with protoc
+# --encode=TYPE (run in DIR with PROTOS) and with zel encode SET TYPE. Alike
+# when both write the same bytes, or both refuse the text (a message that
+# lacks a required field).
+encode() {
+  what=$1 type=$2 set=$3 dir=$4
+  shift 4
+  (cd "$dir" && "$protoc" --encode="$type" "$@") < "$work/expected.txt" > "$work/expected.bin" 2>/dev/null
+  expected_status=$?
+  "$zel" encode "$set" "$type" < "$work/expected.txt" > "$work/actual.bin" 2> "$work/error.txt"
+  actual_status=$?
+  if [ "$expected_status" -ne 0 ] && [ "$actual_status" -ne 0 ]; then
+    compared=$((compared + 1))
+    refused=$((refused + 1))
+    return
+  fi
+  if [ "$expected_status" -eq 0 ] && [ "$actual_status" -eq 0 ] &&
+    cmp -s "$work/expected.bin" "$work/actual.bin"; then
+    compared=$((compared + 1))
+    return
+  fi
+  compared=$((compared + 1))
+  differ=$((differ + 1))
+  if [ "$differ" -le 5 ]; then
+    echo "DIFFERENT: $what (protoc exit $expected_status, zel exit $actual_status)"
+    head -3 "$work/error.txt"
+    od -An -tx1 "$work/expected.bin" | head -3 | sed 's/^/  protoc: /'
+    od -An -tx1 "$work/actual.bin" | head -3 | sed 's/^/  zel:    /'
   fi
 }
 
@@ -41,6 +77,10 @@ while read -r file type; do
   (cd "$conf" && "$protoc" --decode="$type" $protos) < "$in" > "$work/expected.txt" 2>/dev/null
   "$zel" decode "$work/conformance.pb" "$type" "$in" > "$work/actual.txt"
   check "zel decode $type corpus/$file" "$work/expected.txt" "$work/actual.txt"
+  if cmp -s "$work/expected.txt" "$work/actual.txt"; then
+    # shellcheck disable=SC2086
+    encode "zel encode $type of corpus/$file as text" "$type" "$work/conformance.pb" "$conf" $protos
+  fi
   "$protoc" --decode_raw < "$in" > "$work/expected.txt" 2>/dev/null
   "$zel" decode-raw "$in" > "$work/actual.txt"
   check "zel decode-raw corpus/$file" "$work/expected.txt" "$work/actual.txt"
@@ -63,6 +103,8 @@ for proto in "$include"/google/protobuf/*.proto; do
     "$zel" decode "$work/descriptor.pb" google.protobuf.FileDescriptorSet "$set" > "$work/actual.txt"
     check "zel decode google.protobuf.FileDescriptorSet sets/$name$info.pb" \
       "$work/expected.txt" "$work/actual.txt"
+    encode "zel encode google.protobuf.FileDescriptorSet of sets/$name$info.pb as text" \
+      google.protobuf.FileDescriptorSet "$work/descriptor.pb" "$include" google/protobuf/descriptor.proto
     "$protoc" --decode_raw < "$set" > "$work/expected.txt"
     "$zel" decode-raw "$set" > "$work/actual.txt"
     check "zel decode-raw sets/$name$info.pb" "$work/expected.txt" "$work/actual.txt"
@@ -109,4 +151,5 @@ for type in Groups NoGroups; do
 done
 
 echo "zel vs protoc: $messages corpus messages and $sets descriptor sets, $compared outputs compared, $differ different"
+echo "  ($refused texts refused by both protoc --encode and zel encode)"
 [ "$differ" -eq 0 ]

@@ -6,6 +6,8 @@
 //   zel encode --json SET.pb TYPE [FILE]
 //                                   write the binary TYPE message that proto3
 //                                   JSON describes
+//   zel encode SET.pb TYPE [FILE]   encode a TYPE message read in text format,
+//                                   as protoc --encode does
 //   zel decode-raw [FILE]           print any message as protoc --decode_raw does
 //   zel types SET.pb                list the set's messages with their fields and
 //                                   its enums with their values, by name
@@ -40,25 +42,26 @@ struct command {
 
 int run_decode(char **args, int count);
 int run_decode_raw(char **args, int count);
-int run_types(char **args, int count);
 int run_encode(char **args, int count);
+int run_types(char **args, int count);
 
 const command kCommands[] = {
     {"decode", "[--json] SET.pb TYPE [FILE]", "print a TYPE message in text format (or JSON)", 2, 4,
      run_decode},
     {"decode-raw", "[FILE]", "print any message by field numbers", 0, 1, run_decode_raw},
+    {"encode", "[--json] SET.pb TYPE [FILE]", "encode a TYPE message from text format (or JSON)", 2,
+     4, run_encode},
     {"types", "SET.pb", "list the types of a descriptor set", 1, 1, run_types},
-    {"encode", "--json SET.pb TYPE [FILE]", "write the TYPE message that JSON describes", 3, 4,
-     run_encode},
 };
 
 const char kUsageEnd[] =
     "SET.pb is a serialized google.protobuf.FileDescriptorSet (protoc\n"
     "--include_imports --descriptor_set_out=SET.pb ...); without FILE the\n"
     "message is read from standard input. The output is what protoc --decode\n"
-    "and --decode_raw print; with --json, decode prints proto3 JSON and encode\n"
-    "reads it and writes the binary message. Exit status: 0 ok, 1 bad input (or a set that\n"
-    "lacks types the message uses: decode warns and prints what it can), 2 usage.\n";
+    "and --decode_raw print; encode reads text format and writes the bytes\n"
+    "protoc --encode writes; with --json, decode prints proto3 JSON and encode\n"
+    "reads it. Exit status: 0 ok, 1 bad input (or a set that lacks types the\n"
+    "message uses: decode warns and prints what it can), 2 usage.\n";
 
 void print_usage(std::FILE *to) {
   const char *lead = "usage: ";
@@ -234,6 +237,15 @@ std::map<std::string, std::string> unresolved_from(zel_registry *registry, const
   return missing;
 }
 
+// The line that says the set has no message type `type`, with the full
+// name when one type of the set ends in it.
+std::string no_such_type(zel_registry *registry, const char *set, const char *type) {
+  std::string line = std::string(set) + ": no message type " + type;
+  const std::vector<std::string> guesses = types_ending_in(registry, type);
+  if (guesses.size() == 1) line += " (did you mean " + guesses[0] + "?)";
+  return line;
+}
+
 // ---- decode ----
 
 // Prints the message as proto3 JSON on one line.
@@ -251,9 +263,7 @@ int decode(const char *set, const char *type, const char *file, bool json) {
   zel_registry *registry = load_set(set, &set_bytes, &error);
   if (registry == nullptr) return bad_input(error);
   if (zel_type(registry, type, nullptr, nullptr) != -1) {
-    std::string line = std::string(set) + ": no message type " + type;
-    const std::vector<std::string> guesses = types_ending_in(registry, type);
-    if (guesses.size() == 1) line += " (did you mean " + guesses[0] + "?)";
+    const std::string line = no_such_type(registry, set, type);
     zel_delete(registry);
     return bad_input(line);
   }
@@ -303,11 +313,8 @@ int run_decode(char **args, int count) {
 
 // ---- encode ----
 
-int run_encode(char **args, int count) {
-  if (std::strcmp(args[0], "--json") != 0) return usage("encode takes --json SET.pb TYPE [FILE]");
-  const char *set = args[1];
-  const char *type = args[2];
-  const char *file = count == 4 ? args[3] : nullptr;
+// Reads a TYPE message in proto3 JSON and writes its encoding.
+int encode_json(const char *set, const char *type, const char *file) {
   std::string set_bytes, error;
   zel_registry *registry = load_set(set, &set_bytes, &error);
   if (registry == nullptr) return bad_input(error);
@@ -336,6 +343,55 @@ int run_encode(char **args, int count) {
   zel_delete(registry);
   return status;
 }
+
+// Reads a TYPE message in text format and writes its encoding, as protoc
+// --encode does: a message that lacks required fields is written too, with
+// a warning.
+int encode_text(const char *set, const char *type, const char *file) {
+  std::string set_bytes, error;
+  zel_registry *registry = load_set(set, &set_bytes, &error);
+  if (registry == nullptr) return bad_input(error);
+  std::string text;
+  if (zel_type(registry, type, nullptr, nullptr) != -1 || !read_all(file, &text, &error)) {
+    const std::string line = error.empty() ? no_such_type(registry, set, type) : error;
+    zel_delete(registry);
+    return bad_input(line);
+  }
+  zel_slice in = slice_of(text);
+  zel_wmessage *writer = zel_text_parse(registry, type, &in, 0);
+  std::string detail = writer == nullptr ? zel_error_detail(registry) : "";
+  (void)zel_error(registry);
+  const char missing[] = "text_parse required field missing";
+  if (writer == nullptr && detail.compare(0, sizeof missing - 1, missing) == 0) {
+    std::fprintf(stderr, "zel: warning: %s\n", detail.c_str());
+    writer = zel_text_parse(registry, type, &in, ZEL_TEXT_PARTIAL);
+    detail = writer == nullptr ? zel_error_detail(registry) : "";
+  }
+  if (writer == nullptr) {
+    zel_delete(registry);
+    return bad_input(std::string(input_name(file)) + ": not a " + type + " in text format: " + detail);
+  }
+  zel_slice bytes{};
+  zel_wmessage_buffer(writer, &bytes);
+  const auto size = static_cast<size_t>(bytes.len);
+  const bool written = size == 0 || std::fwrite(bytes.buffer, 1, size, stdout) == size;
+  zel_wmessage_delete(writer);
+  zel_delete(registry);
+  return finish_output(written ? 0 : -1);
+}
+
+int run_encode(char **args, int count) {
+  const bool json = std::strcmp(args[0], "--json") == 0;
+  if (json) {
+    ++args;
+    --count;
+  }
+  if (count < 2 || count > 3) return usage("encode takes [--json] SET.pb TYPE [FILE]");
+  const char *file = count == 3 ? args[2] : nullptr;
+  return json ? encode_json(args[0], args[1], file) : encode_text(args[0], args[1], file);
+}
+
+// ---- decode-raw ----
 
 int run_decode_raw(char **args, int count) {
   const char *file = count == 1 ? args[0] : nullptr;

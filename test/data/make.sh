@@ -11,3 +11,4 @@ protoc --include_imports --descriptor_set_out=descriptor.pb -I/usr/include \
   /usr/include/google/protobuf/descriptor.proto
 protoc --include_imports --descriptor_set_out=json.pb -I../../conformance/json -I/usr/include \
   json.proto
+protoc --include_imports --descriptor_set_out=text_in.pb -I. -I/usr/include text_in.proto text_in3.proto

@@ -1,0 +1,130 @@
+// Integers by base and type, and UTF-8 both ways: the scalar rules that the
+// text format and JSON parsers share.
+#include "scalar_text.h"
+
+#include "wire.h"
+
+static int digit_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return 99;
+}
+
+bool _zelI_unsigned(const char *digits, size_t n, int base, uint64_t max, uint64_t *out) {
+  if (n == 0) return false;
+  const auto b = static_cast<uint64_t>(base);
+  uint64_t value = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const int d = digit_value(digits[i]);
+    if (d >= base) return false;
+    const auto digit = static_cast<uint64_t>(d);
+    // value * b + digit <= max, tested without overflow.
+    if (digit > max || value > (max - digit) / b) return false;
+    value = value * b + digit;
+  }
+  *out = value;
+  return true;
+}
+
+bool _zelI_fit(int32_t type, bool negative, uint64_t magnitude, uint64_t *out) {
+  constexpr uint64_t INT32_TOP = uint64_t{1} << 31;
+  constexpr uint64_t INT64_TOP = uint64_t{1} << 63;
+  uint64_t positive_max = 0;  // the largest magnitude above zero
+  uint64_t negative_max = 0;  // the largest magnitude below zero
+  switch (type) {
+    case TYPE_INT32:
+    case TYPE_SINT32:
+    case TYPE_SFIXED32:
+    case TYPE_ENUM:
+      positive_max = INT32_TOP - 1;
+      negative_max = INT32_TOP;
+      break;
+    case TYPE_INT64:
+    case TYPE_SINT64:
+    case TYPE_SFIXED64:
+      positive_max = INT64_TOP - 1;
+      negative_max = INT64_TOP;
+      break;
+    case TYPE_UINT32:
+    case TYPE_FIXED32:
+      positive_max = UINT32_MAX;
+      break;
+    case TYPE_UINT64:
+    case TYPE_FIXED64:
+      positive_max = UINT64_MAX;
+      break;
+    case TYPE_BOOL:
+      positive_max = 1;
+      break;
+    default:
+      return false;
+  }
+  if (magnitude > (negative ? negative_max : positive_max)) return false;
+  *out = negative ? 0 - magnitude : magnitude;
+  return true;
+}
+
+int _zelI_put_utf8(uint32_t code, char *out) {
+  if (code < 0x80) {
+    out[0] = static_cast<char>(code);
+    return 1;
+  }
+  if (code < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (code >> 6));
+    out[1] = static_cast<char>(0x80 | (code & 0x3F));
+    return 2;
+  }
+  if (code < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (code >> 12));
+    out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (code & 0x3F));
+    return 3;
+  }
+  if (code < 0x200000) {
+    out[0] = static_cast<char>(0xF0 | (code >> 18));
+    out[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out[3] = static_cast<char>(0x80 | (code & 0x3F));
+    return 4;
+  }
+  return 0;
+}
+
+// The length of the UTF-8 sequence that lead byte `c` starts and the range
+// its second byte must lie in (which rules out overlong forms, surrogates
+// and values above U+10FFFF); 0 for a byte that starts none.
+static size_t sequence_of(unsigned c, unsigned *low, unsigned *high) {
+  *low = 0x80;
+  *high = 0xBF;
+  if (c >= 0xC2 && c <= 0xDF) return 2;
+  if (c >= 0xE0 && c <= 0xEF) {
+    if (c == 0xE0) *low = 0xA0;
+    if (c == 0xED) *high = 0x9F;
+    return 3;
+  }
+  if (c >= 0xF0 && c <= 0xF4) {
+    if (c == 0xF0) *low = 0x90;
+    if (c == 0xF4) *high = 0x8F;
+    return 4;
+  }
+  return 0;
+}
+
+bool _zelI_valid_utf8(const char *text, size_t n) {
+  const auto *p = reinterpret_cast<const unsigned char *>(text);
+  size_t i = 0;
+  while (i < n) {
+    if (p[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    unsigned low, high;
+    const size_t length = sequence_of(p[i], &low, &high);
+    if (length == 0 || n - i < length || p[i + 1] < low || p[i + 1] > high) return false;
+    for (size_t k = 2; k < length; ++k)
+      if ((p[i + k] & 0xC0) != 0x80) return false;
+    i += length;
+  }
+  return true;
+}

@@ -1,0 +1,32 @@
+// Scalar rules that the text parsers share: integers written in a base with
+// a per-type range, and UTF-8 as code points make it and as bytes must hold
+// it. The text format and JSON parsers read numbers and escapes through
+// these, so one rule decides everywhere what fits a field. Reals have their
+// own unit (number_text.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The value of the `n` digits at `digits` in `base` (8, 10 or 16; no sign,
+// no prefix), or false when a byte is no digit of the base, when n is 0 or
+// when the value exceeds `max`.
+[[nodiscard]] bool _zelI_unsigned(const char *digits, size_t n, int base, uint64_t max,
+                                  uint64_t *out);
+
+// What a field of descriptor type `type` holds of the integer with the sign
+// `negative` and the magnitude `magnitude`: true with *out set to its 64 bits
+// (two's complement, int32 and sint32 sign-extended, bool 0 or 1), false when
+// the type takes no integer or the number lies outside the type's range
+// (uint32 0 .. 2^32 - 1, int32 -2^31 .. 2^31 - 1, bool 0 .. 1, and so on;
+// -0 fits the unsigned types). Enums take int32 numbers.
+[[nodiscard]] bool _zelI_fit(int32_t type, bool negative, uint64_t magnitude, uint64_t *out);
+
+// Writes the UTF-8 bytes of `code` (up to 0x1FFFFF; surrogates are encoded
+// like any other value) at `out`, which has room for 4; returns the count, 0
+// for a larger value.
+int _zelI_put_utf8(uint32_t code, char *out);
+
+// True when the `n` bytes at `text` are well-formed UTF-8: shortest forms
+// only, no surrogates, nothing above U+10FFFF.
+[[nodiscard]] bool _zelI_valid_utf8(const char *text, size_t n);
