@@ -28,9 +28,8 @@ copies=${ZEL_MUTATE_COPIES:-2}
 work=build/mutate
 
 # Registration reads its set through the reader (and so through the
-# mutations of context.h above); registration's own checks follow. The
-# parsing of default texts (register.cpp) is being rewritten: its mutations
-# join the list with the tests that kill them.
+# mutations of context.h above); registration's own checks and its parsing
+# of default texts follow.
 mutations() {
   cat <<'LIST'
 varint-bound-9         | src/varint.h   | if (remain >= 10) [[likely]] { | if (remain >= 9) [[likely]] {
@@ -69,6 +68,10 @@ unpack-defaults-word   | src/pattern_unpack.cpp | if (word == ALL_SEEN) continue
 unpack-negative-length | src/pattern_unpack.cpp | if (input->len < 0 \|\| input->buffer == nullptr) [[unlikely]] { | if (input->buffer == nullptr) [[unlikely]] {
 register-empty-set     | src/register.cpp | if (count == 0) {\n    error = "register empty"; | if (count < 0) {\n    error = "register empty";
 register-open-fails    | src/register.cpp | if (set == nullptr)\n    return _zelP_error | if (false)\n    return _zelP_error
+default-octal-digits   | src/register.cpp | for (int k = 0; k < 2 && p + 1 < end | for (int k = 0; k < 1 && p + 1 < end
+default-hex-without    | src/register.cpp | if (p + 1 >= end \|\| hex_digit(p[1]) < 0) return p; | if (p + 1 >= end) return p;
+default-escape-tab     | src/register.cpp | static constexpr char FROM[] = "abfnrtv | static constexpr char FROM[] = "abfnrxv
+default-backslash-end  | src/register.cpp | } else if (++p == end \|\| *p == '\0') { | } else if (++p == end) {
 LIST
 }
 

@@ -43,8 +43,8 @@ struct c_locale_scope {
 
 // The formats here need at most 24 bytes; should snprintf fail all the
 // same, the result is the empty text, never a part of a number.
-static int32_t format(char (&text)[32], const char *spec, double value) {
-  const int n = std::snprintf(text, sizeof text, spec, value);
+static int32_t format(char (&text)[32], const char *form, double value) {
+  const int n = std::snprintf(text, sizeof text, form, value);
   if (n < 0 || n >= static_cast<int>(sizeof text)) {
     text[0] = '\0';
     return 0;

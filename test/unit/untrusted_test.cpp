@@ -412,4 +412,34 @@ TEST(UntrustedUnpack, AFieldNamedTwiceGoesWhereTheGeneralPathSendsIt) {
   }
 }
 
+// A bytes default from the set reads up to its first zero byte, as
+// libprotobuf reads it, also when a backslash comes just before that zero.
+TEST(UntrustedRegister, ABytesDefaultEndsAtItsFirstZeroByte) {
+  struct Case {
+    const char *name;
+    std::string text;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"zero after a backslash", std::string("ab\\\0cd", 6), "ab"},
+      {"zero after a letter", std::string("ab\0\\n", 5), "ab"},
+      {"escapes before the zero", std::string("a\\tb\0c", 6), "a\tb"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Registry registry(zel_new());
+    const std::string set = set_of({file_proto(
+        "d.proto", "d", {}, {message_proto("D", {{"b", 1, 1, TYPE_BYTES, "", "", -1, c.text}})})});
+    const zel_slice slice = slice_of(set);
+    ASSERT_EQ(zel_register(registry.get(), &slice), 0) << zel_error(registry.get());
+    const zel_slice empty{nullptr, 0};
+    Message message(zel_rmessage_new(registry.get(), "d.D", &empty));
+    ASSERT_NE(message, nullptr);
+    int32_t len = -1;
+    const char *text = zel_rmessage_string(message.get(), "b", 0, &len);
+    ASSERT_GE(len, 0);
+    EXPECT_EQ(std::string(text, static_cast<size_t>(len)), c.want);
+  }
+}
+
 }  // namespace
