@@ -1687,6 +1687,83 @@ void check_differences() {
   }
 }
 
+// ---- closed enums: numbers without a name go to the unknown fields ----
+
+// Inputs in which a field of a closed (proto2) enum carries numbers its enum
+// does not name, singular, repeated, packed and in a oneof, beside other
+// unknown fields: zel reads what the peer reads (the other numbers become
+// unknown varint fields, in arrival order) and encodes it again as the peer
+// serializes it.
+void check_closed_enums() {
+  const auto varint = [](uint32_t number, uint64_t value) {
+    std::string out;
+    for (uint64_t v = uint64_t{number} << 3; ; v >>= 7) {
+      out += static_cast<char>((v & 0x7F) | (v > 0x7F ? 0x80 : 0));
+      if (v <= 0x7F) break;
+    }
+    for (uint64_t v = value; ; v >>= 7) {
+      out += static_cast<char>((v & 0x7F) | (v > 0x7F ? 0x80 : 0));
+      if (v <= 0x7F) break;
+    }
+    return out;
+  };
+  const auto packed = [](uint32_t number, const std::string &run) {
+    return std::string(1, static_cast<char>(number << 3 | 2)) + static_cast<char>(run.size()) + run;
+  };
+  const uint64_t minus_one = ~uint64_t{0};
+  const uint64_t minus_five = static_cast<uint64_t>(int64_t{-5});
+  struct Case {
+    const char *what;
+    const pb::Message *type;
+    std::string input;
+  };
+  const Case cases[] = {
+      {"a singular number without a name", &zelconf::Scalars::default_instance(), varint(14, 7)},
+      {"a later unnamed number keeps the earlier value", &zelconf::Scalars::default_instance(),
+       varint(14, 2) + varint(14, 7)},
+      {"a later named number replaces it", &zelconf::Scalars::default_instance(),
+       varint(14, 7) + varint(14, minus_five) + varint(14, 3) + varint(14, 0)},
+      {"negative unnamed numbers", &zelconf::Scalars::default_instance(),
+       varint(14, minus_one) + varint(19, minus_one)},
+      {"an over-long unnamed number", &zelconf::Scalars::default_instance(), std::string("\x70\x87\x80\x00", 4)},
+      {"high bits cut before the check", &zelconf::Scalars::default_instance(),
+       varint(14, uint64_t{1} << 32 | 2) + varint(14, uint64_t{1} << 33 | 7)},
+      {"among other unknown fields", &zelconf::Scalars::default_instance(),
+       varint(1000, 1) + varint(14, 9) + varint(14, 2) + varint(1001, 2) + varint(14, 8)},
+      {"repeated", &zelconf::Repeated::default_instance(),
+       varint(14, 2) + varint(14, 7) + varint(14, 0) + varint(14, 9) + varint(14, minus_five)},
+      {"packed", &zelconf::Packed::default_instance(),
+       packed(14, std::string("\x02\x07\x00\x09\x01", 5)) + varint(14, 3) + varint(14, 0)},
+      {"a packed run of unnamed numbers only", &zelconf::Packed::default_instance(),
+       packed(14, std::string("\x07\x09", 2)) + varint(1000, 4)},
+      {"a packed run into an unpacked field", &zelconf::Repeated::default_instance(),
+       varint(14, 7) + packed(14, std::string("\x02\x0B\xFF\xFF\xFF\xFF\x0F\x00", 8))},
+      {"a nested packed run", &zelconf::Node::Inner::default_instance(),
+       packed(4, std::string("\x07\x01", 2)) + varint(3, 77)},
+      {"a oneof member keeps the member before", &zelconf::Choice2::default_instance(),
+       varint(1, 5) + varint(4, 7) + varint(5, 1)},
+      {"a oneof member alone", &zelconf::Choice2::default_instance(), varint(4, 6)},
+  };
+  for (const Case &c : cases) {
+    g_case = std::string("closed enums, ") + c.what;
+    const std::string name = c.type->GetDescriptor()->full_name();
+    std::unique_ptr<pb::Message> peer(c.type->New());
+    if (!expect(peer->ParsePartialFromString(c.input), DIFFERENCES, name, "the peer refuses the input")) continue;
+    zel_slice in = slice_of(c.input);
+    zel_rmessage *z = zel_rmessage_new(g_registry, name.c_str(), &in);
+    ++g_tally[READER].messages;
+    if (expect(z != nullptr, READER, name, "does not decode")) {
+      check_reader(*peer, z, name);
+      ++g_tally[READER].values;
+      expect(zel_rmessage_unknown_count(z) ==
+                 static_cast<int32_t>(peer->GetReflection()->GetUnknownFields(*peer).field_count()),
+             READER, name, "unknown fields");
+      zel_rmessage_delete(z);
+    }
+    check_reencode(c.input, serialize(*peer), name);
+  }
+}
+
 // Compiles every pattern up front, and has the reader make the default
 // instance of every type (kept by the registry), so that the live-block
 // count of each case is its own.
@@ -1811,6 +1888,7 @@ int main(int argc, char **argv) {
     run_case(*m, rng);
   }
   check_differences();
+  check_closed_enums();
 
   for (auto &entry : g_patterns) zel_pattern_delete(entry.second.pattern);
   g_patterns.clear();

@@ -215,8 +215,18 @@ ZEL_API int32_t zel_register(zel_registry *registry, const zel_slice *slice);
 ** or 1 from any varint; a singular field that occurs more than once keeps
 ** its last value, a singular sub-message its occurrences merged (read as
 ** one message, their concatenation); of a oneof only the member read last
-** is present. A number that a closed (proto2) enum does not name is kept as
-** the field's value. A proto3 field without presence sent at its zero
+** is present. A number that a closed (proto2) enum does not name (its low
+** 32 bits, sign-extended, name no value) is no value of the field: it is
+** kept as an unknown varint field of the field's number, the varint as it
+** came (high bits too) written anew after a key of its own, in arrival
+** order among the other unknown fields, and the field reads as if it had
+** not come (a singular field keeps its earlier value, a oneof its earlier
+** member); each such element of a packed run becomes an unknown field of its
+** own, the others stay in the field. protobuf does the same. One
+** difference: a map entry whose value is such a number stays in the map
+** (its value then an unknown field of the entry, reading as the enum's
+** default), where protobuf moves the whole entry to the unknown fields of
+** the message. Open (proto3) enums take every number. A proto3 field without presence sent at its zero
 ** value counts as present here (zel_rmessage_size 1) but is neither printed
 ** nor encoded again. The bytes and the registry must outlive the message.
 ** Free it with zel_rmessage_delete. */
@@ -248,7 +258,9 @@ ZEL_API zel_rmessage *zel_rmessage_new_flags(zel_registry *registry,
 ** field without its length, the body of a group without its end-group key),
 ** and the whole field from its key on (for a group up to and with its
 ** end-group key), which is what encoding it again writes. Both slices point
-** into the message's input. */
+** into the message's input, but for a closed enum's number that its enum
+** does not name (see zel_rmessage_new): its key and varint are written anew
+** in the message's memory. */
 typedef struct zel_unknown_field {
   int32_t number;
   int32_t wire_type;
@@ -624,7 +636,9 @@ ZEL_API void zel_pattern_close_arrays(const zel_pattern *pattern, void *record);
 ** the byte offset. -1 for a NULL pattern, and with "Pattern unpack null
 ** input" or "Pattern unpack null record". Every failure leaves the record
 ** untouched: the whole input is checked before anything is stored, so a
-** failed unpack writes no slot and no default and opens no array. */
+** failed unpack writes no slot and no default and opens no array. Enum
+** values are taken as numbers, also those a closed enum does not name
+** (which the message reader keeps as unknown fields). */
 ZEL_API int32_t zel_pattern_unpack(const zel_pattern *pattern,
                                    const zel_slice *input, void *record);
 /* Encodes the record into out->buffer, never beyond out->len bytes, fields in
@@ -750,7 +764,8 @@ ZEL_API int32_t zel_enum_value_at(zel_registry *registry, const char *enum_name,
 /* 1 when the enum is closed (declared in a proto2 file: a number it does
 ** not name is no value of it), 0 when it is open (proto3, editions), -1 when
 ** it is not registered. The reader keeps a closed enum's unnamed numbers as
-** the field's value all the same. */
+** unknown fields (see zel_rmessage_new); pattern unpack keeps them as the
+** field's value, as it keeps every number raw. */
 ZEL_API int32_t zel_enum_closed(zel_registry *registry, const char *enum_name);
 /* The name of the first declared value numbered `number`, or NULL. */
 ZEL_API const char *zel_enum_name(zel_registry *registry, const char *enum_name,

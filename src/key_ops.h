@@ -61,9 +61,10 @@ enum : uint8_t {
   OP_MESSAGES,
   OP_STRINGS,
   OP_PACKED,
-  OP_INT32,   // int32 and enum: the low 32 bits sign-extended
-  OP_UINT32,  // the low 32 bits
-  OP_BOOL,    // 0 or 1
+  OP_INT32,        // int32 and enum: the low 32 bits sign-extended
+  OP_UINT32,       // the low 32 bits
+  OP_BOOL,         // 0 or 1
+  OP_CLOSED_ENUM,  // as OP_INT32, for a number its closed enum names
 };
 
 // The op of a singular number of form `form`.

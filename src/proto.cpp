@@ -354,6 +354,10 @@ enum_def *_zelP_push_enum(zel_registry *registry, const char *name, const map_it
   def->edition = 0;
   for (int32_t i = 0; i < count && !def->has_aliases; ++i)
     def->has_aliases = _zelM_ip_query(def->by_number, items[i].id) != items[i].pointer;
+  def->low_numbers = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    if (static_cast<uint32_t>(items[i].id) < 64) def->low_numbers |= uint64_t{1} << items[i].id;
+  }
   def->default_value = zel_value{};
   // An enum without values defaults to {0, ""}: nothing reads items[0] and
   // the default name is a text, never null.
@@ -491,17 +495,21 @@ static int by_number_order(const void *a, const void *b) {
   return x < y ? -1 : x > y;
 }
 
-// The reader's op for a value of `field` that came with `wire_type`.
+// The reader's op for a value of `field` that came with `wire_type`: a
+// singular field of a closed enum takes the store that checks its number.
 static uint8_t op_of(const field_def *field, uint32_t wire_type) {
   const auto type = static_cast<uint32_t>(field->type);
-  return type <= TYPE_SINT64 ? OPS.at[type][_zelP_is_repeated(field->label) ? 1 : 0][wire_type]
-                             : uint8_t{OP_GENERAL};
+  if (type > TYPE_SINT64) return OP_GENERAL;
+  const uint8_t op = OPS.at[type][_zelP_is_repeated(field->label) ? 1 : 0][wire_type];
+  return op == OP_INT32 && field->closed_enum ? uint8_t{OP_CLOSED_ENUM} : op;
 }
 
 void _zelP_index_keys(message_def *type) {
   for (int32_t i = 0; i < type->field_count; ++i) {
     // Fields are owned by their type; sorted_fields holds them as const.
     auto *field = static_cast<field_def *>(const_cast<void *>(type->sorted_fields[i].pointer));
+    field->closed_enum =
+        field->type == TYPE_ENUM && field->enum_type != nullptr && field->enum_type->closed;
     field->reader_op = OP_GENERAL;
     for (uint8_t wire_type = 0; wire_type < 8; ++wire_type) {
       const uint8_t op = op_of(field, wire_type);

@@ -178,6 +178,10 @@ struct field_def {
   // True for a string field of a proto3 file: the strict reader refuses a
   // value that is not well-formed UTF-8.
   bool checks_utf8 = false;
+  // True for an enum field whose enum is closed: the reader keeps a number
+  // the enum does not name as an unknown varint field, not as the field's
+  // value. Set with reader_op by _zelP_index_keys, after type resolution.
+  bool closed_enum = false;
   // The reader's typed store for this field and the wire type it takes
   // (op 0: none), set with its type's key tables by _zelP_index_keys.
   uint8_t reader_op = 0;
@@ -219,7 +223,16 @@ struct enum_def {
   // The edition of the file that declared it (ZEL_EDITION_*), 0 when made by
   // hand.
   int32_t edition;
+  // Bit n set when n (0 .. 63) is a value's number, so that the reader
+  // checks a closed enum's usual numbers without hashing them.
+  uint64_t low_numbers;
 };
+
+// True when the enum has a value numbered `number`.
+[[nodiscard]] inline bool _zelP_enum_names(const enum_def *def, int32_t number) {
+  if (static_cast<uint32_t>(number) < 64) return ((def->low_numbers >> number) & 1) != 0;
+  return _zelM_ip_query(def->by_number, number) != nullptr;
+}
 
 // How many registries' pending failures a thread keeps at once.
 constexpr int32_t ZEL_ERROR_SLOTS = 8;

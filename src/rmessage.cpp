@@ -191,6 +191,69 @@ static inline void store(const decoder &d, const field_def *field, const zel_val
   slot.value = value;
 }
 
+// Appends the field at from .. from + n to the message's unknown fields.
+ZEL_COLD static void keep_span(zel_rmessage *message, const uint8_t *from, int32_t n) {
+  if (message->unknown == nullptr) {
+    message->unknown = static_cast<reader_list *>(_zelH_alloc(message->heap, sizeof(reader_list)));
+    *message->unknown = reader_list{nullptr, 0, 0};
+  }
+  zel_value value;
+  value.s = bytes_value(from, n);
+  std::memcpy(list_room(message->heap, message->unknown, 1, sizeof(zel_value)), &value,
+              sizeof value);
+  ++message->unknown->count;
+}
+
+// Keeps the field at from .. to, which the type does not declare or which
+// came with a wire type its field does not take, in the message's unknown
+// fields, in arrival order; the span points into the input.
+ZEL_COLD static void keep_unknown(const decoder &d, const uint8_t *from, const uint8_t *to) {
+  keep_span(d.message, from, static_cast<int32_t>(to - from));
+}
+
+// True when `number` (a settled int32) is a value of the field's enum, or
+// the enum is open. A closed enum's other numbers are no values of the
+// field: they go to the unknown fields (keep_enum_number).
+static inline bool takes_number(const field_def *field, uint32_t number) {
+  return !field->closed_enum || _zelP_enum_names(field->enum_type, static_cast<int32_t>(number));
+}
+
+// Keeps a number of a closed enum that names none of its values, the
+// varint {low, hi} as it came (its high bits too), as an unknown varint
+// field of the field's number, as protobuf keeps it: key and value written
+// anew in the arena (an element of a packed run has no key of its own).
+ZEL_COLD static void keep_enum_number(const decoder &d, const field_def *field, uint32_t low,
+                                      uint32_t hi) {
+  const wire_key key = _zelV_key_bytes(field->number, WIRETYPE_VARINT);
+  auto *bytes = static_cast<uint8_t *>(_zelH_alloc(d.message->heap, sizeof key.bytes + 10));
+  _zelV_store64(bytes, key.bytes);
+  const int n = _zelV_encode(uint64_t{hi} << 32 | low, bytes + key.size);
+  keep_span(d.message, bytes, key.size + n);
+}
+
+// Of the `n` elements just decoded past the end of a closed enum field's
+// list from the packed run at `run`, keeps those its enum names, in order,
+// and sends each other one, as the run holds it, to the unknown fields; the
+// count kept.
+ZEL_COLD static int32_t drop_unnamed(const decoder &d, const field_def *field,
+                                     const reader_list *list, const uint8_t *run, int32_t n) {
+  int32_t kept = 0;
+  const uint8_t *q = run;
+  for (int32_t i = 0; i < n; ++i) {
+    uint32_t low = 0;
+    uint32_t hi = 0;
+    q = _zelC_varint(q, d.end, &low, &hi);  // element i: decoded already
+    ZEL_ASSERT(q != nullptr);
+    if (_zelP_enum_names(field->enum_type, static_cast<int32_t>(low))) {
+      std::memmove(_zelR_element(*list, TYPE_ENUM, list->count + kept++),
+                   _zelR_element(*list, TYPE_ENUM, list->count + i), 8);
+    } else {
+      keep_enum_number(d, field, low, hi);
+    }
+  }
+  return kept;
+}
+
 // A packed run of a scalar field: its elements counted, room made once,
 // then decoded in one loop. An empty run is valid and adds nothing.
 static void read_packed(const decoder &d, const field_def *field, const uint8_t *run, int32_t n) {
@@ -204,7 +267,8 @@ static void read_packed(const decoder &d, const field_def *field, const uint8_t 
     result =
         _zelC_packed_numbers(run, n, field->type, count,
                              static_cast<uint64_t *>(list_room(d.message->heap, list, count, 8)));
-    list->count += result < 0 ? -1 - result : result;
+    const int32_t decoded = result < 0 ? -1 - result : result;
+    list->count += field->closed_enum ? drop_unnamed(d, field, list, run, decoded) : decoded;
   }
   if (result < 0) [[unlikely]] {
     field_error(
@@ -340,22 +404,6 @@ static void read_delimited(const decoder &d, const field_def *field, uint8_t kin
   return repeated ? push<sizeof(zel_value)>(d, field, value) : store(d, field, value);
 }
 
-// Keeps the field at from .. to, which the type does not declare or which
-// came with a wire type its field does not take, in the message's unknown
-// fields, in arrival order; the span points into the input.
-ZEL_COLD static void keep_unknown(const decoder &d, const uint8_t *from, const uint8_t *to) {
-  zel_rmessage *message = d.message;
-  if (message->unknown == nullptr) {
-    message->unknown = static_cast<reader_list *>(_zelH_alloc(message->heap, sizeof(reader_list)));
-    *message->unknown = reader_list{nullptr, 0, 0};
-  }
-  zel_value value;
-  value.s = bytes_value(from, static_cast<int32_t>(to - from));
-  std::memcpy(list_room(message->heap, message->unknown, 1, sizeof(zel_value)), &value,
-              sizeof value);
-  ++message->unknown->count;
-}
-
 // True when `field` takes a value of `wire_type`: its type's own, or for a
 // repeated number also a packed run.
 static inline bool takes_wire_type(const field_def *field, uint8_t kind, int32_t wire_type) {
@@ -389,6 +437,8 @@ static void read_atom(const decoder &d, const field_def *field, const wire_atom 
   ZEL_ASSERT(kind == KIND_SCALAR);
   zel_value value;
   _zelV_number_value(ZEL_FIELD_TYPES[field->type].form, atom.low, atom.hi, &value);
+  if (!takes_number(field, value.i.low)) [[unlikely]]
+    return keep_enum_number(d, field, atom.low, atom.hi);
   return repeated ? push<8>(d, field, value) : store(d, field, value);
 }
 
@@ -441,6 +491,26 @@ static inline const uint8_t *fast_number(const decoder &d, const field_def *fiel
   return after;
 }
 
+// A number of a closed enum at q for `field`: stored as an int32 when the
+// enum names it, else kept as an unknown field, leaving the field as it
+// was. The position after it, or null for malformed input.
+static inline const uint8_t *fast_closed_enum(const decoder &d, const field_def *field,
+                                              const uint8_t *q) {
+  uint32_t low = 0;
+  uint32_t hi = 0;
+  const uint8_t *after = _zelC_varint(q, d.end, &low, &hi);
+  if (after == nullptr) return nullptr;
+  if (!_zelP_enum_names(field->enum_type, static_cast<int32_t>(low))) [[unlikely]] {
+    keep_enum_number(d, field, low, hi);
+    return after;
+  }
+  reader_slot &slot = dense_slot(d, field);
+  slot.value.i.low = low;
+  slot.value.i.hi = 0u - (low >> 31);
+  slot.field = field;
+  return after;
+}
+
 // A length-delimited value of op `Op` at q for `field`: the position after
 // it, or null for malformed input.
 template <uint8_t Op>
@@ -482,6 +552,8 @@ static inline const uint8_t *fast_field(const decoder &d, uint8_t op, const fiel
       return fast_number<FORM_VARINT32>(d, field, q);
     case OP_BOOL:
       return fast_number<FORM_BOOL>(d, field, q);
+    case OP_CLOSED_ENUM:
+      return fast_closed_enum(d, field, q);
     case OP_ZIGZAG32:
       return fast_number<FORM_ZIGZAG32>(d, field, q);
     case OP_ZIGZAG64:

@@ -299,9 +299,11 @@ TEST(Print, DescriptorSetPrintsAsLibprotobufPrintsIt) {
 
 TEST(Print, AliasedEnumValuesPrintTheirFirstName) {
   Schema schema;
-  // HIGH and TOP share 5: protoc prints the first declared.
-  const std::string bytes("\x70\x05\x70\x03", 4);  // f_level 5, then 3 (no name)
-  EXPECT_EQ(zel_text(schema.registry, "text.All", bytes), "f_level: 3\n");
+  // HIGH and TOP share 5: protoc prints the first declared. Level is
+  // closed, so 3 (no name) is an unknown field and HIGH stays, as protoc
+  // --decode prints it.
+  const std::string bytes("\x70\x05\x70\x03", 4);  // f_level 5, then 3
+  EXPECT_EQ(zel_text(schema.registry, "text.All", bytes), "f_level: HIGH\n14: 3\n");
   EXPECT_EQ(zel_text(schema.registry, "text.All", std::string("\x70\x05", 2)), "f_level: HIGH\n");
 }
 

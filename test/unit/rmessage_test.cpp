@@ -1608,4 +1608,93 @@ TEST(StrictReader, Proto3StringsMustBeUtf8) {
                "offset 6");
 }
 
+// A number a closed enum does not name goes to the unknown fields, as
+// libprotobuf reads it (the conformance harness holds the same inputs to
+// it); an open enum keeps every number. Fields: e (1, singular), r (2,
+// repeated), p (3, packed) of an enum naming 0, 1 and -1.
+TEST(ClosedEnums, UnnamedNumbersGoToTheUnknownFields) {
+  const auto file = [](const char *name, const char *package, bool proto3) {
+    const std::string e = std::string(".") + package + ".E";
+    const std::string bytes = file_proto(name, package, {},
+                                         {message_proto("M", {{"e", 1, 1, TYPE_ENUM, e},
+                                                              {"r", 2, 3, TYPE_ENUM, e},
+                                                              {"p", 3, 3, TYPE_ENUM, e, "", 1}})},
+                                         {}, {enum_proto("E", {{"Z", 0}, {"A", 1}, {"N", -1}})});
+    return proto3 ? bytes + Wire().bytes(12, "proto3").str() : bytes;  // its "syntax"
+  };
+  Registry registry(zel_new());
+  const std::string set = set_of({file("c.proto", "c", false), file("o.proto", "o", true)});
+  const zel_slice set_slice = slice_of(set);
+  ASSERT_EQ(zel_register(registry.get(), &set_slice), 0) << zel_error(registry.get());
+  ASSERT_EQ(zel_enum_closed(registry.get(), "c.E"), 1);
+  ASSERT_EQ(zel_enum_closed(registry.get(), "o.E"), 0);
+
+  // The fields' values as int32, then the unknown fields whole.
+  const auto describe = [](zel_rmessage *m) {
+    std::string out;
+    for (const char *key : {"e", "r", "p"}) {
+      out += std::string(key) + "=";
+      for (int32_t i = 0; i < zel_rmessage_size(m, key); ++i) {
+        out += (i ? "," : "") +
+               std::to_string(static_cast<int32_t>(zel_rmessage_integer(m, key, i, nullptr)));
+      }
+      out += " ";
+    }
+    zel_unknown_field unknown;
+    for (int32_t i = 0; zel_rmessage_unknown_at(m, i, &unknown) != 0; ++i) {
+      EXPECT_EQ(unknown.wire_type, 0);
+      out += "[" + hex(unknown.field.buffer, static_cast<size_t>(unknown.field.len)) + "]";
+    }
+    return out;
+  };
+  struct Case {
+    const char *name;
+    std::string input;
+    const char *closed;   // what c.M reads
+    std::string encoded;  // c.M encoded again
+    const char *open;     // what o.M reads
+  };
+  const std::string minus_two = "\xFE\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x01";
+  const Case cases[] = {
+      {"a later unnamed number keeps the value", "\x08\x01\x08\x07", "e=1 r= p= [08 07]",
+       "\x08\x01\x08\x07", "e=7 r= p= "},
+      {"an unnamed number alone", "\x08\x07", "e= r= p= [08 07]", "\x08\x07", "e=7 r= p= "},
+      {"a named number after it", std::string("\x08\x07\x08\x00", 4), "e=0 r= p= [08 07]",
+       std::string("\x08\x00\x08\x07", 4), "e=0 r= p= "},
+      {"negative numbers", "\x08" + minus_two + "\x08\xFF\xFF\xFF\xFF\x0F",
+       "e=-1 r= p= [08 FE FF FF FF FF FF FF FF FF 01]",
+       "\x08\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x01\x08" + minus_two, "e=-1 r= p= "},
+      {"the low 32 bits are checked, the varint kept whole",
+       "\x08\x81\x80\x80\x80\x10\x08\x87\x80\x80\x80\x10", "e=1 r= p= [08 87 80 80 80 10]",
+       "\x08\x01\x08\x87\x80\x80\x80\x10", "e=7 r= p= "},
+      {"an over-long varint written anew", std::string("\x08\x85\x00", 3), "e= r= p= [08 05]",
+       "\x08\x05", "e=5 r= p= "},
+      {"repeated", std::string("\x10\x01\x10\x05\x10\x00", 6), "e= r=1,0 p= [10 05]",
+       std::string("\x10\x01\x10\x00\x10\x05", 6), "e= r=1,5,0 p= "},
+      {"packed: each unnamed element on its own", std::string("\x1A\x04\x01\x07\x00\x02", 6),
+       "e= r= p=1,0 [18 07][18 02]", std::string("\x1A\x02\x01\x00\x18\x07\x18\x02", 8),
+       "e= r= p=1,7,0,2 "},
+      {"packed: unnamed elements only", "\x1A\x02\x07\x09", "e= r= p= [18 07][18 09]",
+       "\x18\x07\x18\x09", "e= r= p=7,9 "},
+      {"among other unknown fields", "\x20\x01\x08\x07\x20\x02", "e= r= p= [20 01][08 07][20 02]",
+       "\x20\x01\x08\x07\x20\x02", "e=7 r= p= [20 01][20 02]"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const zel_slice in = slice_of(c.input);
+    for (const uint32_t flags : {0u, ZEL_DECODE_STRICT}) {
+      Message closed(zel_rmessage_new_flags(registry.get(), "c.M", &in, flags));
+      ASSERT_NE(closed, nullptr) << zel_error(registry.get());
+      EXPECT_EQ(describe(closed.get()), c.closed);
+      char out[64];
+      const int64_t n = zel_rmessage_encode(closed.get(), out, sizeof out);
+      ASSERT_GE(n, 0);
+      EXPECT_EQ(hex(out, static_cast<size_t>(n)), hex(c.encoded));
+      Message open(zel_rmessage_new_flags(registry.get(), "o.M", &in, flags));
+      ASSERT_NE(open, nullptr) << zel_error(registry.get());
+      EXPECT_EQ(describe(open.get()), c.open);
+    }
+  }
+}
+
 }  // namespace

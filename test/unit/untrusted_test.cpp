@@ -65,6 +65,9 @@ constexpr Shape kShapes[] = {
     {"B", TYPE_BYTES, 1, -1, "", "%s"},        {"M", TYPE_MESSAGE, 1, -1, ".u.V", "%s"},
     {"P", TYPE_INT32, 3, 1, "", "%a"},         {"R", TYPE_STRING, 3, -1, "", "%a"},
     {"RM", TYPE_MESSAGE, 3, -1, ".u.V", "%a"}, {"None", 0, 0, -1, "", ""},
+    // A closed enum: the numbers it does not name go to the unknown fields.
+    {"E", TYPE_ENUM, 1, -1, ".u.E", "%d"},     {"RE", TYPE_ENUM, 3, -1, ".u.E", "%a"},
+    {"PE", TYPE_ENUM, 3, 1, ".u.E", "%a"},
 };
 
 std::string test_set() {
@@ -79,7 +82,8 @@ std::string test_set() {
     }
     messages.push_back(message_proto(shape.name, fields));
   }
-  return set_of({file_proto("u.proto", "u", {}, messages)});
+  const std::string closed = enum_proto("E", {{"Z", 0}, {"A", 1}, {"B", 150}, {"N", -1}});
+  return set_of({file_proto("u.proto", "u", {}, messages, {}, {closed})});
 }
 
 // A registry of the test types; with `general`, every key of every type
@@ -112,9 +116,14 @@ std::string format_of(const Shape &shape) {
 }
 
 // What a decoded message holds, field by field in the reader's order, with
-// every value's bytes; sub-messages nested in braces.
+// every value's bytes, then its unknown fields; sub-messages nested in
+// braces.
 std::string dump(zel_rmessage *message) {
   std::string out;
+  zel_unknown_field unknown;
+  for (int32_t i = 0; zel_rmessage_unknown_at(message, i, &unknown) != 0; ++i) {
+    out += "?" + hex(unknown.field.buffer, static_cast<size_t>(unknown.field.len)) + " ";
+  }
   const char *key = nullptr;
   for (int32_t type = zel_rmessage_next(message, &key); type != 0;
        type = zel_rmessage_next(message, &key)) {
