@@ -60,8 +60,10 @@ void check_unknown(zel_rmessage *m, bool root) {
   zel_unknown_field u;
   for (int32_t i = 0; i < count; ++i) {
     if (zel_rmessage_unknown_at(m, i, &u) != 1) __builtin_trap();
-    if (u.field.buffer < g_begin || u.field.len <= 0 || u.field.buffer + u.field.len > g_end)
-      __builtin_trap();
+    // A field aliases the input, except the number a closed enum does not
+    // name, which the reader keeps as a varint field in the message's memory.
+    const bool in_input = u.field.buffer >= g_begin && u.field.buffer + u.field.len <= g_end;
+    if (u.field.len <= 0 || (!in_input && u.wire_type != 0)) __builtin_trap();
     if (u.value.buffer < u.field.buffer || u.value.len < 0 ||
         u.value.buffer + u.value.len > u.field.buffer + u.field.len)
       __builtin_trap();
