@@ -102,7 +102,11 @@ void _zelW_grow_sink(wire_sink *sink, size_t n) {
     entry = _zelH_new_array<packed_entry>(writer->heap);
     entry->number = field->number;
     entry->type = field->type;
-    _zelA_open_heap(&entry->values, writer->heap);
+    entry->count = 0;
+    entry->form = _zelV_type_info(field->type).form;
+    entry->bytes = nullptr;
+    entry->size = 0;
+    entry->capacity = 0;
     entry->next = nullptr;
     _zelM_sp_insert_hash(packed->by_name, field->name, field->name_hash, entry);
     // The run goes where the own bytes end now, in order while its number
@@ -134,6 +138,15 @@ ZEL_COLD static zel_wmessage *new_failed(zel_registry *registry, const char *typ
     _zelP_type_not_found(registry, text, type_name);
   }
   return nullptr;
+}
+
+void _zelW_grow_packed(zel_wmessage *writer, packed_entry *entry, size_t n) {
+  size_t capacity = std::bit_ceil(entry->size + n);
+  if (capacity < ZEL_WRITER_BUFFER) capacity = ZEL_WRITER_BUFFER;
+  auto *block = static_cast<uint8_t *>(_zelH_alloc(writer->heap, capacity));
+  if (entry->size != 0) std::memcpy(block, entry->bytes, entry->size);
+  entry->bytes = block;
+  entry->capacity = capacity;
 }
 
 zel_wmessage *zel_wmessage_new(zel_registry *registry, const char *type_name) {
@@ -175,7 +188,7 @@ ZEL_COLD int32_t _zelW_sealed_error(const zel_wmessage *writer, const char *key)
   return -1;
 }
 
-[[gnu::noinline]] bool _zelW_marks_present(const zel_wmessage *writer) {
+bool _zelW_marks_present(const zel_wmessage *writer) {
   while (writer->parent != nullptr) writer = writer->parent;
   return (writer->options & ZEL_WMESSAGE_MARK_PRESENT) != 0;
 }

@@ -72,7 +72,15 @@ struct zel_wmessage {
 struct packed_entry {
   int32_t number;
   int32_t type;
-  zel_array values;    // in call order, on the writer's arena
+  // The values given, in call order: `count` of them, each encoded in `form`
+  // (its type's) as an element of the run, in the first `size` of the
+  // `capacity` bytes at `bytes`, on the writer's arena; so the run goes out
+  // as one copy behind its key and length.
+  int32_t count;
+  uint8_t form;
+  uint8_t *bytes;
+  size_t size;
+  size_t capacity;
   packed_entry *next;  // the entry of the next packed field set, or null
   // The length the writer's own bytes had when the field's first value
   // came: where its run goes among them while the writer is in order.
@@ -195,10 +203,22 @@ inline bool _zelW_is_group(const field_def *field) { return field->type == TYPE_
 // _zelP_find_field), or null. The setters start here and leave every other
 // case, errors included, to their general path, so that the common call
 // stays a leaf.
+// A key that is the field's own name text (the JSON parser passes it so) is
+// confirmed by its address alone; any other key by comparing the texts, as
+// _zelP_memo_field does.
 inline const field_def *_zelW_remembered(const zel_wmessage *writer, const char *key) {
   if (writer == nullptr || key == nullptr) [[unlikely]]
     return nullptr;
-  return _zelP_memo_field(writer->type, key);
+  if constexpr (!ZEL_FAST_PATHS) return nullptr;
+  const field_def *hit = _zelP_memo_cell(writer->type, key).load(std::memory_order_relaxed);
+  return hit != nullptr && (hit->name == key || _zelM_same_text(hit->name, key)) ? hit : nullptr;
+}
+
+// The field the writer's type declares under `key` (not null), or null: the
+// memo first, then the type's general lookup.
+inline const field_def *_zelW_find_field(const zel_wmessage *writer, const char *key) {
+  const field_def *hit = _zelW_remembered(writer, key);
+  return hit != nullptr ? hit : _zelP_find_field_slow(writer->type, key);
 }
 
 // The field of a handle used on `writer`, or null (the reason stored).
@@ -211,14 +231,26 @@ inline const field_def *_zelW_handle_on(const zel_wmessage *writer, const zel_fi
 // outlive the call and is not hashed again.
 [[gnu::noinline]] packed_entry *_zelW_find_packed(zel_wmessage *writer, const field_def *field);
 
-// Values of one field mostly come in a run: the last field's entry is at hand.
-inline void _zelW_push_packed(zel_wmessage *writer, const field_def *field,
-                              const zel_value &value) {
+// Makes room for `n` more bytes of elements in the entry, which keeps what
+// it holds.
+[[gnu::noinline]] void _zelW_grow_packed(zel_wmessage *writer, packed_entry *entry, size_t n);
+
+// The entry of a packed field: values of one field mostly come in a run, so
+// the last field's entry is at hand.
+inline packed_entry *_zelW_packed_of(zel_wmessage *writer, const field_def *field) {
   packed_fields *packed = writer->packed;
-  packed_entry *entry = packed != nullptr && field == packed->last_field
-                            ? packed->last
-                            : _zelW_find_packed(writer, field);
-  _zelA_push(&entry->values, &value);
+  return packed != nullptr && field == packed->last_field ? packed->last
+                                                          : _zelW_find_packed(writer, field);
+}
+
+// Appends one value of a packed field: `bits` as _zelV_put_form takes them
+// (the integer pair as 64 bits, or a real's double bits).
+inline void _zelW_push_packed(zel_wmessage *writer, const field_def *field, uint64_t bits) {
+  packed_entry *entry = _zelW_packed_of(writer, field);
+  if (entry->capacity - entry->size < 10) [[unlikely]]
+    _zelW_grow_packed(writer, entry, 10);
+  entry->size += static_cast<size_t>(_zelV_put_form(entry->form, bits, entry->bytes + entry->size));
+  ++entry->count;
 }
 
 // Fails a setter, leaving the writer unchanged: a null key, a key the type

@@ -22,10 +22,7 @@ ZEL_COLD static int32_t integer_mismatch(const zel_wmessage *writer, const char 
   if (!_zelV_fits(field->type, FITS_INTEGER)) [[unlikely]] {
     return integer_mismatch(writer, key, field);
   }
-  zel_value value;
-  value.i.low = low;
-  value.i.hi = hi;
-  _zelW_push_packed(writer, field, value);
+  _zelW_push_packed(writer, field, uint64_t{hi} << 32 | low);
   return 0;
 }
 
@@ -91,7 +88,9 @@ static inline int32_t integer_to(zel_wmessage *writer, const char *key, const fi
   }
   writer->order = field->number;
   uint8_t *at = _zelW_put_key(writer->cursor, field);
-  writer->cursor = at + _zelV_encode32(low, at);
+  // The varint of a value below 128 is its one byte.
+  *at = static_cast<uint8_t>(low);
+  writer->cursor = at + (low < 0x80 ? 1 : _zelV_encode32(low, at));
   return 0;
 }
 
@@ -118,9 +117,7 @@ static int32_t real_to(zel_wmessage *writer, const char *key, const field_def *f
     return _zelW_setter_error(writer, key, field, "wmessage_real field type mismatch");
   }
   if (field->label == FIELD_PACKED) {
-    zel_value slot;
-    slot.real = value;
-    _zelW_push_packed(writer, field, slot);
+    _zelW_push_packed(writer, field, std::bit_cast<uint64_t>(value));
     return 0;
   }
   // Ordered comparison: -0.0 equals 0.0, a NaN is never skipped.
@@ -142,7 +139,7 @@ int32_t zel_wmessage_real(zel_wmessage *writer, const char *key, double value) {
   if (key == nullptr) [[unlikely]] {
     return _zelW_setter_error(writer, key, nullptr, "wmessage_real null key");
   }
-  const field_def *field = _zelP_find_field(writer->type, key);
+  const field_def *field = _zelW_find_field(writer, key);
   if (field == nullptr) [[unlikely]] {
     return _zelW_setter_error(writer, key, field, "wmessage_real query key error");
   }
@@ -178,11 +175,45 @@ static const field_def *bulk_field(zel_wmessage *writer, const zel_field *handle
   return field;
 }
 
+// The bulk appends' fast path, twin of their loops of single setters below
+// (integer_to, real_to), which give the same bytes: on a packed field the
+// `n` values (n > 0; `bits` gives the i-th as _zelW_push_packed takes it)
+// are encoded straight into its run. False, with nothing appended, when the
+// loop must run instead: fast paths off, a field that is not packed, a
+// sealed writer, a type the values do not fit (`fits`), no values.
+template <class Bits>
+static bool append_packed(zel_wmessage *writer, const field_def *field, uint8_t fits, int32_t n,
+                          Bits bits) {
+  if (!ZEL_FAST_PATHS || n == 0 || field->label != FIELD_PACKED || writer->sealed ||
+      !_zelV_fits(field->type, fits))
+    return false;
+  packed_entry *entry = _zelW_packed_of(writer, field);
+  _zelV_by_form(entry->form, [&](auto each) {
+    constexpr uint8_t F = decltype(each)::value;
+    // Room for the longest encodings of a chunk at a time, so the inner
+    // loop tests nothing and a long run reserves no more than it needs.
+    constexpr int32_t CHUNK = 512;
+    for (int32_t i = 0; i < n;) {
+      const int32_t end = n - i < CHUNK ? n : i + CHUNK;
+      const size_t room = size_t{10} * static_cast<size_t>(end - i);
+      if (entry->capacity - entry->size < room) _zelW_grow_packed(writer, entry, room);
+      uint8_t *at = entry->bytes + entry->size;
+      for (; i < end; ++i) at += _zelV_put_form(F, bits(i), at);
+      entry->size = static_cast<size_t>(at - entry->bytes);
+    }
+  });
+  entry->count += n;
+  return true;
+}
+
 int32_t zel_wmessage_field_integers(zel_wmessage *writer, const zel_field *handle,
                                     const int64_t *values, int32_t n) {
   const field_def *field = bulk_field(writer, handle, values, n);
   if (field == nullptr) [[unlikely]]
     return -1;
+  if (append_packed(writer, field, FITS_INTEGER, n,
+                    [values](int32_t i) { return static_cast<uint64_t>(values[i]); }))
+    return 0;
   // Each value as its setter writes it: the first fails for every reason
   // the others would (a sealed writer, a type that does not fit), before
   // anything is appended.
@@ -200,6 +231,9 @@ int32_t zel_wmessage_field_reals(zel_wmessage *writer, const zel_field *handle,
   const field_def *field = bulk_field(writer, handle, values, n);
   if (field == nullptr) [[unlikely]]
     return -1;
+  if (append_packed(writer, field, FITS_REAL, n,
+                    [values](int32_t i) { return std::bit_cast<uint64_t>(values[i]); }))
+    return 0;
   for (int32_t i = 0; i < n; ++i) {
     if (real_to(writer, field->name, field, values[i]) != 0) return -1;
   }

@@ -92,10 +92,7 @@ static int32_t set_enum_name(zel_wmessage *writer, const char *key, const field_
     return enum_name_error(writer, key, field, text, n);
   }
   if (field->label == FIELD_PACKED) {
-    zel_value value;
-    value.i.low = static_cast<uint32_t>(number);
-    value.i.hi = 0;
-    _zelW_push_packed(writer, field, value);
+    _zelW_push_packed(writer, field, static_cast<uint32_t>(number));
     return 0;
   }
   if (_zelW_implicit_zero(field, static_cast<uint32_t>(number))) return 0;
@@ -158,16 +155,33 @@ static inline int32_t text_to(zel_wmessage *writer, const char *key, const field
   return text_to(writer, key, field, text, len);
 }
 
-static inline int32_t text_to(zel_wmessage *writer, const char *key, const field_def *field,
-                              const char *text, int32_t len) {
-  if (field->integer_form != WRITE_TEXT || text == nullptr || len < -1 ||
-      field->number <= writer->order)
-    return set_field_text(writer, key, field, text, len);
+// text_to for a string field that comes next in number order, given a text
+// whose length is not short: zero-terminated (len 0 or -1), or beyond 32
+// bytes. The key its failures name is the field's own name, the text the
+// caller's key has.
+[[gnu::noinline]] static int32_t put_next_text(zel_wmessage *writer, const field_def *field,
+                                               const char *text, int32_t len) {
   // len -1 and 0 count the terminator in and out.
   const size_t size =
       len > 0 ? static_cast<size_t>(len) : std::strlen(text) + static_cast<size_t>(-len);
   // Short room (a sealed writer has none) is the general path's to handle.
   if (size > INT32_MAX || _zelW_short_of(writer, size + 10)) [[unlikely]]
+    return set_field_text(writer, field->name, field, text, len);
+  writer->order = field->number;
+  _zelW_put_text(writer, field, text, size);
+  return 0;
+}
+
+static inline int32_t text_to(zel_wmessage *writer, const char *key, const field_def *field,
+                              const char *text, int32_t len) {
+  if (field->integer_form != WRITE_TEXT || text == nullptr || len < -1 ||
+      field->number <= writer->order)
+    return set_field_text(writer, key, field, text, len);
+  // A short text with its length given goes out here, with no call, so the
+  // setter stays a leaf; every other text takes put_next_text.
+  if (len <= 0 || len > 32) return put_next_text(writer, field, text, len);
+  const auto size = static_cast<size_t>(len);
+  if (_zelW_short_of(writer, size + 10)) [[unlikely]]
     return set_field_text(writer, key, field, text, len);
   writer->order = field->number;
   _zelW_put_text(writer, field, text, size);
@@ -197,7 +211,7 @@ zel_wmessage *zel_wmessage_message(zel_wmessage *writer, const char *key) {
     (void)_zelW_setter_error(writer, key, nullptr, "wmessage_message null key");
     return nullptr;
   }
-  const field_def *field = _zelP_find_field(writer->type, key);
+  const field_def *field = _zelW_find_field(writer, key);
   if (field == nullptr) {
     (void)_zelW_setter_error(writer, key, field, "wmessage_message query key error");
     return nullptr;

@@ -12,7 +12,7 @@
 
 // Appends one pending packed field: key, length, elements.
 static void pack_packed(zel_wmessage *writer, const packed_entry *entry) {
-  const int32_t count = entry->values.count;
+  const int32_t count = entry->count;
   _zelW_reserve(writer, 10);
   _zelW_put_varint32(writer, _zelV_make_key(entry->number, WIRETYPE_LENGTH_DELIMITED));
   if (_zelV_type_info(entry->type).packed_width < 0) [[unlikely]] {
@@ -23,10 +23,11 @@ static void pack_packed(zel_wmessage *writer, const packed_entry *entry) {
     writer->cursor += count;
     return _zelP_set_error(writer->type->registry, "wmessage type error when pack packed");
   }
-  wire_sink sink{writer->start, writer->cursor, writer->end, _zelW_grow_sink, writer};
-  // A growing sink never falls short.
-  static_cast<void>(_zelV_put_packed(&sink, entry->type, _zelA_slots(&entry->values), count));
-  writer->cursor = sink.at;
+  // The elements are encoded already, as _zelV_put_packed writes them.
+  _zelW_reserve(writer, entry->size + 5);
+  _zelW_put_varint32(writer, static_cast<uint32_t>(entry->size));
+  if (entry->size != 0) std::memcpy(writer->cursor, entry->bytes, entry->size);
+  writer->cursor += entry->size;
 }
 
 // ---- putting fields in order ----
@@ -342,7 +343,8 @@ static void measure(zel_wmessage *root) {
 static inline uint8_t *copy_own(zel_wmessage *writer, size_t until, uint8_t *at) {
   ZEL_ASSERT(until <= writer->own_len);
   if (until > writer->copied) {
-    std::memcpy(at, writer->own + writer->copied, until - writer->copied);
+    // Mostly a few bytes between two sub-messages: copied without a call.
+    _zelV_copy_short(at, writer->own + writer->copied, until - writer->copied);
     at += until - writer->copied;
     writer->copied = until;
   }
@@ -391,8 +393,10 @@ static void place(zel_wmessage *root) {
     at = copy_own(writer, writer->own_len, at);
     ZEL_ASSERT(at == writer->start + writer->size);
     writer->cursor = writer->start + writer->size;
-    // No room of its own (zel_wmessage_buffer seals it).
-    if (writer != root) writer->end = writer->cursor;
+    // Sealed here (see zel_wmessage::sealed): a placed sub-message has no
+    // room of its own.
+    writer->sealed = true;
+    writer->end = writer->cursor;
     if (writer == root) return;
     if (_zelW_is_group(writer->field)) at += _zelV_encode32(end_key(writer->field), at);
     writer = writer->parent;
@@ -411,22 +415,6 @@ static void place(zel_wmessage *root) {
   out->len = static_cast<int32_t>(writer->cursor - writer->start);
 }
 
-// Seals the writer and every writer under it (see zel_wmessage::sealed).
-static void seal(zel_wmessage *root) {
-  zel_wmessage *writer = root;
-  for (;;) {
-    writer->sealed = true;
-    writer->end = writer->cursor;
-    if (writer->first_child != nullptr) {
-      writer = writer->first_child;
-      continue;
-    }
-    while (writer != root && writer->next_sibling == nullptr) writer = writer->parent;
-    if (writer == root) return;
-    writer = writer->next_sibling;
-  }
-}
-
 void zel_wmessage_buffer(zel_wmessage *writer, zel_slice *out) {
   if (writer == nullptr) {
     if (out != nullptr) *out = zel_slice{nullptr, 0};
@@ -435,10 +423,13 @@ void zel_wmessage_buffer(zel_wmessage *writer, zel_slice *out) {
   if (out == nullptr) return _zelP_set_error(writer->type->registry, "wmessage_buffer null slice");
   if (!writer->sealed) {
     if (writer->held_back) {
+      // Seals every writer it places.
       serialize_tree(writer, out);
       if (out->buffer == nullptr) return;  // too long: nothing was made final
     }
-    seal(writer);
+    // The root, and a writer that holds nothing back has no sub-message.
+    writer->sealed = true;
+    writer->end = writer->cursor;
   }
   // The bytes are in place: held-back fields appended, or none to append.
   out->buffer = reinterpret_cast<char *>(writer->start);

@@ -618,6 +618,108 @@ TEST_F(WriterTest, PackedFieldsAreKeyedByTheFieldsOwnName) {
   EXPECT_EQ(hex_of(writer.get()), "EA 02 02 01 02");
 }
 
+// A bulk append to a packed field encodes its values straight into the run;
+// the single setters, value by value, are its general twin and must give
+// the same bytes: runs longer than one chunk of the fast path, bulk and
+// single values mixed in one run, runs of two fields taken in turn, an empty
+// bulk (no field at all), and a sealed writer, which both refuse alike.
+TEST_F(WriterTest, BulkAppendsWriteWhatTheSingleSettersWrite) {
+  std::vector<int64_t> integers;
+  for (int64_t i = 0; i < 1500; ++i) integers.push_back(i % 7 == 0 ? -i : i * i * 977);
+  std::vector<double> reals;
+  for (int i = 0; i < 1500; ++i) reals.push_back(i % 5 == 0 ? -0.0 : i * 0.25);
+  const auto n = static_cast<int32_t>(integers.size());
+  const auto field = [&](const char *name) { return zel_field_handle(registry_, "t.All", name); };
+  struct Run {
+    const char *name;
+    bool real;
+    int32_t from, count;
+  };
+  const Run runs[] = {
+      {"p_i32", false, 0, n},    {"p_s64", false, 0, 600},   {"p_d", true, 0, 1000},
+      {"p_i32", false, 3, 10},   {"p_s64", false, 600, 900}, {"p_f", true, 0, n},
+      {"p_fx32", false, 0, 513}, {"p_sf32", false, 1, 2},    {"p_b", false, 0, 40},
+      {"p_e", false, 0, 30},     {"p_fx64", false, 0, 7},    {"p_i64", false, 0, n},
+      {"p_s32", false, 0, 0},    {"r_i32", false, 0, 5},     {"p_d", true, 1000, 500},
+  };
+  Writer bulk = make();
+  Writer single = make();
+  for (const Run &r : runs) {
+    SCOPED_TRACE(std::string(r.name) + " from " + std::to_string(r.from));
+    const zel_field *f = field(r.name);
+    ASSERT_NE(f, nullptr);
+    for (int32_t i = r.from; i < r.from + r.count; ++i) {
+      const auto u = static_cast<uint64_t>(integers[static_cast<size_t>(i)]);
+      ASSERT_EQ(r.real ? zel_wmessage_field_real(single.get(), f, reals[static_cast<size_t>(i)])
+                       : zel_wmessage_field_integer(single.get(), f, static_cast<uint32_t>(u),
+                                                    static_cast<uint32_t>(u >> 32)),
+                0);
+    }
+    // Every other run starts with one single value on the bulk writer too.
+    int32_t from = r.from;
+    if (r.count > 0 && (&r - runs) % 2 == 1) {
+      const auto u = static_cast<uint64_t>(integers[static_cast<size_t>(from)]);
+      ASSERT_EQ(r.real ? zel_wmessage_field_real(bulk.get(), f, reals[static_cast<size_t>(from)])
+                       : zel_wmessage_field_integer(bulk.get(), f, static_cast<uint32_t>(u),
+                                                    static_cast<uint32_t>(u >> 32)),
+                0);
+      ++from;
+    }
+    const int32_t left = r.from + r.count - from;
+    ASSERT_EQ(r.real
+                  ? zel_wmessage_field_reals(bulk.get(), f, &reals[static_cast<size_t>(from)], left)
+                  : zel_wmessage_field_integers(bulk.get(), f, &integers[static_cast<size_t>(from)],
+                                                left),
+              0);
+  }
+  EXPECT_EQ(error(), "");
+  const std::string expected = bytes(single.get());
+  EXPECT_EQ(bytes(bulk.get()), expected);
+  Message message = read_back(bulk.get());
+  EXPECT_EQ(zel_rmessage_size(message.get(), "p_s32"), 0);
+  EXPECT_EQ(zel_rmessage_size(message.get(), "p_i32"), n + 10);
+  // Sealed now: the bulk call and the single setter refuse alike.
+  EXPECT_EQ(zel_wmessage_field_integers(bulk.get(), field("p_i32"), integers.data(), 2), -1);
+  EXPECT_EQ(error(), "wmessage set after buffer");
+  EXPECT_EQ(zel_wmessage_field_reals(bulk.get(), field("p_d"), reals.data(), 2), -1);
+  EXPECT_EQ(error(), "wmessage set after buffer");
+  EXPECT_EQ(bytes(bulk.get()), expected);
+}
+
+// A setter given the field's own name text (as the JSON parser gives it) is
+// confirmed through the memo by the text's address; the answer must be the
+// one a copy of the name gets, for every setter, and for a key that the memo
+// holds for another field.
+TEST_F(WriterTest, KeysAtTheFieldsOwnNameSetWhatCopiesOfTheNameSet) {
+  const auto own = [](zel_wmessage *w, const char *name) {
+    const field_def *f = _zelP_find_field_slow(w->type, name);
+    EXPECT_NE(f, nullptr);
+    return f->name;
+  };
+  const auto fill = [](zel_wmessage *w, const std::function<const char *(const char *)> &key) {
+    EXPECT_EQ(zel_wmessage_integer(w, key("i32"), 150, 0), 0);
+    EXPECT_EQ(zel_wmessage_integer(w, key("e"), 2, 0), 0);
+    EXPECT_EQ(zel_wmessage_real(w, key("d"), 1.5), 0);
+    EXPECT_EQ(zel_wmessage_string(w, key("s"), "ab", 2), 0);
+    EXPECT_EQ(zel_wmessage_string(w, key("s"), "a long text of more than thirty-two bytes", 0), 0);
+    zel_wmessage *child = zel_wmessage_message(w, key("m"));
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(zel_wmessage_integer(child, "x", 1, 0), 0);
+    EXPECT_EQ(zel_wmessage_integer(w, key("p_i32"), 3, 0), 0);
+    EXPECT_EQ(zel_wmessage_string(w, key("i32"), "ab", 2), -1);
+  };
+  Writer by_own = make();
+  fill(by_own.get(), [&](const char *name) { return own(by_own.get(), name); });
+  const std::string own_error = error();
+  std::vector<std::string> copies;
+  copies.reserve(16);
+  Writer by_copy = make();
+  fill(by_copy.get(), [&](const char *name) { return copies.emplace_back(name).c_str(); });
+  EXPECT_EQ(error(), own_error);
+  EXPECT_EQ(own_error, "wmessage_string field type mismatch");
+  EXPECT_EQ(hex_of(by_own.get()), hex_of(by_copy.get()));
+}
+
 // ---- order, sub-messages, growth ----
 
 // Whatever the order of the calls, the fields come out in number order.
@@ -670,7 +772,8 @@ TEST_F(WriterTest, ASecondBufferCallGivesTheSameBytes) {
   zel_slice first, second;
   zel_wmessage_buffer(writer.get(), &first);
   zel_wmessage_buffer(writer.get(), &second);
-  EXPECT_EQ(hex(std::string(first.buffer, static_cast<size_t>(first.len))), "28 01 5A 00 EA 02 01 05");
+  EXPECT_EQ(hex(std::string(first.buffer, static_cast<size_t>(first.len))),
+            "28 01 5A 00 EA 02 01 05");
   EXPECT_EQ(second.buffer, first.buffer);
   EXPECT_EQ(second.len, first.len);
 }
@@ -688,19 +791,28 @@ TEST_F(WriterTest, EverySetterFailsAfterBuffer) {
   };
   const std::string long_text(5000, 't');
   const Case cases[] = {
-      {"a 32-bit varint", "t.All", "i32", [](zel_wmessage *w) { return zel_wmessage_integer(w, "i32", 7, 0) == -1; }},
-      {"a 64-bit varint", "t.All", "i64", [](zel_wmessage *w) { return zel_wmessage_integer(w, "i64", 7, 7) == -1; }},
+      {"a 32-bit varint", "t.All", "i32",
+       [](zel_wmessage *w) { return zel_wmessage_integer(w, "i32", 7, 0) == -1; }},
+      {"a 64-bit varint", "t.All", "i64",
+       [](zel_wmessage *w) { return zel_wmessage_integer(w, "i64", 7, 7) == -1; }},
       {"a packed integer", "t.All", "p_i32",
        [](zel_wmessage *w) { return zel_wmessage_integer(w, "p_i32", 7, 0) == -1; }},
-      {"a real", "t.All", "d", [](zel_wmessage *w) { return zel_wmessage_real(w, "d", 1.5) == -1; }},
-      {"a packed real", "t.All", "p_d", [](zel_wmessage *w) { return zel_wmessage_real(w, "p_d", 1.5) == -1; }},
-      {"a short string", "t.All", "s", [](zel_wmessage *w) { return zel_wmessage_string(w, "s", "x", 0) == -1; }},
+      {"a real", "t.All", "d",
+       [](zel_wmessage *w) { return zel_wmessage_real(w, "d", 1.5) == -1; }},
+      {"a packed real", "t.All", "p_d",
+       [](zel_wmessage *w) { return zel_wmessage_real(w, "p_d", 1.5) == -1; }},
+      {"a short string", "t.All", "s",
+       [](zel_wmessage *w) { return zel_wmessage_string(w, "s", "x", 0) == -1; }},
       {"a long string", "t.All", "s",
        [&](zel_wmessage *w) { return zel_wmessage_string(w, "s", long_text.data(), 5000) == -1; }},
-      {"bytes", "t.All", "by", [](zel_wmessage *w) { return zel_wmessage_string(w, "by", "ab", 2) == -1; }},
-      {"an enum by name", "t.All", "e", [](zel_wmessage *w) { return zel_wmessage_string(w, "e", "BLUE", 0) == -1; }},
-      {"a sub-message", "t.All", "m", [](zel_wmessage *w) { return zel_wmessage_message(w, "m") == nullptr; }},
-      {"a child's integer", "t.Node", "x", [](zel_wmessage *w) { return zel_wmessage_integer(w, "x", 7, 0) == -1; }},
+      {"bytes", "t.All", "by",
+       [](zel_wmessage *w) { return zel_wmessage_string(w, "by", "ab", 2) == -1; }},
+      {"an enum by name", "t.All", "e",
+       [](zel_wmessage *w) { return zel_wmessage_string(w, "e", "BLUE", 0) == -1; }},
+      {"a sub-message", "t.All", "m",
+       [](zel_wmessage *w) { return zel_wmessage_message(w, "m") == nullptr; }},
+      {"a child's integer", "t.Node", "x",
+       [](zel_wmessage *w) { return zel_wmessage_integer(w, "x", 7, 0) == -1; }},
       {"a child's string", "t.Node", "name",
        [](zel_wmessage *w) { return zel_wmessage_string(w, "name", "n", 0) == -1; }},
       {"a child's sub-message", "t.Node", "kids",
@@ -722,8 +834,9 @@ TEST_F(WriterTest, EverySetterFailsAfterBuffer) {
       const std::string before(out.buffer, static_cast<size_t>(out.len));
       zel_wmessage *target = which[0] == 'r' ? writer.get() : which[0] == 'c' ? child : grandchild;
       EXPECT_TRUE(c.fails(target));
-      EXPECT_EQ(std::string(zel_error_detail(registry_)), std::string("wmessage set after buffer: field '") + c.key +
-                                                              "' of " + c.type + ", after zel_wmessage_buffer");
+      EXPECT_EQ(std::string(zel_error_detail(registry_)),
+                std::string("wmessage set after buffer: field '") + c.key + "' of " + c.type +
+                    ", after zel_wmessage_buffer");
       EXPECT_EQ(error(), "wmessage set after buffer");
       EXPECT_EQ(std::string(out.buffer, static_cast<size_t>(out.len)), before);
       EXPECT_EQ(bytes(writer.get()), before);
@@ -1150,13 +1263,19 @@ class PresenceTest : public WriterTest {
 TEST_F(PresenceTest, SettingAgainReplacesAndAOneofKeepsItsLastMember) {
   const SetCase cases[] = {
       {"a singular field set twice",
-       [](zel_wmessage *w) { return zel_wmessage_real(w, "plain_d", 1.5) | zel_wmessage_real(w, "plain_d", 2.5); },
+       [](zel_wmessage *w) {
+         return zel_wmessage_real(w, "plain_d", 1.5) | zel_wmessage_real(w, "plain_d", 2.5);
+       },
        "49 00 00 00 00 00 00 04 40"},
       {"a later member clears an earlier one",
-       [](zel_wmessage *w) { return zel_wmessage_integer(w, "o_i32", 7, 0) | zel_wmessage_real(w, "o_d", 0.0); },
+       [](zel_wmessage *w) {
+         return zel_wmessage_integer(w, "o_i32", 7, 0) | zel_wmessage_real(w, "o_d", 0.0);
+       },
        "09 00 00 00 00 00 00 00 00"},
       {"a member of a lower number set last",
-       [](zel_wmessage *w) { return zel_wmessage_real(w, "o_d", 1.0) | zel_wmessage_integer(w, "o_i32", 3, 0); },
+       [](zel_wmessage *w) {
+         return zel_wmessage_real(w, "o_d", 1.0) | zel_wmessage_integer(w, "o_i32", 3, 0);
+       },
        "28 03"},
       {"a member set again after another field",
        [](zel_wmessage *w) {
@@ -1165,7 +1284,9 @@ TEST_F(PresenceTest, SettingAgainReplacesAndAOneofKeepsItsLastMember) {
        },
        "28 02 50 01"},
       {"numbers out of order",
-       [](zel_wmessage *w) { return zel_wmessage_string(w, "plain_by", "ab", 2) | zel_wmessage_real(w, "plain_d", 1.0); },
+       [](zel_wmessage *w) {
+         return zel_wmessage_string(w, "plain_by", "ab", 2) | zel_wmessage_real(w, "plain_d", 1.0);
+       },
        "49 00 00 00 00 00 00 F0 3F 5A 02 61 62"},
   };
   for (const SetCase &c : cases) {
@@ -1265,7 +1386,8 @@ TEST_F(WriterTest, OptionsAreTheRootsAndComeBackFromEachCall) {
   zel_wmessage *before = zel_wmessage_message(writer.get(), "child");
   ASSERT_NE(before, nullptr);
   EXPECT_EQ(zel_wmessage_options(before, ZEL_WMESSAGE_MARK_PRESENT), 0);
-  EXPECT_EQ(zel_wmessage_options(writer.get(), ZEL_WMESSAGE_MARK_PRESENT), ZEL_WMESSAGE_MARK_PRESENT);
+  EXPECT_EQ(zel_wmessage_options(writer.get(), ZEL_WMESSAGE_MARK_PRESENT),
+            ZEL_WMESSAGE_MARK_PRESENT);
   EXPECT_EQ(zel_wmessage_options(writer.get(), 2), -1);
   EXPECT_EQ(error(), "wmessage_options unknown option");
   EXPECT_EQ(zel_wmessage_options(writer.get(), 0), ZEL_WMESSAGE_MARK_PRESENT);
@@ -1394,8 +1516,8 @@ TEST(ProtoRulesFromRegisteredSet, Proto3FieldsWithoutPresenceLeaveOutTheirZeroVa
       {"double 0.0", [](zel_wmessage *w) { return zel_wmessage_real(w, "d", 0.0); }, ""},
       {"double -0.0", [](zel_wmessage *w) { return zel_wmessage_real(w, "d", -0.0); },
        "19 00 00 00 00 00 00 00 80"},
-      {"enum 0 by name", [](zel_wmessage *w) { return zel_wmessage_string(w, "e", "OPEN_ZERO", 0); },
-       ""},
+      {"enum 0 by name",
+       [](zel_wmessage *w) { return zel_wmessage_string(w, "e", "OPEN_ZERO", 0); }, ""},
       {"bool false", [](zel_wmessage *w) { return zel_wmessage_integer(w, "b", 0, 0); }, ""},
       {"empty bytes", [](zel_wmessage *w) { return zel_wmessage_string(w, "by", "", 0); }, ""},
       {"repeated int32, packed by default",
@@ -1406,12 +1528,14 @@ TEST(ProtoRulesFromRegisteredSet, Proto3FieldsWithoutPresenceLeaveOutTheirZeroVa
        "3A 02 01 02"},
       {"repeated int32 declared unpacked",
        [](zel_wmessage *w) {
-         return zel_wmessage_integer(w, "unpacked", 1, 0) | zel_wmessage_integer(w, "unpacked", 2, 0);
+         return zel_wmessage_integer(w, "unpacked", 1, 0) |
+                zel_wmessage_integer(w, "unpacked", 2, 0);
        },
        "40 01 40 02"},
       {"optional int32 0", [](zel_wmessage *w) { return zel_wmessage_integer(w, "maybe", 0, 0); },
        "58 00"},
-      {"oneof int32 0", [](zel_wmessage *w) { return zel_wmessage_integer(w, "p_i", 0, 0); }, "60 00"},
+      {"oneof int32 0", [](zel_wmessage *w) { return zel_wmessage_integer(w, "p_i", 0, 0); },
+       "60 00"},
   };
   // Marking fields present changes none of them: those without presence
   // have none to mark, the others are written anyway.
@@ -1557,14 +1681,13 @@ TEST_F(WriterTest, GroupsGoOutBetweenTheirKeys) {
   zel_wmessage *deep = zel_wmessage_message(w, "deep");
   zel_wmessage_integer(zel_wmessage_message(deep, "m"), "a", 2, 0);
   zel_wmessage_integer(zel_wmessage_message(deep, "deep"), "a", 3, 0);
-  const std::string expected = Wire()
-                                   .varint(1, 1)
-                                   .group(2, Wire().varint(1, 5))
-                                   .group(3, Wire())
-                                   .group(4, Wire()
-                                                 .group(4, Wire().varint(1, 3))
-                                                 .message(5, Wire().varint(1, 2)))
-                                   .str();
+  const std::string expected =
+      Wire()
+          .varint(1, 1)
+          .group(2, Wire().varint(1, 5))
+          .group(3, Wire())
+          .group(4, Wire().group(4, Wire().varint(1, 3)).message(5, Wire().varint(1, 2)))
+          .str();
   EXPECT_EQ(hex_of(w), hex(expected));
 }
 
@@ -1621,11 +1744,15 @@ TEST_F(WriterTest, UnknownFieldsGoOutLastAsTheyCame) {
   }
   // Encoding the decoded message again keeps every message's unknown
   // fields after its known ones, and its groups.
-  const std::string again =
-      Wire().varint(1, 4).message(5, Wire().varint(1, 8).raw(inner_unknown)).raw(outer_unknown).str();
+  const std::string again = Wire()
+                                .varint(1, 4)
+                                .message(5, Wire().varint(1, 8).raw(inner_unknown))
+                                .raw(outer_unknown)
+                                .str();
   std::string encoded(static_cast<size_t>(zel_rmessage_encode(decoded.get(), nullptr, 0)), '\0');
-  EXPECT_EQ(zel_rmessage_encode(decoded.get(), encoded.data(), static_cast<int64_t>(encoded.size())),
-            static_cast<int64_t>(encoded.size()));
+  EXPECT_EQ(
+      zel_rmessage_encode(decoded.get(), encoded.data(), static_cast<int64_t>(encoded.size())),
+      static_cast<int64_t>(encoded.size()));
   EXPECT_EQ(hex(encoded), hex(again));
   const std::string grouped =
       Wire().group(2, Wire().varint(1, 5).varint(90, 7)).group(3, Wire()).str();
@@ -1633,8 +1760,7 @@ TEST_F(WriterTest, UnknownFieldsGoOutLastAsTheyCame) {
   Message with_groups(zel_rmessage_new(registry_, "t.Outer", &grouped_in));
   std::string regrouped(static_cast<size_t>(zel_rmessage_encode(with_groups.get(), nullptr, 0)),
                         '\0');
-  zel_rmessage_encode(with_groups.get(), regrouped.data(),
-                      static_cast<int64_t>(regrouped.size()));
+  zel_rmessage_encode(with_groups.get(), regrouped.data(), static_cast<int64_t>(regrouped.size()));
   EXPECT_EQ(hex(regrouped), hex(grouped));
 
   // A message without unknown fields adds nothing; NULL is refused.
