@@ -772,8 +772,7 @@ TEST_F(WriterTest, ASecondBufferCallGivesTheSameBytes) {
   zel_slice first, second;
   zel_wmessage_buffer(writer.get(), &first);
   zel_wmessage_buffer(writer.get(), &second);
-  EXPECT_EQ(hex(std::string(first.buffer, static_cast<size_t>(first.len))),
-            "28 01 5A 00 EA 02 01 05");
+  EXPECT_EQ(hex(std::string(first.buffer, static_cast<size_t>(first.len))), "28 01 5A 00 EA 02 01 05");
   EXPECT_EQ(second.buffer, first.buffer);
   EXPECT_EQ(second.len, first.len);
 }
@@ -791,28 +790,19 @@ TEST_F(WriterTest, EverySetterFailsAfterBuffer) {
   };
   const std::string long_text(5000, 't');
   const Case cases[] = {
-      {"a 32-bit varint", "t.All", "i32",
-       [](zel_wmessage *w) { return zel_wmessage_integer(w, "i32", 7, 0) == -1; }},
-      {"a 64-bit varint", "t.All", "i64",
-       [](zel_wmessage *w) { return zel_wmessage_integer(w, "i64", 7, 7) == -1; }},
+      {"a 32-bit varint", "t.All", "i32", [](zel_wmessage *w) { return zel_wmessage_integer(w, "i32", 7, 0) == -1; }},
+      {"a 64-bit varint", "t.All", "i64", [](zel_wmessage *w) { return zel_wmessage_integer(w, "i64", 7, 7) == -1; }},
       {"a packed integer", "t.All", "p_i32",
        [](zel_wmessage *w) { return zel_wmessage_integer(w, "p_i32", 7, 0) == -1; }},
-      {"a real", "t.All", "d",
-       [](zel_wmessage *w) { return zel_wmessage_real(w, "d", 1.5) == -1; }},
-      {"a packed real", "t.All", "p_d",
-       [](zel_wmessage *w) { return zel_wmessage_real(w, "p_d", 1.5) == -1; }},
-      {"a short string", "t.All", "s",
-       [](zel_wmessage *w) { return zel_wmessage_string(w, "s", "x", 0) == -1; }},
+      {"a real", "t.All", "d", [](zel_wmessage *w) { return zel_wmessage_real(w, "d", 1.5) == -1; }},
+      {"a packed real", "t.All", "p_d", [](zel_wmessage *w) { return zel_wmessage_real(w, "p_d", 1.5) == -1; }},
+      {"a short string", "t.All", "s", [](zel_wmessage *w) { return zel_wmessage_string(w, "s", "x", 0) == -1; }},
       {"a long string", "t.All", "s",
        [&](zel_wmessage *w) { return zel_wmessage_string(w, "s", long_text.data(), 5000) == -1; }},
-      {"bytes", "t.All", "by",
-       [](zel_wmessage *w) { return zel_wmessage_string(w, "by", "ab", 2) == -1; }},
-      {"an enum by name", "t.All", "e",
-       [](zel_wmessage *w) { return zel_wmessage_string(w, "e", "BLUE", 0) == -1; }},
-      {"a sub-message", "t.All", "m",
-       [](zel_wmessage *w) { return zel_wmessage_message(w, "m") == nullptr; }},
-      {"a child's integer", "t.Node", "x",
-       [](zel_wmessage *w) { return zel_wmessage_integer(w, "x", 7, 0) == -1; }},
+      {"bytes", "t.All", "by", [](zel_wmessage *w) { return zel_wmessage_string(w, "by", "ab", 2) == -1; }},
+      {"an enum by name", "t.All", "e", [](zel_wmessage *w) { return zel_wmessage_string(w, "e", "BLUE", 0) == -1; }},
+      {"a sub-message", "t.All", "m", [](zel_wmessage *w) { return zel_wmessage_message(w, "m") == nullptr; }},
+      {"a child's integer", "t.Node", "x", [](zel_wmessage *w) { return zel_wmessage_integer(w, "x", 7, 0) == -1; }},
       {"a child's string", "t.Node", "name",
        [](zel_wmessage *w) { return zel_wmessage_string(w, "name", "n", 0) == -1; }},
       {"a child's sub-message", "t.Node", "kids",
@@ -834,9 +824,8 @@ TEST_F(WriterTest, EverySetterFailsAfterBuffer) {
       const std::string before(out.buffer, static_cast<size_t>(out.len));
       zel_wmessage *target = which[0] == 'r' ? writer.get() : which[0] == 'c' ? child : grandchild;
       EXPECT_TRUE(c.fails(target));
-      EXPECT_EQ(std::string(zel_error_detail(registry_)),
-                std::string("wmessage set after buffer: field '") + c.key + "' of " + c.type +
-                    ", after zel_wmessage_buffer");
+      EXPECT_EQ(std::string(zel_error_detail(registry_)), std::string("wmessage set after buffer: field '") + c.key +
+                                                              "' of " + c.type + ", after zel_wmessage_buffer");
       EXPECT_EQ(error(), "wmessage set after buffer");
       EXPECT_EQ(std::string(out.buffer, static_cast<size_t>(out.len)), before);
       EXPECT_EQ(bytes(writer.get()), before);
@@ -1263,19 +1252,13 @@ class PresenceTest : public WriterTest {
 TEST_F(PresenceTest, SettingAgainReplacesAndAOneofKeepsItsLastMember) {
   const SetCase cases[] = {
       {"a singular field set twice",
-       [](zel_wmessage *w) {
-         return zel_wmessage_real(w, "plain_d", 1.5) | zel_wmessage_real(w, "plain_d", 2.5);
-       },
+       [](zel_wmessage *w) { return zel_wmessage_real(w, "plain_d", 1.5) | zel_wmessage_real(w, "plain_d", 2.5); },
        "49 00 00 00 00 00 00 04 40"},
       {"a later member clears an earlier one",
-       [](zel_wmessage *w) {
-         return zel_wmessage_integer(w, "o_i32", 7, 0) | zel_wmessage_real(w, "o_d", 0.0);
-       },
+       [](zel_wmessage *w) { return zel_wmessage_integer(w, "o_i32", 7, 0) | zel_wmessage_real(w, "o_d", 0.0); },
        "09 00 00 00 00 00 00 00 00"},
       {"a member of a lower number set last",
-       [](zel_wmessage *w) {
-         return zel_wmessage_real(w, "o_d", 1.0) | zel_wmessage_integer(w, "o_i32", 3, 0);
-       },
+       [](zel_wmessage *w) { return zel_wmessage_real(w, "o_d", 1.0) | zel_wmessage_integer(w, "o_i32", 3, 0); },
        "28 03"},
       {"a member set again after another field",
        [](zel_wmessage *w) {
@@ -1284,9 +1267,7 @@ TEST_F(PresenceTest, SettingAgainReplacesAndAOneofKeepsItsLastMember) {
        },
        "28 02 50 01"},
       {"numbers out of order",
-       [](zel_wmessage *w) {
-         return zel_wmessage_string(w, "plain_by", "ab", 2) | zel_wmessage_real(w, "plain_d", 1.0);
-       },
+       [](zel_wmessage *w) { return zel_wmessage_string(w, "plain_by", "ab", 2) | zel_wmessage_real(w, "plain_d", 1.0); },
        "49 00 00 00 00 00 00 F0 3F 5A 02 61 62"},
   };
   for (const SetCase &c : cases) {
@@ -1386,8 +1367,7 @@ TEST_F(WriterTest, OptionsAreTheRootsAndComeBackFromEachCall) {
   zel_wmessage *before = zel_wmessage_message(writer.get(), "child");
   ASSERT_NE(before, nullptr);
   EXPECT_EQ(zel_wmessage_options(before, ZEL_WMESSAGE_MARK_PRESENT), 0);
-  EXPECT_EQ(zel_wmessage_options(writer.get(), ZEL_WMESSAGE_MARK_PRESENT),
-            ZEL_WMESSAGE_MARK_PRESENT);
+  EXPECT_EQ(zel_wmessage_options(writer.get(), ZEL_WMESSAGE_MARK_PRESENT), ZEL_WMESSAGE_MARK_PRESENT);
   EXPECT_EQ(zel_wmessage_options(writer.get(), 2), -1);
   EXPECT_EQ(error(), "wmessage_options unknown option");
   EXPECT_EQ(zel_wmessage_options(writer.get(), 0), ZEL_WMESSAGE_MARK_PRESENT);
@@ -1516,8 +1496,8 @@ TEST(ProtoRulesFromRegisteredSet, Proto3FieldsWithoutPresenceLeaveOutTheirZeroVa
       {"double 0.0", [](zel_wmessage *w) { return zel_wmessage_real(w, "d", 0.0); }, ""},
       {"double -0.0", [](zel_wmessage *w) { return zel_wmessage_real(w, "d", -0.0); },
        "19 00 00 00 00 00 00 00 80"},
-      {"enum 0 by name",
-       [](zel_wmessage *w) { return zel_wmessage_string(w, "e", "OPEN_ZERO", 0); }, ""},
+      {"enum 0 by name", [](zel_wmessage *w) { return zel_wmessage_string(w, "e", "OPEN_ZERO", 0); },
+       ""},
       {"bool false", [](zel_wmessage *w) { return zel_wmessage_integer(w, "b", 0, 0); }, ""},
       {"empty bytes", [](zel_wmessage *w) { return zel_wmessage_string(w, "by", "", 0); }, ""},
       {"repeated int32, packed by default",
@@ -1528,14 +1508,12 @@ TEST(ProtoRulesFromRegisteredSet, Proto3FieldsWithoutPresenceLeaveOutTheirZeroVa
        "3A 02 01 02"},
       {"repeated int32 declared unpacked",
        [](zel_wmessage *w) {
-         return zel_wmessage_integer(w, "unpacked", 1, 0) |
-                zel_wmessage_integer(w, "unpacked", 2, 0);
+         return zel_wmessage_integer(w, "unpacked", 1, 0) | zel_wmessage_integer(w, "unpacked", 2, 0);
        },
        "40 01 40 02"},
       {"optional int32 0", [](zel_wmessage *w) { return zel_wmessage_integer(w, "maybe", 0, 0); },
        "58 00"},
-      {"oneof int32 0", [](zel_wmessage *w) { return zel_wmessage_integer(w, "p_i", 0, 0); },
-       "60 00"},
+      {"oneof int32 0", [](zel_wmessage *w) { return zel_wmessage_integer(w, "p_i", 0, 0); }, "60 00"},
   };
   // Marking fields present changes none of them: those without presence
   // have none to mark, the others are written anyway.
@@ -1681,13 +1659,14 @@ TEST_F(WriterTest, GroupsGoOutBetweenTheirKeys) {
   zel_wmessage *deep = zel_wmessage_message(w, "deep");
   zel_wmessage_integer(zel_wmessage_message(deep, "m"), "a", 2, 0);
   zel_wmessage_integer(zel_wmessage_message(deep, "deep"), "a", 3, 0);
-  const std::string expected =
-      Wire()
-          .varint(1, 1)
-          .group(2, Wire().varint(1, 5))
-          .group(3, Wire())
-          .group(4, Wire().group(4, Wire().varint(1, 3)).message(5, Wire().varint(1, 2)))
-          .str();
+  const std::string expected = Wire()
+                                   .varint(1, 1)
+                                   .group(2, Wire().varint(1, 5))
+                                   .group(3, Wire())
+                                   .group(4, Wire()
+                                                 .group(4, Wire().varint(1, 3))
+                                                 .message(5, Wire().varint(1, 2)))
+                                   .str();
   EXPECT_EQ(hex_of(w), hex(expected));
 }
 
@@ -1744,15 +1723,11 @@ TEST_F(WriterTest, UnknownFieldsGoOutLastAsTheyCame) {
   }
   // Encoding the decoded message again keeps every message's unknown
   // fields after its known ones, and its groups.
-  const std::string again = Wire()
-                                .varint(1, 4)
-                                .message(5, Wire().varint(1, 8).raw(inner_unknown))
-                                .raw(outer_unknown)
-                                .str();
+  const std::string again =
+      Wire().varint(1, 4).message(5, Wire().varint(1, 8).raw(inner_unknown)).raw(outer_unknown).str();
   std::string encoded(static_cast<size_t>(zel_rmessage_encode(decoded.get(), nullptr, 0)), '\0');
-  EXPECT_EQ(
-      zel_rmessage_encode(decoded.get(), encoded.data(), static_cast<int64_t>(encoded.size())),
-      static_cast<int64_t>(encoded.size()));
+  EXPECT_EQ(zel_rmessage_encode(decoded.get(), encoded.data(), static_cast<int64_t>(encoded.size())),
+            static_cast<int64_t>(encoded.size()));
   EXPECT_EQ(hex(encoded), hex(again));
   const std::string grouped =
       Wire().group(2, Wire().varint(1, 5).varint(90, 7)).group(3, Wire()).str();
@@ -1760,7 +1735,8 @@ TEST_F(WriterTest, UnknownFieldsGoOutLastAsTheyCame) {
   Message with_groups(zel_rmessage_new(registry_, "t.Outer", &grouped_in));
   std::string regrouped(static_cast<size_t>(zel_rmessage_encode(with_groups.get(), nullptr, 0)),
                         '\0');
-  zel_rmessage_encode(with_groups.get(), regrouped.data(), static_cast<int64_t>(regrouped.size()));
+  zel_rmessage_encode(with_groups.get(), regrouped.data(),
+                      static_cast<int64_t>(regrouped.size()));
   EXPECT_EQ(hex(regrouped), hex(grouped));
 
   // A message without unknown fields adds nothing; NULL is refused.
