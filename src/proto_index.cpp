@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "alloc.h"
-#include "key_ops.h"
 #include "proto.h"
+#include "wire_ops.h"
 
 // The two cells of message->wide_memo (which must exist) that a name at
 // this address may use: its home, the address's Fibonacci hash (so that the

@@ -11,10 +11,10 @@
 
 #include "alloc.h"
 #include "context.h"
-#include "key_ops.h"
 #include "map.h"
 #include "rmessage_decode.h"
 #include "varint.h"
+#include "wire_ops.h"
 
 // ---- decoding ----
 
@@ -32,10 +32,10 @@ static constinit thread_local strict_call *strict = nullptr;
 
 // The byte offset of `at`: in the root's input for a strict call, in the
 // message being decoded for a lenient one.
-static inline int32_t offset_of(const decoder &d, const uint8_t *at) {
+static inline int32_t offset_of(const reader_decoder &d, const uint8_t *at) {
   return static_cast<int32_t>(at - (strict != nullptr ? strict->root : d.bytes));
 }
-static inline int32_t input_size(const decoder &d) {
+static inline int32_t input_size(const reader_decoder &d) {
   return strict != nullptr ? strict->size : static_cast<int32_t>(d.end - d.bytes);
 }
 
@@ -52,7 +52,7 @@ ZEL_COLD bool _zelR_fault() {
 
 // Records a field that cannot be decoded, with the field, its message type
 // and the byte offset of its value in the root's input as the detail.
-ZEL_COLD void _zelR_field_error(const decoder &d, const field_def *field, const char *text,
+ZEL_COLD void _zelR_field_error(const reader_decoder &d, const field_def *field, const char *text,
                                 const char *why, const uint8_t *at) {
   if (!_zelR_fault()) return;
   const message_def *type = d.message->type;
@@ -62,7 +62,7 @@ ZEL_COLD void _zelR_field_error(const decoder &d, const field_def *field, const 
 
 // The entry of `field` on the typed stores, which only a table indexed by
 // slot takes: a hashed table sends every key down the general path.
-static inline reader_slot &dense_slot(const decoder &d, const field_def *field) {
+static inline reader_slot &dense_slot(const reader_decoder &d, const field_def *field) {
   ZEL_ASSERT(d.message->hashed_shift == 0 && field->slot >= 0 &&
              field->slot < d.message->slot_count);
   return _zelR_slots(d.message)[field->slot];
@@ -70,8 +70,8 @@ static inline reader_slot &dense_slot(const decoder &d, const field_def *field) 
 
 // A string of a field that must hold UTF-8: a strict call refuses the
 // message when it does not (the lenient reader takes the bytes as they are).
-ZEL_COLD void _zelR_check_utf8(const decoder &d, const field_def *field, const uint8_t *content,
-                               int32_t n) {
+ZEL_COLD void _zelR_check_utf8(const reader_decoder &d, const field_def *field,
+                               const uint8_t *content, int32_t n) {
   if (strict == nullptr || _zelC_utf8(content, n)) return;
   _zelR_field_error(d, field, "rmessage invalid UTF-8", "not well-formed UTF-8", content);
 }
@@ -93,7 +93,7 @@ static inline bool takes_wire_type(const field_def *field, uint8_t kind, int32_t
 
 // A field from the general path: one decoded atom at p .. next. A value whose
 // wire type the field does not take is an unknown field.
-static void read_atom(const decoder &d, const field_def *field, const wire_atom &atom,
+static void read_atom(const reader_decoder &d, const field_def *field, const wire_atom &atom,
                       const uint8_t *p, const uint8_t *next) {
   const uint8_t kind = _zelK_kind_of(field->type);
   const bool repeated = _zelP_is_repeated(field->label);
@@ -103,7 +103,7 @@ static void read_atom(const decoder &d, const field_def *field, const wire_atom 
       return _zelR_field_error(d, field, "rmessage decode data error", "its type cannot be decoded",
                                p);
     }
-    if (slot_of(d, field).field != field) {
+    if (_zelR_slot_of(d, field).field != field) {
       _zelR_field_error(d, field, "rmessage decode repeated data error",
                         "element cannot be decoded", p);
     }
@@ -120,14 +120,14 @@ static void read_atom(const decoder &d, const field_def *field, const wire_atom 
   _zelV_number_value(ZEL_FIELD_TYPES[field->type].form, atom.low, atom.hi, &value);
   if (!takes_number(field, value.i.low)) [[unlikely]]
     return _zelR_keep_enum_number(d, field, atom.low, atom.hi);
-  return repeated ? push<8>(d, field, value) : store(d, field, value);
+  return repeated ? _zelR_push<8>(d, field, value) : _zelR_store(d, field, value);
 }
 
 // The Debug cross-check of a typed store against the general path: the atom
 // at p read by the general reader ends where the typed store ended (null
 // both when malformed), and a number's stored value is the one the general
 // path makes of the atom's words.
-[[maybe_unused]] static bool agrees_with_general(const decoder &d, const uint8_t *p,
+[[maybe_unused]] static bool agrees_with_general(const reader_decoder &d, const uint8_t *p,
                                                  const uint8_t *next, const field_def *field,
                                                  uint8_t op) {
   wire_atom atom;
@@ -142,7 +142,7 @@ static void read_atom(const decoder &d, const field_def *field, const wire_atom 
 // the position after it, or null (the message then fails, so a value half
 // written is never read).
 template <uint8_t Form>
-static inline const uint8_t *fast_number(const decoder &d, const field_def *field,
+static inline const uint8_t *fast_number(const reader_decoder &d, const field_def *field,
                                          const uint8_t *q) {
   reader_slot &slot = dense_slot(d, field);
   const uint8_t *after;
@@ -175,7 +175,7 @@ static inline const uint8_t *fast_number(const decoder &d, const field_def *fiel
 // A number of a closed enum at q for `field`: stored as an int32 when the
 // enum names it, else kept as an unknown field, leaving the field as it
 // was. The position after it, or null for malformed input.
-static inline const uint8_t *fast_closed_enum(const decoder &d, const field_def *field,
+static inline const uint8_t *fast_closed_enum(const reader_decoder &d, const field_def *field,
                                               const uint8_t *q) {
   uint32_t low = 0;
   uint32_t hi = 0;
@@ -195,7 +195,7 @@ static inline const uint8_t *fast_closed_enum(const decoder &d, const field_def 
 // A length-delimited value of op `Op` at q for `field`: the position after
 // it, or null for malformed input.
 template <uint8_t Op>
-static inline const uint8_t *fast_delimited(const decoder &d, const field_def *field,
+static inline const uint8_t *fast_delimited(const reader_decoder &d, const field_def *field,
                                             const uint8_t *q) {
   int32_t n;
   const uint8_t *content = _zelC_length(q, d.end, &n);
@@ -207,11 +207,11 @@ static inline const uint8_t *fast_delimited(const decoder &d, const field_def *f
   if constexpr (Op == OP_STRING || Op == OP_BYTES) {
     reader_slot &slot = dense_slot(d, field);
     slot.field = field;
-    slot.value.s = Op == OP_STRING ? string_value(content, n) : bytes_value(content, n);
+    slot.value.s = Op == OP_STRING ? _zelR_string_value(content, n) : _zelR_bytes_value(content, n);
   } else if constexpr (Op == OP_STRINGS) {
     zel_value value;
-    value.s = string_value(content, n);
-    push<sizeof(zel_value)>(d, field, value);
+    value.s = _zelR_string_value(content, n);
+    _zelR_push<sizeof(zel_value)>(d, field, value);
   } else if constexpr (Op == OP_PACKED) {
     _zelR_read_packed(d, field, content, n);
   } else {
@@ -222,7 +222,7 @@ static inline const uint8_t *fast_delimited(const decoder &d, const field_def *f
 
 // The value after a key whose op is not OP_GENERAL: stored at
 // once; the position after it, or null for malformed input.
-static inline const uint8_t *fast_field(const decoder &d, uint8_t op, const field_def *field,
+static inline const uint8_t *fast_field(const reader_decoder &d, uint8_t op, const field_def *field,
                                         const uint8_t *q) {
   switch (op) {
     case OP_VARINT:
@@ -275,8 +275,8 @@ static int32_t key_length(const uint8_t *p) {
 
 // A key that no field can have: field number 0, which is dropped (a strict
 // call fails), or in a strict call a key longer than 5 bytes, which fails.
-ZEL_COLD static const uint8_t *bad_key(const decoder &d, const uint8_t *p, const uint8_t *next,
-                                       int32_t number) {
+ZEL_COLD static const uint8_t *bad_key(const reader_decoder &d, const uint8_t *p,
+                                       const uint8_t *next, int32_t number) {
   const message_def *type = d.message->type;
   if (!_zelR_fault()) return next;
   if (number == 0) {
@@ -295,7 +295,7 @@ ZEL_COLD static const uint8_t *bad_key(const decoder &d, const uint8_t *p, const
 // The field at p through the general path: its atom decoded and its field
 // found by number (skipped when the type has none). The position after it,
 // or null for malformed input.
-static const uint8_t *general_field(const decoder &d, const uint8_t *p) {
+static const uint8_t *general_field(const reader_decoder &d, const uint8_t *p) {
   wire_atom atom;
   const uint8_t *next = _zelC_atom(p, d.end, d.bytes, &atom);
   if (next == nullptr) return nullptr;
@@ -313,7 +313,7 @@ static const uint8_t *general_field(const decoder &d, const uint8_t *p) {
 
 // Records input that cannot be split into fields at `at`; the whole message
 // (for a sub-message: its field) is refused.
-ZEL_COLD static void context_error(const decoder &d, const uint8_t *at) {
+ZEL_COLD static void context_error(const reader_decoder &d, const uint8_t *at) {
   const message_def *type = d.message->type;
   if (!_zelR_fault()) return;
   _zelP_set_error_detail(type->registry, "rmessage decode context error",
@@ -327,7 +327,7 @@ ZEL_COLD static void context_error(const decoder &d, const uint8_t *at) {
 // the general path rejects, for a key longer than 5 bytes, which a strict
 // call refuses there, for a number the type lacks, and for a field without a
 // typed store for its wire type.
-static inline uint8_t long_key(const decoder &d, const message_def *type, const uint8_t *p,
+static inline uint8_t long_key(const reader_decoder &d, const message_def *type, const uint8_t *p,
                                const uint8_t **q, const field_def **field) {
   if (!ZEL_FAST_PATHS || d.message->hashed_shift != 0) return OP_GENERAL;
   uint32_t key = 0;
@@ -348,7 +348,7 @@ static_assert(OP_GENERAL == 0);
 // fields. Fields are stored as they are read; a fault anywhere fails the
 // whole message.
 bool _zelR_decode_fields(zel_rmessage *message, const uint8_t *bytes, int32_t size, int32_t depth) {
-  const decoder d{message, bytes, bytes + size, depth};
+  const reader_decoder d{message, bytes, bytes + size, depth};
   const message_def *type = message->type;
   const uint8_t *ops = ZEL_FAST_PATHS && message->hashed_shift == 0 ? type->key_ops : NO_KEY_OPS;
   const uint8_t *p = bytes;

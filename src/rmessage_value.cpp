@@ -5,16 +5,16 @@
 
 #include "alloc.h"
 #include "context.h"
-#include "key_ops.h"
 #include "map.h"
 #include "rmessage_decode.h"
 #include "varint.h"
+#include "wire_ops.h"
 
 // Decodes the sub-message of `field` at content .. content + n; null (with
 // the error text set) when it is refused or does not decode. `unresolved` is
 // the text for a type that is not registered.
-static zel_rmessage *sub_message(const decoder &d, const field_def *field, const uint8_t *content,
-                                 int32_t n, const char *unresolved) {
+static zel_rmessage *sub_message(const reader_decoder &d, const field_def *field,
+                                 const uint8_t *content, int32_t n, const char *unresolved) {
   if (field->message_type == nullptr) [[unlikely]] {
     _zelR_field_error(d, field, unresolved, "its message type is not registered", content);
     return nullptr;
@@ -33,8 +33,8 @@ ZEL_COLD static void keep_span(zel_rmessage *message, const uint8_t *from, int32
     *message->unknown = reader_list{nullptr, 0, 0};
   }
   zel_value value;
-  value.s = bytes_value(from, n);
-  std::memcpy(list_room(message->heap, message->unknown, 1, sizeof(zel_value)), &value,
+  value.s = _zelR_bytes_value(from, n);
+  std::memcpy(_zelR_list_room(message->heap, message->unknown, 1, sizeof(zel_value)), &value,
               sizeof value);
   ++message->unknown->count;
 }
@@ -42,14 +42,14 @@ ZEL_COLD static void keep_span(zel_rmessage *message, const uint8_t *from, int32
 // Keeps the field at from .. to, which the type does not declare or which
 // came with a wire type its field does not take, in the message's unknown
 // fields, in arrival order; the span points into the input.
-ZEL_COLD void _zelR_keep_unknown(const decoder &d, const uint8_t *from, const uint8_t *to) {
+ZEL_COLD void _zelR_keep_unknown(const reader_decoder &d, const uint8_t *from, const uint8_t *to) {
   keep_span(d.message, from, static_cast<int32_t>(to - from));
 }
 // Keeps a number of a closed enum that names none of its values, the
 // varint {low, hi} as it came (its high bits too), as an unknown varint
 // field of the field's number, as protobuf keeps it: key and value written
 // anew in the arena (an element of a packed run has no key of its own).
-ZEL_COLD void _zelR_keep_enum_number(const decoder &d, const field_def *field, uint32_t low,
+ZEL_COLD void _zelR_keep_enum_number(const reader_decoder &d, const field_def *field, uint32_t low,
                                      uint32_t hi) {
   const wire_key key = _zelV_key_bytes(field->number, WIRETYPE_VARINT);
   auto *bytes = static_cast<uint8_t *>(_zelH_alloc(d.message->heap, sizeof key.bytes + 10));
@@ -62,7 +62,7 @@ ZEL_COLD void _zelR_keep_enum_number(const decoder &d, const field_def *field, u
 // list from the packed run at `run`, keeps those its enum names, in order,
 // and sends each other one, as the run holds it, to the unknown fields; the
 // count kept.
-ZEL_COLD static int32_t drop_unnamed(const decoder &d, const field_def *field,
+ZEL_COLD static int32_t drop_unnamed(const reader_decoder &d, const field_def *field,
                                      const reader_list *list, const uint8_t *run, int32_t n) {
   int32_t kept = 0;
   const uint8_t *q = run;
@@ -83,17 +83,18 @@ ZEL_COLD static int32_t drop_unnamed(const decoder &d, const field_def *field,
 
 // A packed run of a scalar field: its elements counted, room made once,
 // then decoded in one loop. An empty run is valid and adds nothing.
-void _zelR_read_packed(const decoder &d, const field_def *field, const uint8_t *run, int32_t n) {
+void _zelR_read_packed(const reader_decoder &d, const field_def *field, const uint8_t *run,
+                       int32_t n) {
   if (n == 0) return;
   reader_list fresh;
-  reader_list *list = list_of(d, field, &fresh);
+  reader_list *list = _zelR_list_of(d, field, &fresh);
   const int32_t count = _zelC_packed_count(run, n, field->type);
   int32_t result = -1;
   if (count >= 0) {
     static_assert(_zelR_stride(TYPE_INT32) == sizeof(uint64_t));
-    result =
-        _zelC_packed_numbers(run, n, field->type, count,
-                             static_cast<uint64_t *>(list_room(d.message->heap, list, count, 8)));
+    result = _zelC_packed_numbers(
+        run, n, field->type, count,
+        static_cast<uint64_t *>(_zelR_list_room(d.message->heap, list, count, 8)));
     const int32_t decoded = result < 0 ? -1 - result : result;
     list->count += field->closed_enum ? drop_unnamed(d, field, list, run, decoded) : decoded;
   }
@@ -103,20 +104,20 @@ void _zelR_read_packed(const decoder &d, const field_def *field, const uint8_t *
         list->count == 0 ? "rmessage decode packed data error" : "Unpack packed field error",
         "malformed packed run", run);
   }
-  commit_list(d, field, list);
+  _zelR_commit_list(d, field, list);
 }
 
 // One sub-message element of a repeated field.
-static void read_message_element(const decoder &d, const field_def *field, const uint8_t *content,
-                                 int32_t n) {
+static void read_message_element(const reader_decoder &d, const field_def *field,
+                                 const uint8_t *content, int32_t n) {
   zel_rmessage *sub = sub_message(d, field, content, n, "rmessage decode repeated data error");
   if (sub != nullptr) {
     zel_value value;
     value.p.first = sub;
     value.p.second = nullptr;
-    return push<8>(d, field, value);
+    return _zelR_push<8>(d, field, value);
   }
-  const reader_slot &slot = slot_of(d, field);
+  const reader_slot &slot = _zelR_slot_of(d, field);
   if (slot.field != field && field->message_type != nullptr && d.depth < ZEL_MAX_DEPTH) {
     _zelR_field_error(d, field, "rmessage decode repeated data error", "element cannot be decoded",
                       content);
@@ -168,9 +169,9 @@ static zel_rmessage *grown(zel_rmessage *held, int32_t more) {
 // after its repeated ones, merging its own sub-messages in turn. An
 // occurrence that does not decode leaves the message held as it was. A
 // member of another field of the same oneof is replaced.
-static void read_message(const decoder &d, const field_def *field, const uint8_t *content,
+static void read_message(const reader_decoder &d, const field_def *field, const uint8_t *content,
                          int32_t n) {
-  reader_slot &slot = slot_of(d, field);
+  reader_slot &slot = _zelR_slot_of(d, field);
   if (slot.field != field) {
     zel_rmessage *sub = sub_message(d, field, content, n, "rmessage decode data error");
     if (sub == nullptr) return;  // the earlier value, if any, stays
@@ -207,7 +208,7 @@ static void read_message(const decoder &d, const field_def *field, const uint8_t
 // A length-delimited value of `field` at content .. content + n, which its
 // kind takes: a string, bytes or a sub-message (or a group's body),
 // singular or an element, or a packed run of a repeated number.
-void _zelR_read_delimited(const decoder &d, const field_def *field, uint8_t kind,
+void _zelR_read_delimited(const reader_decoder &d, const field_def *field, uint8_t kind,
                           const uint8_t *content, int32_t n) {
   const bool repeated = _zelP_is_repeated(field->label);
   zel_value value;
@@ -222,6 +223,6 @@ void _zelR_read_delimited(const decoder &d, const field_def *field, uint8_t kind
   }
   if (kind == KIND_STRING && field->checks_utf8) [[unlikely]]
     _zelR_check_utf8(d, field, content, n);
-  value.s = kind == KIND_STRING ? string_value(content, n) : bytes_value(content, n);
-  return repeated ? push<sizeof(zel_value)>(d, field, value) : store(d, field, value);
+  value.s = kind == KIND_STRING ? _zelR_string_value(content, n) : _zelR_bytes_value(content, n);
+  return repeated ? _zelR_push<sizeof(zel_value)>(d, field, value) : _zelR_store(d, field, value);
 }
