@@ -11,7 +11,7 @@
 
 #include "alloc.h"
 #include "array.h"
-#include "json.h"
+#include "field_names.h"
 #include "number_text.h"
 #include "proto.h"
 #include "stringpool.h"
