@@ -115,11 +115,12 @@ static void register_file(zel_registry *registry, zel_rmessage *file, text name,
   const int32_t edition = _zelG_file_edition(file);
   const int32_t enums = zel_rmessage_size(file, "enum_type");
   for (int32_t i = 0; i < enums; ++i)
-    _zelG_register_enum(registry, pool, zel_rmessage_message(file, "enum_type", i), package, edition);
+    _zelG_register_enum(registry, pool, zel_rmessage_message(file, "enum_type", i), package,
+                        edition);
   const int32_t messages = zel_rmessage_size(file, "message_type");
   for (int32_t i = 0; i < messages; ++i)
-    _zelG_register_message(registry, pool, zel_rmessage_message(file, "message_type", i), package, &refs,
-                     edition);
+    _zelG_register_message(registry, pool, zel_rmessage_message(file, "message_type", i), package,
+                           &refs, edition);
   _zelG_register_extension(registry, pool, package, file, &refs, edition);
   // Type names and enum default texts still point into the decoded set.
   zel_unresolved first;
@@ -201,7 +202,8 @@ static const char *register_sound_file(registration *call, const entry &e) {
   zel_registry *registry = call->registry;
   const text package = _zelG_text(e.file, "package");
   int64_t names = 0;
-  if (const char *refused = _zelG_check_file(registry, e.file, e.name, package, &names)) return refused;
+  if (const char *refused = _zelG_check_file(registry, e.file, e.name, package, &names))
+    return refused;
   if (names > call->names_left) {
     _zelP_set_error_detail(
         registry, "register names too long",
@@ -333,8 +335,8 @@ int32_t zel_register(zel_registry *registry, const zel_slice *slice) {
   } else {
     // The files still to register, one handle each.
     zel_rmessage *fixed[16];
-    auto *files = static_cast<zel_rmessage **>(
-        _zelG_scratch_alloc(fixed, sizeof fixed, sizeof(zel_rmessage *) * static_cast<size_t>(count)));
+    auto *files = static_cast<zel_rmessage **>(_zelG_scratch_alloc(
+        fixed, sizeof fixed, sizeof(zel_rmessage *) * static_cast<size_t>(count)));
     for (int32_t i = 0; i < count && error == nullptr; ++i) {
       files[i] = zel_rmessage_message(set, "file", i);
       if (files[i] == nullptr) error = "register open fail";

@@ -52,8 +52,8 @@ zel_value _zelG_field_default(int32_t type, text t, zel_stringpool *pool, bool *
 int32_t _zelG_file_edition(zel_rmessage *file);
 // Register an enum, the extensions a file or message declares, and a
 // message with everything nested in it, under names qualified by `scope`.
-void _zelG_register_enum(zel_registry *registry, zel_stringpool *pool, zel_rmessage *en,
-                         text scope, int32_t edition);
+void _zelG_register_enum(zel_registry *registry, zel_stringpool *pool, zel_rmessage *en, text scope,
+                         int32_t edition);
 void _zelG_register_extension(zel_registry *registry, zel_stringpool *pool, text scope,
                               zel_rmessage *holder, zel_array *refs, int32_t edition);
 void _zelG_register_message(zel_registry *registry, zel_stringpool *pool, zel_rmessage *message,

@@ -132,8 +132,8 @@ static bool register_field(zel_rmessage *field, field_def *record, zel_stringpoo
 
 // Registers the enum under its full name in `scope`. An enum of that name
 // that is already registered stays as it is.
-void _zelG_register_enum(zel_registry *registry, zel_stringpool *pool, zel_rmessage *en,
-                          text scope, int32_t edition) {
+void _zelG_register_enum(zel_registry *registry, zel_stringpool *pool, zel_rmessage *en, text scope,
+                         int32_t edition) {
   if (en == nullptr) return;
   const int32_t count = zel_rmessage_size(en, "value");
   map_item fixed[32];
@@ -179,7 +179,7 @@ static const char *extension_name(zel_stringpool *pool, const message_def *targe
 // fields of their extendee. The extendees' tables are rebuilt once, when the
 // registration call ends (_zelP_init_pending).
 void _zelG_register_extension(zel_registry *registry, zel_stringpool *pool, text scope,
-                               zel_rmessage *holder, zel_array *refs, int32_t edition) {
+                              zel_rmessage *holder, zel_array *refs, int32_t edition) {
   const int32_t count = zel_rmessage_size(holder, "extension");
   for (int32_t i = 0; i < count; ++i) {
     zel_rmessage *extension = zel_rmessage_message(holder, "extension", i);
@@ -209,7 +209,7 @@ void _zelG_register_extension(zel_registry *registry, zel_stringpool *pool, text
 // fields, its extensions and everything nested in it. The reader decodes
 // only a bounded depth of nesting, which bounds this recursion too.
 void _zelG_register_message(zel_registry *registry, zel_stringpool *pool, zel_rmessage *message,
-                             text scope, zel_array *refs, int32_t edition) {
+                            text scope, zel_array *refs, int32_t edition) {
   if (message == nullptr) return;
   const text name = _zelG_text(message, "name");
   int32_t full_len = 0;
@@ -242,11 +242,12 @@ void _zelG_register_message(zel_registry *registry, zel_stringpool *pool, zel_rm
   _zelG_register_extension(registry, pool, inner, message, refs, edition);
   const int32_t enums = zel_rmessage_size(message, "enum_type");
   for (int32_t i = 0; i < enums; ++i)
-    _zelG_register_enum(registry, pool, zel_rmessage_message(message, "enum_type", i), inner, edition);
+    _zelG_register_enum(registry, pool, zel_rmessage_message(message, "enum_type", i), inner,
+                        edition);
   const int32_t nested = zel_rmessage_size(message, "nested_type");
   for (int32_t i = 0; i < nested; ++i)
-    _zelG_register_message(registry, pool, zel_rmessage_message(message, "nested_type", i), inner, refs,
-                     edition);
+    _zelG_register_message(registry, pool, zel_rmessage_message(message, "nested_type", i), inner,
+                           refs, edition);
 }
 
 // ---- what registration refuses ----
@@ -411,7 +412,7 @@ static bool check_scope(zel_rmessage *holder, const char *messages, const scope_
 // file and the declaration, and returns its text. Nothing of the file is
 // registered yet.
 const char *_zelG_check_file(zel_registry *registry, zel_rmessage *file, text name, text package,
-                              int64_t *name_bytes) {
+                             int64_t *name_bytes) {
   refusal r{};
   const scope_link top{nullptr, package, package.len};
   if (!is_package(package)) {
