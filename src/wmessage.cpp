@@ -149,6 +149,12 @@ void _zelW_grow_packed(zel_wmessage *writer, packed_entry *entry, size_t n) {
   entry->capacity = capacity;
 }
 
+void _zelW_push_packed_slow(zel_wmessage *writer, const field_def *field, uint64_t bits) {
+  packed_entry *entry = _zelW_packed_of(writer, field);
+  if (entry->capacity - entry->size < 10) _zelW_grow_packed(writer, entry, 10);
+  _zelW_put_packed(entry, bits);
+}
+
 zel_wmessage *zel_wmessage_new(zel_registry *registry, const char *type_name) {
   if (registry == nullptr) return nullptr;
   if (type_name == nullptr) [[unlikely]]

@@ -243,14 +243,26 @@ inline packed_entry *_zelW_packed_of(zel_wmessage *writer, const field_def *fiel
                                                           : _zelW_find_packed(writer, field);
 }
 
-// Appends one value of a packed field: `bits` as _zelV_put_form takes them
-// (the integer pair as 64 bits, or a real's double bits).
-inline void _zelW_push_packed(zel_wmessage *writer, const field_def *field, uint64_t bits) {
-  packed_entry *entry = _zelW_packed_of(writer, field);
-  if (entry->capacity - entry->size < 10) [[unlikely]]
-    _zelW_grow_packed(writer, entry, 10);
+// Appends one value to an entry with room for it (10 bytes).
+inline void _zelW_put_packed(packed_entry *entry, uint64_t bits) {
   entry->size += static_cast<size_t>(_zelV_put_form(entry->form, bits, entry->bytes + entry->size));
   ++entry->count;
+}
+
+// _zelW_push_packed for a value of another field than the last one, or one
+// that needs room.
+[[gnu::noinline]] void _zelW_push_packed_slow(zel_wmessage *writer, const field_def *field,
+                                              uint64_t bits);
+
+// Appends one value of a packed field: `bits` as _zelV_put_form takes them
+// (the integer pair as 64 bits, or a real's double bits). More of the last
+// field's values, with room, are put here with no call.
+inline void _zelW_push_packed(zel_wmessage *writer, const field_def *field, uint64_t bits) {
+  const packed_fields *packed = writer->packed;
+  if (packed == nullptr || field != packed->last_field ||
+      packed->last->capacity - packed->last->size < 10) [[unlikely]]
+    return _zelW_push_packed_slow(writer, field, bits);
+  _zelW_put_packed(packed->last, bits);
 }
 
 // Fails a setter, leaving the writer unchanged: a null key, a key the type
