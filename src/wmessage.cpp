@@ -1,9 +1,9 @@
 // The message writer's life and the state its setters share: a writer made,
 // its sub-messages linked, its buffer grown, its packed entries kept, its
-// failures told, its options and unknown fields held. Directly set fields are
-// encoded at once into a buffer that doubles inside the writer's arena;
-// packed values and sub-messages are held back and placed by
-// zel_wmessage_buffer (wmessage_tree.cpp).
+// failures told, its options held. Directly set fields are encoded at once
+// into a buffer that doubles inside the writer's arena; packed values are
+// encoded as they come into their field's run, and runs and sub-messages
+// are held back and placed by zel_wmessage_buffer (wmessage_tree.cpp).
 #include "wmessage.h"
 
 #include <bit>
