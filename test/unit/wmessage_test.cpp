@@ -1,9 +1,8 @@
 // The message writer against hand-pushed types: byte-exact encodings of every
 // type, default skipping, how a string's length argument picks its bytes,
 // enums by name, packed fields and their length prefixes at every width, bulk
-// appends held to the single setters,
-// field order, sub-messages, buffer growth, and round trips through the
-// reader.
+// appends held to the single setters, field order, sub-messages, buffer
+// growth, and round trips through the reader.
 #include "wmessage.h"
 
 #include <gtest/gtest.h>
