@@ -14,48 +14,8 @@
 #include "proto.h"
 #include "varint.h"
 
-zel_wmessage *_zelW_new(zel_heap *heap, message_def *type, zel_wmessage *parent) {
-  static_assert(sizeof(zel_wmessage) % ZEL_HEAP_ALIGN == 0);
-  auto *writer =
-      static_cast<zel_wmessage *>(_zelH_alloc(heap, sizeof(zel_wmessage) + ZEL_WRITER_BUFFER));
-  writer->type = type;
-  writer->start = reinterpret_cast<uint8_t *>(writer + 1);
-  writer->cursor = writer->start;
-  writer->end = writer->start + ZEL_WRITER_BUFFER;
-  writer->heap = heap;
-  writer->parent = parent;
-  writer->field = nullptr;
-  writer->first_child = nullptr;
-  writer->next_sibling = nullptr;
-  writer->packed = nullptr;
-  writer->unknown = nullptr;
-  writer->order = 0;
-  writer->disordered = false;
-  writer->held_back = false;
-  writer->sealed = false;
-  writer->options = 0;
-  return writer;
-}
-
 // ---- output order ----
 
-void _zelW_link_child(zel_wmessage *writer, zel_wmessage *child) {
-  child->split = static_cast<size_t>(writer->cursor - writer->start);
-  if (writer->first_child == nullptr) {
-    writer->first_child = child;
-  } else {
-    writer->last_child->next_sibling = child;
-  }
-  writer->last_child = child;
-  writer->held_back = true;
-}
-
-zel_wmessage *_zelW_start_child(zel_wmessage *writer, const field_def *field) {
-  zel_wmessage *child = _zelW_new(writer->heap, field->message_type, writer);
-  child->field = field;
-  _zelW_link_child(writer, child);
-  return child;
-}
 void _zelW_drop_other_members(zel_wmessage *writer, const field_def *field) {
   zel_wmessage *last = nullptr;
   for (zel_wmessage **link = &writer->first_child; *link != nullptr;) {

@@ -284,7 +284,7 @@ static void insert_packed(zel_wmessage *writer) {
 
 // Puts the writer in order (or places its packed fields in a writer in
 // order) and starts its size with its own bytes.
-static void begin_measure(zel_wmessage *writer) {
+[[gnu::noinline]] static void begin_measure_slow(zel_wmessage *writer) {
   if (writer->sealed) {
     // Serialized on its own before: its bytes, sub-messages included, are
     // final and counted as they are.
@@ -304,6 +304,16 @@ static void begin_measure(zel_wmessage *writer) {
     std::memcpy(writer->cursor, writer->unknown->bytes, writer->unknown->size);
     writer->cursor += writer->unknown->size;
   }
+  writer->size = static_cast<size_t>(writer->cursor - writer->start);
+  writer->visit = writer->first_child;
+}
+
+// begin_measure_slow, inline for a writer in order that holds nothing back
+// but its sub-messages, as most are.
+static inline void begin_measure(zel_wmessage *writer) {
+  if (writer->sealed || writer->disordered || writer->packed != nullptr ||
+      writer->unknown != nullptr) [[unlikely]]
+    return begin_measure_slow(writer);
   writer->size = static_cast<size_t>(writer->cursor - writer->start);
   writer->visit = writer->first_child;
 }
