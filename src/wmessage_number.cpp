@@ -26,7 +26,28 @@ ZEL_COLD static int32_t integer_mismatch(const zel_wmessage *writer, const char 
   return 0;
 }
 
-// zel_wmessage_integer on the field `key` names, in every case.
+// Writes an integer value that set_field_integer has let through, in every
+// case: a field out of order or in a oneof, a buffer short of room.
+[[gnu::noinline]] static int32_t put_field_integer(zel_wmessage *writer, const field_def *field,
+                                                   uint8_t form, uint64_t v) {
+  _zelW_note_field(writer, field);
+  _zelW_reserve(writer, ZEL_WRITER_INTEGER_ROOM);
+  writer->cursor = _zelW_put_key(writer->cursor, field);
+  writer->cursor += _zelV_put_form(form, v, writer->cursor);
+  return 0;
+}
+
+// set_field_integer for an enum given its default's number: left out unless
+// the field tracks presence or the writer marks every field present.
+[[gnu::noinline]] static int32_t put_default_enum(zel_wmessage *writer, const field_def *field,
+                                                  uint32_t low) {
+  if (_zelW_leaves_out_default(writer, field)) return 0;
+  if (field->implicit_presence && low == 0) return 0;  // a zero without presence
+  return put_field_integer(writer, field, FORM_ENUM, low);
+}
+
+// zel_wmessage_integer on the field `key` names, in every case. Every call
+// it makes is its last, so that the common cases save no registers.
 [[gnu::noinline]] static int32_t set_field_integer(zel_wmessage *writer, const char *key,
                                                    const field_def *field, uint32_t low,
                                                    uint32_t hi) {
@@ -34,10 +55,8 @@ ZEL_COLD static int32_t integer_mismatch(const zel_wmessage *writer, const char 
     return _zelW_sealed_error(writer, key);
   if (field->label == FIELD_PACKED) return add_packed_integer(writer, key, field, low, hi);
   if (field->type == TYPE_ENUM && field->enum_type != nullptr &&
-      static_cast<int32_t>(low) == field->default_value.e.id &&
-      _zelW_leaves_out_default(writer, field)) {
-    return 0;
-  }
+      static_cast<int32_t>(low) == field->default_value.e.id)
+    return put_default_enum(writer, field, low);
   const field_type_info &info = _zelV_type_info(field->type);
   if (info.view != VIEW_INTEGER) [[unlikely]]
     return integer_mismatch(writer, key, field);
@@ -46,10 +65,13 @@ ZEL_COLD static int32_t integer_mismatch(const zel_wmessage *writer, const char 
     _zelV_number_value(info.form, low, hi, &settled);
     if ((settled.i.low | settled.i.hi) == 0) return 0;  // a zero without presence
   }
-  _zelW_note_field(writer, field);
-  _zelW_reserve(writer, ZEL_WRITER_INTEGER_ROOM);
+  const uint64_t v = uint64_t{hi} << 32 | low;
+  if (!_zelW_follows(writer, field) || field->oneof_index >= 0 ||
+      _zelW_short_of(writer, ZEL_WRITER_INTEGER_ROOM))
+    return put_field_integer(writer, field, info.form, v);
+  writer->order = field->number;
   writer->cursor = _zelW_put_key(writer->cursor, field);
-  writer->cursor += _zelV_put_form(info.form, uint64_t{hi} << 32 | low, writer->cursor);
+  writer->cursor += _zelV_put_form(info.form, v, writer->cursor);
   return 0;
 }
 
