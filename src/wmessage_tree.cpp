@@ -329,23 +329,33 @@ static inline uint32_t end_key(const field_def *field) {
 }
 
 // Sets the size of every writer in the tree under `root`, post-order.
+// The bytes of a measured sub-message in its parent: key, length or
+// end-group key, and its own size. A group ends with its end-group key
+// instead of starting with a length.
+static inline size_t framed_size(const zel_wmessage *writer) {
+  const size_t frame = _zelW_is_group(writer->field) ? varint_size(end_key(writer->field))
+                                                     : varint_size(writer->size);
+  return varint_size(child_key(writer->field)) + frame + writer->size;
+}
+
 static void measure(zel_wmessage *root) {
   zel_wmessage *writer = root;
   begin_measure(writer);
   for (;;) {
     if (zel_wmessage *child = writer->visit) {
       writer->visit = child->next_sibling;
-      writer = child;
-      begin_measure(writer);
+      begin_measure(child);
+      // A sub-message with none of its own to visit is counted at once.
+      if (child->visit == nullptr) {
+        writer->size += framed_size(child);
+      } else {
+        writer = child;
+      }
       continue;
     }
     if (writer == root) return;
-    zel_wmessage *parent = writer->parent;
-    // A group ends with its end-group key instead of starting with a length.
-    const size_t frame = _zelW_is_group(writer->field) ? varint_size(end_key(writer->field))
-                                                       : varint_size(writer->size);
-    parent->size += varint_size(child_key(writer->field)) + frame + writer->size;
-    writer = parent;
+    writer->parent->size += framed_size(writer);
+    writer = writer->parent;
   }
 }
 
@@ -391,12 +401,25 @@ static void place(zel_wmessage *root) {
       at += _zelV_encode32(child_key(child->field), at);
       if (!_zelW_is_group(child->field))
         at += _zelV_encode32(static_cast<uint32_t>(child->size), at);
-      child->own = child->start;
-      child->own_len = static_cast<size_t>(child->cursor - child->start);
-      child->copied = 0;
+      const uint8_t *bytes = child->start;
+      const auto own_len = static_cast<size_t>(child->cursor - bytes);
       child->start = at;
-      // A sealed child's own bytes hold its sub-messages already.
-      child->visit = child->sealed ? nullptr : child->first_child;
+      // A sealed child's own bytes hold its sub-messages already; with
+      // none to place, a child's own bytes are all of it, copied at once.
+      if (child->sealed || child->first_child == nullptr) {
+        ZEL_ASSERT(own_len == child->size);
+        _zelV_copy_short(at, bytes, own_len);
+        at += own_len;
+        child->cursor = at;
+        child->sealed = true;
+        child->end = at;
+        if (_zelW_is_group(child->field)) at += _zelV_encode32(end_key(child->field), at);
+        continue;
+      }
+      child->own = bytes;
+      child->own_len = own_len;
+      child->copied = 0;
+      child->visit = child->first_child;
       writer = child;
       continue;
     }
