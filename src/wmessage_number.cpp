@@ -100,14 +100,19 @@ static inline int32_t integer_to(zel_wmessage *writer, const char *key, const fi
                                  uint32_t low, uint32_t hi) {
   // A varint of 32 bits, the most common value, of a field that comes
   // next in number order, goes out here; every other value and field
-  // (packed, enums, a short buffer, a field out of order) takes the general
-  // path. Either way the call stays a leaf or a tail call.
-  // Below 2^31, an int32, uint32, int64 or uint64 is the varint of `low`.
+  // (packed, enums, a field out of order) takes the general path, and a
+  // short buffer grows first. Either way the call stays a leaf or a tail
+  // call. Below 2^31, an int32, uint32, int64 or uint64 is the varint of
+  // `low`.
   if (field->integer_form != WRITE_SHORT_VARINT || (hi | low >> 31) != 0 ||
-      _zelW_short_of(writer, ZEL_WRITER_INTEGER_ROOM) || field->number <= writer->order) {
+      field->number <= writer->order) {
     if (field->label == FIELD_PACKED) return add_packed_integer(writer, key, field, low, hi);
     return set_field_integer(writer, key, field, low, hi);
   }
+  // A sealed writer has no room either: the general path says so.
+  if (_zelW_short_of(writer, ZEL_WRITER_INTEGER_ROOM)) [[unlikely]]
+    return writer->sealed ? set_field_integer(writer, key, field, low, hi)
+                          : put_field_integer(writer, field, FORM_VARINT32, low);
   writer->order = field->number;
   uint8_t *at = _zelW_put_key(writer->cursor, field);
   // The varint of a value below 128 is its one byte.
