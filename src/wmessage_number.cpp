@@ -37,13 +37,27 @@ ZEL_COLD static int32_t integer_mismatch(const zel_wmessage *writer, const char 
   return 0;
 }
 
+// Writes an integer value set_field_integer has let through: here when the
+// field comes next in number order outside a oneof and the buffer has room,
+// else through put_field_integer.
+static inline int32_t put_integer(zel_wmessage *writer, const field_def *field, uint8_t form,
+                                  uint64_t v) {
+  if (!_zelW_follows(writer, field) || field->oneof_index >= 0 ||
+      _zelW_short_of(writer, ZEL_WRITER_INTEGER_ROOM))
+    return put_field_integer(writer, field, form, v);
+  writer->order = field->number;
+  writer->cursor = _zelW_put_key(writer->cursor, field);
+  writer->cursor += _zelV_put_form(form, v, writer->cursor);
+  return 0;
+}
+
 // set_field_integer for an enum given its default's number: left out unless
 // the field tracks presence or the writer marks every field present.
 [[gnu::noinline]] static int32_t put_default_enum(zel_wmessage *writer, const field_def *field,
                                                   uint32_t low) {
   if (_zelW_leaves_out_default(writer, field)) return 0;
   if (field->implicit_presence && low == 0) return 0;  // a zero without presence
-  return put_field_integer(writer, field, FORM_ENUM, low);
+  return put_integer(writer, field, FORM_ENUM, low);
 }
 
 // zel_wmessage_integer on the field `key` names, in every case. Every call
@@ -65,14 +79,7 @@ ZEL_COLD static int32_t integer_mismatch(const zel_wmessage *writer, const char 
     _zelV_number_value(info.form, low, hi, &settled);
     if ((settled.i.low | settled.i.hi) == 0) return 0;  // a zero without presence
   }
-  const uint64_t v = uint64_t{hi} << 32 | low;
-  if (!_zelW_follows(writer, field) || field->oneof_index >= 0 ||
-      _zelW_short_of(writer, ZEL_WRITER_INTEGER_ROOM))
-    return put_field_integer(writer, field, info.form, v);
-  writer->order = field->number;
-  writer->cursor = _zelW_put_key(writer->cursor, field);
-  writer->cursor += _zelV_put_form(info.form, v, writer->cursor);
-  return 0;
+  return put_integer(writer, field, info.form, uint64_t{hi} << 32 | low);
 }
 
 static inline int32_t integer_to(zel_wmessage *writer, const char *key, const field_def *field,
