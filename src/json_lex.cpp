@@ -7,6 +7,7 @@
 #include "alloc.h"
 #include "json_parse.h"
 #include "number_text.h"
+#include "scalar_text.h"
 
 [[gnu::cold]] bool _zelL_fail(json_parser &ps, const char *message) {
   if (ps.error == nullptr) {
@@ -57,40 +58,6 @@ static bool hex4(json_parser &ps, const char *s, uint32_t *unit) {
   return true;
 }
 
-// The length of the well-formed UTF-8 sequence at s (before end), or 0.
-static int32_t utf8_length(const uint8_t *s, const uint8_t *end) {
-  const uint32_t b0 = s[0];
-  if (b0 < 0xC2 || b0 > 0xF4) return 0;
-  const int32_t len = b0 < 0xE0 ? 2 : b0 < 0xF0 ? 3 : 4;
-  if (end - s < len) return 0;
-  const uint32_t lo = b0 == 0xE0 ? 0xA0 : b0 == 0xF0 ? 0x90 : 0x80;
-  const uint32_t hi = b0 == 0xED ? 0x9F : b0 == 0xF4 ? 0x8F : 0xBF;
-  if (s[1] < lo || s[1] > hi) return 0;
-  for (int32_t i = 2; i < len; ++i) {
-    if ((s[i] & 0xC0) != 0x80) return 0;
-  }
-  return len;
-}
-
-static char *put_utf8(char *out, uint32_t cp) {
-  if (cp < 0x80) {
-    *out++ = static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    *out++ = static_cast<char>(0xC0 | cp >> 6);
-    *out++ = static_cast<char>(0x80 | (cp & 63));
-  } else if (cp < 0x10000) {
-    *out++ = static_cast<char>(0xE0 | cp >> 12);
-    *out++ = static_cast<char>(0x80 | (cp >> 6 & 63));
-    *out++ = static_cast<char>(0x80 | (cp & 63));
-  } else {
-    *out++ = static_cast<char>(0xF0 | cp >> 18);
-    *out++ = static_cast<char>(0x80 | (cp >> 12 & 63));
-    *out++ = static_cast<char>(0x80 | (cp >> 6 & 63));
-    *out++ = static_cast<char>(0x80 | (cp & 63));
-  }
-  return out;
-}
-
 // One escape at s (its backslash) decoded to UTF-8 at *o; s and *o move
 // past it. False (with the failure stored) for an invalid escape or an
 // unpaired surrogate.
@@ -119,7 +86,7 @@ static bool read_escape(json_parser &ps, const uint8_t **s, const uint8_t *end, 
     q += 6;
     unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
   }
-  *o = put_utf8(*o, unit);
+  *o += _zelI_put_utf8(unit, *o);
   *s = q;
   return true;
 }
@@ -175,9 +142,11 @@ bool _zelL_read_string(json_parser &ps, json_text *out) {
     }
     ps.at = reinterpret_cast<const char *>(s);
     if (c < 0x20) return _zelL_fail(ps, "json control character in string");
-    const int32_t len = c < 0x80 ? 1 : utf8_length(s, end);
+    uint32_t code = 0;
+    const size_t len =
+        _zelI_utf8_sequence(reinterpret_cast<const char *>(s), static_cast<size_t>(end - s), &code);
     if (len == 0) return _zelL_fail(ps, "json invalid UTF-8");
-    std::memcpy(o, s, static_cast<size_t>(len));
+    std::memcpy(o, s, len);
     o += len;
     s += len;
   }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "json_parse.h"
+#include "scalar_text.h"
 #include "wmessage.h"
 
 // ---- fields ----
@@ -17,26 +18,13 @@ static inline const char *name_of(const zel_wmessage *writer, const field_def *f
   return field->name;
 }
 
-// True when the integer fits the RANGE_* of its field.
-static bool fits_range(uint8_t range, const json_integer &iv) {
-  const uint64_t u = iv.magnitude;
-  switch (range) {
-    case RANGE_INT32:
-      return iv.negative ? u <= 0x80000000u : u <= 0x7FFFFFFFu;
-    case RANGE_UINT32:
-      return !(iv.negative && u != 0) && u <= 0xFFFFFFFFu;
-    case RANGE_INT64:
-      return iv.negative ? u <= (uint64_t{1} << 63) : u <= INT64_MAX;
-    case RANGE_BOOL:
-      return false;
-    default:
-      return !(iv.negative && u != 0);
-  }
+// The 64 bits of an integer that fits a field of `type`, from _zelI_fit.
+static bool fits(int32_t type, const json_integer &iv, uint64_t *bits) {
+  return _zelI_fit(type, iv.negative, iv.magnitude, bits);
 }
 
 static bool set_integer_value(json_parser &ps, zel_wmessage *writer, const field_def *field,
-                              const json_integer &iv) {
-  const uint64_t u = iv.negative ? 0 - iv.magnitude : iv.magnitude;
+                              uint64_t u) {
   if (zel_wmessage_integer(writer, name_of(writer, field), static_cast<uint32_t>(u),
                            static_cast<uint32_t>(u >> 32)) != 0) {
     return _zelL_fail(ps, "json write failed");
@@ -100,7 +88,8 @@ static bool set_number(json_parser &ps, zel_wmessage *writer, const field_def *f
   if (info.view != VIEW_REAL && c != '"') {
     json_integer plain{};
     if (plain_integer(ps, &plain)) {
-      if (fits_range(info.range, plain)) return set_integer_value(ps, writer, field, plain);
+      uint64_t bits = 0;
+      if (fits(field->type, plain, &bits)) return set_integer_value(ps, writer, field, bits);
       ps.at = at;
       return _zelL_fail(ps, "json integer out of range");
     }
@@ -125,9 +114,10 @@ static bool set_number(json_parser &ps, zel_wmessage *writer, const field_def *f
   }
   json_integer iv{};
   if (!_zelL_read_integer(t.p, t.n, &iv)) return _zelL_fail(ps, "json expected an integer");
-  if (!fits_range(info.range, iv)) return _zelL_fail(ps, "json integer out of range");
+  uint64_t bits = 0;
+  if (!fits(field->type, iv, &bits)) return _zelL_fail(ps, "json integer out of range");
   ps.at = after;
-  return set_integer_value(ps, writer, field, iv);
+  return set_integer_value(ps, writer, field, bits);
 }
 
 // Sets a string or bytes field from a JSON string.
@@ -194,11 +184,12 @@ static bool set_enum(json_parser &ps, zel_wmessage *writer, const field_def *fie
     if (c != '-' && (c < '0' || c > '9')) return _zelL_fail(ps, "json expected an enum value");
     if (!_zelL_number_text(ps, &t)) return false;
     json_integer iv{};
-    if (!_zelL_read_integer(t.p, t.n, &iv) || !fits_range(RANGE_INT32, iv)) {
+    uint64_t bits = 0;
+    if (!_zelL_read_integer(t.p, t.n, &iv) || !fits(TYPE_ENUM, iv, &bits)) {
       ps.at = at;
       return _zelL_fail(ps, "json enum number out of range");
     }
-    number = static_cast<int32_t>(iv.negative ? 0 - iv.magnitude : iv.magnitude);
+    number = static_cast<int32_t>(bits);
   }
   if (zel_wmessage_integer(writer, name_of(writer, field), static_cast<uint32_t>(number),
                            number < 0 ? 0xFFFFFFFFu : 0) != 0) {
@@ -323,11 +314,11 @@ static bool set_map_key(json_parser &ps, zel_wmessage *entry, const field_def *k
   }
   // An integer key: a plain decimal integer, no fraction or exponent.
   json_integer iv{};
+  uint64_t bits = 0;
   const bool plain = t.n > 0 && std::strspn(t.p, "-0123456789") >= t.n;
-  if (!plain || !_zelL_read_integer(t.p, t.n, &iv) ||
-      !fits_range(_zelV_type_info(key->type).range, iv))
+  if (!plain || !_zelL_read_integer(t.p, t.n, &iv) || !fits(key->type, iv, &bits))
     return _zelL_fail(ps, "json invalid map key");
-  return set_integer_value(ps, entry, key, iv);
+  return set_integer_value(ps, entry, key, bits);
 }
 
 // True when the map value after the key at ps.at (its ':' not yet read) is

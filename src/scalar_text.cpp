@@ -111,19 +111,35 @@ static size_t sequence_of(unsigned c, unsigned *low, unsigned *high) {
   return 0;
 }
 
-bool _zelI_valid_utf8(const char *text, size_t n) {
+size_t _zelI_utf8_sequence(const char *text, size_t n, uint32_t *code) {
   const auto *p = reinterpret_cast<const unsigned char *>(text);
+  if (n == 0) return 0;
+  if (p[0] < 0x80) {
+    *code = p[0];
+    return 1;
+  }
+  unsigned low, high;
+  const size_t length = sequence_of(p[0], &low, &high);
+  if (length == 0 || n < length || p[1] < low || p[1] > high) return 0;
+  uint32_t v = p[0] & (0x7Fu >> length);
+  for (size_t k = 1; k < length; ++k) {
+    if ((p[k] & 0xC0) != 0x80) return 0;
+    v = v << 6 | (p[k] & 0x3Fu);
+  }
+  *code = v;
+  return length;
+}
+
+bool _zelI_valid_utf8(const char *text, size_t n) {
   size_t i = 0;
   while (i < n) {
-    if (p[i] < 0x80) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
       ++i;
       continue;
     }
-    unsigned low, high;
-    const size_t length = sequence_of(p[i], &low, &high);
-    if (length == 0 || n - i < length || p[i + 1] < low || p[i + 1] > high) return false;
-    for (size_t k = 2; k < length; ++k)
-      if ((p[i + k] & 0xC0) != 0x80) return false;
+    uint32_t code = 0;
+    const size_t length = _zelI_utf8_sequence(text + i, n - i, &code);
+    if (length == 0) return false;
     i += length;
   }
   return true;

@@ -27,6 +27,12 @@
 // for a larger value.
 int _zelI_put_utf8(uint32_t code, char *out);
 
+// The length of the well-formed UTF-8 sequence that starts `text` (`n`
+// bytes readable, 0 or more) with its code point in *code; 0 when the bytes
+// there are none: a stray or missing continuation byte, an overlong form, a
+// surrogate, a value above U+10FFFF, or a sequence cut by the end.
+[[nodiscard]] size_t _zelI_utf8_sequence(const char *text, size_t n, uint32_t *code);
+
 // True when the `n` bytes at `text` are well-formed UTF-8: shortest forms
 // only, no surrogates, nothing above U+10FFFF.
 [[nodiscard]] bool _zelI_valid_utf8(const char *text, size_t n);
