@@ -6,8 +6,63 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "alloc.h"
 #include "json.h"
 #include "zel.h"
+
+// What the parser knows of one field of a message type it has met: the key
+// that names it and what its value takes, worked out once per parse
+// instead of once per member (json_keys.cpp).
+struct json_field_card {
+  const field_def *field;
+  uint8_t state;  // JSON_CARD_KEY, JSON_CARD_VALUE: which parts below are made
+  // The JSON key (the declared json_name, else the one derived from the
+  // name) and a closing '"', zero-padded to a multiple of 8 bytes; null for
+  // an extension, which only "[full.name]" names.
+  const char *key;
+  uint32_t key_len;  // without the quote
+  // (JSON_CARD_KEY)
+  // The key is printable ASCII without '"' or '\\', so the input names the
+  // field exactly when its bytes are the key's and a quote.
+  bool fast;
+  // (JSON_CARD_VALUE)
+  bool map;         // a map field, of the entry fields below
+  bool takes_null;  // JSON null is a value of the field (Value, NullValue)
+  uint8_t kind;     // the WKT_* of a message field's type
+  const field_def *map_key;
+  const field_def *map_value;
+};
+
+constexpr uint8_t JSON_CARD_KEY = 1;
+constexpr uint8_t JSON_CARD_VALUE = 2;
+
+// A name of a field in a card's table: the JSON key or the proto name.
+struct json_key_slot {
+  const char *text;  // null: an empty slot
+  uint32_t len;
+  int32_t index;  // the field's place in number order
+};
+
+// The cards of a message type's fields in number order, and a table that
+// finds a field by either of its names (null until a key needs it). Lives
+// until the parse ends.
+struct json_type_card {
+  const message_def *type;
+  struct json_type_card *next;  // the next card of its bucket in the parser
+  json_field_card *fields;
+  json_key_slot *slots;
+  uint32_t mask;  // the slots less one, a power of two less one
+  int32_t count;
+};
+
+// An enum's value names, each slot's index a place in its values.
+struct json_enum_card {
+  const enum_def *type;
+  struct json_enum_card *next;
+  json_key_slot *slots;
+  uint32_t mask;
+};
+constexpr uint32_t JSON_CARD_BUCKETS = 32;
 
 struct json_parser {
   const char *begin;
@@ -21,18 +76,10 @@ struct json_parser {
   const char *path[JSON_MAX_DEPTH + 2];  // the field names, for the detail
   char *scratch;                         // decoded strings and bytes
   size_t scratch_size;
-  struct json_key_entry *keys;  // fields found by key, made on first need
+  zel_heap *heap;                            // the cards, made on first need
+  json_type_card *cards[JSON_CARD_BUCKETS];  // by the type's address
+  json_enum_card *enums[JSON_CARD_BUCKETS];
 };
-
-// A field found by its key text in an object of `type`: keys repeat from
-// object to object of one type, and the cache finds them by hash.
-// Enum value names are cached the same way, keyed by their enum_def.
-struct json_key_entry {
-  const void *owner;  // the message_def, or the enum_def
-  uint64_t hash;
-  const void *item;  // the field_def, or the map_item of the value
-};
-constexpr uint32_t KEY_CACHE_SIZE = 256;
 
 // A string as read: its bytes (in the input, or in the scratch buffer when
 // it had escapes).
@@ -87,15 +134,43 @@ inline bool _zelL_expect(json_parser &ps, char c, const char *message) {
 [[nodiscard]] bool _zelL_decode_base64(json_parser &ps, json_text in, json_text *out);
 
 // json_parse_value.cpp
+
+// The WKT_* of a message field's type; WKT_NONE for any other field.
+inline uint8_t _zelL_kind_of(const field_def *field) {
+  return field->type == TYPE_MESSAGE && field->message_type != nullptr
+             ? _zelJ_wkt(field->message_type)
+             : uint8_t{WKT_NONE};
+}
+// True for a field whose JSON null is a value: google.protobuf.Value (null)
+// and the NullValue enum; `kind` is _zelL_kind_of(field).
+[[nodiscard]] bool _zelL_takes_null(const field_def *field, uint8_t kind);
+// One value (not null, not an array of a repeated field) of `field`, whose
+// _zelL_kind_of is `kind`.
 [[nodiscard]] bool _zelL_parse_value(json_parser &ps, zel_wmessage *writer, const field_def *field,
-                                     bool *skipped);
-[[nodiscard]] bool _zelL_parse_field(json_parser &ps, zel_wmessage *writer, const field_def *field);
+                                     uint8_t kind, bool *skipped);
+[[nodiscard]] bool _zelL_parse_field(json_parser &ps, zel_wmessage *writer,
+                                     const json_field_card &card);
 [[nodiscard]] bool _zelL_open_container(json_parser &ps, char open, const char *message);
 [[nodiscard]] bool _zelL_next_member(json_parser &ps, char close, bool *more);
 
+// json_keys.cpp
+
+// The card of `type`, made on its first need in this parse, its fields'
+// parts not yet made.
+[[nodiscard]] json_type_card *_zelL_card(json_parser &ps, const message_def *type);
+// Makes a field card's key (JSON_CARD_KEY).
+void _zelL_card_key(json_parser &ps, json_field_card *card);
+// Makes what a field card says of the value (JSON_CARD_VALUE); `type` is the
+// card's message type.
+void _zelL_card_value(const message_def *type, json_field_card *card);
+// The place in number order of the field that the key text `t` names (its
+// JSON key, its proto name, or "[full.name]" for an extension); -1 for none.
+[[nodiscard]] int32_t _zelL_find_key(json_parser &ps, json_type_card *card, json_text t);
+// The number of the value of enum `def` named t; false for none.
+[[nodiscard]] bool _zelL_enum_value(json_parser &ps, const enum_def *def, json_text t,
+                                    int32_t *number);
+
 // json_parse.cpp
-[[nodiscard]] uint64_t _zelL_key_hash(const void *type, json_text t);
-[[nodiscard]] json_key_entry &_zelL_key_cell(json_parser &ps, uint64_t hash);
 [[nodiscard]] bool _zelL_parse_members(json_parser &ps, zel_wmessage *writer, bool any_fields);
 [[nodiscard]] bool _zelL_parse_message(json_parser &ps, zel_wmessage *writer, bool any_fields);
 

@@ -10,13 +10,9 @@
 
 // ---- fields ----
 
-// The name a setter takes for `field` of `writer`'s type. The field is put
-// in the type's memo for that name first, so that the setter finds it there
-// without hashing the name (the memo is a hint, checked by name).
-static inline const char *name_of(const zel_wmessage *writer, const field_def *field) {
-  _zelP_memo_cell(writer->type, field->name).store(field, std::memory_order_relaxed);
-  return field->name;
-}
+// The handle the setters take for `field`: the field's own record, so that
+// a setter finds it without a lookup by name.
+static inline const zel_field *handle(const field_def *field) { return _zelP_field_handle(field); }
 
 // The 64 bits of an integer that fits a field of `type`, from _zelI_fit.
 static bool fits(int32_t type, const json_integer &iv, uint64_t *bits) {
@@ -25,8 +21,8 @@ static bool fits(int32_t type, const json_integer &iv, uint64_t *bits) {
 
 static bool set_integer_value(json_parser &ps, zel_wmessage *writer, const field_def *field,
                               uint64_t u) {
-  if (zel_wmessage_integer(writer, name_of(writer, field), static_cast<uint32_t>(u),
-                           static_cast<uint32_t>(u >> 32)) != 0) {
+  if (zel_wmessage_field_integer(writer, handle(field), static_cast<uint32_t>(u),
+                                 static_cast<uint32_t>(u >> 32)) != 0) {
     return _zelL_fail(ps, "json write failed");
   }
   return true;
@@ -108,7 +104,7 @@ static bool set_number(json_parser &ps, zel_wmessage *writer, const field_def *f
     double v = 0;
     if (!real_of(ps, t, quoted, info.form == FORM_FLOAT, &v)) return false;
     ps.at = after;
-    if (zel_wmessage_real(writer, name_of(writer, field), v) != 0)
+    if (zel_wmessage_field_real(writer, handle(field), v) != 0)
       return _zelL_fail(ps, "json write failed");
     return true;
   }
@@ -128,38 +124,11 @@ static bool set_text(json_parser &ps, zel_wmessage *writer, const field_def *fie
   if (field->type == TYPE_BYTES && !_zelL_decode_base64(ps, t, &t)) return false;
   ps.at = after;
   if (t.n > INT32_MAX) return _zelL_fail(ps, "json string too long");
-  const int32_t r = t.n == 0 ? zel_wmessage_string(writer, name_of(writer, field), "", 0)
-                             : zel_wmessage_string(writer, name_of(writer, field), t.p,
-                                                   static_cast<int32_t>(t.n));
+  const int32_t r =
+      t.n == 0 ? zel_wmessage_field_string(writer, handle(field), "", 0)
+               : zel_wmessage_field_string(writer, handle(field), t.p, static_cast<int32_t>(t.n));
   if (r != 0) return _zelL_fail(ps, "json write failed");
   return true;
-}
-
-static inline bool value_name_is(const char *value, json_text t) {
-  return std::strncmp(value, t.p, t.n) == 0 && value[t.n] == '\0';
-}
-
-// The number of the enum value named by t, or false: through the key
-// cache, else by comparing the values in order.
-static bool enum_value(json_parser &ps, const enum_def *def, json_text t, int32_t *number) {
-  if (def == nullptr || t.n == 0) return false;
-  const uint64_t hash = _zelL_key_hash(def, t);
-  json_key_entry &entry = _zelL_key_cell(ps, hash);
-  const auto *cached = static_cast<const map_item *>(entry.item);
-  if (entry.owner == def && entry.hash == hash &&
-      value_name_is(static_cast<const char *>(cached->pointer), t)) {
-    *number = cached->id;
-    return true;
-  }
-  for (int32_t i = 0; i < def->value_count; ++i) {
-    const char *value = static_cast<const char *>(def->values[i].pointer);
-    if (value[0] == t.p[0] && value_name_is(value, t)) {
-      entry = json_key_entry{def, hash, &def->values[i]};
-      *number = def->values[i].id;
-      return true;
-    }
-  }
-  return false;
 }
 
 // Sets an enum field from a value name or a number. *skipped is set when
@@ -170,7 +139,7 @@ static bool set_enum(json_parser &ps, zel_wmessage *writer, const field_def *fie
   if (_zelL_peek(ps) == '"') {
     json_text t{};
     if (!_zelL_read_string(ps, &t)) return false;
-    if (!enum_value(ps, field->enum_type, t, &number)) {
+    if (!_zelL_enum_value(ps, field->enum_type, t, &number)) {
       if ((ps.options & ZEL_JSON_IGNORE_UNKNOWN) != 0) {
         *skipped = true;
         return true;
@@ -191,8 +160,8 @@ static bool set_enum(json_parser &ps, zel_wmessage *writer, const field_def *fie
     }
     number = static_cast<int32_t>(bits);
   }
-  if (zel_wmessage_integer(writer, name_of(writer, field), static_cast<uint32_t>(number),
-                           number < 0 ? 0xFFFFFFFFu : 0) != 0) {
+  if (zel_wmessage_field_integer(writer, handle(field), static_cast<uint32_t>(number),
+                                 number < 0 ? 0xFFFFFFFFu : 0) != 0) {
     return _zelL_fail(ps, "json write failed");
   }
   return true;
@@ -209,21 +178,19 @@ static bool set_bool(json_parser &ps, zel_wmessage *writer, const field_def *fie
   } else {
     return _zelL_fail(ps, "json expected true or false");
   }
-  if (zel_wmessage_integer(writer, name_of(writer, field), v ? 1 : 0, 0) != 0)
+  if (zel_wmessage_field_integer(writer, handle(field), v ? 1 : 0, 0) != 0)
     return _zelL_fail(ps, "json write failed");
   return true;
 }
 
-// One value (not null, not an array of a repeated field) of `field`.
-bool _zelL_parse_value(json_parser &ps, zel_wmessage *writer, const field_def *field,
+bool _zelL_parse_value(json_parser &ps, zel_wmessage *writer, const field_def *field, uint8_t kind,
                        bool *skipped) {
   switch (field->type) {
     case TYPE_MESSAGE: {
       if (field->message_type == nullptr)
         return _zelL_fail(ps, "json field of an unregistered type");
-      zel_wmessage *child = zel_wmessage_message(writer, name_of(writer, field));
+      zel_wmessage *child = zel_wmessage_field_message(writer, handle(field));
       if (child == nullptr) return _zelL_fail(ps, "json write failed");
-      const uint8_t kind = _zelJ_wkt(field->message_type);
       return kind == WKT_NONE ? _zelL_parse_message(ps, child, false)
                               : _zelL_parse_special(ps, child, kind);
     }
@@ -241,23 +208,20 @@ bool _zelL_parse_value(json_parser &ps, zel_wmessage *writer, const field_def *f
   }
 }
 
-// True for a field whose JSON null is a value: google.protobuf.Value (null)
-// and the NullValue enum.
-static bool takes_null(const field_def *field) {
+bool _zelL_takes_null(const field_def *field, uint8_t kind) {
   if (field->type == TYPE_ENUM) return _zelJ_is_null_enum(field->enum_type);
-  return field->type == TYPE_MESSAGE && field->message_type != nullptr &&
-         _zelJ_wkt(field->message_type) == WKT_VALUE;
+  return field->type == TYPE_MESSAGE && kind == WKT_VALUE;
 }
 
 // null as the value of `field`: NullValue's 0, or a Value holding null.
 static bool set_null(json_parser &ps, zel_wmessage *writer, const field_def *field) {
   if (!_zelL_literal(ps, "null", 4)) return false;
   if (field->type == TYPE_ENUM) {
-    if (zel_wmessage_integer(writer, name_of(writer, field), 0, 0) != 0)
+    if (zel_wmessage_field_integer(writer, handle(field), 0, 0) != 0)
       return _zelL_fail(ps, "json write failed");
     return true;
   }
-  zel_wmessage *child = zel_wmessage_message(writer, name_of(writer, field));
+  zel_wmessage *child = zel_wmessage_field_message(writer, handle(field));
   if (child == nullptr || zel_wmessage_integer(child, "null_value", 0, 0) != 0)
     return _zelL_fail(ps, "json write failed");
   return true;
@@ -265,12 +229,13 @@ static bool set_null(json_parser &ps, zel_wmessage *writer, const field_def *fie
 
 // One element of an array or one map value: null only where the field takes
 // it (a Value, NullValue), else `null_error`.
+// `kind` and `takes_null` are the field's _zelL_kind_of and _zelL_takes_null.
 static bool parse_element(json_parser &ps, zel_wmessage *writer, const field_def *field,
-                          const char *null_error) {
+                          uint8_t kind, bool takes_null, const char *null_error) {
   if (_zelL_peek(ps) == 'n')
-    return takes_null(field) ? set_null(ps, writer, field) : _zelL_fail(ps, null_error);
+    return takes_null ? set_null(ps, writer, field) : _zelL_fail(ps, null_error);
   bool skipped = false;
-  return _zelL_parse_value(ps, writer, field, &skipped);
+  return _zelL_parse_value(ps, writer, field, kind, &skipped);
 }
 
 bool _zelL_open_container(json_parser &ps, char open, const char *message) {
@@ -301,15 +266,16 @@ bool _zelL_next_member(json_parser &ps, char close, bool *more) {
 // A map key text as the value of the entry's key field.
 static bool set_map_key(json_parser &ps, zel_wmessage *entry, const field_def *key, json_text t) {
   if (key->type == TYPE_STRING) {
-    const int32_t r = t.n == 0 ? zel_wmessage_string(entry, "key", "", 0)
-                               : zel_wmessage_string(entry, "key", t.p, static_cast<int32_t>(t.n));
+    const int32_t r =
+        t.n == 0 ? zel_wmessage_field_string(entry, handle(key), "", 0)
+                 : zel_wmessage_field_string(entry, handle(key), t.p, static_cast<int32_t>(t.n));
     return r == 0 || _zelL_fail(ps, "json write failed");
   }
   if (key->type == TYPE_BOOL) {
     const bool yes = t.n == 4 && std::memcmp(t.p, "true", 4) == 0;
     if (!yes && !(t.n == 5 && std::memcmp(t.p, "false", 5) == 0))
       return _zelL_fail(ps, "json invalid map key");
-    return zel_wmessage_integer(entry, "key", yes ? 1 : 0, 0) == 0 ||
+    return zel_wmessage_field_integer(entry, handle(key), yes ? 1 : 0, 0) == 0 ||
            _zelL_fail(ps, "json write failed");
   }
   // An integer key: a plain decimal integer, no fraction or exponent.
@@ -332,7 +298,7 @@ static bool skips_entry(json_parser &ps, const field_def *value) {
   if (_zelL_peek(ps) == ':') {
     ++ps.at;
     if (_zelL_peek(ps) == '"' && _zelL_read_string(ps, &name) &&
-        !enum_value(ps, value->enum_type, name, &number)) {
+        !_zelL_enum_value(ps, value->enum_type, name, &number)) {
       // Back to the value's start, for skip_value.
       ps.at = at;
       (void)_zelL_expect(ps, ':', "json expected ':'");
@@ -347,6 +313,8 @@ static bool skips_entry(json_parser &ps, const field_def *value) {
 static bool parse_map(json_parser &ps, zel_wmessage *writer, const field_def *field,
                       const field_def *key, const field_def *value) {
   if (!_zelL_open_container(ps, '{', "json expected an object for a map")) return false;
+  const uint8_t kind = _zelL_kind_of(value);
+  const bool takes_null = _zelL_takes_null(value, kind);
   if (_zelL_peek(ps) == '}') {
     ++ps.at;
     --ps.depth;
@@ -361,21 +329,21 @@ static bool parse_map(json_parser &ps, zel_wmessage *writer, const field_def *fi
       if (!_zelL_skip_value(ps) || !_zelL_next_member(ps, '}', &more)) return false;
       continue;
     }
-    zel_wmessage *entry = zel_wmessage_message(writer, name_of(writer, field));
+    zel_wmessage *entry = zel_wmessage_field_message(writer, handle(field));
     if (entry == nullptr) return _zelL_fail(ps, "json write failed");
     const char *after = ps.at;
     ps.at = at;
     if (!set_map_key(ps, entry, key, t)) return false;
     ps.at = after;
     if (!_zelL_expect(ps, ':', "json expected ':'")) return false;
-    if (!parse_element(ps, entry, value, "json null map value") ||
+    if (!parse_element(ps, entry, value, kind, takes_null, "json null map value") ||
         !_zelL_next_member(ps, '}', &more))
       return false;
   }
   return true;
 }
 
-static bool parse_array(json_parser &ps, zel_wmessage *writer, const field_def *field) {
+static bool parse_array(json_parser &ps, zel_wmessage *writer, const json_field_card &card) {
   if (!_zelL_open_container(ps, '[', "json expected an array")) return false;
   if (_zelL_peek(ps) == ']') {
     ++ps.at;
@@ -383,7 +351,8 @@ static bool parse_array(json_parser &ps, zel_wmessage *writer, const field_def *
     return true;
   }
   for (bool more = true; more;) {
-    if (!parse_element(ps, writer, field, "json null in an array") ||
+    if (!parse_element(ps, writer, card.field, card.kind, card.takes_null,
+                       "json null in an array") ||
         !_zelL_next_member(ps, ']', &more))
       return false;
   }
@@ -391,18 +360,16 @@ static bool parse_array(json_parser &ps, zel_wmessage *writer, const field_def *
 }
 
 // The value of a member whose field is known.
-bool _zelL_parse_field(json_parser &ps, zel_wmessage *writer, const field_def *field) {
+bool _zelL_parse_field(json_parser &ps, zel_wmessage *writer, const json_field_card &card) {
+  const field_def *field = card.field;
   const char c = _zelL_peek(ps);
-  if (c == 'n' && !takes_null(field)) return _zelL_literal(ps, "null", 4);
+  if (c == 'n' && !card.takes_null) return _zelL_literal(ps, "null", 4);
   if (_zelP_is_repeated(field->label)) {
     if (c == 'n') return _zelL_literal(ps, "null", 4);
-    const field_def *key = nullptr;
-    const field_def *value = nullptr;
-    if (_zelJ_map_entry(writer->type, field, &key, &value))
-      return parse_map(ps, writer, field, key, value);
-    return parse_array(ps, writer, field);
+    if (card.map) return parse_map(ps, writer, field, card.map_key, card.map_value);
+    return parse_array(ps, writer, card);
   }
   if (c == 'n') return set_null(ps, writer, field);
   bool skipped = false;
-  return _zelL_parse_value(ps, writer, field, &skipped);
+  return _zelL_parse_value(ps, writer, field, card.kind, &skipped);
 }
