@@ -61,14 +61,14 @@ static bool plain_integer(json_parser &ps, json_integer *iv) {
   const bool negative = p < e && *p == '-';
   if (negative) ++p;
   const char *first = p;
+  // 19 digits never overflow 64 bits; a 20th is left to the general path,
+  // which checks.
+  const char *stop = e - p > 19 ? p + 19 : e;
   uint64_t v = 0;
-  bool overflow = false;
-  for (; p < e && *p >= '0' && *p <= '9'; ++p) {
-    overflow |= __builtin_mul_overflow(v, 10u, &v);
-    overflow |= __builtin_add_overflow(v, static_cast<uint64_t>(*p - '0'), &v);
-  }
-  if (p == first || overflow || (*first == '0' && p - first > 1) ||
-      (p < e && (*p == '.' || *p == 'e' || *p == 'E'))) {
+  for (; p < stop && static_cast<uint8_t>(*p - '0') < 10; ++p)
+    v = v * 10 + static_cast<uint64_t>(*p - '0');
+  if (p == first || (*first == '0' && p - first > 1) ||
+      (p < e && (*p == '.' || *p == 'e' || *p == 'E' || static_cast<uint8_t>(*p - '0') < 10))) {
     return false;
   }
   *iv = json_integer{negative, v};
@@ -343,12 +343,107 @@ static bool parse_map(json_parser &ps, zel_wmessage *writer, const field_def *fi
   return true;
 }
 
+// The values an array of numbers holds back for one bulk call of the
+// writer: integers as their 64 bits, or reals.
+struct number_run {
+  union {
+    int64_t integers[64];
+    double reals[64];
+  };
+  int32_t count;
+  bool real;
+};
+
+static bool flush(json_parser &ps, zel_wmessage *writer, const field_def *field, number_run *run) {
+  const int32_t n = run->count;
+  run->count = 0;
+  if (n == 0) return true;
+  const int32_t r = run->real ? zel_wmessage_field_reals(writer, handle(field), run->reals, n)
+                              : zel_wmessage_field_integers(writer, handle(field), run->integers, n);
+  return r == 0 || _zelL_fail(ps, "json write failed");
+}
+
+// The next element of an array of numbers when it is a plain number (an
+// integer without fraction or exponent for an integer field, any number
+// for a real one), held back in `run`: true with ps.at past it. False
+// when it is no such number (ps.at unchanged), for parse_element, or when
+// set_number would refuse it (*refused set, the failure stored).
+// Twin of set_number's unquoted forms; JsonArrays.PlainNumbersAsTheGeneralPath
+// holds them to the same answer.
+static bool plain_element(json_parser &ps, zel_wmessage *writer, const field_def *field, char c,
+                          number_run *run, bool *refused) {
+  const char *at = ps.at;
+  const char *error = nullptr;
+  if (run->real) {
+    if (c != '-' && static_cast<uint8_t>(c - '0') >= 10) return false;
+    // set_number reads such a number the same way, and fails where this
+    // fails.
+    json_text t{};
+    if (!_zelL_number_text(ps, &t)) {
+      *refused = true;
+      return false;
+    }
+    const double v = _zelL_read_real(t.p, t.n);
+    if (std::isinf(v) || (field->type == TYPE_FLOAT && std::isinf(static_cast<float>(v)))) {
+      error = "json number out of range";
+    } else {
+      run->reals[run->count++] = v;
+    }
+  } else {
+    json_integer iv{};
+    uint64_t bits = 0;
+    if (!plain_integer(ps, &iv)) return false;
+    if (!fits(field->type, iv, &bits)) {
+      error = "json integer out of range";
+    } else {
+      run->integers[run->count++] = static_cast<int64_t>(bits);
+    }
+  }
+  if (error != nullptr) {
+    *refused = true;
+    ps.at = at;
+    return _zelL_fail(ps, error);
+  }
+  return run->count < 64 || flush(ps, writer, field, run);
+}
+
+// The elements of a repeated number field, plain numbers held back and
+// written in bulk; any other element through parse_element.
+static bool number_array(json_parser &ps, zel_wmessage *writer, const json_field_card &card) {
+  number_run run;
+  run.count = 0;
+  run.real = _zelV_type_info(card.field->type).view == VIEW_REAL;
+  for (bool more = true; more;) {
+    bool refused = false;
+    const char c = _zelL_peek(ps);
+    if (c != '"' && plain_element(ps, writer, card.field, c, &run, &refused)) {
+      if (_zelL_next_member(ps, ']', &more)) continue;
+      (void)flush(ps, writer, card.field, &run);
+      return false;
+    }
+    // What came before a refused element is written, as the general path
+    // writes it.
+    if (!flush(ps, writer, card.field, &run) || refused) return false;
+    if (!parse_element(ps, writer, card.field, card.kind, card.takes_null,
+                       "json null in an array") ||
+        !_zelL_next_member(ps, ']', &more))
+      return false;
+  }
+  return flush(ps, writer, card.field, &run);
+}
+
 static bool parse_array(json_parser &ps, zel_wmessage *writer, const json_field_card &card) {
   if (!_zelL_open_container(ps, '[', "json expected an array")) return false;
   if (_zelL_peek(ps) == ']') {
     ++ps.at;
     --ps.depth;
     return true;
+  }
+  const uint8_t view = _zelV_type_info(card.field->type).view;
+  if (((view == VIEW_INTEGER && card.field->type != TYPE_ENUM && card.field->type != TYPE_BOOL) ||
+       view == VIEW_REAL) &&
+      ZEL_FAST_PATHS) {
+    return number_array(ps, writer, card);
   }
   for (bool more = true; more;) {
     if (!parse_element(ps, writer, card.field, card.kind, card.takes_null,

@@ -27,44 +27,6 @@ bool _zelI_unsigned(const char *digits, size_t n, int base, uint64_t max, uint64
   return true;
 }
 
-bool _zelI_fit(int32_t type, bool negative, uint64_t magnitude, uint64_t *out) {
-  constexpr uint64_t INT32_TOP = uint64_t{1} << 31;
-  constexpr uint64_t INT64_TOP = uint64_t{1} << 63;
-  uint64_t positive_max = 0;  // the largest magnitude above zero
-  uint64_t negative_max = 0;  // the largest magnitude below zero
-  switch (type) {
-    case TYPE_INT32:
-    case TYPE_SINT32:
-    case TYPE_SFIXED32:
-    case TYPE_ENUM:
-      positive_max = INT32_TOP - 1;
-      negative_max = INT32_TOP;
-      break;
-    case TYPE_INT64:
-    case TYPE_SINT64:
-    case TYPE_SFIXED64:
-      positive_max = INT64_TOP - 1;
-      negative_max = INT64_TOP;
-      break;
-    case TYPE_UINT32:
-    case TYPE_FIXED32:
-      positive_max = UINT32_MAX;
-      break;
-    case TYPE_UINT64:
-    case TYPE_FIXED64:
-      positive_max = UINT64_MAX;
-      break;
-    case TYPE_BOOL:
-      positive_max = 1;
-      break;
-    default:
-      return false;
-  }
-  if (magnitude > (negative ? negative_max : positive_max)) return false;
-  *out = negative ? 0 - magnitude : magnitude;
-  return true;
-}
-
 int _zelI_put_utf8(uint32_t code, char *out) {
   if (code < 0x80) {
     out[0] = static_cast<char>(code);

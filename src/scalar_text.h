@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "wire.h"
+
 // The value of the `n` digits at `digits` in `base` (8, 10 or 16; no sign,
 // no prefix), or false when a byte is no digit of the base, when n is 0 or
 // when the value exceeds `max`.
@@ -20,7 +22,45 @@
 // the type takes no integer or the number lies outside the type's range
 // (uint32 0 .. 2^32 - 1, int32 -2^31 .. 2^31 - 1, bool 0 .. 1, and so on;
 // -0 fits the unsigned types). Enums take int32 numbers.
-[[nodiscard]] bool _zelI_fit(int32_t type, bool negative, uint64_t magnitude, uint64_t *out);
+// Inline: the JSON parser asks it of every integer it reads.
+[[nodiscard]] inline bool _zelI_fit(int32_t type, bool negative, uint64_t magnitude, uint64_t *out) {
+  constexpr uint64_t INT32_TOP = uint64_t{1} << 31;
+  constexpr uint64_t INT64_TOP = uint64_t{1} << 63;
+  uint64_t positive_max = 0;  // the largest magnitude above zero
+  uint64_t negative_max = 0;  // the largest magnitude below zero
+  switch (type) {
+    case TYPE_INT32:
+    case TYPE_SINT32:
+    case TYPE_SFIXED32:
+    case TYPE_ENUM:
+      positive_max = INT32_TOP - 1;
+      negative_max = INT32_TOP;
+      break;
+    case TYPE_INT64:
+    case TYPE_SINT64:
+    case TYPE_SFIXED64:
+      positive_max = INT64_TOP - 1;
+      negative_max = INT64_TOP;
+      break;
+    case TYPE_UINT32:
+    case TYPE_FIXED32:
+      positive_max = UINT32_MAX;
+      break;
+    case TYPE_UINT64:
+    case TYPE_FIXED64:
+      positive_max = UINT64_MAX;
+      break;
+    case TYPE_BOOL:
+      positive_max = 1;
+      break;
+    default:
+      return false;
+  }
+  if (magnitude > (negative ? negative_max : positive_max)) return false;
+  *out = negative ? 0 - magnitude : magnitude;
+  return true;
+}
+
 
 // Writes the UTF-8 bytes of `code` (up to 0x1FFFFF; surrogates are encoded
 // like any other value) at `out`, which has room for 4; returns the count, 0

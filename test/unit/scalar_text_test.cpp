@@ -116,7 +116,9 @@ TEST(ScalarText, Utf8WrittenAndChecked) {
     uint32_t code = 0;
     EXPECT_EQ(_zelI_utf8_sequence(padded.data(), padded.size(), &code),
               r.code <= 0x10FFFF ? static_cast<size_t>(n) : 0);
-    if (r.code <= 0x10FFFF) EXPECT_EQ(code, r.code);
+    if (r.code <= 0x10FFFF) {
+      EXPECT_EQ(code, r.code);
+    }
     EXPECT_EQ(_zelI_utf8_sequence(out, static_cast<size_t>(n) - 1, &code), 0u);
   }
   char out[4];
