@@ -358,8 +358,9 @@ static bool flush(json_parser &ps, zel_wmessage *writer, const field_def *field,
   const int32_t n = run->count;
   run->count = 0;
   if (n == 0) return true;
-  const int32_t r = run->real ? zel_wmessage_field_reals(writer, handle(field), run->reals, n)
-                              : zel_wmessage_field_integers(writer, handle(field), run->integers, n);
+  const int32_t r = run->real
+                        ? zel_wmessage_field_reals(writer, handle(field), run->reals, n)
+                        : zel_wmessage_field_integers(writer, handle(field), run->integers, n);
   return r == 0 || _zelL_fail(ps, "json write failed");
 }
 
