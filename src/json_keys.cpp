@@ -77,32 +77,6 @@ static int32_t lookup(const json_key_slot *slots, uint32_t mask, const char *p, 
   }
 }
 
-// ---- enum values ----
-
-bool _zelL_enum_value(json_parser &ps, const enum_def *def, json_text t, int32_t *number) {
-  if (def == nullptr || t.n == 0) return false;
-  const auto at = reinterpret_cast<uintptr_t>(def);
-  json_enum_card *&bucket = ps.enums[(at >> 4 ^ at >> 10) & (JSON_CARD_BUCKETS - 1)];
-  json_enum_card *card = bucket;
-  while (card != nullptr && card->type != def) card = card->next;
-  if (card == nullptr) {
-    card = static_cast<json_enum_card *>(card_alloc(ps, sizeof(json_enum_card)));
-    const uint32_t mask = table_mask(def->value_count);
-    *card = json_enum_card{def, bucket, new_table(ps, mask), mask};
-    bucket = card;
-    for (int32_t i = 0; i < def->value_count; ++i) {
-      const char *name = static_cast<const char *>(def->values[i].pointer);
-      insert(card->slots, mask, name, static_cast<uint32_t>(std::strlen(name)), i);
-    }
-  }
-  const int32_t i = lookup(card->slots, card->mask, t.p, t.n);
-  if (i < 0) return false;
-  *number = def->values[i].id;
-  return true;
-}
-
-// ---- message keys ----
-
 // True for a key the walk may compare with the input's bytes as they lie:
 // printable ASCII without a quote or a backslash, which JSON writes only
 // as themselves.
@@ -112,6 +86,62 @@ static bool plain_key(const char *key, size_t n) {
   }
   return true;
 }
+
+// ---- enum values ----
+
+static json_enum_card *enum_card(json_parser &ps, const enum_def *def) {
+  const auto at = reinterpret_cast<uintptr_t>(def);
+  json_enum_card *&bucket = ps.enums[(at >> 4 ^ at >> 10) & (JSON_CARD_BUCKETS - 1)];
+  json_enum_card *card = bucket;
+  while (card != nullptr && card->type != def) card = card->next;
+  if (card != nullptr) return card;
+  card = static_cast<json_enum_card *>(card_alloc(ps, sizeof(json_enum_card)));
+  const uint32_t mask = table_mask(def->value_count);
+  const size_t quoted = sizeof(const char *) * static_cast<size_t>(def->value_count);
+  *card = json_enum_card{def, bucket, new_table(ps, mask), mask,
+                         static_cast<const char **>(card_alloc(ps, quoted)), -1, 0};
+  std::memset(static_cast<void *>(card->quoted), 0, quoted);
+  bucket = card;
+  for (int32_t i = 0; i < def->value_count; ++i) {
+    const char *name = static_cast<const char *>(def->values[i].pointer);
+    insert(card->slots, mask, name, static_cast<uint32_t>(std::strlen(name)), i);
+  }
+  return card;
+}
+
+bool _zelL_enum_at(json_parser &ps, const enum_def *def, int32_t *number) {
+  if (def == nullptr) return false;
+  const json_enum_card *card = enum_card(ps, def);
+  if (card->last < 0 || card->quoted[card->last] == nullptr) return false;
+  const char *key = card->quoted[card->last];
+  const size_t n = card->last_len;
+  const char *p = ps.at + 1;
+  if (!_zelL_key_at(p, static_cast<size_t>(ps.end - p), key, n)) return false;
+  ps.at = p + n;
+  *number = def->values[card->last].id;
+  return true;
+}
+
+bool _zelL_enum_value(json_parser &ps, const enum_def *def, json_text t, int32_t *number) {
+  if (def == nullptr || t.n == 0) return false;
+  json_enum_card *card = enum_card(ps, def);
+  const int32_t i = lookup(card->slots, card->mask, t.p, t.n);
+  if (i < 0) return false;
+  if (card->quoted[i] == nullptr) {
+    const size_t room = (t.n + 1 + 7) / 8 * 8;
+    auto *quoted = static_cast<char *>(card_alloc(ps, room));
+    std::memset(quoted, 0, room);
+    std::memcpy(quoted, t.p, t.n);
+    quoted[t.n] = '"';
+    if (plain_key(quoted, t.n)) card->quoted[i] = quoted;
+  }
+  card->last = i;
+  card->last_len = static_cast<uint32_t>(t.n + 1);
+  *number = def->values[i].id;
+  return true;
+}
+
+// ---- message keys ----
 
 void _zelL_card_key(json_parser &ps, json_field_card *card) {
   const field_def *field = card->field;

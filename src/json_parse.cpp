@@ -14,45 +14,30 @@
 
 // True when the input at p (`room` bytes) names the field of `card` as it
 // lies: its key and the closing quote.
+// How many fields after the last one found a key is compared with as it
+// lies: JSON printed in field order skips the absent ones.
+constexpr int32_t KEY_LOOKAHEAD = 8;
+
 static inline bool key_at(json_parser &ps, const char *p, size_t room, json_field_card &card) {
   if ((card.state & JSON_CARD_KEY) == 0) _zelL_card_key(ps, &card);
-  const size_t n = card.key_len + size_t{1};
-  if (!card.fast || room < n) return false;
-  const char *key = card.key;
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t a = 0, b = 0;
-    std::memcpy(&a, p + i, 8);
-    std::memcpy(&b, key + i, 8);
-    if (a != b) return false;
-  }
-  if (i == n) return true;
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  if (room - i >= 8) {
-    // The key's last bytes and whatever follows them in the input, the
-    // bytes past the key masked off.
-    uint64_t a = 0, b = 0;
-    std::memcpy(&a, p + i, 8);
-    std::memcpy(&b, key + i, 8);
-    return ((a ^ b) & (~uint64_t{0} >> (64 - 8 * (n - i)))) == 0;
-  }
-#endif
-  return std::memcmp(p + i, key + i, n - i) == 0;
+  return card.fast && _zelL_key_at(p, room, card.key, card.key_len + size_t{1});
 }
 
 // Reads a member's key and its ':'. *index receives the place in number
 // order of the field it names, or -1 for a key to skip (an Any's "@type";
 // an unknown key when unknown keys are ignored). False when the key cannot
-// be read or names no field. The next two fields in number order are tried
-// on the input itself first, so a key printed in field order is matched as
-// it lies; any other is read as a string and found in the card's table.
+// be read or names no field. The next fields in number order are tried on
+// the input itself first, so a key printed in field order is matched as it
+// lies (a compare of 8 bytes tells most keys apart); any other is read as a
+// string and found in the card's table.
 static bool read_key(json_parser &ps, json_type_card *card, bool any_fields, int32_t *next,
                      int32_t *index) {
   const char *at = ps.at;
   if (_zelL_peek(ps) == '"') {
     const char *p = ps.at + 1;
     const auto room = static_cast<size_t>(ps.end - p);
-    for (int32_t i = *next; i < card->count && i < *next + 2; ++i) {
+    const int32_t last = card->count - *next > KEY_LOOKAHEAD ? *next + KEY_LOOKAHEAD : card->count;
+    for (int32_t i = *next; i < last; ++i) {
       if (key_at(ps, p, room, card->fields[i])) {
         ps.at = p + card->fields[i].key_len + 1;
         *next = i + 1;

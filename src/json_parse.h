@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "alloc.h"
 #include "json.h"
@@ -55,12 +56,20 @@ struct json_type_card {
   int32_t count;
 };
 
-// An enum's value names, each slot's index a place in its values.
+// An enum's value names, each slot's index a place in its values; and the
+// value found last, which the next value of the enum is compared with as
+// it lies in the input before it is read as a string.
 struct json_enum_card {
   const enum_def *type;
   struct json_enum_card *next;
   json_key_slot *slots;
   uint32_t mask;
+  // Each value's name and '"', zero-padded to 8 bytes (as a field card's
+  // key), made when the value is first found; null for a name that is not
+  // plain (as a fast key).
+  const char **quoted;
+  int32_t last;       // -1 before the first value is found
+  uint32_t last_len;  // its name's length and the quote
 };
 constexpr uint32_t JSON_CARD_BUCKETS = 32;
 
@@ -96,6 +105,31 @@ struct json_integer {
   bool negative;
   uint64_t magnitude;
 };
+
+// True when the `room` bytes at p begin with the n bytes of `key`, which
+// is zero-padded to a multiple of 8 bytes: compared 8 at a time.
+inline bool _zelL_key_at(const char *p, size_t room, const char *key, size_t n) {
+  if (room < n) return false;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t a = 0, b = 0;
+    std::memcpy(&a, p + i, 8);
+    std::memcpy(&b, key + i, 8);
+    if (a != b) return false;
+  }
+  if (i == n) return true;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  if (room - i >= 8) {
+    // The key's last bytes and whatever follows them in the input, the
+    // bytes past the key masked off.
+    uint64_t a = 0, b = 0;
+    std::memcpy(&a, p + i, 8);
+    std::memcpy(&b, key + i, 8);
+    return ((a ^ b) & (~uint64_t{0} >> (64 - 8 * (n - i)))) == 0;
+  }
+#endif
+  return std::memcmp(p + i, key + i, n - i) == 0;
+}
 
 // json_lex.cpp
 
@@ -166,6 +200,11 @@ void _zelL_card_value(const message_def *type, json_field_card *card);
 // The place in number order of the field that the key text `t` names (its
 // JSON key, its proto name, or "[full.name]" for an extension); -1 for none.
 [[nodiscard]] int32_t _zelL_find_key(json_parser &ps, json_type_card *card, json_text t);
+// The number of the value of enum `def` that the string at ps.at (its
+// opening quote) names when that is the value found last and the string
+// holds it as it lies: true with ps.at past the string. False otherwise,
+// with ps.at unchanged, for _zelL_enum_value.
+[[nodiscard]] bool _zelL_enum_at(json_parser &ps, const enum_def *def, int32_t *number);
 // The number of the value of enum `def` named t; false for none.
 [[nodiscard]] bool _zelL_enum_value(json_parser &ps, const enum_def *def, json_text t,
                                     int32_t *number);

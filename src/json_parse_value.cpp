@@ -138,8 +138,11 @@ static bool set_enum(json_parser &ps, zel_wmessage *writer, const field_def *fie
   int32_t number = 0;
   if (_zelL_peek(ps) == '"') {
     json_text t{};
-    if (!_zelL_read_string(ps, &t)) return false;
-    if (!_zelL_enum_value(ps, field->enum_type, t, &number)) {
+    if (_zelL_enum_at(ps, field->enum_type, &number)) {
+      // The value the enum took last, as it lies.
+    } else if (!_zelL_read_string(ps, &t)) {
+      return false;
+    } else if (!_zelL_enum_value(ps, field->enum_type, t, &number)) {
       if ((ps.options & ZEL_JSON_IGNORE_UNKNOWN) != 0) {
         *skipped = true;
         return true;
