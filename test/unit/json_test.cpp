@@ -506,6 +506,18 @@ TEST_F(Json, ArraysOfNumbersAsTheGeneralPath) {
   const std::string general = parse(R"({"rI32":[)" + quoted_i + R"(],"rD":[)" + quoted_d + "]}");
   ASSERT_NE(general.substr(0, 1), "!") << general;
   EXPECT_EQ(parse(R"({"rI32":[)" + plain_i + R"(],"rD":[)" + plain_d + "]}"), general);
+  // Numbers of every length from 1 to 10 digits, some with leading digits
+  // that a run of 8 reads at once.
+  std::string lengths, quoted_lengths;
+  for (int64_t n = 1, d = 1; d <= 10; ++d, n = n * 10 + d % 10) {
+    for (const int64_t v : {n, -n, n % 2147483647, 2147483647 - n % 1000}) {
+      const std::string text = std::to_string(v > 2147483647 ? v % 2147483647 : v);
+      lengths += (lengths.empty() ? "" : ",") + text;
+      quoted_lengths += (quoted_lengths.empty() ? "\"" : ",\"") + text + "\"";
+    }
+  }
+  EXPECT_EQ(parse(R"({"rI32":[)" + lengths + "]}"), parse(R"({"rI32":[)" + quoted_lengths + "]}"))
+      << lengths;
   EXPECT_EQ(parse(R"({"rI32":[-7,1e1,"3",4.0,2147483647,-2147483648],"rD":[1,"NaN",-0,1e300]})"),
             parse(R"({"rI32":["-7",10,3,"4",2147483647,"-2147483648"],)"
                   R"("rD":["1","NaN","-0","1e300"]})"));
