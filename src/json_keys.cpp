@@ -11,7 +11,8 @@
 #include "json_parse.h"
 
 static void *card_alloc(json_parser &ps, size_t size) {
-  if (ps.heap == nullptr) ps.heap = _zelH_new(4096);
+  // The registry's spare pages serve the cards as they serve writers.
+  if (ps.heap == nullptr) ps.heap = _zelH_new_first(&ps.registry->spare_pages);
   return _zelH_alloc(ps.heap, size);
 }
 
@@ -98,8 +99,9 @@ static json_enum_card *enum_card(json_parser &ps, const enum_def *def) {
   card = static_cast<json_enum_card *>(card_alloc(ps, sizeof(json_enum_card)));
   const uint32_t mask = table_mask(def->value_count);
   const size_t quoted = sizeof(const char *) * static_cast<size_t>(def->value_count);
-  *card = json_enum_card{def, bucket, new_table(ps, mask), mask,
-                         static_cast<const char **>(card_alloc(ps, quoted)), -1, 0};
+  *card = json_enum_card{
+      def, bucket, new_table(ps, mask), mask, static_cast<const char **>(card_alloc(ps, quoted)),
+      -1,  0};
   std::memset(static_cast<void *>(card->quoted), 0, quoted);
   bucket = card;
   for (int32_t i = 0; i < def->value_count; ++i) {

@@ -26,12 +26,16 @@ bool _zelL_literal(json_parser &ps, const char *word, size_t n) {
 
 // Room for n bytes in the scratch buffer.
 char *_zelL_scratch(json_parser &ps, size_t n) {
+  if (ps.scratch == nullptr && n <= sizeof ps.small) {
+    ps.scratch = ps.small;
+    ps.scratch_size = sizeof ps.small;
+  }
   if (n > ps.scratch_size) {
     size_t size = ps.scratch_size < 256 ? 256 : ps.scratch_size;
     while (size < n) size *= 2;
-    // A first block is counted as taken; a grown one replaces it.
-    ps.scratch = static_cast<char *>(ps.scratch == nullptr ? _zelM_malloc(size)
-                                                           : _zelM_realloc(ps.scratch, size));
+    // What the buffer held is not kept: each caller fills it afresh.
+    if (ps.scratch != ps.small) _zelM_free(ps.scratch);
+    ps.scratch = static_cast<char *>(_zelM_malloc(size));
     ps.scratch_size = size;
   }
   return ps.scratch;

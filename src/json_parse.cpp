@@ -179,8 +179,8 @@ int32_t zel_wmessage_json(zel_wmessage *writer, const zel_slice *json, uint32_t 
                              : _zelL_parse_special(ps, writer, kind);
   static_cast<void>(zel_wmessage_options(writer, kept));
   if (ok && _zelL_peek(ps) != '\0') ok = _zelL_fail(ps, "json trailing data");
-  _zelM_free(ps.scratch);
-  if (ps.heap != nullptr) _zelH_delete(ps.heap);
+  if (ps.scratch != ps.small) _zelM_free(ps.scratch);
+  if (ps.heap != nullptr) _zelH_delete_cached(&registry->spare_pages, ps.heap);
   if (ok) return 0;
   int64_t line = 0, column = 0;
   const char *at = ps.error_at != nullptr ? ps.error_at : ps.at;

@@ -83,8 +83,9 @@ struct json_parser {
   const char *error_at;  // where it happened
   int32_t depth;
   const char *path[JSON_MAX_DEPTH + 2];  // the field names, for the detail
-  char *scratch;                         // decoded strings and bytes
+  char *scratch;                         // decoded strings and bytes: `small`, or a block
   size_t scratch_size;
+  char small[256];
   zel_heap *heap;                            // the cards, made on first need
   json_type_card *cards[JSON_CARD_BUCKETS];  // by the type's address
   json_enum_card *enums[JSON_CARD_BUCKETS];
@@ -184,8 +185,32 @@ inline uint8_t _zelL_kind_of(const field_def *field) {
                                      uint8_t kind, bool *skipped);
 [[nodiscard]] bool _zelL_parse_field(json_parser &ps, zel_wmessage *writer,
                                      const json_field_card &card);
-[[nodiscard]] bool _zelL_open_container(json_parser &ps, char open, const char *message);
-[[nodiscard]] bool _zelL_next_member(json_parser &ps, char close, bool *more);
+// The opening `open` of an object or array, one level deeper; else the
+// failure `message`. Inline, as next_member: they run for every container
+// and member.
+[[nodiscard]] inline bool _zelL_open_container(json_parser &ps, char open, const char *message) {
+  if (_zelL_peek(ps) != open) return _zelL_fail(ps, message);
+  if (ps.depth >= JSON_MAX_DEPTH) return _zelL_fail(ps, "json nested too deeply");
+  ++ps.depth;
+  ++ps.at;
+  return true;
+}
+// After a member or element: true with *more when a ',' follows, true
+// without when the container closes.
+[[nodiscard]] inline bool _zelL_next_member(json_parser &ps, char close, bool *more) {
+  const char c = _zelL_peek(ps);
+  if (c == ',') {
+    ++ps.at;
+    *more = true;
+    return true;
+  }
+  if (c != close)
+    return _zelL_fail(ps, close == '}' ? "json expected ',' or '}'" : "json expected ',' or ']'");
+  ++ps.at;
+  --ps.depth;
+  *more = false;
+  return true;
+}
 
 // json_keys.cpp
 

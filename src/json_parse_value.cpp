@@ -241,31 +241,6 @@ static bool parse_element(json_parser &ps, zel_wmessage *writer, const field_def
   return _zelL_parse_value(ps, writer, field, kind, &skipped);
 }
 
-bool _zelL_open_container(json_parser &ps, char open, const char *message) {
-  if (_zelL_peek(ps) != open) return _zelL_fail(ps, message);
-  if (ps.depth >= JSON_MAX_DEPTH) return _zelL_fail(ps, "json nested too deeply");
-  ++ps.depth;
-  ++ps.at;
-  return true;
-}
-
-// After a member or element: true with *more when a ',' follows, true
-// without when the container closes.
-bool _zelL_next_member(json_parser &ps, char close, bool *more) {
-  const char c = _zelL_peek(ps);
-  if (c == ',') {
-    ++ps.at;
-    *more = true;
-    return true;
-  }
-  if (c != close)
-    return _zelL_fail(ps, close == '}' ? "json expected ',' or '}'" : "json expected ',' or ']'");
-  ++ps.at;
-  --ps.depth;
-  *more = false;
-  return true;
-}
-
 // A map key text as the value of the entry's key field.
 static bool set_map_key(json_parser &ps, zel_wmessage *entry, const field_def *key, json_text t) {
   if (key->type == TYPE_STRING) {
