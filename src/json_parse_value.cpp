@@ -55,7 +55,7 @@ static bool real_of(json_parser &ps, json_text t, bool quoted, bool single, doub
 // A plain integer at ps.at (digits, no fraction or exponent, within 64
 // bits), read in one pass: true with ps.at past it. False (ps.at unchanged)
 // for anything else, which the general path reads or refuses.
-static bool plain_integer(json_parser &ps, json_integer *iv) {
+[[gnu::always_inline]] static inline bool plain_integer(json_parser &ps, json_integer *iv) {
   const char *p = ps.at;
   const char *e = ps.end;
   const bool negative = p < e && *p == '-';
@@ -330,6 +330,9 @@ struct number_run {
   };
   int32_t count;
   bool real;
+  // The field's _zelI_range, found once for the array.
+  uint64_t positive_max;
+  uint64_t negative_max;
 };
 
 static bool flush(json_parser &ps, zel_wmessage *writer, const field_def *field, number_run *run) {
@@ -370,12 +373,13 @@ static bool plain_element(json_parser &ps, zel_wmessage *writer, const field_def
     }
   } else {
     json_integer iv{};
-    uint64_t bits = 0;
     if (!plain_integer(ps, &iv)) return false;
-    if (!fits(field->type, iv, &bits)) {
+    // As _zelI_fit, with the range found once.
+    if (iv.magnitude > (iv.negative ? run->negative_max : run->positive_max)) {
       error = "json integer out of range";
     } else {
-      run->integers[run->count++] = static_cast<int64_t>(bits);
+      run->integers[run->count++] =
+          static_cast<int64_t>(iv.negative ? 0 - iv.magnitude : iv.magnitude);
     }
   }
   if (error != nullptr) {
@@ -392,6 +396,7 @@ static bool number_array(json_parser &ps, zel_wmessage *writer, const json_field
   number_run run;
   run.count = 0;
   run.real = _zelV_type_info(card.field->type).view == VIEW_REAL;
+  (void)_zelI_range(card.field->type, &run.positive_max, &run.negative_max);
   for (bool more = true; more;) {
     bool refused = false;
     const char c = _zelL_peek(ps);
