@@ -132,7 +132,6 @@ bool _zelL_enum_value(json_parser &ps, const enum_def *def, json_text t, int32_t
   if (card->quoted[i] == nullptr) {
     const size_t room = (t.n + 1 + 7) / 8 * 8;
     auto *quoted = static_cast<char *>(card_alloc(ps, room));
-    std::memset(quoted, 0, room);
     std::memcpy(quoted, t.p, t.n);
     quoted[t.n] = '"';
     if (plain_key(quoted, t.n)) card->quoted[i] = quoted;
@@ -152,11 +151,10 @@ void _zelL_card_key(json_parser &ps, json_field_card *card) {
   if (field->is_extension) return;
   const char *declared = field->json_name;
   const size_t name_len = std::strlen(declared != nullptr ? declared : field->name);
-  // A derived name is never longer than the proto name; the quote and the
-  // zeros after it let the walk compare 8 bytes at a time.
+  // A derived name is never longer than the proto name; the room up to a
+  // multiple of 8 bytes lets the walk compare 8 bytes at a time.
   const size_t room = (name_len + 1 + 7) / 8 * 8;
   auto *key = static_cast<char *>(card_alloc(ps, room));
-  std::memset(key, 0, room);
   size_t len = name_len;
   if (declared != nullptr) {
     std::memcpy(key, declared, name_len);

@@ -395,9 +395,22 @@ bool _zelL_decode_base64(json_parser &ps, json_text in, json_text *out) {
       ps.scratch != nullptr && src >= ps.scratch && src < ps.scratch + ps.scratch_size;
   char *o = in_place ? const_cast<char *>(src) : _zelL_scratch(ps, n + 1);
   size_t w = 0;
+  size_t i = 0;
+  // Four characters to three bytes while four remain, then the last two or
+  // three a character at a time.
+  for (; i + 4 <= n; i += 4) {
+    const auto *q = reinterpret_cast<const uint8_t *>(src + i);
+    const int32_t a = VALUES.v[q[0]], b = VALUES.v[q[1]], c = VALUES.v[q[2]], d = VALUES.v[q[3]];
+    if ((a | b | c | d) < 0) return _zelL_fail(ps, "json invalid base64");
+    const auto v = static_cast<uint32_t>(a << 18 | b << 12 | c << 6 | d);
+    o[w] = static_cast<char>(v >> 16);
+    o[w + 1] = static_cast<char>(v >> 8 & 0xFF);
+    o[w + 2] = static_cast<char>(v & 0xFF);
+    w += 3;
+  }
   uint32_t acc = 0;
   int32_t bits = 0;
-  for (size_t i = 0; i < n; ++i) {
+  for (; i < n; ++i) {
     const int8_t v = VALUES.v[static_cast<uint8_t>(src[i])];
     if (v < 0) return _zelL_fail(ps, "json invalid base64");
     acc = acc << 6 | static_cast<uint32_t>(v);

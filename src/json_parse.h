@@ -18,7 +18,7 @@ struct json_field_card {
   const field_def *field;
   uint8_t state;  // JSON_CARD_KEY, JSON_CARD_VALUE: which parts below are made
   // The JSON key (the declared json_name, else the one derived from the
-  // name) and a closing '"', zero-padded to a multiple of 8 bytes; null for
+  // name) and a closing '"', in a block of a multiple of 8 bytes; null for
   // an extension, which only "[full.name]" names.
   const char *key;
   uint32_t key_len;  // without the quote
@@ -64,7 +64,7 @@ struct json_enum_card {
   struct json_enum_card *next;
   json_key_slot *slots;
   uint32_t mask;
-  // Each value's name and '"', zero-padded to 8 bytes (as a field card's
+  // Each value's name and '"', in a block of a multiple of 8 bytes (as a field card's
   // key), made when the value is first found; null for a name that is not
   // plain (as a fast key).
   const char **quoted;
@@ -108,7 +108,8 @@ struct json_integer {
 };
 
 // True when the `room` bytes at p begin with the n bytes of `key`, which
-// is zero-padded to a multiple of 8 bytes: compared 8 at a time.
+// lies in a block of a multiple of 8 bytes: compared 8 at a time, the
+// bytes past n in the last word read and masked off.
 inline bool _zelL_key_at(const char *p, size_t room, const char *key, size_t n) {
   if (room < n) return false;
   size_t i = 0;

@@ -67,8 +67,18 @@ static bool real_of(json_parser &ps, json_text t, bool quoted, bool single, doub
   uint64_t v = 0;
   for (; p < stop && static_cast<uint8_t>(*p - '0') < 10; ++p)
     v = v * 10 + static_cast<uint64_t>(*p - '0');
+  // Bytes that would carry the number on: a digit past the 19th, a
+  // fraction or an exponent.
+  static constexpr auto GOES_ON = [] {
+    struct table {
+      bool on[256];
+    } table{};
+    for (char c : {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', '.', 'e', 'E'})
+      table.on[static_cast<uint8_t>(c)] = true;
+    return table;
+  }();
   if (p == first || (*first == '0' && p - first > 1) ||
-      (p < e && (*p == '.' || *p == 'e' || *p == 'E' || static_cast<uint8_t>(*p - '0') < 10))) {
+      (p < e && GOES_ON.on[static_cast<uint8_t>(*p)])) {
     return false;
   }
   *iv = json_integer{negative, v};

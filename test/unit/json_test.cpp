@@ -127,6 +127,9 @@ TEST_F(Json, ParserAcceptsEveryForm) {
        R"({"snakeCaseName":"a","Lead":"b","CamelName":"c"})"},
       {R"({"by":"-_8"})", R"({"by":"+/8="})"},
       {R"({"by":"AQ"})", R"({"by":"AQ=="})"},
+      // Escapes first (decoded where the base64 is then decoded in place).
+      {R"({"by":"\u0041P8Q\u0059WJj","rS":["\u0041"]})", R"({"by":"AP8QYWJj","rS":["A"]})"},
+      {R"({"by":"AP8QYWJjZA"})", R"({"by":"AP8QYWJjZA=="})"},
       {R"({"s":"\u00e9\ud83d\ude00\/"})", "{\"s\":\"\xC3\xA9\xF0\x9F\x98\x80/\"}"},
       {R"({"i32":null,"node":null,"rI32":null,"mSi":null,"wI32":null,"pI":null,"pS":"x"})",
        R"({"pS":"x"})"},
