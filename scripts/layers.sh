@@ -17,15 +17,15 @@ cd "$(dirname "$0")/.."
 # extension)
 modules=(
   "1 base      alloc stringpool array map"
-  "2 wire      wire varint context key_ops"
+  "2 wire      wire wire_* varint context key_ops"
   "3 scalars   number_text scalar_text"
-  "4 schema    proto field_names"
+  "4 schema    proto proto_* field_names"
   "5 reader    rmessage rmessage_*"
   "5 writer    wmessage wmessage_*"
   "5 pattern   pattern pattern_*"
   "6 reflect   reflect"
-  "6 convert   convert convert_*"
-  "7 text      print print_* json json_* text_parse text_parse_*"
+  "6 convert   encode"
+  "7 text      print print_* json json_* text_*"
   "8 loader    register register_* bootstrap bootstrap_*"
 )
 
