@@ -1,6 +1,7 @@
-// The JSON parser's internal header: the state of one parse, the lexer's
-// calls (json_lex.cpp), and the parts of the walk that call one another
-// across json_parse_value.cpp, json_parse.cpp and json_parse_wkt.cpp.
+// The JSON parser's internal header: the state of one parse, the cards of
+// the types and enums it meets (json_keys.cpp), the lexer's calls
+// (json_lex.cpp), and the parts of the walk that call one another across
+// json_parse_value.cpp, json_parse.cpp and json_parse_wkt.cpp.
 #pragma once
 
 #include <cstddef>
@@ -17,16 +18,15 @@
 struct json_field_card {
   const field_def *field;
   uint8_t state;  // JSON_CARD_KEY, JSON_CARD_VALUE: which parts below are made
-  // The JSON key (the declared json_name, else the one derived from the
-  // name) and a closing '"', in a block of a multiple of 8 bytes; null for
-  // an extension, which only "[full.name]" names.
+  // Made with JSON_CARD_KEY: the JSON key (the declared json_name, else the
+  // one derived from the name) and a closing '"', in a block of a multiple
+  // of 8 bytes; null for an extension, which only "[full.name]" names.
   const char *key;
   uint32_t key_len;  // without the quote
-  // (JSON_CARD_KEY)
   // The key is printable ASCII without '"' or '\\', so the input names the
   // field exactly when its bytes are the key's and a quote.
   bool fast;
-  // (JSON_CARD_VALUE)
+  // Made with JSON_CARD_VALUE:
   bool map;         // a map field, of the entry fields below
   bool takes_null;  // JSON null is a value of the field (Value, NullValue)
   uint8_t kind;     // the WKT_* of a message field's type
