@@ -400,9 +400,10 @@ bool _zelL_decode_base64(json_parser &ps, json_text in, json_text *out) {
   // three a character at a time.
   for (; i + 4 <= n; i += 4) {
     const auto *q = reinterpret_cast<const uint8_t *>(src + i);
-    const int32_t a = VALUES.v[q[0]], b = VALUES.v[q[1]], c = VALUES.v[q[2]], d = VALUES.v[q[3]];
-    if ((a | b | c | d) < 0) return _zelL_fail(ps, "json invalid base64");
-    const auto v = static_cast<uint32_t>(a << 18 | b << 12 | c << 6 | d);
+    const int8_t a = VALUES.v[q[0]], b = VALUES.v[q[1]], c = VALUES.v[q[2]], d = VALUES.v[q[3]];
+    if (a < 0 || b < 0 || c < 0 || d < 0) return _zelL_fail(ps, "json invalid base64");
+    const uint32_t v = static_cast<uint32_t>(a) << 18 | static_cast<uint32_t>(b) << 12 |
+                       static_cast<uint32_t>(c) << 6 | static_cast<uint32_t>(d);
     o[w] = static_cast<char>(v >> 16);
     o[w + 1] = static_cast<char>(v >> 8 & 0xFF);
     o[w + 2] = static_cast<char>(v & 0xFF);
