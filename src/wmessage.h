@@ -238,15 +238,10 @@ inline bool _zelW_is_group(const field_def *field) { return field->type == TYPE_
 // _zelP_find_field), or null. The setters start here and leave every other
 // case, errors included, to their general path, so that the common call
 // stays a leaf.
-// A key that is the field's own name text (the JSON parser passes it so) is
-// confirmed by its address alone; any other key by comparing the texts, as
-// _zelP_memo_field does.
 inline const field_def *_zelW_remembered(const zel_wmessage *writer, const char *key) {
   if (writer == nullptr || key == nullptr) [[unlikely]]
     return nullptr;
-  if constexpr (!ZEL_FAST_PATHS) return nullptr;
-  const field_def *hit = _zelP_memo_cell(writer->type, key).load(std::memory_order_relaxed);
-  return hit != nullptr && (hit->name == key || _zelM_same_text(hit->name, key)) ? hit : nullptr;
+  return _zelP_memo_field(writer->type, key);
 }
 
 // The field the writer's type declares under `key` (not null), or null: the

@@ -686,10 +686,9 @@ TEST_F(WriterTest, BulkAppendsWriteWhatTheSingleSettersWrite) {
   EXPECT_EQ(bytes(bulk.get()), expected);
 }
 
-// A setter given the field's own name text (as the JSON parser gives it) is
-// confirmed through the memo by the text's address; the answer must be the
-// one a copy of the name gets, for every setter, and for a key that the memo
-// holds for another field.
+// A setter given the field's own name text, which its type's memo holds, must
+// answer as it does for a copy of the name: every setter, the sub-message,
+// the short and the long text, and a setter on a field of another kind.
 TEST_F(WriterTest, KeysAtTheFieldsOwnNameSetWhatCopiesOfTheNameSet) {
   const auto own = [](zel_wmessage *w, const char *name) {
     const field_def *f = _zelP_find_field_slow(w->type, name);
