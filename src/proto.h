@@ -135,7 +135,16 @@ struct message_def {
   // this one is on it.
   struct message_def *next_stale;
   bool stale;
+  // The field names the type reserves (DescriptorProto.reserved_name), each
+  // followed by its zero byte, `reserved_size` bytes in all, in the pool of
+  // the file that declared the type; null when it reserves none. The text
+  // parser skips a field of such a name.
+  const char *reserved_names;
+  int32_t reserved_size;
 };
+
+// True when `type` reserves the field name of the `n` bytes at `name`.
+[[nodiscard]] bool _zelP_reserved_name(const message_def *type, const char *name, size_t n);
 
 struct field_def {
   int32_t number;

@@ -275,7 +275,7 @@ static bool escape(text_parser *P, const char **p, uint8_t **out) {
 
 // Reads one quoted string at the cursor and appends its bytes, escapes
 // decoded, to the scratch buffer.
-static bool string_token(text_parser *P) {
+bool _zelL_string_token(text_parser *P) {
   const char *begin = P->p;
   const char *p = begin;
   const char quote = *p++;
@@ -307,7 +307,7 @@ bool _zelL_strings(text_parser *P, const field_def *field, const message_def *ty
   if (c != '"' && c != '\'')
     return _zelL_field_fail(P, BAD_VALUE, P->p, field, type, "expected a string");
   do {
-    if (!string_token(P)) return false;
+    if (!_zelL_string_token(P)) return false;
   } while (_zelL_peek(P) == '"' || _zelL_peek(P) == '\'');
   return true;
 }

@@ -400,7 +400,8 @@ static const field_def *extension(text_parser *P, const message_def *type, const
 
 // The field a plain name names, or null after a failure. A group is
 // written under its type's name: the field's name with capitals.
-static const field_def *named_field(text_parser *P, const message_def *type) {
+// A name the type reserves gives null with *reserved set and no failure.
+static const field_def *named_field(text_parser *P, const message_def *type, bool *reserved) {
   const char *s;
   size_t n;
   if (!_zelL_identifier(P, &s, &n))
@@ -413,7 +414,9 @@ static const field_def *named_field(text_parser *P, const message_def *type) {
     const field_def *lower = _zelP_find_field(type, P->name);
     if (lower != nullptr && lower->type == TYPE_GROUP) f = lower;
   }
-  if (f == nullptr) {
+  if (f == nullptr && _zelP_reserved_name(type, s, n)) {
+    *reserved = true;
+  } else if (f == nullptr) {
     (void)_zelL_fail(P, UNKNOWN_FIELD, s, "%s has no field '%.*s'", type->key,
                      static_cast<int>(n < 100 ? n : 100), s);
   }
@@ -435,15 +438,16 @@ static bool values(text_parser *P, const field_def *f, const message_def *type, 
   }
 }
 
-// One field: its name, "[extension]" or an Any's "[type URL]", its values,
-// and an optional ";" or ",".
+// One field: its name, "[extension]" or an Any's "[type URL]", its values
+// (skipped for a name its type reserves), and an optional ";" or ",".
 static bool field(text_parser *P, const message_def *type, int depth) {
   const char *name_at = P->p;
   const auto at = static_cast<size_t>(name_at - P->start);
   bool ok;
   if (!_zelL_take(P, '[')) {
-    const field_def *f = named_field(P, type);
-    ok = f != nullptr && values(P, f, type, at, depth);
+    bool reserved = false;
+    const field_def *f = named_field(P, type, &reserved);
+    ok = f != nullptr ? values(P, f, type, at, depth) : reserved && _zelL_skip_reserved(P, depth);
   } else if (is_any(type)) {
     ok = any_value(P, type, at, depth);
   } else {

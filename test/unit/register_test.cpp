@@ -1030,7 +1030,7 @@ TEST(Register, NoSetRetypesABuiltInField) {
       }
     }
   }
-  ASSERT_EQ(builtins.size(), 79u);
+  ASSERT_EQ(builtins.size(), 80u);
   struct Kind {
     int label, type;
     const char *type_name;
@@ -1078,7 +1078,7 @@ TEST(Register, NoSetRetypesABuiltInField) {
       }
     }
   }
-  EXPECT_EQ(sets, 79 * 5 * 3);
+  EXPECT_EQ(sets, 80 * 5 * 3);
 }
 
 // What protoc --include_imports writes for a schema with custom options: the
