@@ -94,7 +94,13 @@ inline void _zelL_add_item(text_parser *P, const field_def *field, size_t offset
 }
 
 // A zero-terminated copy of the `n` bytes at `s`, valid until the next call.
-const char *_zelL_zname(text_parser *P, const char *s, size_t n);
+inline const char *_zelL_zname(text_parser *P, const char *s, size_t n) {
+  if (P->name_capacity < n + 1)
+    P->name = static_cast<char *>(_zelL_grow(P->name, &P->name_capacity, n + 1, 1));
+  std::memcpy(P->name, s, n);
+  P->name[n] = '\0';
+  return P->name;
+}
 
 // ---- errors ----
 
@@ -209,7 +215,16 @@ bool _zelL_hex_run(const text_parser *P, const char *q, int n);
 [[nodiscard]] bool _zelL_string_token(text_parser *P);
 // Reads one or more adjacent quoted strings and appends their bytes,
 // joined, to the scratch buffer.
-[[nodiscard]] bool _zelL_strings(text_parser *P, const field_def *field, const message_def *type);
+[[nodiscard]] inline bool _zelL_strings(text_parser *P, const field_def *field,
+                                        const message_def *type) {
+  const char c = _zelL_peek(P);
+  if (c != '"' && c != '\'')
+    return _zelL_field_fail(P, BAD_VALUE, P->p, field, type, "expected a string");
+  do {
+    if (!_zelL_string_token(P)) return false;
+  } while (_zelL_peek(P) == '"' || _zelL_peek(P) == '\'');
+  return true;
+}
 
 // ---- scalar values ----
 
