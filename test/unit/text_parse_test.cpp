@@ -189,6 +189,27 @@ struct Refused {
   const char *error;
 };
 
+// zel must take `text` as a `type` and give the bytes the reference gives
+// for `reference_text` (the same text unless one is given).
+void expect_bytes(Schema &schema, const char *type, const char *text,
+                  const char *reference_text = nullptr) {
+  std::string expected, actual, why, error;
+  ASSERT_TRUE(schema.reference(type, reference_text != nullptr ? reference_text : text, &expected,
+                               &why))
+      << why;
+  ASSERT_TRUE(schema.zel(type, text, &actual, &error)) << error;
+  EXPECT_EQ(hex(actual), hex(expected));
+}
+
+// Both must refuse the row's text, zel with the row's error text.
+void expect_refused(Schema &schema, const Refused &c) {
+  SCOPED_TRACE(c.name);
+  std::string bytes, why, error;
+  EXPECT_FALSE(schema.reference(c.type, c.text, &bytes, &why)) << "the reference takes it";
+  EXPECT_FALSE(schema.zel(c.type, c.text, &bytes, &error)) << hex(bytes);
+  EXPECT_EQ(error, c.error) << "the reference says: " << why;
+}
+
 const Refused kRefused[] = {
     {"unknown field", "textin.All", "nope: 1", "text_parse unknown field"},
     {"field by number", "textin.All", "5: 1", "text_parse syntax error"},
@@ -269,22 +290,13 @@ TEST(TextParse, TakesWhatTheReferenceTakesWithItsBytes) {
   Schema schema;
   for (const Case &c : kAccepted) {
     SCOPED_TRACE(c.name);
-    std::string expected, actual, why, error;
-    ASSERT_TRUE(schema.reference("textin.All", c.text, &expected, &why)) << why;
-    ASSERT_TRUE(schema.zel("textin.All", c.text, &actual, &error)) << error;
-    EXPECT_EQ(hex(actual), hex(expected));
+    expect_bytes(schema, "textin.All", c.text);
   }
 }
 
 TEST(TextParse, RefusesWhatTheReferenceRefuses) {
   Schema schema;
-  for (const Refused &c : kRefused) {
-    SCOPED_TRACE(c.name);
-    std::string bytes, why, error;
-    EXPECT_FALSE(schema.reference(c.type, c.text, &bytes, &why)) << "the reference takes it";
-    EXPECT_FALSE(schema.zel(c.type, c.text, &bytes, &error)) << hex(bytes);
-    EXPECT_EQ(error, c.error) << "the reference says: " << why;
-  }
+  for (const Refused &c : kRefused) expect_refused(schema, c);
 }
 
 // Proto3 (textin3.P3) by the reference's rules: zero values of fields
@@ -305,10 +317,7 @@ TEST(TextParse, Proto3FieldsByTheReferenceRules) {
   };
   for (const Case &c : accepted) {
     SCOPED_TRACE(c.name);
-    std::string expected, actual, why, error;
-    ASSERT_TRUE(schema.reference("textin3.P3", c.text, &expected, &why)) << why;
-    ASSERT_TRUE(schema.zel("textin3.P3", c.text, &actual, &error)) << error;
-    EXPECT_EQ(hex(actual), hex(expected));
+    expect_bytes(schema, "textin3.P3", c.text);
   }
   const Refused refused[] = {
       {"a value then another", "textin3.P3", "i: 5 i: 0", "text_parse field given twice"},
@@ -317,13 +326,7 @@ TEST(TextParse, Proto3FieldsByTheReferenceRules) {
       {"a closed enum's unknown number in a list", "textin.All", "r_level: [5, 6]",
        "text_parse invalid value"},
   };
-  for (const Refused &c : refused) {
-    SCOPED_TRACE(c.name);
-    std::string bytes, why, error;
-    EXPECT_FALSE(schema.reference(c.type, c.text, &bytes, &why)) << "the reference takes it";
-    EXPECT_FALSE(schema.zel(c.type, c.text, &bytes, &error)) << hex(bytes);
-    EXPECT_EQ(error, c.error) << "the reference says: " << why;
-  }
+  for (const Refused &c : refused) expect_refused(schema, c);
 }
 
 // A name the type reserves (textin3.P3 reserves "gone" and "Old") is
@@ -354,10 +357,7 @@ TEST(TextParse, SkipsReservedFieldsAsTheReferenceDoes) {
   };
   for (const Case &c : accepted) {
     SCOPED_TRACE(c.name);
-    std::string expected, actual, why, error;
-    ASSERT_TRUE(schema.reference("textin3.P3", c.text, &expected, &why)) << why;
-    ASSERT_TRUE(schema.zel("textin3.P3", c.text, &actual, &error)) << error;
-    EXPECT_EQ(hex(actual), hex(expected));
+    expect_bytes(schema, "textin3.P3", c.text);
   }
   const Refused refused[] = {
       {"no value", "textin3.P3", "gone", "text_parse syntax error"},
@@ -377,13 +377,7 @@ TEST(TextParse, SkipsReservedFieldsAsTheReferenceDoes) {
       {"another case", "textin3.P3", "Gone: 1", "text_parse unknown field"},
       {"a name another type reserves", "textin.All", "gone: 1", "text_parse unknown field"},
   };
-  for (const Refused &c : refused) {
-    SCOPED_TRACE(c.name);
-    std::string bytes, why, error;
-    EXPECT_FALSE(schema.reference(c.type, c.text, &bytes, &why)) << "the reference takes it";
-    EXPECT_FALSE(schema.zel(c.type, c.text, &bytes, &error)) << hex(bytes);
-    EXPECT_EQ(error, c.error) << "the reference says: " << why;
-  }
+  for (const Refused &c : refused) expect_refused(schema, c);
   // libprotobuf 3.21 refuses a separator after a skipped field and an empty
   // list as its value, which it takes after and for any other field; zel
   // takes both, giving the reference's bytes for the text without them.
@@ -399,10 +393,7 @@ TEST(TextParse, SkipsReservedFieldsAsTheReferenceDoes) {
   };
   for (const Pair &p : lenient) {
     SCOPED_TRACE(p.text);
-    std::string expected, actual, why, error;
-    ASSERT_TRUE(schema.reference("textin3.P3", p.without, &expected, &why)) << why;
-    ASSERT_TRUE(schema.zel("textin3.P3", p.text, &actual, &error)) << error;
-    EXPECT_EQ(hex(actual), hex(expected));
+    expect_bytes(schema, "textin3.P3", p.text, p.without);
   }
 }
 
@@ -457,10 +448,7 @@ TEST(TextParse, FollowsTheConformanceSuiteWhereNewerRulesDiffer) {
   };
   for (const Pair &p : anys) {
     SCOPED_TRACE(p.expanded);
-    std::string expected, actual, why, error;
-    ASSERT_TRUE(schema.reference("textin.All", p.plain, &expected, &why)) << why;
-    ASSERT_TRUE(schema.zel("textin.All", p.expanded, &actual, &error)) << error;
-    EXPECT_EQ(hex(actual), hex(expected));
+    expect_bytes(schema, "textin.All", p.expanded, p.plain);
   }
   // A group by its field's name, as the suite's reference takes it.
   {
