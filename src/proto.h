@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 
 #include "alloc.h"
 #include "array.h"
@@ -143,8 +144,19 @@ struct message_def {
   int32_t reserved_size;
 };
 
-// True when `type` reserves the field name of the `n` bytes at `name`.
-[[nodiscard]] bool _zelP_reserved_name(const message_def *type, const char *name, size_t n);
+// True when `type` reserves the field name of the `n` bytes at `name`. The
+// text parser asks only for names the type does not declare.
+[[nodiscard]] inline bool _zelP_reserved_name(const message_def *type, const char *name,
+                                              size_t n) {
+  const char *p = type->reserved_names;
+  const char *end = p + type->reserved_size;
+  while (p < end) {
+    const size_t len = std::strlen(p);
+    if (len == n && std::memcmp(p, name, n) == 0) return true;
+    p += len + 1;
+  }
+  return false;
+}
 
 struct field_def {
   int32_t number;
@@ -379,6 +391,10 @@ struct zel_unresolved {
 // registered type. The caller closes refs.
 void _zelB_register_fields(zel_registry *registry, zel_array *refs,
                            zel_unresolved *first = nullptr);
+// Sizes the type's wide memo for `count` fields, empty (none for a type of
+// at most ZEL_NAME_MEMO fields): registration has the registry to itself,
+// so no reader holds the old one.
+void _zelP_rebuild_wide_memo(message_def *message, int32_t count);
 // Fills the type's key_ops and key_fields from its by_number map (a type
 // without one gets no fields), and the reader_op and reader_wire of each
 // field that map finds: what the reader's decode loop reads for a key.

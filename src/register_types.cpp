@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "json.h"
+#include "field_names.h"
 #include "proto.h"
 #include "stringpool.h"
 
@@ -230,17 +230,6 @@ static void keep_reserved_names(zel_stringpool *pool, zel_rmessage *message, mes
   type->reserved_names = _zelS_build(pool, block, static_cast<int32_t>(total - 1));
   type->reserved_size = static_cast<int32_t>(total);
   _zelG_scratch_free(fixed, block);
-}
-
-bool _zelP_reserved_name(const message_def *type, const char *name, size_t n) {
-  const char *p = type->reserved_names;
-  const char *end = p + type->reserved_size;
-  while (p < end) {
-    const size_t len = std::strlen(p);
-    if (len == n && std::memcmp(p, name, n) == 0) return true;
-    p += len + 1;
-  }
-  return false;
 }
 
 // Registers a DescriptorProto under its full name in `scope`, with its
