@@ -2,8 +2,8 @@
 // the scratch buffer that values are encoded into as items, the failure
 // helpers that name the line and column, and the tokens (names, numbers,
 // strings). The lexer and strings live in text_lex.cpp, scalar values in
-// text_scalar.cpp, the skipping of reserved fields in text_skip.cpp, and
-// messages and fields in text_parse.cpp.
+// text_scalar.cpp, the skipping of reserved fields in text_skip.cpp, Any's
+// expanded form in text_any.cpp, and messages and fields in text_parse.cpp.
 #pragma once
 
 #include <cstddef>
@@ -254,3 +254,16 @@ void _zelL_put_number(text_parser *P, const field_def *field, uint8_t form, uint
 // nesting `depth`: ":" and a value or a list, or a message with any fields
 // in it, as libprotobuf's parser skips it. Nothing of it is encoded.
 [[nodiscard]] bool _zelL_skip_reserved(text_parser *P, int depth);
+
+// ---- messages ----
+
+// A message value: "{" fields "}" or "<" fields ">", encoded as a value of
+// `field` (key `key`) of `owner` and recorded as an item of `item_field`.
+[[nodiscard]] bool _zelL_message_value(text_parser *P, const field_def *item_field,
+                                       const message_def *value_type, uint32_t key,
+                                       const message_def *owner, size_t at, int depth);
+// True when `type` is google.protobuf.Any as registered: a string type_url
+// (1) and bytes value (2).
+[[nodiscard]] bool _zelL_is_any(const message_def *type);
+// The expanded form of an Any of `type` after its "[", its name at `at`.
+[[nodiscard]] bool _zelL_any_value(text_parser *P, const message_def *type, size_t at, int depth);
