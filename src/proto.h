@@ -146,8 +146,7 @@ struct message_def {
 
 // True when `type` reserves the field name of the `n` bytes at `name`. The
 // text parser asks only for names the type does not declare.
-[[nodiscard]] inline bool _zelP_reserved_name(const message_def *type, const char *name,
-                                              size_t n) {
+[[nodiscard]] inline bool _zelP_reserved_name(const message_def *type, const char *name, size_t n) {
   const char *p = type->reserved_names;
   const char *end = p + type->reserved_size;
   while (p < end) {

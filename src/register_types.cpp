@@ -404,8 +404,9 @@ static bool check_enum(zel_rmessage *en, const scope_link *scope, refusal *r) {
 // Checks what `holder` (a file or a message) declares in `scope`: its
 // extensions, its enums and the messages it lists under `messages`, with
 // everything in them. Adds to r->name_bytes the bytes by which the full names
-// of these outgrow their own names: the scopes that they repeat. The reader
-// decodes only a bounded depth of nesting, which bounds this recursion too.
+// of these outgrow their own names (the scopes that they repeat), and the
+// messages' reserved names with their zero bytes. The reader decodes only a
+// bounded depth of nesting, which bounds this recursion too.
 static bool check_scope(zel_rmessage *holder, const char *messages, const scope_link *scope,
                         refusal *r) {
   const int64_t prefix = scope != nullptr ? scope->len + 1 : 0;
