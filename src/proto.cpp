@@ -102,6 +102,8 @@ static message_def *new_message(zel_registry *registry, const char *name, size_t
   def->edition = 0;
   def->next_stale = nullptr;
   def->stale = false;
+  def->reserved_names = nullptr;
+  def->reserved_size = 0;
   _zelP_index_keys(def);
   _zelM_sp_insert_len(registry->messages, name, len, hash, def);
   return def;
