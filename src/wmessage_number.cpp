@@ -122,9 +122,7 @@ static inline int32_t integer_to(zel_wmessage *writer, const char *key, const fi
                           : put_field_integer(writer, field, FORM_VARINT32, low);
   writer->order = field->number;
   uint8_t *at = _zelW_put_key(writer->cursor, field);
-  // The varint of a value below 128 is its one byte.
-  *at = static_cast<uint8_t>(low);
-  writer->cursor = at + (low < 0x80 ? 1 : _zelV_encode32(low, at));
+  writer->cursor = at + _zelV_encode32(low, at);
   return 0;
 }
 
