@@ -43,6 +43,7 @@ static void free_msg(void *value) {
   _zelM_free(def->pending);
   _zelM_free(def->sorted_fields);
   _zelM_free(def->wide_memo);
+  _zelM_free(def->number_fields);
   _zelM_free(def->default_instance);  // a single counted block, or null
   _zelM_sp_foreach(def->by_name, free_field);
   _zelM_sp_delete(def->by_name);
@@ -102,6 +103,8 @@ static message_def *new_message(zel_registry *registry, const char *name, size_t
   def->edition = 0;
   def->next_stale = nullptr;
   def->stale = false;
+  def->number_fields = nullptr;
+  def->number_limit = 0;
   _zelP_index_keys(def);
   _zelM_sp_insert_len(registry->messages, name, len, hash, def);
   return def;

@@ -80,6 +80,12 @@ struct zel_registry {
 // How many recent lookups by name a message type remembers.
 constexpr int32_t ZEL_NAME_MEMO = 8;
 
+// The bound of a type's table of fields by number (message_def::
+// number_fields): at most ZEL_NUMBER_SPREAD entries per field and
+// ZEL_NUMBER_BASE more.
+constexpr int64_t ZEL_NUMBER_SPREAD = 4;
+constexpr int64_t ZEL_NUMBER_BASE = 32;
+
 struct message_def {
   const char *key;                 // full name; not owned
   map_ip *by_number;               // field number -> field_def; null until initialised
@@ -131,6 +137,16 @@ struct message_def {
   // _zelP_index_keys.
   uint8_t key_ops[128];
   const struct field_def *key_fields[16];
+  // The reader's dispatch for longer keys: the field of each number below
+  // number_limit (null: none), indexed by number, so that a key of two or
+  // three bytes finds its field with one load. The table covers the
+  // numbers up to the largest one that stays below ZEL_NUMBER_SPREAD times
+  // the fields (and ZEL_NUMBER_BASE more), so a schema of sparse or huge
+  // numbers cannot make it large: the numbers above it are found by hash.
+  // Null with limit 0 for a type whose numbers all fit one-byte keys, and
+  // in a build of general paths only. Rebuilt by _zelP_index_keys; owned.
+  const struct field_def **number_fields;
+  int32_t number_limit;
   // The next type on the registry's stale_types list, while `stale` says
   // this one is on it.
   struct message_def *next_stale;

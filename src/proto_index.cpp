@@ -90,6 +90,33 @@ static uint8_t op_of(const field_def *field, uint32_t wire_type) {
   return op == OP_INT32 && field->closed_enum ? uint8_t{OP_CLOSED_ENUM} : op;
 }
 
+// The type's table of fields by number for keys longer than one byte,
+// over the numbers up to the largest one its bound admits (see
+// message_def::number_fields). Fields are numbered from 1, so a table
+// that ends at 15 or below has nothing for a longer key and is not made.
+static void index_numbers(message_def *type) {
+  _zelM_free(type->number_fields);
+  type->number_fields = nullptr;
+  type->number_limit = 0;
+  const int64_t bound = ZEL_NUMBER_SPREAD * type->field_count + ZEL_NUMBER_BASE;
+  int32_t top = 0;  // the largest number within the bound
+  for (int32_t i = 0; i < type->field_count; ++i) {
+    if (type->sorted_fields[i].id <= bound) top = type->sorted_fields[i].id;
+  }
+  if (!ZEL_FAST_PATHS || top < 16) return;
+  const auto cells = static_cast<size_t>(top) + 1;
+  // NOLINTNEXTLINE(bugprone-sizeof-expression): a table of pointers
+  auto **table = static_cast<const field_def **>(_zelM_malloc(sizeof(field_def *) * cells));
+  for (size_t i = 0; i < cells; ++i) table[i] = nullptr;
+  for (int32_t i = 0; i < type->field_count; ++i) {
+    const map_item &item = type->sorted_fields[i];
+    if (item.id >= 0 && item.id <= top)
+      table[item.id] = static_cast<const field_def *>(item.pointer);
+  }
+  type->number_fields = table;
+  type->number_limit = top + 1;
+}
+
 void _zelP_index_keys(message_def *type) {
   for (int32_t i = 0; i < type->field_count; ++i) {
     // Fields are owned by their type; sorted_fields holds them as const.
@@ -105,6 +132,7 @@ void _zelP_index_keys(message_def *type) {
       }
     }
   }
+  index_numbers(type);
   for (int32_t number = 0; number < 16; ++number) {
     const field_def *field = _zelP_field_by_number(type, number);
     type->key_fields[number] = field;

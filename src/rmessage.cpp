@@ -331,9 +331,13 @@ static inline uint8_t long_key(const reader_decoder &d, const message_def *type,
                                const uint8_t **q, const field_def **field) {
   if (!ZEL_FAST_PATHS || d.message->hashed_shift != 0) return OP_GENERAL;
   uint32_t key = 0;
-  *q = _zelC_key(p, d.end, &key);
+  *q = _zelC_long_key(p, d.end, &key);
   if (*q == nullptr || *q - p > 5) return OP_GENERAL;
-  *field = _zelP_field_by_number(type, static_cast<int32_t>(key >> 3));
+  // A dense type finds its field in one load (see message_def::number_fields).
+  const uint32_t number = key >> 3;
+  *field = number < static_cast<uint32_t>(type->number_limit)
+               ? type->number_fields[number]
+               : _zelP_field_by_number(type, static_cast<int32_t>(number));
   if (*field == nullptr || (*field)->reader_wire != (key & 7)) return OP_GENERAL;
   return (*field)->reader_op;
 }
