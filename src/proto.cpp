@@ -250,6 +250,9 @@ bool _zelP_push_message(zel_registry *registry, const char *name, const field_de
   copy->name_hash = name_hash;
   copy->owner = message;
   copy->slot = field_slot(message, copy);
+  // An unsupported type has no repeated flag either.
+  const int32_t code = _zelV_type_info(copy->type).api_type;
+  copy->api_type = code != 0 && _zelP_is_repeated(copy->label) ? code | ZEL_TYPE_REPEATED : code;
   set_writer_form(copy);
   *cell = copy;
   pending_add(message, copy);
@@ -344,17 +347,6 @@ int32_t _zelP_message_default(const message_def *message, const char *field_name
   }
   *out = field->default_value;
   return field->type;
-}
-
-int32_t _zelP_type(const field_def *field, const char **ref_name) {
-  if (field == nullptr) return 0;
-  const int32_t code = _zelV_type_info(field->type).api_type;
-  if (code == 0) return 0;  // no repeated flag either
-  if (ref_name != nullptr) {
-    if (field->message_type != nullptr) *ref_name = field->message_type->key;
-    if (field->enum_type != nullptr) *ref_name = field->enum_type->key;
-  }
-  return _zelP_is_repeated(field->label) ? code | ZEL_TYPE_REPEATED : code;
 }
 
 int32_t zel_type(zel_registry *registry, const char *type_name, const char *field_name,

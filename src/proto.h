@@ -205,6 +205,10 @@ struct field_def {
   // The field's entry in a decoded message's table: its ordinal by name in
   // its message type, given by _zelP_push_message.
   int32_t slot = 0;
+  // Its ZEL_TYPE_* code (ZEL_TYPE_REPEATED included; 0 for a type the
+  // interface does not read), given by _zelP_push_message: what _zelP_type
+  // answers.
+  int32_t api_type = 0;
   // The key a writer puts before one value of the field in its own wire
   // type: the bytes and size of its wire_key (_zelV_key_bytes), laid out by
   // _zelV_store64. Set by _zelP_push_message.
@@ -316,7 +320,9 @@ template <class T>
                                                        const char *name) {
   if constexpr (!ZEL_FAST_PATHS) return nullptr;
   const field_def *hit = _zelP_memo_cell(message, name).load(std::memory_order_relaxed);
-  return hit != nullptr && _zelM_same_text(hit->name, name) ? hit : nullptr;
+  // A caller that passes the field's own name (as zel_rmessage_next gives
+  // it) is answered without a compare.
+  return hit != nullptr && (hit->name == name || _zelM_same_text(hit->name, name)) ? hit : nullptr;
 }
 // The general case of _zelP_find_field: hashes the name, looks it up and
 // remembers the field found.
@@ -413,7 +419,14 @@ void _zelP_init_pending(zel_registry *registry);
 int32_t _zelP_message_default(const message_def *message, const char *field_name, zel_value *out);
 // The ZEL_TYPE_* code of a field (0 for null or unsupported types); for
 // resolved message and enum fields *ref_name (when given) gets the type's name.
-int32_t _zelP_type(const field_def *field, const char **ref_name);
+inline int32_t _zelP_type(const field_def *field, const char **ref_name) {
+  if (field == nullptr) return 0;
+  if (ref_name != nullptr && field->api_type != 0) {
+    if (field->message_type != nullptr) *ref_name = field->message_type->key;
+    if (field->enum_type != nullptr) *ref_name = field->enum_type->key;
+  }
+  return field->api_type;
+}
 
 // A field handle of the public interface is the field's own record.
 inline const field_def *_zelP_handle_field(const zel_field *handle) {
