@@ -110,14 +110,22 @@ struct message_def {
   // another text (or another thread) has replaced costs the full lookup and
   // nothing else. Each cell is read and written as one atomic word.
   mutable const struct field_def *name_memo[ZEL_NAME_MEMO];
-  // Behind name_memo, for a type of more than ZEL_NAME_MEMO fields: a memo
-  // of the same kind with room for every name four times over (2^(64 -
-  // wide_memo_shift) cells, at least four times the fields; null for narrower
-  // types), so that a caller who names each of many fields through texts
-  // of their own finds each without hashing it. Rebuilt with by_number;
-  // owned.
-  mutable const struct field_def **wide_memo;
-  int32_t wide_memo_shift;
+  // Behind name_memo, every name of the type in one probe from its text
+  // (a perfect hash built at registration): 2^(64 - name_shift) cells, at
+  // least twice the fields, and name_pilots, a byte per bucket of names
+  // (_zelP_name_bucket, from name_bucket_shift). A name's
+  // cell mixes its hash with its bucket's pilot (_zelP_name_cell); the
+  // pilots are chosen so that no two names share a cell, and a cell holds
+  // the field whose name lands there, confirmed by its hash and its text.
+  // When no pilot tried parts a bucket's names (names whose hashes
+  // collide), name_perfect is false and a name its cell does not confirm
+  // is looked up in by_name. Null in a build of general paths only and for
+  // a type without fields. Rebuilt with by_number; one owned block.
+  const struct field_def **name_index;
+  const uint8_t *name_pilots;  // in name_index's block, after its cells
+  int32_t name_shift;
+  int32_t name_bucket_shift;
+  bool name_perfect;
   // Fields get slots 0 .. slot_count - 1 in the order they are pushed, one
   // per name, except that the members of a oneof share the slot of its
   // first member, so that a decoded message holds at most one of them; a
@@ -392,10 +400,18 @@ struct zel_unresolved {
 // registered type. The caller closes refs.
 void _zelB_register_fields(zel_registry *registry, zel_array *refs,
                            zel_unresolved *first = nullptr);
-// Sizes the type's wide memo for `count` fields, empty (none for a type of
-// at most ZEL_NAME_MEMO fields): registration has the registry to itself,
-// so no reader holds the old one.
-void _zelP_rebuild_wide_memo(message_def *message, int32_t count);
+// The cell of the type's name index for a name of hash `hash`.
+[[nodiscard]] inline uint64_t _zelP_name_bucket(const message_def *message, uint64_t hash) {
+  return (hash * 0xC2B2AE3D27D4EB4Full) >> message->name_bucket_shift;
+}
+[[nodiscard]] inline uint64_t _zelP_name_cell(const message_def *message, uint64_t hash) {
+  const uint64_t pilot = message->name_pilots[_zelP_name_bucket(message, hash)];
+  return ((hash ^ (pilot * 0x9E3779B97F4A7C15ull)) * 0xD6E8FEB86659FD93ull) >> message->name_shift;
+}
+// Builds the type's name index (message_def::name_index) from its
+// by_name table: registration has the registry to itself, so no reader
+// holds the old one.
+void _zelP_index_names(message_def *message);
 // Fills the type's key_ops and key_fields from its by_number map (a type
 // without one gets no fields), and the reader_op and reader_wire of each
 // field that map finds: what the reader's decode loop reads for a key.

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "message_schema.h"
+#include "proto.h"
+#include "support/descriptor_set.h"
 #include "support/handles.h"
 #include "wire_builder.h"
 
@@ -551,6 +553,67 @@ TEST_F(FieldHandle, NamesFindTheirFieldWhateverTheirAddressHeldBefore) {
       own[static_cast<size_t>(i)] += "_not";
       EXPECT_EQ(zel_field_handle(registry_, "t.All", own[static_cast<size_t>(i)].c_str()), nullptr);
       own[static_cast<size_t>(i)] = info.name;
+    }
+  }
+}
+
+// The name index finds a field from its text's bytes in one probe: for
+// types of 3, 500 and of names that differ only in their middle, every
+// name, every near name and every other text gets what the type's name
+// table answers, through a perfect index and through one whose cells no
+// longer part the names (the table then answers what they miss).
+TEST(NameIndex, AnswersWhatTheNameTableAnswers) {
+  std::vector<FieldProto> narrow{{"a", 1, 1, TYPE_INT32}, {"b", 2, 1, TYPE_INT32},
+                                 {"c", 3, 1, TYPE_STRING}};
+  std::vector<FieldProto> wide;
+  std::vector<FieldProto> alike;
+  for (int i = 0; i < 500; ++i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "f%03d", i);
+    wide.push_back({name, i + 1, 1, TYPE_INT64});
+  }
+  for (int i = 0; i < 40; ++i) {
+    alike.push_back({"a_long_shared_prefix_" + std::to_string(i) + "_and_a_long_shared_suffix",
+                     i + 1, 1, TYPE_INT32});
+  }
+  const std::string set = set_of({file_proto(
+      "n.proto", "n", {},
+      {message_proto("Narrow", narrow), message_proto("Wide", wide),
+       message_proto("Alike", alike)})});
+  Registry registry(zel_new());
+  const zel_slice slice = slice_of(set);
+  ASSERT_EQ(zel_register(registry.get(), &slice), 0) << zel_error(registry.get());
+  const struct {
+    const char *type;
+    const std::vector<FieldProto> &fields;
+  } kTypes[] = {{"n.Narrow", narrow}, {"n.Wide", wide}, {"n.Alike", alike}};
+  for (const auto &row : kTypes) {
+    SCOPED_TRACE(row.type);
+    message_def *type = _zelP_get_message(registry.get(), row.type);
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->name_index != nullptr && type->name_perfect, ZEL_FAST_PATHS);
+    std::vector<std::string> texts{"", "z", "f", "f5000", "a_long_shared_prefix_"};
+    for (const FieldProto &field : row.fields) {
+      texts.push_back(field.name);
+      texts.push_back(field.name + "x");
+      texts.push_back(field.name.substr(0, field.name.size() - 1));
+      texts.push_back("_" + field.name.substr(1));
+    }
+    for (int imperfect = 0; imperfect < 2; ++imperfect) {
+      SCOPED_TRACE(imperfect ? "cells that no longer part the names" : "a perfect index");
+      if (imperfect && type->name_index != nullptr) {
+        // Every field one cell on, the last one dropped.
+        const size_t cells = size_t{1} << (64 - type->name_shift);
+        for (size_t i = cells - 1; i > 0; --i) type->name_index[i] = type->name_index[i - 1];
+        type->name_index[0] = nullptr;
+        type->name_perfect = false;
+      }
+      for (const std::string &text : texts) {
+        SCOPED_TRACE(text);
+        const std::string copy = text;  // a text at an address no memo holds
+        EXPECT_EQ(_zelP_find_field_slow(type, copy.c_str()),
+                  _zelM_sp_query(type->by_name, copy.c_str()));
+      }
     }
   }
 }
