@@ -42,6 +42,7 @@ static void free_msg(void *value) {
   _zelM_ip_delete(def->by_number);
   _zelM_free(def->pending);
   _zelM_free(def->sorted_fields);
+  _zelM_free(def->wide_memo);
   _zelM_free(def->name_index);
   _zelM_free(def->number_fields);
   _zelM_free(def->default_instance);  // a single counted block, or null
@@ -95,6 +96,8 @@ static message_def *new_message(zel_registry *registry, const char *name, size_t
   def->sorted_fields = nullptr;
   def->field_count = 0;
   for (const field_def *&cell : def->name_memo) cell = nullptr;
+  def->wide_memo = nullptr;
+  def->wide_memo_shift = 0;
   def->name_index = nullptr;
   def->name_pilots = nullptr;
   def->name_shift = 0;
@@ -251,6 +254,7 @@ bool _zelP_push_message(zel_registry *registry, const char *name, const field_de
   auto *copy = static_cast<field_def *>(_zelM_malloc(sizeof(field_def)));
   *copy = *field;
   copy->name_hash = name_hash;
+  copy->name_len = name_len;
   copy->owner = message;
   copy->slot = field_slot(message, copy);
   // An unsupported type has no repeated flag either.
@@ -309,6 +313,7 @@ static void rebuild(message_def *message) {
   _zelM_free(message->sorted_fields);
   message->sorted_fields = table;
   message->field_count = kept;
+  _zelP_rebuild_wide_memo(message, count);
   _zelP_index_names(message);
   _zelP_index_keys(message);
 }

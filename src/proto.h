@@ -110,7 +110,15 @@ struct message_def {
   // another text (or another thread) has replaced costs the full lookup and
   // nothing else. Each cell is read and written as one atomic word.
   mutable const struct field_def *name_memo[ZEL_NAME_MEMO];
-  // Behind name_memo, every name of the type in one probe from its text
+  // Behind name_memo, for a type of more than ZEL_NAME_MEMO fields: a memo
+  // of the same kind with room for every name four times over (2^(64 -
+  // wide_memo_shift) cells, at least four times the fields; null for narrower
+  // types), so that a caller who names each of many fields through texts
+  // of their own finds each without hashing it. Rebuilt with by_number;
+  // owned.
+  mutable const struct field_def **wide_memo;
+  int32_t wide_memo_shift;
+  // Behind the memos, every name of the type in one probe from its text
   // (a perfect hash built at registration): 2^(64 - name_shift) cells, at
   // least twice the fields, and name_pilots, a byte per bucket of names
   // (_zelP_name_bucket, from name_bucket_shift). A name's
@@ -180,9 +188,11 @@ struct field_def {
   const char *type_name;
   message_def *message_type;
   const enum_def *enum_type;
-  // _zelM_hash(name), set when the field is pushed, so that the reader keys
-  // its index without hashing the name again for every field it stores.
+  // _zelM_hash(name) and the name's length, set when the field is pushed,
+  // so that the reader keys its index without hashing the name again for
+  // every field it stores, and the name index confirms a name by words.
   uint64_t name_hash;
+  size_t name_len = 0;
   // The JSON name the descriptor declares (FieldDescriptorProto.json_name),
   // in the registry's pool; null when it declares none, and the JSON name
   // is then derived from `name` (lowerCamelCase).
@@ -408,6 +418,10 @@ void _zelB_register_fields(zel_registry *registry, zel_array *refs,
   const uint64_t pilot = message->name_pilots[_zelP_name_bucket(message, hash)];
   return ((hash ^ (pilot * 0x9E3779B97F4A7C15ull)) * 0xD6E8FEB86659FD93ull) >> message->name_shift;
 }
+// Sizes the type's wide memo for `count` fields, empty (none for a type of
+// at most ZEL_NAME_MEMO fields): registration has the registry to itself,
+// so no reader holds the old one.
+void _zelP_rebuild_wide_memo(message_def *message, int32_t count);
 // Builds the type's name index (message_def::name_index) from its
 // by_name table: registration has the registry to itself, so no reader
 // holds the old one.

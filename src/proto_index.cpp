@@ -8,23 +8,82 @@
 #include "proto.h"
 #include "wire_ops.h"
 
-const field_def *_zelP_find_field_slow(const message_def *message, const char *name) {
-  size_t len;
-  const uint64_t hash = _zelM_hash_len(name, &len);
-  const field_def *field = nullptr;
+// The two cells of message->wide_memo (which must exist) that a name at
+// this address may use: its home, the address's Fibonacci hash (so that the
+// literals of one caller, a few bytes apart, spread over the whole table),
+// and the cell after it, so that two names sharing a home both stay.
+static std::atomic_ref<const field_def *> wide_cell(const message_def *message, const char *name,
+                                                    uint64_t second) {
+  const auto at = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(name));
+  const uint64_t home = (at * 0x9E3779B97F4A7C15ull) >> message->wide_memo_shift;
+  const uint64_t mask = ~uint64_t{0} >> message->wide_memo_shift;
+  return std::atomic_ref<const field_def *>(message->wide_memo[(home + second) & mask]);
+}
+
+// The field a wide memo holds for a name at this address, or null.
+static const field_def *wide_hit(const message_def *message, const char *name) {
+  for (uint64_t second = 0; second < 2; ++second) {
+    const field_def *hit = wide_cell(message, name, second).load(std::memory_order_relaxed);
+    if (hit != nullptr && (hit->name == name || _zelM_same_text(hit->name, name))) return hit;
+  }
+  return nullptr;
+}
+
+// Remembers `field` for a name at this address: in its home when that is
+// free, else in the cell after it.
+static void wide_store(const message_def *message, const char *name, const field_def *field) {
+  const bool home_free = wide_cell(message, name, 0).load(std::memory_order_relaxed) == nullptr;
+  wide_cell(message, name, home_free ? 0 : 1).store(field, std::memory_order_relaxed);
+}
+
+// The field the name index finds for a text of `len` bytes and `hash`,
+// or, when an imperfect index does not confirm it, the one by_name finds.
+static const field_def *indexed(const message_def *message, const char *name, size_t len,
+                                uint64_t hash) {
   if (message->name_index != nullptr) {
     const field_def *cell = message->name_index[_zelP_name_cell(message, hash)];
-    if (cell != nullptr && cell->name_hash == hash && _zelM_same_text(cell->name, name)) {
-      field = cell;
-    } else if (message->name_perfect) {
-      return nullptr;  // every name has a cell of its own: this is none of them
+    if (cell != nullptr && cell->name_hash == hash && cell->name_len == len &&
+        _zelM_same_bytes(cell->name, name, len)) {
+      return cell;
+    }
+    // Every name has a cell of its own: this text is none of them.
+    if (message->name_perfect) return nullptr;
+  }
+  return static_cast<const field_def *>(_zelM_sp_query_len(message->by_name, name, len, hash));
+}
+
+const field_def *_zelP_find_field_slow(const message_def *message, const char *name) {
+  if (message->wide_memo != nullptr) {
+    if (const field_def *hit = wide_hit(message, name)) {
+      _zelP_memo_cell(message, name).store(hit, std::memory_order_relaxed);
+      return hit;
     }
   }
-  if (field == nullptr) {
-    field = static_cast<const field_def *>(_zelM_sp_query_len(message->by_name, name, len, hash));
+  size_t len;
+  const uint64_t hash = _zelM_hash_len(name, &len);
+  const field_def *field = indexed(message, name, len, hash);
+  if (field != nullptr) {
+    _zelP_memo_cell(message, name).store(field, std::memory_order_relaxed);
+    if (message->wide_memo != nullptr) wide_store(message, name, field);
   }
-  if (field != nullptr) _zelP_memo_cell(message, name).store(field, std::memory_order_relaxed);
   return field;
+}
+
+// Sizes the type's wide memo for `count` fields, empty: registration has the
+// registry to itself, so no reader holds the old one.
+void _zelP_rebuild_wide_memo(message_def *message, int32_t count) {
+  _zelM_free(message->wide_memo);
+  message->wide_memo = nullptr;
+  message->wide_memo_shift = 0;
+  if (!ZEL_FAST_PATHS || count <= ZEL_NAME_MEMO) return;
+  int32_t bits = 1;
+  while ((int64_t{1} << bits) < int64_t{4} * count) ++bits;
+  const size_t cells = size_t{1} << bits;
+  // NOLINTNEXTLINE(bugprone-sizeof-expression): a table of pointers
+  const size_t bytes = sizeof(field_def *) * cells;
+  message->wide_memo = static_cast<const field_def **>(_zelM_malloc(bytes));
+  for (size_t i = 0; i < cells; ++i) message->wide_memo[i] = nullptr;
+  message->wide_memo_shift = 64 - bits;
 }
 
 namespace {

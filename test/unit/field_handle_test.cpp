@@ -599,6 +599,9 @@ TEST(NameIndex, AnswersWhatTheNameTableAnswers) {
       texts.push_back(field.name.substr(0, field.name.size() - 1));
       texts.push_back("_" + field.name.substr(1));
     }
+    // The index alone, without the wide memo in front of it.
+    const field_def **memo = type->wide_memo;
+    type->wide_memo = nullptr;
     for (int imperfect = 0; imperfect < 2; ++imperfect) {
       SCOPED_TRACE(imperfect ? "cells that no longer part the names" : "a perfect index");
       if (imperfect && type->name_index != nullptr) {
@@ -615,6 +618,7 @@ TEST(NameIndex, AnswersWhatTheNameTableAnswers) {
                   _zelM_sp_query(type->by_name, copy.c_str()));
       }
     }
+    type->wide_memo = memo;
   }
 }
 
