@@ -79,8 +79,9 @@ static inline const zel_value *direct_value(const zel_rmessage *message, const f
 }
 
 // The descriptor types whose values the fast reads by handle take as they
-// are: integers but enums (read by number from an enum view), reals, texts.
-constexpr uint32_t DIRECT_INTEGER = _zelV_fits_mask(FITS_INTEGER) & ~(uint32_t{1} << TYPE_ENUM);
+// are: integers (an enum's number, decoded or the default's, is the low
+// word; its high word reads as 0), reals, texts.
+constexpr uint32_t DIRECT_INTEGER = _zelV_fits_mask(FITS_INTEGER);
 constexpr uint32_t DIRECT_REAL = _zelV_fits_mask(FITS_REAL);
 constexpr uint32_t DIRECT_TEXT = uint32_t{1} << TYPE_STRING | uint32_t{1} << TYPE_BYTES;
 static inline bool direct_type(const field_def *field, uint32_t types) {
@@ -148,7 +149,8 @@ uint32_t zel_rmessage_field_integer(zel_rmessage *message, const zel_field *hand
   }
   const zel_value *value = direct_value(message, field, element);
   if (value != nullptr && direct_type(field, DIRECT_INTEGER)) [[likely]] {
-    if (hi != nullptr) *hi = value->i.hi;
+    static_assert(offsetof(zel_value, e.id) == offsetof(zel_value, i.low));
+    if (hi != nullptr) *hi = field->type == TYPE_ENUM ? 0 : value->i.hi;
     return value->i.low;
   }
   return integer_of(message, field, field->name, element, hi);

@@ -72,6 +72,7 @@ std::string full_input() {
       .message(31, Wire().varint(1, 2))
       .bytes(32, "raw")
       .varint(34, 9)
+      .varint(34, 0xFFFFFFFFFFFFFFFFull)  // an enum's -1
       .bytes(41, std::string("\0\0\0\0\0\0\xf0\x3f", 8))
       .bytes(43, "\x01\x7f\x80\x01")
       .bytes(45, "\x05\x06")
