@@ -54,7 +54,7 @@ static inline int32_t type_of(const found_value &found) {
   return found.field != nullptr ? found.field->type : -1;
 }
 
-// The fast twin of lookup, for the reads by handle: the value `field`
+// The fast twin of lookup, for the reads by name and by handle: the value `field`
 // (of the message's type) reads as when the message's table is indexed by
 // slot and the slot holds the field, or no field (then the field's
 // default). Null in every other case (a hashed or empty table, a slot
@@ -131,10 +131,22 @@ static inline uint32_t integer_of(zel_rmessage *message, const field_def *field,
   return 0;
 }
 
+// integer_of behind its fast twin: the reads by name and by handle.
+static inline uint32_t integer_read(zel_rmessage *message, const field_def *field, const char *key,
+                                    int32_t element, uint32_t *hi) {
+  const zel_value *value = field != nullptr ? direct_value(message, field, element) : nullptr;
+  if (value != nullptr && direct_type(field, DIRECT_INTEGER)) [[likely]] {
+    static_assert(offsetof(zel_value, e.id) == offsetof(zel_value, i.low));
+    if (hi != nullptr) *hi = field->type == TYPE_ENUM ? 0 : value->i.hi;
+    return value->i.low;
+  }
+  return integer_of(message, field, key, element, hi);
+}
+
 uint32_t zel_rmessage_integer(zel_rmessage *message, const char *key, int32_t element,
                               uint32_t *hi) {
   if (message != nullptr && key != nullptr) [[likely]]
-    return integer_of(message, _zelP_find_field(message->type, key), key, element, hi);
+    return integer_read(message, _zelP_find_field(message->type, key), key, element, hi);
   if (hi != nullptr) *hi = 0;
   if (message != nullptr) _zelR_accessor_error(message, key, -1, "rmessage_integer null key");
   return 0;
@@ -147,13 +159,7 @@ uint32_t zel_rmessage_field_integer(zel_rmessage *message, const zel_field *hand
     if (hi != nullptr) *hi = 0;
     return 0;
   }
-  const zel_value *value = direct_value(message, field, element);
-  if (value != nullptr && direct_type(field, DIRECT_INTEGER)) [[likely]] {
-    static_assert(offsetof(zel_value, e.id) == offsetof(zel_value, i.low));
-    if (hi != nullptr) *hi = field->type == TYPE_ENUM ? 0 : value->i.hi;
-    return value->i.low;
-  }
-  return integer_of(message, field, field->name, element, hi);
+  return integer_read(message, field, field->name, element, hi);
 }
 
 static inline double real_of(zel_rmessage *message, const field_def *field, const char *key,
@@ -170,23 +176,29 @@ static inline double real_of(zel_rmessage *message, const field_def *field, cons
   return found.value->real;
 }
 
+// real_of behind its fast twin: the reads by name and by handle.
+static inline double real_read(zel_rmessage *message, const field_def *field, const char *key,
+                               int32_t element) {
+  const zel_value *value = field != nullptr ? direct_value(message, field, element) : nullptr;
+  if (value != nullptr && direct_type(field, DIRECT_REAL)) [[likely]]
+    return value->real;
+  return real_of(message, field, key, element);
+}
+
 double zel_rmessage_real(zel_rmessage *message, const char *key, int32_t element) {
   if (message == nullptr) return 0.0;
   if (key == nullptr) [[unlikely]] {
     _zelR_accessor_error(message, key, 0, "rmessage_real null key");
     return 0.0;
   }
-  return real_of(message, _zelP_find_field(message->type, key), key, element);
+  return real_read(message, _zelP_find_field(message->type, key), key, element);
 }
 
 double zel_rmessage_field_real(zel_rmessage *message, const zel_field *handle, int32_t element) {
   const field_def *field = message != nullptr ? handle_on(message, handle) : nullptr;
   if (field == nullptr) [[unlikely]]
     return 0.0;
-  const zel_value *value = direct_value(message, field, element);
-  if (value != nullptr && direct_type(field, DIRECT_REAL)) [[likely]]
-    return value->real;
-  return real_of(message, field, field->name, element);
+  return real_read(message, field, field->name, element);
 }
 
 // The first read of a string that still points at input without a final
@@ -273,6 +285,19 @@ static const char *string_of(zel_rmessage *message, const field_def *field, cons
   return text_of(message, found.value, length, terminated);
 }
 
+// string_of behind its fast twin: the reads by name and by handle.
+static inline const char *string_read(zel_rmessage *message, const field_def *field,
+                                      const char *key, int32_t element, int32_t *length,
+                                      bool terminated) {
+  const zel_value *value = field != nullptr ? direct_value(message, field, element) : nullptr;
+  if (value != nullptr && direct_type(field, DIRECT_TEXT)) [[likely]] {
+    // A default's slice is never below 0, so only a decoded text is copied.
+    return text_of(message, const_cast<zel_value *>(value), length, terminated);
+  }
+  if (length != nullptr) *length = 0;
+  return string_of(message, field, key, element, length, terminated);
+}
+
 // zel_rmessage_string and _zelR_text by name.
 static const char *string_by_name(zel_rmessage *message, const char *key, int32_t element,
                                   int32_t *length, bool terminated) {
@@ -282,7 +307,8 @@ static const char *string_by_name(zel_rmessage *message, const char *key, int32_
     _zelR_accessor_error(message, key, 0, "rmessage_string null key");
     return nullptr;
   }
-  return string_of(message, _zelP_find_field(message->type, key), key, element, length, terminated);
+  return string_read(message, _zelP_find_field(message->type, key), key, element, length,
+                     terminated);
 }
 
 const char *zel_rmessage_string(zel_rmessage *message, const char *key, int32_t element,
@@ -301,13 +327,7 @@ const char *zel_rmessage_field_string(zel_rmessage *message, const zel_field *ha
     if (length != nullptr) *length = 0;
     return nullptr;
   }
-  const zel_value *value = direct_value(message, field, element);
-  if (value != nullptr && direct_type(field, DIRECT_TEXT)) [[likely]] {
-    // A default's slice is never below 0, so only a decoded text is copied.
-    return text_of(message, const_cast<zel_value *>(value), length, true);
-  }
-  if (length != nullptr) *length = 0;
-  return string_of(message, field, field->name, element, length, true);
+  return string_read(message, field, field->name, element, length, true);
 }
 
 // The default instance of a message type: made on first request and
