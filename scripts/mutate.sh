@@ -58,13 +58,13 @@ reader-wire-fit        | src/rmessage.cpp | if (!takes_wire_type(field, kind, wi
 group-end-number       | src/context.h  | if (Checked && key >> 3 != number) return nullptr; | if (false) return nullptr;
 group-depth-bound      | src/context.h  | if (Checked && depth > ZEL_MAX_GROUP_DEPTH) return nullptr; | if (Checked && depth > ZEL_MAX_GROUP_DEPTH + 1) return nullptr;
 unpack-no-store-check  | src/pattern_unpack.cpp | if (keys[*p].stores != 0) [[likely]] { | if (true) [[likely]] {
-unpack-key-stores      | src/pattern_unpack.cpp | path.stores = storable_by_key(entry, wire_type) ? 1 : 0; | path.stores = 1;
+unpack-key-stores      | src/pattern_model.cpp  | path.stores = _zelP_storable_by_key(entry, wire_type) ? 1 : 0; | path.stores = 1;
 unpack-malformed-index | src/pattern_unpack.cpp | malformed(call->pattern, call->bytes, atoms_before(call, p), p); | malformed(call->pattern, call->bytes, atoms_before(call, p) + 1, p);
 unpack-delimited-int   | src/pattern_unpack.cpp | if (delimited \|\| op == STORE_FAIL) return false; | if (op == STORE_FAIL) return false;
 unpack-number-as-text  | src/pattern_unpack.cpp | if (!delimited) return false;\n  } else if (delimited) { | if (false) return false;\n  } else if (delimited) {
 unpack-slice-needs-ld  | src/pattern_unpack.cpp | if (Write && delimited) _zelP_store_slot(slot, atom_slice(input, atom));\n    return delimited; | if (Write && delimited) _zelP_store_slot(slot, atom_slice(input, atom));\n    return true;
-unpack-key-number-16   | src/pattern_unpack.cpp | if (number < 0 \|\| number > 15 \|\| | if (number < 0 \|\| number > 16 \|\|
-unpack-key-named-twice | src/pattern_unpack.cpp | number > 15 \|\| table[number] - 1 != i) continue; | number > 15) continue;
+unpack-key-number-16   | src/pattern_model.cpp  | if (number < 0 \|\| number > 15 \|\| | if (number < 0 \|\| number > 16 \|\|
+unpack-key-named-twice | src/pattern_model.cpp  | number > 15 \|\| table[number] - 1 != i) continue; | number > 15) continue;
 unpack-run-count       | src/pattern_unpack.cpp | if (atom.wire_id != key) break; | if (atom.wire_id == -1) break;
 unpack-defaults-word   | src/pattern_unpack.cpp | if (word == ALL_SEEN) continue; | if (word != 0) continue;
 unpack-negative-length | src/pattern_unpack.cpp | if (input->len < 0 \|\| input->buffer == nullptr) [[unlikely]] { | if (input->buffer == nullptr) [[unlikely]] {
