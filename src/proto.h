@@ -340,6 +340,13 @@ template <class T>
   const field_def *hit = _zelP_memo_cell(message, name).load(std::memory_order_relaxed);
   return hit != nullptr && _zelM_same_text(hit->name, name) ? hit : nullptr;
 }
+// _zelP_memo_field for the reader, where a caller that passes the field's
+// own name (as zel_rmessage_next gives it) is answered without a compare.
+[[nodiscard]] inline const field_def *_zelP_memo_hit(const message_def *message, const char *name) {
+  if constexpr (!ZEL_FAST_PATHS) return nullptr;
+  const field_def *hit = _zelP_memo_cell(message, name).load(std::memory_order_relaxed);
+  return hit != nullptr && (hit->name == name || _zelM_same_text(hit->name, name)) ? hit : nullptr;
+}
 // The general case of _zelP_find_field: hashes the name, looks it up and
 // remembers the field found.
 [[nodiscard]] const field_def *_zelP_find_field_slow(const message_def *message, const char *name);
@@ -349,13 +356,8 @@ template <class T>
 // comparing the text.
 [[nodiscard]] inline const field_def *_zelP_find_field(const message_def *message,
                                                        const char *name) {
-  if constexpr (ZEL_FAST_PATHS) {
-    // _zelP_memo_field, where a caller that passes the field's own name (as
-    // zel_rmessage_next gives it) is answered without a compare.
-    const field_def *hit = _zelP_memo_cell(message, name).load(std::memory_order_relaxed);
-    if (hit != nullptr && (hit->name == name || _zelM_same_text(hit->name, name))) return hit;
-  }
-  return _zelP_find_field_slow(message, name);
+  const field_def *hit = _zelP_memo_hit(message, name);
+  return hit != nullptr ? hit : _zelP_find_field_slow(message, name);
 }
 // The enum type of that full name, or null.
 [[nodiscard]] inline const enum_def *_zelP_get_enum(const zel_registry *registry,

@@ -143,23 +143,69 @@ static inline uint32_t integer_read(zel_rmessage *message, const field_def *fiel
   return integer_of(message, field, key, element, hi);
 }
 
-uint32_t zel_rmessage_integer(zel_rmessage *message, const char *key, int32_t element,
-                              uint32_t *hi) {
-  if (message != nullptr && key != nullptr) [[likely]]
-    return integer_read(message, _zelP_find_field(message->type, key), key, element, hi);
+// The reads below in two halves: the fast one, inline, calls nothing (the
+// memo's field or the handle's, read through the fast twin), so that it
+// keeps no registers; the whole read, out of line, answers the rest.
+// `hit` is the memo's field for `key`, or null when the memo has none.
+[[gnu::noinline]] static uint32_t integer_by_name(zel_rmessage *message, const char *key,
+                                                  const field_def *hit, int32_t element,
+                                                  uint32_t *hi) {
+  if (message != nullptr && key != nullptr) [[likely]] {
+    const field_def *field = hit != nullptr ? hit : _zelP_find_field_slow(message->type, key);
+    return integer_read(message, field, key, element, hi);
+  }
   if (hi != nullptr) *hi = 0;
   if (message != nullptr) _zelR_accessor_error(message, key, -1, "rmessage_integer null key");
   return 0;
 }
 
-uint32_t zel_rmessage_field_integer(zel_rmessage *message, const zel_field *handle, int32_t element,
-                                    uint32_t *hi) {
+[[gnu::noinline]] static uint32_t integer_by_handle(zel_rmessage *message, const zel_field *handle,
+                                                    int32_t element, uint32_t *hi) {
   const field_def *field = message != nullptr ? handle_on(message, handle) : nullptr;
   if (field == nullptr) [[unlikely]] {
     if (hi != nullptr) *hi = 0;
     return 0;
   }
   return integer_read(message, field, field->name, element, hi);
+}
+
+// The value a fast half reads for `field` (null: none, or it takes the
+// whole read), and the field of a handle used on its own type (else null).
+static inline const zel_value *direct_of(const zel_rmessage *message, const field_def *field,
+                                         int32_t element, uint32_t types) {
+  if (field == nullptr) return nullptr;
+  const zel_value *value = direct_value(message, field, element);
+  return value != nullptr && direct_type(field, types) ? value : nullptr;
+}
+static inline const field_def *own_handle(const zel_rmessage *message, const zel_field *handle) {
+  const field_def *field = _zelP_handle_field(handle);
+  return field != nullptr && field->owner == message->type ? field : nullptr;
+}
+static inline uint32_t direct_integer(const field_def *field, const zel_value *value,
+                                      uint32_t *hi) {
+  if (hi != nullptr) *hi = field->type == TYPE_ENUM ? 0 : value->i.hi;
+  return value->i.low;
+}
+
+uint32_t zel_rmessage_integer(zel_rmessage *message, const char *key, int32_t element,
+                              uint32_t *hi) {
+  const field_def *field = nullptr;
+  if (message != nullptr && key != nullptr) [[likely]] {
+    field = _zelP_memo_hit(message->type, key);
+    if (const zel_value *value = direct_of(message, field, element, DIRECT_INTEGER))
+      return direct_integer(field, value, hi);
+  }
+  return integer_by_name(message, key, field, element, hi);
+}
+
+uint32_t zel_rmessage_field_integer(zel_rmessage *message, const zel_field *handle, int32_t element,
+                                    uint32_t *hi) {
+  if (message != nullptr) [[likely]] {
+    const field_def *field = own_handle(message, handle);
+    if (const zel_value *value = direct_of(message, field, element, DIRECT_INTEGER))
+      return direct_integer(field, value, hi);
+  }
+  return integer_by_handle(message, handle, element, hi);
 }
 
 static inline double real_of(zel_rmessage *message, const field_def *field, const char *key,
@@ -185,20 +231,42 @@ static inline double real_read(zel_rmessage *message, const field_def *field, co
   return real_of(message, field, key, element);
 }
 
-double zel_rmessage_real(zel_rmessage *message, const char *key, int32_t element) {
+[[gnu::noinline]] static double real_by_name(zel_rmessage *message, const char *key,
+                                             const field_def *hit, int32_t element) {
   if (message == nullptr) return 0.0;
   if (key == nullptr) [[unlikely]] {
     _zelR_accessor_error(message, key, 0, "rmessage_real null key");
     return 0.0;
   }
-  return real_read(message, _zelP_find_field(message->type, key), key, element);
+  const field_def *field = hit != nullptr ? hit : _zelP_find_field_slow(message->type, key);
+  return real_read(message, field, key, element);
 }
 
-double zel_rmessage_field_real(zel_rmessage *message, const zel_field *handle, int32_t element) {
+[[gnu::noinline]] static double real_by_handle(zel_rmessage *message, const zel_field *handle,
+                                               int32_t element) {
   const field_def *field = message != nullptr ? handle_on(message, handle) : nullptr;
   if (field == nullptr) [[unlikely]]
     return 0.0;
   return real_read(message, field, field->name, element);
+}
+
+double zel_rmessage_real(zel_rmessage *message, const char *key, int32_t element) {
+  const field_def *field = nullptr;
+  if (message != nullptr && key != nullptr) [[likely]] {
+    field = _zelP_memo_hit(message->type, key);
+    if (const zel_value *value = direct_of(message, field, element, DIRECT_REAL))
+      return value->real;
+  }
+  return real_by_name(message, key, field, element);
+}
+
+double zel_rmessage_field_real(zel_rmessage *message, const zel_field *handle, int32_t element) {
+  if (message != nullptr) [[likely]] {
+    if (const zel_value *value =
+            direct_of(message, own_handle(message, handle), element, DIRECT_REAL))
+      return value->real;
+  }
+  return real_by_handle(message, handle, element);
 }
 
 // The first read of a string that still points at input without a final
