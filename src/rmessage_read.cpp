@@ -50,6 +50,11 @@ static inline found_value lookup(zel_rmessage *message, const field_def *field, 
   return found_value{const_cast<zel_value *>(&field->default_value), field, false};
 }
 
+const zel_value *_zelR_general_value(zel_rmessage *message, const field_def *field,
+                                     int32_t element) {
+  return lookup(message, field, element).value;
+}
+
 static inline int32_t type_of(const found_value &found) {
   return found.field != nullptr ? found.field->type : -1;
 }

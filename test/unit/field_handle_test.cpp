@@ -13,6 +13,7 @@
 
 #include "message_schema.h"
 #include "proto.h"
+#include "rmessage.h"
 #include "support/descriptor_set.h"
 #include "support/handles.h"
 #include "wire_builder.h"
@@ -172,6 +173,19 @@ TEST_F(FieldHandle, EveryReadByHandleEqualsTheReadByName) {
             [&](int32_t *n) { return zel_rmessage_field_string(m, field, element, n); },
             [&] { return zel_rmessage_field_message(m, field, element); },
             [&] { return zel_rmessage_field_size(m, field); });
+        // The fast twin, which both reads take, against the general path.
+        const zel_value *general = _zelR_general_value(m, _zelP_handle_field(field), element);
+        const int32_t base = zel_field_type(field) & ~ZEL_TYPE_REPEATED;
+        if (base == ZEL_TYPE_REAL) {
+          EXPECT_EQ(std::memcmp(&by_handle.real, &general->real, sizeof(double)), 0);
+        } else if (base == ZEL_TYPE_STRING || base == ZEL_TYPE_BYTES) {
+          EXPECT_EQ(by_handle.text, std::string(general->s.buffer,
+                                                static_cast<size_t>(general->s.len)));
+        } else if (base == ZEL_TYPE_ENUM) {
+          EXPECT_EQ(by_handle.integer, uint64_t{static_cast<uint32_t>(general->e.id)});
+        } else if (base != ZEL_TYPE_MESSAGE && base != 0) {
+          EXPECT_EQ(by_handle.integer, uint64_t{general->i.hi} << 32 | general->i.low);
+        }
         EXPECT_TRUE(by_name == by_handle);
         EXPECT_EQ(by_handle.integer, by_name.integer);
         EXPECT_EQ(by_handle.text, by_name.text);
