@@ -463,7 +463,27 @@ static zel_rmessage *message_of(zel_rmessage *message, const field_def *field, c
   return default_instance(field->message_type);
 }
 
-zel_rmessage *zel_rmessage_message(zel_rmessage *message, const char *key, int32_t element) {
+// The fast twin of message_of: the sub-message `field` (of the message's
+// type) holds in a table indexed by slot, or null, which message_of
+// answers (an absent field, an element outside the field, a hashed or
+// empty table, another member of the field's oneof).
+static inline zel_rmessage *direct_message(const zel_rmessage *message, const field_def *field,
+                                           int32_t element) {
+  if (!ZEL_FAST_PATHS || field == nullptr ||
+      static_cast<uint32_t>(field->slot) >= static_cast<uint32_t>(message->slot_count) ||
+      message->hashed_shift != 0) {
+    return nullptr;
+  }
+  const reader_slot &slot = _zelR_slots(message)[field->slot];
+  static_assert(TYPE_MESSAGE == TYPE_GROUP + 1);
+  if (slot.field != field || static_cast<uint32_t>(field->type - TYPE_GROUP) > 1) return nullptr;
+  if (!_zelP_is_repeated(field->label)) return slot.message;
+  if (static_cast<uint32_t>(element) >= static_cast<uint32_t>(slot.list.count)) return nullptr;
+  return static_cast<zel_rmessage *>(_zelR_element(slot.list, TYPE_MESSAGE, element)->p.first);
+}
+
+[[gnu::noinline]] static zel_rmessage *message_by_name(zel_rmessage *message, const char *key,
+                                                       int32_t element) {
   if (message == nullptr) return nullptr;
   if (key == nullptr) [[unlikely]] {
     _zelR_accessor_error(message, key, 0, "rmessage_message null key");
@@ -472,10 +492,27 @@ zel_rmessage *zel_rmessage_message(zel_rmessage *message, const char *key, int32
   return message_of(message, _zelP_find_field(message->type, key), key, element);
 }
 
-zel_rmessage *zel_rmessage_field_message(zel_rmessage *message, const zel_field *handle,
-                                         int32_t element) {
+zel_rmessage *zel_rmessage_message(zel_rmessage *message, const char *key, int32_t element) {
+  if (message != nullptr && key != nullptr) [[likely]] {
+    zel_rmessage *sub = direct_message(message, _zelP_memo_hit(message->type, key), element);
+    if (sub != nullptr) return sub;
+  }
+  return message_by_name(message, key, element);
+}
+
+[[gnu::noinline]] static zel_rmessage *message_by_handle(zel_rmessage *message,
+                                                         const zel_field *handle, int32_t element) {
   const field_def *field = message != nullptr ? handle_on(message, handle) : nullptr;
   return field != nullptr ? message_of(message, field, field->name, element) : nullptr;
+}
+
+zel_rmessage *zel_rmessage_field_message(zel_rmessage *message, const zel_field *handle,
+                                         int32_t element) {
+  if (message != nullptr) [[likely]] {
+    zel_rmessage *sub = direct_message(message, own_handle(message, handle), element);
+    if (sub != nullptr) return sub;
+  }
+  return message_by_handle(message, handle, element);
 }
 
 static inline int32_t size_of(zel_rmessage *message, const field_def *field) {

@@ -183,7 +183,13 @@ TEST_F(FieldHandle, EveryReadByHandleEqualsTheReadByName) {
                                                 static_cast<size_t>(general->s.len)));
         } else if (base == ZEL_TYPE_ENUM) {
           EXPECT_EQ(by_handle.integer, uint64_t{static_cast<uint32_t>(general->e.id)});
-        } else if (base != ZEL_TYPE_MESSAGE && base != 0) {
+        } else if (base == ZEL_TYPE_MESSAGE) {
+          // A decoded sub-message is the entry's own (an absent one, the
+          // type's default instance, is the general path's alone).
+          if (general->p.first != nullptr) {
+            EXPECT_EQ(by_handle.message, general->p.first);
+          }
+        } else if (base != 0) {
           EXPECT_EQ(by_handle.integer, uint64_t{general->i.hi} << 32 | general->i.low);
         }
         EXPECT_TRUE(by_name == by_handle);
