@@ -111,6 +111,8 @@ static message_def *new_message(zel_registry *registry, const char *name, size_t
   def->stale = false;
   def->number_fields = nullptr;
   def->number_limit = 0;
+  def->reserved_names = nullptr;
+  def->reserved_size = 0;
   _zelP_index_keys(def);
   _zelM_sp_insert_len(registry->messages, name, len, hash, def);
   return def;

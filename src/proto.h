@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 
 #include "alloc.h"
 #include "array.h"
@@ -167,7 +168,26 @@ struct message_def {
   // this one is on it.
   struct message_def *next_stale;
   bool stale;
+  // The field names the type reserves (DescriptorProto.reserved_name), each
+  // followed by its zero byte, `reserved_size` bytes in all, in the pool of
+  // the file that declared the type; null when it reserves none. The text
+  // parser skips a field of such a name.
+  const char *reserved_names;
+  int32_t reserved_size;
 };
+
+// True when `type` reserves the field name of the `n` bytes at `name`. The
+// text parser asks only for names the type does not declare.
+[[nodiscard]] inline bool _zelP_reserved_name(const message_def *type, const char *name, size_t n) {
+  const char *p = type->reserved_names;
+  const char *end = p + type->reserved_size;
+  while (p < end) {
+    const size_t len = std::strlen(p);
+    if (len == n && std::memcmp(p, name, n) == 0) return true;
+    p += len + 1;
+  }
+  return false;
+}
 
 struct field_def {
   int32_t number;
