@@ -335,37 +335,39 @@ static int32_t check_atoms(unpack_call *call) {
   uint32_t low;
   uint32_t hi;
   switch (op) {
-    case FAST_INT32:
+    case SLOT_INT32_VARINT:
       p = _zelC_varint<false>(p, end, &low, &hi);
       _zelP_store_slot(slot, low);
       return p;
-    case FAST_INT64:
+    case SLOT_INT64_VARINT:
       p = _zelC_varint<false>(p, end, &low, &hi);
       _zelP_store_slot(slot, uint64_t{hi} << 32 | low);
       return p;
-    case FAST_BOOL:
+    case SLOT_BOOL:
       p = _zelC_varint<false>(p, end, &low, &hi);
       *slot = low != 0 ? 1 : 0;
       return p;
-    case FAST_ZIGZAG32:
+    case SLOT_INT32_ZIGZAG:
       p = _zelC_varint<false>(p, end, &low, &hi);
       _zelV_dezigzag32(&low, &hi);
       _zelP_store_slot(slot, low);
       return p;
-    case FAST_ZIGZAG64:
+    case SLOT_INT64_ZIGZAG:
       p = _zelC_varint<false>(p, end, &low, &hi);
       _zelV_dezigzag64(&low, &hi);
       _zelP_store_slot(slot, uint64_t{hi} << 32 | low);
       return p;
-    case FAST_FIXED64:
+    case SLOT_INT64_FIXED:
+    case SLOT_DOUBLE:
       p = _zelC_fixed<8, false>(p, end, &low, &hi);
       _zelP_store_slot(slot, uint64_t{hi} << 32 | low);
       return p;
-    case FAST_FIXED32:
+    case SLOT_INT32_FIXED:
+    case SLOT_FLOAT:
       p = _zelC_fixed<4, false>(p, end, &low, &hi);
       _zelP_store_slot(slot, low);
       return p;
-    default: {  // FAST_SLICE
+    default: {  // SLOT_SLICE
       int32_t n = 0;
       p = _zelC_length<false>(p, end, &n);
       _zelP_store_slot(slot, zel_slice{const_cast<char *>(reinterpret_cast<const char *>(p)), n});
@@ -453,10 +455,10 @@ static void decode_atoms(unpack_call *call) {
   while (p < end) {
     const uint8_t first = *p;
     const key_path path = keys[first];
-    if (path.op != FAST_NONE) {
+    if (path.op != SLOT_GENERAL) {
       uint8_t *slot = record + path.offset;
       previous_key = first;
-      if (path.op == FAST_RUN) {
+      if (path.op == SLOT_SLICES) {
         if (seen[path.index] == 0) _zelP_open_array_slot(slot);
         seen[path.index] = 1;
         p = store_run(p, end, slot);
