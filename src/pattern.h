@@ -183,9 +183,15 @@ enum : uint8_t {
 struct key_path {
   uint8_t op;      // SLOT_*, SLOT_GENERAL for the general path
   uint8_t index;   // of the entry
-  uint8_t stores;  // 1: every well-formed atom with this key is stored or skipped
+  uint8_t stores;  // KEY_ASKS, KEY_STORES or KEY_RUN
+  uint8_t form;    // SLOT_NUMBERS: the form the elements are stored in
   int32_t offset;  // of the entry's slot, for the fused op
 };
+// What the check pass does with an atom by its first byte: asks the entry
+// whether it stores it; knows that every well-formed atom with this key is
+// stored or skipped; or knows that too and checks the whole run of such atoms
+// that starts here (single values of a number array, SLOT_NUMBERS) at once.
+enum : uint8_t { KEY_ASKS = 0, KEY_STORES = 1, KEY_RUN = 2 };
 constexpr size_t KEY_PATHS = 256;
 
 // Shared by the model and unpack: a slot opened as an empty array; a default

@@ -248,6 +248,12 @@ static uint8_t varint_fast_op(uint8_t op, uint8_t form) {
 static uint8_t fast_op(const pattern_field &entry, uint32_t wire_type) {
   const uint8_t op = _zelP_store_op_of(entry);
   const uint8_t form = _zelV_type_info(entry.field_type).form;
+  if (op == STORE_ARRAY && !_zelV_is_delimited(entry.field_type)) {
+    // Single values of a number field, each in its type's own wire type (a
+    // packed run takes the general path, which checks it whole).
+    const auto own = static_cast<uint32_t>(_zelV_type_info(entry.field_type).wire_type);
+    return wire_type == own ? SLOT_NUMBERS : SLOT_GENERAL;
+  }
   switch (wire_type) {
     case WIRETYPE_VARINT:
       return varint_fast_op(op, form);
@@ -294,7 +300,7 @@ static void index_keys(zel_pattern *pattern) {
   // of no entry's number is skipped, so it always stores.
   const bool indexed = ZEL_FAST_PATHS && pattern->direct_count > 0;
   for (uint32_t key = 0; key < KEY_PATHS; ++key) {
-    paths[key] = key_path{SLOT_GENERAL, 0, key < 0x80 && indexed ? uint8_t{1} : uint8_t{0}, 0};
+    paths[key] = key_path{SLOT_GENERAL, 0, key < 0x80 && indexed ? KEY_STORES : KEY_ASKS, 0, 0};
   }
   if (!indexed) return;
   for (int32_t i = 0; i < pattern->count; ++i) {
@@ -310,6 +316,10 @@ static void index_keys(zel_pattern *pattern) {
       path.op = fast_op(entry, wire_type);
       path.index = static_cast<uint8_t>(i);
       path.offset = entry.offset;
+      if (path.op != SLOT_NUMBERS) continue;
+      // Stored as the general path stores one element (unsettled).
+      path.form = _zelV_raw_form(_zelV_type_info(entry.field_type).form);
+      path.stores = KEY_RUN;
     }
   }
 }

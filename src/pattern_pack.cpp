@@ -183,12 +183,33 @@ template <int32_t Ctype, uint8_t Form>
 }
 
 // Every element of a number array as its own occurrence, in array order.
+// With a key of one byte the elements go in by stretches, each as long as
+// the room holds occurrences of the longest size, with no test per element;
+// the general loop after them (its twin) tests the room of each, so it takes
+// the last few and any key.
 template <uint8_t Form>
 static uint8_t *put_elements(wire_key key, const array_values &array, uint8_t *at,
                              const uint8_t *end) {
   const zel_value *const items = array.items;  // in registers, as in put_slice_items
   const int32_t count = array.count;
-  for (int32_t i = 0; i < count && at != nullptr; ++i) {
+  int32_t i = 0;
+  if (ZEL_FAST_PATHS && key.size == 1) {
+    constexpr ptrdiff_t LONGEST = 1 + (Form == FORM_FIXED64                             ? 8
+                                       : Form == FORM_FIXED32 || Form == FORM_FLOAT     ? 4
+                                       : Form == FORM_VARINT32 || Form == FORM_ZIGZAG32 ? 5
+                                                                                        : 10);
+    const short_key one{static_cast<uint8_t>(key.bytes)};
+    for (ptrdiff_t fits = (end - at) / LONGEST; fits > 0 && i < count;
+         fits = (end - at) / LONGEST) {
+      const int32_t stop = count - i < fits ? count : i + static_cast<int32_t>(fits);
+      for (; i < stop; ++i) {
+        const auto *item = reinterpret_cast<const uint8_t *>(&items[i]);
+        at = put_key(at, one);
+        at += _zelV_put_form(Form, _zelP_slot_number(CTYPE_ELEMENT, item), at);
+      }
+    }
+  }
+  for (; i < count && at != nullptr; ++i) {
     const auto *item = reinterpret_cast<const uint8_t *>(&items[i]);
     at = write_number<Form>(key, _zelP_slot_number(CTYPE_ELEMENT, item), at, end);
   }

@@ -161,6 +161,42 @@ static int32_t same_key_run(const uint8_t *p, const uint8_t *end, const uint8_t 
   return n;
 }
 
+// The run of atoms from p on whose key is the one byte at p, single values
+// of a number field in wire type WireType: the position after it, or null
+// with *at the position of the first malformed atom. Read with the checked
+// atom readers, as the general path reads each atom.
+template <int32_t WireType>
+static const uint8_t *check_numbers_of(const uint8_t *p, const uint8_t *end, const uint8_t **at) {
+  const uint8_t key = *p;
+  uint32_t low;
+  uint32_t hi;
+  do {
+    *at = p;
+    if constexpr (WireType == WIRETYPE_FIXED64) {
+      p = _zelC_fixed<8>(p + 1, end, &low, &hi);
+    } else if constexpr (WireType == WIRETYPE_FIXED32) {
+      p = _zelC_fixed<4>(p + 1, end, &low, &hi);
+    } else {
+      p = _zelC_varint(p + 1, end, &low, &hi);
+    }
+    if (p == nullptr) return nullptr;
+  } while (p < end && *p == key);
+  return p;
+}
+
+[[gnu::noinline]] static const uint8_t *check_numbers(const uint8_t *p, const uint8_t *end,
+                                                      const uint8_t **at) {
+  switch (*p & 7) {
+    case WIRETYPE_FIXED64:
+      return check_numbers_of<WIRETYPE_FIXED64>(p, end, at);
+    case WIRETYPE_FIXED32:
+      return check_numbers_of<WIRETYPE_FIXED32>(p, end, at);
+    default:
+      ZEL_ASSERT((*p & 7) == WIRETYPE_VARINT);
+      return check_numbers_of<WIRETYPE_VARINT>(p, end, at);
+  }
+}
+
 // ---- one call's state ----
 
 // Seen flags up to this many entries live on the stack; larger patterns take
@@ -308,9 +344,16 @@ static int32_t check_atoms(unpack_call *call) {
     wire_atom atom;
     const uint8_t *next;
     // Most one-byte keys always store, and their atom's words are not kept;
-    // the others ask their entry's op.
-    if (keys[*p].stores != 0) [[likely]] {
+    // a run of a number array's single values is checked whole; the others
+    // ask their entry's op.
+    const uint8_t stores = keys[*p].stores;
+    if (stores == KEY_STORES) [[likely]] {
       next = _zelC_atom(p, end, call->bytes, &atom);
+    } else if (stores == KEY_RUN) {
+      const uint8_t *at = p;
+      next = check_numbers(p, end, &at);
+      if (next == nullptr) [[unlikely]]
+        return malformed(call->pattern, call->bytes, atoms_before(call, at), at);
     } else {
       next = _zelC_atom(p, end, call->bytes, &atom);
       const int32_t i = next != nullptr ? refusing_entry(call, atom) : -1;
@@ -401,6 +444,78 @@ static int32_t check_atoms(unpack_call *call) {
   return p;
 }
 
+// n more slots at the array's end, in a block of the room the general
+// path's pushes leave (_zelA_reserve for the whole run, then one push per
+// element: a first block holds at least 4).
+static zel_value *extend_as_pushed(zel_array *array, int32_t n) {
+  const int32_t total = array->count + n;
+  _zelA_reserve(array, array->count <= 2 && total == 3 ? 4 : total);
+  return _zelA_extend(array, n);
+}
+
+// Appends to the array slot the single values of a number field in the run
+// of atoms from p on whose key is the one byte at p, each decoded straight
+// into its element as the general path stores it (form Form, unsettled), the
+// array sized once for the run; the position after the run. The input has
+// passed the check.
+template <uint8_t Form>
+static const uint8_t *store_numbers_of(const uint8_t *p, const uint8_t *end, uint8_t *slot) {
+  constexpr int32_t Width = Form == FORM_FIXED64 || Form == FORM_DOUBLE  ? 8
+                            : Form == FORM_FIXED32 || Form == FORM_FLOAT ? 4
+                                                                         : 0;
+  const uint8_t key = *p;
+  int32_t n = 0;
+  for (const uint8_t *q = p; q < end && *q == key; ++n) {
+    if constexpr (Width != 0) {
+      q += 1 + Width;
+    } else {
+      ++q;
+      while (*q >= 0x80) ++q;  // checked: the varint ends before `end`
+      ++q;
+    }
+  }
+  zel_array array = _zelA_load(slot);
+  zel_value *out = extend_as_pushed(&array, n);
+  for (int32_t i = 0; i < n; ++i) {
+    uint32_t low;
+    uint32_t hi;
+    if constexpr (Width != 0) {
+      p = _zelC_fixed<Width, false>(p + 1, end, &low, &hi);
+    } else {
+      p = _zelC_varint<false>(p + 1, end, &low, &hi);
+    }
+    zel_value value{};
+    _zelV_number_value(Form, low, hi, &value);
+    out[i] = value;
+  }
+  _zelA_store(slot, array);
+  return p;
+}
+
+[[gnu::noinline]] static const uint8_t *store_numbers(const uint8_t *p, const uint8_t *end,
+                                                      uint8_t *slot, uint8_t form) {
+  return _zelV_by_form(form, [&](auto each) {
+    // The raw forms: VARINT64 stands for every 32-bit and bool form.
+    constexpr uint8_t F = decltype(each)::value;
+    return store_numbers_of<F>(p, end, slot);
+  });
+}
+
+// The Debug cross-check of a fused run against the general path: the
+// general reader's atoms from p on with the same key end where the run
+// ended.
+[[maybe_unused]] static bool run_ends_as_general(const unpack_call *call, const uint8_t *p,
+                                                 const uint8_t *next) {
+  const int32_t key = *p;
+  wire_atom atom;
+  while (p < call->end) {
+    const uint8_t *after = _zelC_atom(p, call->end, call->bytes, &atom);
+    if (after == nullptr || atom.wire_id != key) break;
+    p = after;
+  }
+  return p == next;
+}
+
 // Stores the atom at p (of checked input) by the general path, the key of
 // the atom before it being `previous_key` (-1 for none): the position after
 // it, with its key in *key.
@@ -462,6 +577,14 @@ static void decode_atoms(unpack_call *call) {
         if (seen[path.index] == 0) _zelP_open_array_slot(slot);
         seen[path.index] = 1;
         p = store_run(p, end, slot);
+        continue;
+      }
+      if (path.op == SLOT_NUMBERS) {
+        if (seen[path.index] == 0) _zelP_open_array_slot(slot);
+        seen[path.index] = 1;
+        const uint8_t *next = store_numbers(p, end, slot, path.form);
+        ZEL_ASSERT(run_ends_as_general(call, p, next));
+        p = next;
         continue;
       }
       seen[path.index] = 1;
