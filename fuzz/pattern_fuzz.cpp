@@ -92,7 +92,8 @@ Compiled compile_numbers(zel_registry *r) {
     c.slots.push_back({64 * i, 'a'});
     c.types.push_back(kNumberTypes[i]);
   }
-  const std::string set = set_of({file_proto("fzn.proto", "fzn", {}, {message_proto("Numbers", fields)})});
+  const std::string set =
+      set_of({file_proto("fzn.proto", "fzn", {}, {message_proto("Numbers", fields)})});
   zel_slice slice = slice_of(set);
   if (zel_register(r, &slice) != 0) __builtin_trap();
   c.size = 64 * 15;
