@@ -2615,6 +2615,8 @@ TEST_F(PatternTest, FusedNumberRunsMatchTheGeneralPath) {
       bool same_room;
     } cases[] = {
         {"one", run(1), true},
+        // Its last byte (of a fixed64, or of the fixed32 it is cut to) is the key's.
+        {"one ending in the key's byte", number_atoms(type, 15, {0x790000007D000000}), true},
         {"two", run(2), true},
         {"three", run(3), true},
         {"four", run(4), true},
