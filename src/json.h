@@ -36,11 +36,6 @@ enum : uint8_t {
 // True for google.protobuf.NullValue, whose only value is JSON's null.
 [[nodiscard]] bool _zelJ_is_null_enum(const enum_def *type);
 
-// The JSON name of a field: the name with each "_" dropped and the letter
-// after it raised to upper case ("a_b_c" -> "aBC"), at most `room` - 1 bytes
-// and a zero into `out`. Returns the length, or -1 when it does not fit.
-[[nodiscard]] int32_t _zelJ_json_name(const char *name, char *out, int32_t room);
-
 // A map field: a repeated field of a nested type "<Outer>.<Name>Entry" whose
 // only fields are key (1) and value (2). Fills *key and *value.
 [[nodiscard]] bool _zelJ_map_entry(const message_def *outer, const field_def *field,

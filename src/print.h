@@ -8,7 +8,13 @@
 
 #include "zel.h"
 
-struct print_stream;
+// A sink's writer, and how much of its block is filled.
+struct print_stream {
+  zel_write_fn write;
+  void *user;
+  int64_t filled;
+  bool failed;  // the writer refused a piece: nothing more is handed to it
+};
 
 // Where printed text goes: at most size - 1 bytes into `buffer`, while `length`
 // counts everything, fitted or not. With a `stream`, `buffer` is a block of
@@ -40,6 +46,17 @@ void _zelT_double(print_sink *sink, double value);
 void _zelT_float(print_sink *sink, float value);
 // Appends bytes escaped as protoc escapes strings and bytes, without quotes.
 void _zelT_escaped(print_sink *sink, const char *text, int64_t n);
+// Appends two blanks per level of `indent`.
+void _zelT_indent(print_sink *sink, int32_t indent);
+// Appends one number formatted by `format` (at most 24 bytes of text).
+[[gnu::format(printf, 2, 3)]] void _zelT_number(print_sink *sink, const char *format, ...);
+// Appends bytes escaped as _zelT_escaped does, between double quotes.
+void _zelT_quoted(print_sink *sink, const char *text, int64_t n);
+// Hands what a streaming sink holds to its writer.
+void _zelT_flush(print_sink *sink);
+// Appends the unknown fields of a decoded message at `indent`, in arrival
+// order, as protoc prints the unknown fields of a message it parsed.
+void _zelT_unknown_fields(zel_rmessage *message, print_sink *sink, int32_t indent);
 // Ends the text with its terminating zero and returns its length.
 int64_t _zelT_finish(print_sink *sink);
 // True when `entry` is the full name of the map entry type that protoc makes

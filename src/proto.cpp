@@ -4,13 +4,10 @@
 
 #include <atomic>
 #include <bit>
-#include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "alloc.h"
-#include "key_ops.h"
 #include "stringpool.h"
 #include "varint.h"
 
@@ -74,227 +71,11 @@ uint64_t _zelP_new_serial() {
   return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
-namespace {
-
-constexpr size_t ERROR_DETAIL_SIZE = 256;
-
-// One registry's pending failure on one thread.
-struct error_slot {
-  const zel_registry *registry;    // null: the slot is free
-  uint64_t serial;                 // the registry's serial when the failure was set
-  const char *text;                // static text, never "" while the slot is in use
-  uint64_t stamp;                  // when it was last set, to find the oldest
-  char detail[ERROR_DETAIL_SIZE];  // "" when the failure has no detail
-};
-
-// The calling thread's pending failures. Trivial and zero-initialised, so a
-// thread pays nothing until it first fails, and nothing is left to release
-// when it ends.
-struct error_table {
-  int32_t used;    // slots in use: a thread without failures answers at once
-  uint64_t clock;  // stamps handed out so far
-  error_slot slots[ZEL_ERROR_SLOTS];
-};
-
-constinit thread_local error_table errors{};
-
-}  // namespace
-
-// The calling thread's slot for `registry`, or null. A slot left by a deleted
-// registry at the same address has another serial and is freed on the way.
-static error_slot *find_error(const zel_registry *registry) {
-  if (errors.used == 0) return nullptr;
-  for (error_slot &slot : errors.slots) {
-    if (slot.registry != registry) continue;
-    if (slot.serial == registry->serial) return &slot;
-    slot.registry = nullptr;
-    --errors.used;
-  }
-  return nullptr;
-}
-
-static void release_error(error_slot *slot) {
-  slot->registry = nullptr;
-  --errors.used;
-}
-
-// The slot that receives a new failure on `registry`: its own, else a free
-// one, else the one whose failure is oldest.
-static error_slot *take_error(const zel_registry *registry, const char *text) {
-  error_slot *slot = find_error(registry);
-  if (slot == nullptr) {
-    slot = &errors.slots[0];
-    for (error_slot &candidate : errors.slots) {
-      if (candidate.registry == nullptr) {
-        slot = &candidate;
-        break;
-      }
-      if (candidate.stamp < slot->stamp) slot = &candidate;
-    }
-    if (slot->registry == nullptr) ++errors.used;
-    slot->registry = registry;
-    slot->serial = registry->serial;
-  }
-  slot->text = text;
-  slot->stamp = ++errors.clock;
-  slot->detail[0] = '\0';
-  return slot;
-}
-
-void _zelP_set_error(zel_registry *registry, const char *text) {
-  if (registry == nullptr) return;
-  if (text[0] != '\0') {
-    take_error(registry, text);
-  } else if (error_slot *slot = find_error(registry)) {
-    release_error(slot);
-  }
-}
-
-void _zelP_set_error_detail(zel_registry *registry, const char *text, const char *format, ...) {
-  if (registry == nullptr) return;
-  if (text[0] == '\0') return _zelP_set_error(registry, text);
-  error_slot *slot = take_error(registry, text);
-  va_list args;
-  va_start(args, format);
-  // A longer detail is cut to the slot on purpose: its length is not needed.
-  (void)std::vsnprintf(slot->detail, sizeof slot->detail, format, args);
-  va_end(args);
-}
-
-const char *zel_error(zel_registry *registry) {
-  if (registry == nullptr) return "";
-  error_slot *slot = find_error(registry);
-  if (slot == nullptr) return "";
-  const char *text = slot->text;
-  release_error(slot);
-  return text;
-}
-
-// Reading the detail leaves the failure pending: a caller may read it and
-// then the text, and only zel_error clears the failure.
-const char *zel_error_detail(zel_registry *registry) {
-  if (registry == nullptr) return "";
-  const error_slot *slot = find_error(registry);
-  if (slot == nullptr) return "";
-  if (slot->detail[0] == '\0') return slot->text;
-  // The slot is overwritten by the thread's next failure on this registry,
-  // so the detail is copied out to a buffer of its own.
-  static constinit thread_local char detail[ERROR_DETAIL_SIZE] = {};
-  std::memcpy(detail, slot->detail, sizeof detail);
-  return detail;
-}
-
-namespace {
-
-// The registered message types whose full name ends in "." + name.
-struct name_suffix {
-  const char *name;
-  size_t length;
-  const char *match;  // the first such type
-  int32_t matches;
-};
-
-}  // namespace
-
-static void match_suffix(void *value, void *ud) {
-  auto *want = static_cast<name_suffix *>(ud);
-  const char *key = static_cast<const message_def *>(value)->key;
-  const size_t n = std::strlen(key);
-  if (n > want->length && key[n - want->length - 1] == '.' &&
-      std::memcmp(key + n - want->length, want->name, want->length) == 0) {
-    if (want->matches++ == 0) want->match = key;
-  }
-}
-
-void _zelP_type_not_found(zel_registry *registry, const char *text, const char *type_name) {
-  name_suffix want{type_name, std::strlen(type_name), nullptr, 0};
-  if (want.length > 0) _zelM_sp_foreach_ud(registry->messages, match_suffix, &want);
-  if (want.matches == 1) {
-    _zelP_set_error_detail(registry, text, "%s: no message type '%s' (did you mean '%s'?)", text,
-                           type_name, want.match);
-  } else {
-    _zelP_set_error_detail(registry, text, "%s: no message type '%s'", text, type_name);
-  }
-}
-
 message_def *_zelP_get_message_slow(zel_registry *registry, const char *name) {
   auto *def = static_cast<message_def *>(_zelM_sp_query(registry->messages, name));
   if (def != nullptr)
     std::atomic_ref<message_def *>(registry->last_message).store(def, std::memory_order_relaxed);
   return def;
-}
-
-// The two cells of message->wide_memo (which must exist) that a name at
-// this address may use: its home, the address's Fibonacci hash (so that the
-// literals of one caller, a few bytes apart, spread over the whole table),
-// and the cell after it, so that two names sharing a home both stay.
-static std::atomic_ref<const field_def *> wide_cell(const message_def *message, const char *name,
-                                                    uint64_t second) {
-  const auto at = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(name));
-  const uint64_t home = (at * 0x9E3779B97F4A7C15ull) >> message->wide_memo_shift;
-  const uint64_t mask = ~uint64_t{0} >> message->wide_memo_shift;
-  return std::atomic_ref<const field_def *>(message->wide_memo[(home + second) & mask]);
-}
-
-// The field a wide memo holds for a name at this address, or null.
-static const field_def *wide_hit(const message_def *message, const char *name) {
-  for (uint64_t second = 0; second < 2; ++second) {
-    const field_def *hit = wide_cell(message, name, second).load(std::memory_order_relaxed);
-    if (hit != nullptr && _zelM_same_text(hit->name, name)) return hit;
-  }
-  return nullptr;
-}
-
-// Remembers `field` for a name at this address: in its home when that is
-// free, else in the cell after it.
-static void wide_store(const message_def *message, const char *name, const field_def *field) {
-  const bool home_free = wide_cell(message, name, 0).load(std::memory_order_relaxed) == nullptr;
-  wide_cell(message, name, home_free ? 0 : 1).store(field, std::memory_order_relaxed);
-}
-
-const field_def *_zelP_find_field_slow(const message_def *message, const char *name) {
-  if (message->wide_memo != nullptr) {
-    if (const field_def *hit = wide_hit(message, name)) {
-      _zelP_memo_cell(message, name).store(hit, std::memory_order_relaxed);
-      return hit;
-    }
-  }
-  size_t len;
-  const uint64_t hash = _zelM_hash_len(name, &len);
-  const auto *field =
-      static_cast<const field_def *>(_zelM_sp_query_len(message->by_name, name, len, hash));
-  if (field != nullptr) {
-    _zelP_memo_cell(message, name).store(field, std::memory_order_relaxed);
-    if (message->wide_memo != nullptr) wide_store(message, name, field);
-  }
-  return field;
-}
-
-// Sizes the type's wide memo for `count` fields, empty: registration has the
-// registry to itself, so no reader holds the old one.
-static void rebuild_wide_memo(message_def *message, int32_t count) {
-  _zelM_free(message->wide_memo);
-  message->wide_memo = nullptr;
-  message->wide_memo_shift = 0;
-  if (!ZEL_FAST_PATHS || count <= ZEL_NAME_MEMO) return;
-  int32_t bits = 1;
-  while ((int64_t{1} << bits) < int64_t{4} * count) ++bits;
-  const size_t cells = size_t{1} << bits;
-  // NOLINTNEXTLINE(bugprone-sizeof-expression): a table of pointers
-  const size_t bytes = sizeof(field_def *) * cells;
-  message->wide_memo = static_cast<const field_def **>(_zelM_malloc(bytes));
-  for (size_t i = 0; i < cells; ++i) message->wide_memo[i] = nullptr;
-  message->wide_memo_shift = 64 - bits;
-}
-
-void _zelP_handle_error(const message_def *type, const zel_field *handle) {
-  const field_def *field = _zelP_handle_field(handle);
-  zel_registry *registry = type->registry;
-  if (field == nullptr) return _zelP_set_error(registry, "null field handle");
-  const char *text = field->owner->registry == registry ? "field handle of another message type"
-                                                        : "field handle of another registry";
-  _zelP_set_error_detail(registry, text, "%s: field '%s' of %s used on %s", text, field->name,
-                         field->owner->key, type->key);
 }
 
 // A new message type without fields, entered in `messages` under `hash`
@@ -494,41 +275,6 @@ static int by_number_order(const void *a, const void *b) {
   const int32_t y = static_cast<const map_item *>(b)->id;
   return x < y ? -1 : x > y;
 }
-
-// The reader's op for a value of `field` that came with `wire_type`: a
-// singular field of a closed enum takes the store that checks its number.
-static uint8_t op_of(const field_def *field, uint32_t wire_type) {
-  const auto type = static_cast<uint32_t>(field->type);
-  if (type > TYPE_SINT64) return OP_GENERAL;
-  const uint8_t op = OPS.at[type][_zelP_is_repeated(field->label) ? 1 : 0][wire_type];
-  return op == OP_INT32 && field->closed_enum ? uint8_t{OP_CLOSED_ENUM} : op;
-}
-
-void _zelP_index_keys(message_def *type) {
-  for (int32_t i = 0; i < type->field_count; ++i) {
-    // Fields are owned by their type; sorted_fields holds them as const.
-    auto *field = static_cast<field_def *>(const_cast<void *>(type->sorted_fields[i].pointer));
-    field->closed_enum =
-        field->type == TYPE_ENUM && field->enum_type != nullptr && field->enum_type->closed;
-    field->reader_op = OP_GENERAL;
-    for (uint8_t wire_type = 0; wire_type < 8; ++wire_type) {
-      const uint8_t op = op_of(field, wire_type);
-      if (op != OP_GENERAL) {
-        field->reader_op = op;  // at most one wire type has a typed store
-        field->reader_wire = wire_type;
-      }
-    }
-  }
-  for (int32_t number = 0; number < 16; ++number) {
-    const field_def *field = _zelP_field_by_number(type, number);
-    type->key_fields[number] = field;
-    for (uint32_t wire_type = 0; wire_type < 8; ++wire_type) {
-      type->key_ops[static_cast<uint32_t>(number) << 3 | wire_type] =
-          field != nullptr ? op_of(field, wire_type) : uint8_t{OP_GENERAL};
-    }
-  }
-}
-
 // Rebuilds the type's by-number map, number-ordered fields and key tables
 // from all fields pushed so far.
 static void rebuild(message_def *message) {
@@ -554,7 +300,7 @@ static void rebuild(message_def *message) {
   _zelM_free(message->sorted_fields);
   message->sorted_fields = table;
   message->field_count = kept;
-  rebuild_wide_memo(message, count);
+  _zelP_rebuild_wide_memo(message, count);
   _zelP_index_keys(message);
 }
 

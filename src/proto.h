@@ -370,6 +370,10 @@ struct zel_unresolved {
 // registered type. The caller closes refs.
 void _zelB_register_fields(zel_registry *registry, zel_array *refs,
                            zel_unresolved *first = nullptr);
+// Sizes the type's wide memo for `count` fields, empty (none for a type of
+// at most ZEL_NAME_MEMO fields): registration has the registry to itself,
+// so no reader holds the old one.
+void _zelP_rebuild_wide_memo(message_def *message, int32_t count);
 // Fills the type's key_ops and key_fields from its by_number map (a type
 // without one gets no fields), and the reader_op and reader_wire of each
 // field that map finds: what the reader's decode loop reads for a key.

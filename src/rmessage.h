@@ -114,6 +114,27 @@ inline const reader_slot *_zelR_held(const zel_rmessage *message, const field_de
   return slot->field == field ? slot : nullptr;
 }
 
+// The entry of `field` in the message's table when the field is present,
+// else null: a default instance has no table, and a field registered after
+// the message was decoded has a slot beyond it.
+inline reader_slot *_zelR_present(zel_rmessage *message, const field_def *field) {
+  if (static_cast<uint32_t>(field->slot) >= static_cast<uint32_t>(message->slot_count)) {
+    return nullptr;
+  }
+  reader_slot *slot = _zelR_entry(message, field->slot);
+  // Members of a oneof share their slot: it holds the one read last, and
+  // the others read as absent. (Fields that share a name share the slot
+  // too; the one stored last answers for the name.)
+  const field_def *held = slot->field;
+  return held == field || (held != nullptr && held->name == field->name) ? slot : nullptr;
+}
+
+// Records why an accessor read nothing: a null key (`text` then names the
+// operation and is set alone), a key the type does not declare (`type` -1),
+// or a field whose type does not fit the accessor.
+ZEL_COLD void _zelR_accessor_error(const zel_rmessage *message, const char *key, int32_t type,
+                                   const char *text);
+
 // zel_rmessage_string without its copy: the text as decoded, with its
 // length, which need not be followed by a zero byte (a string that arrived
 // without one still points into the input). Reads nothing but the message:

@@ -1,8 +1,8 @@
-// What the reader's decode loop does with a key: the kind of value each
-// descriptor type stores, and the typed store a field takes for each wire
-// type. Vocabulary of the wire layer, below the registry and the reader:
-// the registry fills each type's key tables from these when its fields
-// change (_zelP_index_keys), so the reader's loop reads one byte per key.
+// The wire layer's dispatch of a key: the kind of value each descriptor
+// type stores, and the typed store a field takes for each wire type. Below
+// the registry and the reader: the registry fills each type's key tables
+// from these when its fields change (_zelP_index_keys), so that the
+// reader's loop reads one byte per key.
 #pragma once
 
 #include <cstdint>
