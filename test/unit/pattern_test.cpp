@@ -2439,6 +2439,18 @@ GeneralAndFused general_and_fused(zel_registry *registry, const pattern_field (&
   return both;
 }
 
+// Unpacks `wire` with both patterns into their records, which must give the
+// same result and error text; the result.
+int32_t unpack_alike(const zel_pattern *general, const zel_pattern *fused, const std::string &wire,
+                     Record *by_general, Record *by_fused) {
+  const zel_slice input = slice_of(wire);
+  const int32_t want = zel_pattern_unpack(general, &input, by_general->data());
+  const std::string want_error = want != 0 ? zel_error(general->registry) : "";
+  EXPECT_EQ(zel_pattern_unpack(fused, &input, by_fused->data()), want);
+  EXPECT_EQ(want != 0 ? zel_error(fused->registry) : "", want_error);
+  return want;
+}
+
 // An indexed pattern stores the atoms of numbers 1 to 15 by the fused op of
 // their first key byte where one applies; a hand-built pattern of the same
 // entries takes the general path for every atom. For every field type,
@@ -2520,12 +2532,8 @@ TEST_F(PatternTest, FusedRunsMatchTheGeneralPath) {
     auto [general, fused] = general_and_fused(&registry_, entries);
     for (const Case &c : cases) {
       SCOPED_TRACE(testing::Message() << "type " << type << ": " << c.name);
-      const zel_slice input = slice_of(c.wire);
       Record by_general(80), by_fused(80);
-      const int32_t want = zel_pattern_unpack(general.get(), &input, by_general.data());
-      const std::string want_error = want != 0 ? error() : "";
-      EXPECT_EQ(zel_pattern_unpack(fused.get(), &input, by_fused.data()), want);
-      EXPECT_EQ(want != 0 ? error() : "", want_error);
+      const int32_t want = unpack_alike(general.get(), fused.get(), c.wire, &by_general, &by_fused);
       EXPECT_EQ(load<int32_t>(by_fused.at(0)), load<int32_t>(by_general.at(0)));
       if (want != 0) continue;  // the arrays are closed
       zel_array got = by_fused.array_at(5);
@@ -2644,12 +2652,9 @@ TEST_F(PatternTest, FusedNumberRunsMatchTheGeneralPath) {
       }
       for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << type << " kind " << kind << ": " << c.name);
-        const zel_slice input = slice_of(c.wire);
         Record by_general(80), by_fused(80);
-        const int32_t want = zel_pattern_unpack(general.get(), &input, by_general.data());
-        const std::string want_error = want != 0 ? error() : "";
-        EXPECT_EQ(zel_pattern_unpack(fused.get(), &input, by_fused.data()), want);
-        EXPECT_EQ(want != 0 ? error() : "", want_error);
+        const int32_t want =
+            unpack_alike(general.get(), fused.get(), c.wire, &by_general, &by_fused);
         if (want != 0) {
           EXPECT_TRUE(by_fused.untouched(0, 80));
           continue;
