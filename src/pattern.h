@@ -162,7 +162,8 @@ inline void _zelP_store_slot(uint8_t *slot, const T &value) {
 // (a slice slot of a number field, which only a hand-built pattern holds),
 // an array element or packed run, or nothing but failure.
 // The integer stores are the integer kinds' own codes, stored by the default
-// writer's rule.
+// writer's rule. This is the general path's classification, whatever the
+// wire type; the SLOT_* ops of the key table are its cases for one wire type.
 enum : uint8_t {
   STORE_FAIL = 0,
   STORE_INT32 = CTYPE_INT32,
@@ -184,7 +185,7 @@ struct key_path {
   uint8_t op;      // SLOT_*, SLOT_GENERAL for the general path
   uint8_t index;   // of the entry
   uint8_t stores;  // KEY_ASKS, KEY_STORES or KEY_RUN
-  uint8_t form;    // SLOT_NUMBERS: the form the elements are stored in
+  uint8_t form;    // SLOT_NUMBERS: the (raw) form the elements are stored in
   int32_t offset;  // of the entry's slot, for the fused op
 };
 // What the check pass does with an atom by its first byte: asks the entry
@@ -208,7 +209,7 @@ void _zelP_set_entry_default(const pattern_field *entry, uint8_t *record);
 [[nodiscard]] const pattern_field *_zelP_find_entry(const zel_pattern *pattern, uint32_t number);
 [[nodiscard]] bool _zelP_storable_by_key(const pattern_field &entry, uint32_t wire_type);
 
-// ---- the pack plan's vocabulary (pattern_plan.cpp plans, pattern_pack.cpp
+// ---- shared by the plan and pack (pattern_plan.cpp plans, pattern_pack.cpp
 // writes) ----
 
 // A slot's number as 64 bits: narrower integer slots zero-extended, a float
