@@ -66,10 +66,10 @@ unpack-key-named-twice | src/pattern_model.cpp  | number > 15 \|\| table[number]
 unpack-run-count       | src/pattern_unpack.cpp | if (atom.wire_id != key) break; | if (atom.wire_id == -1) break;
 unpack-defaults-word   | src/pattern_unpack.cpp | if (word == ALL_SEEN) continue; | if (word != 0) continue;
 unpack-negative-length | src/pattern_unpack.cpp | if (input->len < 0 \|\| input->buffer == nullptr) [[unlikely]] { | if (input->buffer == nullptr) [[unlikely]] {
-unpack-run-fixed-bound | src/pattern_unpack.cpp | p = _zelC_fixed<8>(p + 1, end, &low, &hi); | p = _zelC_fixed<8, false>(p + 1, end, &low, &hi);
-unpack-run-varint-end  | src/pattern_unpack.cpp | p = _zelC_varint(p + 1, end, &low, &hi); | p = _zelC_varint<false>(p + 1, end, &low, &hi);
-unpack-run-count-width | src/pattern_unpack.cpp | q += 1 + Width; | q += Width;
-unpack-run-first-block | src/pattern_unpack.cpp | total == 3 ? 4 : total); | total == 3 ? 3 : total);
+unpack-run-fixed-bound | src/pattern_runs.cpp   | p = _zelC_fixed<8>(p + 1, end, &low, &hi); | p = _zelC_fixed<8, false>(p + 1, end, &low, &hi);
+unpack-run-varint-end  | src/pattern_runs.cpp   | p = _zelC_varint(p + 1, end, &low, &hi); | p = _zelC_varint<false>(p + 1, end, &low, &hi);
+unpack-run-count-width | src/pattern_runs.cpp   | q += 1 + Width; | q += Width;
+unpack-run-first-block | src/pattern_runs.cpp   | total == 3 ? 4 : total); | total == 3 ? 3 : total);
 pack-stretch-width     | src/pattern_pack.cpp   | Form == FORM_FIXED64                             ? 8 | Form == FORM_FIXED64                             ? 7
 pack-stretch-one-more  | src/pattern_pack.cpp   | i + static_cast<int32_t>(fits); | i + static_cast<int32_t>(fits) + 1;
 register-empty-set     | src/register.cpp | if (count == 0) {\n    error = "register empty"; | if (count < 0) {\n    error = "register empty";

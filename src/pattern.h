@@ -1,7 +1,8 @@
 // Struct patterns: a compiled binding of a message type's fields to slots of
 // a caller's record, with unpack into and pack from such records. The unit is
-// five files: pattern_compile.cpp (formats into patterns), pattern_model.cpp
+// six files: pattern_compile.cpp (formats into patterns), pattern_model.cpp
 // (the pattern block, its tables and defaults), pattern_unpack.cpp,
+// pattern_runs.cpp (unpack's runs of one field into an array),
 // pattern_plan.cpp (what pack writes per entry, and pack's size) and
 // pattern_pack.cpp.
 #pragma once
@@ -208,6 +209,21 @@ void _zelP_set_entry_default(const pattern_field *entry, uint8_t *record);
 [[nodiscard]] key_path *_zelP_key_paths(const zel_pattern *pattern);
 [[nodiscard]] const pattern_field *_zelP_find_entry(const zel_pattern *pattern, uint32_t number);
 [[nodiscard]] bool _zelP_storable_by_key(const pattern_field &entry, uint32_t wire_type);
+
+// Runs of atoms of one field into an array slot (pattern_runs.cpp): a
+// packed run's elements appended; the check of a run of single values of a
+// number field with a one-byte key (the position after it, or null with *at
+// the malformed atom); and the store, into the array in `slot`, of a run of
+// such values in raw form `form` or of slices, from input the check accepted
+// (the position after the run).
+[[nodiscard]] bool _zelP_unpack_run(const uint8_t *run, int32_t size, int32_t field_type,
+                                    zel_array *array, int32_t known);
+[[nodiscard]] const uint8_t *_zelP_check_numbers(const uint8_t *p, const uint8_t *end,
+                                                 const uint8_t **at);
+[[nodiscard]] const uint8_t *_zelP_store_numbers(const uint8_t *p, const uint8_t *end,
+                                                 uint8_t *slot, uint8_t form);
+[[nodiscard]] const uint8_t *_zelP_store_slices(const uint8_t *p, const uint8_t *end,
+                                                uint8_t *slot);
 
 // ---- shared by the plan and pack (pattern_plan.cpp plans, pattern_pack.cpp
 // writes) ----
