@@ -1,5 +1,6 @@
 // A decoded message encoded again: zel_wmessage_from_rmessage copies a
-// reader's fields into a writer, zel_rmessage_encode serializes them. It
+// reader's fields into a writer, zel_rmessage_encode serializes them, and
+// zel_wmessage_unknown keeps a reader's unknown fields in a writer. It
 // sits above both the reader and the writer, so neither includes the other.
 #include <cstring>
 
@@ -10,6 +11,32 @@
 #include "wmessage.h"
 
 // ---- a decoded message copied into a writer ----
+
+// Appends the unknown fields of `message` to those `writer` writes last.
+static void keep_unknown_fields(zel_wmessage *writer, zel_rmessage *message) {
+  const int32_t count = zel_rmessage_unknown_count(message);
+  if (count == 0) [[likely]]
+    return;
+  size_t more = 0;
+  zel_unknown_field field;
+  for (int32_t i = 0; zel_rmessage_unknown_at(message, i, &field) != 0; ++i)
+    more += static_cast<size_t>(field.field.len);
+  if (writer->unknown == nullptr) {
+    writer->unknown = _zelH_new_array<writer_unknown>(writer->heap);
+    *writer->unknown = writer_unknown{nullptr, 0};
+  }
+  writer_unknown *unknown = writer->unknown;
+  auto *bytes = static_cast<uint8_t *>(_zelH_alloc(writer->heap, unknown->size + more));
+  if (unknown->size != 0) std::memcpy(bytes, unknown->bytes, unknown->size);
+  uint8_t *at = bytes + unknown->size;
+  for (int32_t i = 0; zel_rmessage_unknown_at(message, i, &field) != 0; ++i) {
+    std::memcpy(at, field.field.buffer, static_cast<size_t>(field.field.len));
+    at += field.field.len;
+  }
+  unknown->bytes = bytes;
+  unknown->size += more;
+  writer->held_back = true;
+}
 
 // Appends one value of `field` in its own wire type: a number's settled
 // 64 bits, or a text.
@@ -102,7 +129,7 @@ static void copy_message(zel_wmessage *writer, zel_rmessage *message) {
     }
     writer->order = field->number;
   }
-  _zelW_keep_unknown_fields(writer, message);
+  keep_unknown_fields(writer, message);
 }
 
 zel_wmessage *zel_wmessage_from_rmessage(zel_rmessage *message) {
@@ -124,4 +151,14 @@ int64_t zel_rmessage_encode(zel_rmessage *message, char *buffer, int64_t size) {
     std::memcpy(buffer, out.buffer, static_cast<size_t>(length));
   zel_wmessage_delete(writer);
   return length;
+}
+
+int32_t zel_wmessage_unknown(zel_wmessage *writer, zel_rmessage *message) {
+  if (writer == nullptr) return -1;
+  if (message == nullptr)
+    return _zelP_error(writer->type->registry, "wmessage_unknown null message", -1);
+  if (writer->sealed) [[unlikely]]
+    return _zelW_sealed_error(writer, "(unknown fields)");
+  keep_unknown_fields(writer, message);
+  return 0;
 }

@@ -247,6 +247,3 @@ inline bool _zelW_skips_default(const field_def *field) {
 inline bool _zelW_leaves_out_default(const zel_wmessage *writer, const field_def *field) {
   return _zelW_skips_default(field) && !_zelW_marks_present(writer);
 }
-
-// Adds the unknown fields of `message` to those the writer writes last.
-void _zelW_keep_unknown_fields(zel_wmessage *writer, zel_rmessage *message);
