@@ -368,13 +368,13 @@ static int32_t check_atoms(unpack_call *call) {
 }
 
 // The Debug cross-check of a fused run against the general path: the
-// general reader's atoms from p on with the same key end where the run
-// ended.
+// general reader's atoms from p on whose key is the one byte at p end where
+// the run ended (an over-long form of the same key is not of the run).
 [[maybe_unused]] static bool run_ends_as_general(const unpack_call *call, const uint8_t *p,
                                                  const uint8_t *next) {
   const int32_t key = *p;
   wire_atom atom;
-  while (p < call->end) {
+  while (p < call->end && *p == key) {
     const uint8_t *after = _zelC_atom(p, call->end, call->bytes, &atom);
     if (after == nullptr || atom.wire_id != key) break;
     p = after;
