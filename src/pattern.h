@@ -196,6 +196,9 @@ struct key_path {
 enum : uint8_t { KEY_ASKS = 0, KEY_STORES = 1, KEY_RUN = 2 };
 constexpr size_t KEY_PATHS = 256;
 
+// Every run op of the key table is at or past SLOT_NUMBERS.
+static_assert(SLOT_SLICES > SLOT_NUMBERS && SLOT_RUN > SLOT_SLICES);
+
 // Shared by the model and unpack: a slot opened as an empty array; a default
 // written into a slot of kind `ctype` in its width; an entry's default
 // written into its slot of `record`; the store op of an entry (STORE_*); the
@@ -206,7 +209,10 @@ void _zelP_open_array_slot(uint8_t *slot);
 void _zelP_set_default_v(uint8_t *slot, int32_t ctype, const zel_value &value);
 void _zelP_set_entry_default(const pattern_field *entry, uint8_t *record);
 [[nodiscard]] uint8_t _zelP_store_op_of(const pattern_field &entry);
-[[nodiscard]] key_path *_zelP_key_paths(const zel_pattern *pattern);
+[[nodiscard]] inline key_path *_zelP_key_paths(const zel_pattern *pattern) {
+  return reinterpret_cast<key_path *>(
+      const_cast<pattern_field *>(pattern->fields + pattern->count));
+}
 [[nodiscard]] const pattern_field *_zelP_find_entry(const zel_pattern *pattern, uint32_t number);
 [[nodiscard]] bool _zelP_storable_by_key(const pattern_field &entry, uint32_t wire_type);
 

@@ -277,11 +277,6 @@ static uint8_t fast_op(const pattern_field &entry, uint32_t wire_type) {
 // numbers are; none when an index would not fit the table's 16 bits.
 static int32_t direct_room(int32_t count) { return count < 0xFFFF ? 4 * count + 64 : 0; }
 
-key_path *_zelP_key_paths(const zel_pattern *pattern) {
-  return reinterpret_cast<key_path *>(
-      const_cast<pattern_field *>(pattern->fields + pattern->count));
-}
-
 static uint16_t *direct_table(const zel_pattern *pattern) {
   return reinterpret_cast<uint16_t *>(_zelP_key_paths(pattern) + KEY_PATHS);
 }

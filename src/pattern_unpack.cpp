@@ -439,16 +439,13 @@ static void decode_atoms(unpack_call *call) {
     if (path.op != SLOT_GENERAL) {
       uint8_t *slot = record + path.offset;
       previous_key = first;
-      if (path.op == SLOT_SLICES) {
+      if (path.op >= SLOT_NUMBERS) {
+        // A run: SLOT_NUMBERS or SLOT_SLICES, the two ops of the table
+        // past the single stores (one test for both).
         if (seen[path.index] == 0) _zelP_open_array_slot(slot);
         seen[path.index] = 1;
-        p = _zelP_store_slices(p, end, slot);
-        continue;
-      }
-      if (path.op == SLOT_NUMBERS) {
-        if (seen[path.index] == 0) _zelP_open_array_slot(slot);
-        seen[path.index] = 1;
-        const uint8_t *next = _zelP_store_numbers(p, end, slot, path.form);
+        const uint8_t *next = path.op == SLOT_SLICES ? _zelP_store_slices(p, end, slot)
+                                                     : _zelP_store_numbers(p, end, slot, path.form);
         ZEL_ASSERT(run_ends_as_general(call, p, next));
         p = next;
         continue;
