@@ -7,6 +7,7 @@
 #include "alloc.h"
 #include "json_parse.h"
 #include "number_text.h"
+#include "scalar_text.h"
 
 [[gnu::cold]] bool _zelL_fail(json_parser &ps, const char *message) {
   if (ps.error == nullptr) {
@@ -25,12 +26,16 @@ bool _zelL_literal(json_parser &ps, const char *word, size_t n) {
 
 // Room for n bytes in the scratch buffer.
 char *_zelL_scratch(json_parser &ps, size_t n) {
+  if (ps.scratch == nullptr && n <= sizeof ps.small) {
+    ps.scratch = ps.small;
+    ps.scratch_size = sizeof ps.small;
+  }
   if (n > ps.scratch_size) {
     size_t size = ps.scratch_size < 256 ? 256 : ps.scratch_size;
     while (size < n) size *= 2;
-    // A first block is counted as taken; a grown one replaces it.
-    ps.scratch = static_cast<char *>(ps.scratch == nullptr ? _zelM_malloc(size)
-                                                           : _zelM_realloc(ps.scratch, size));
+    // What the buffer held is not kept: each caller fills it afresh.
+    if (ps.scratch != ps.small) _zelM_free(ps.scratch);
+    ps.scratch = static_cast<char *>(_zelM_malloc(size));
     ps.scratch_size = size;
   }
   return ps.scratch;
@@ -55,40 +60,6 @@ static bool hex4(json_parser &ps, const char *s, uint32_t *unit) {
   }
   *unit = v;
   return true;
-}
-
-// The length of the well-formed UTF-8 sequence at s (before end), or 0.
-static int32_t utf8_length(const uint8_t *s, const uint8_t *end) {
-  const uint32_t b0 = s[0];
-  if (b0 < 0xC2 || b0 > 0xF4) return 0;
-  const int32_t len = b0 < 0xE0 ? 2 : b0 < 0xF0 ? 3 : 4;
-  if (end - s < len) return 0;
-  const uint32_t lo = b0 == 0xE0 ? 0xA0 : b0 == 0xF0 ? 0x90 : 0x80;
-  const uint32_t hi = b0 == 0xED ? 0x9F : b0 == 0xF4 ? 0x8F : 0xBF;
-  if (s[1] < lo || s[1] > hi) return 0;
-  for (int32_t i = 2; i < len; ++i) {
-    if ((s[i] & 0xC0) != 0x80) return 0;
-  }
-  return len;
-}
-
-static char *put_utf8(char *out, uint32_t cp) {
-  if (cp < 0x80) {
-    *out++ = static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    *out++ = static_cast<char>(0xC0 | cp >> 6);
-    *out++ = static_cast<char>(0x80 | (cp & 63));
-  } else if (cp < 0x10000) {
-    *out++ = static_cast<char>(0xE0 | cp >> 12);
-    *out++ = static_cast<char>(0x80 | (cp >> 6 & 63));
-    *out++ = static_cast<char>(0x80 | (cp & 63));
-  } else {
-    *out++ = static_cast<char>(0xF0 | cp >> 18);
-    *out++ = static_cast<char>(0x80 | (cp >> 12 & 63));
-    *out++ = static_cast<char>(0x80 | (cp >> 6 & 63));
-    *out++ = static_cast<char>(0x80 | (cp & 63));
-  }
-  return out;
 }
 
 // One escape at s (its backslash) decoded to UTF-8 at *o; s and *o move
@@ -119,7 +90,7 @@ static bool read_escape(json_parser &ps, const uint8_t **s, const uint8_t *end, 
     q += 6;
     unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
   }
-  *o = put_utf8(*o, unit);
+  *o += _zelI_put_utf8(unit, *o);
   *s = q;
   return true;
 }
@@ -175,9 +146,11 @@ bool _zelL_read_string(json_parser &ps, json_text *out) {
     }
     ps.at = reinterpret_cast<const char *>(s);
     if (c < 0x20) return _zelL_fail(ps, "json control character in string");
-    const int32_t len = c < 0x80 ? 1 : utf8_length(s, end);
+    uint32_t code = 0;
+    const size_t len =
+        _zelI_utf8_sequence(reinterpret_cast<const char *>(s), static_cast<size_t>(end - s), &code);
     if (len == 0) return _zelL_fail(ps, "json invalid UTF-8");
-    std::memcpy(o, s, static_cast<size_t>(len));
+    std::memcpy(o, s, len);
     o += len;
     s += len;
   }
@@ -422,9 +395,23 @@ bool _zelL_decode_base64(json_parser &ps, json_text in, json_text *out) {
       ps.scratch != nullptr && src >= ps.scratch && src < ps.scratch + ps.scratch_size;
   char *o = in_place ? const_cast<char *>(src) : _zelL_scratch(ps, n + 1);
   size_t w = 0;
+  size_t i = 0;
+  // Four characters to three bytes while four remain, then the last two or
+  // three a character at a time.
+  for (; i + 4 <= n; i += 4) {
+    const auto *q = reinterpret_cast<const uint8_t *>(src + i);
+    const int8_t a = VALUES.v[q[0]], b = VALUES.v[q[1]], c = VALUES.v[q[2]], d = VALUES.v[q[3]];
+    if (a < 0 || b < 0 || c < 0 || d < 0) return _zelL_fail(ps, "json invalid base64");
+    const uint32_t v = static_cast<uint32_t>(a) << 18 | static_cast<uint32_t>(b) << 12 |
+                       static_cast<uint32_t>(c) << 6 | static_cast<uint32_t>(d);
+    o[w] = static_cast<char>(v >> 16);
+    o[w + 1] = static_cast<char>(v >> 8 & 0xFF);
+    o[w + 2] = static_cast<char>(v & 0xFF);
+    w += 3;
+  }
   uint32_t acc = 0;
   int32_t bits = 0;
-  for (size_t i = 0; i < n; ++i) {
+  for (; i < n; ++i) {
     const int8_t v = VALUES.v[static_cast<uint8_t>(src[i])];
     if (v < 0) return _zelL_fail(ps, "json invalid base64");
     acc = acc << 6 | static_cast<uint32_t>(v);

@@ -362,6 +362,6 @@ bool _zelL_parse_special(json_parser &ps, zel_wmessage *writer, uint8_t kind) {
         return _zelL_fail(ps, "json bad wrapper type");
       if (_zelL_peek(ps) == 'n') return _zelL_fail(ps, "json null wrapper value");
       bool skipped = false;
-      return _zelL_parse_value(ps, writer, field, &skipped);
+      return _zelL_parse_value(ps, writer, field, WKT_NONE, &skipped);
   }
 }

@@ -8,6 +8,7 @@
 #include "number_text.h"
 #include "reflect.h"
 #include "rmessage.h"
+#include "scalar_text.h"
 
 // The decimal digits of v, written backwards ending at `end`; returns the
 // first digit's position.
@@ -160,29 +161,6 @@ static bool escapes(uint32_t cp) {
          (cp >= 0x1D173 && cp <= 0x1D17A) || cp == 0xE0001 || (cp >= 0xE0020 && cp <= 0xE007F);
 }
 
-// The length of the well-formed UTF-8 sequence at s (n bytes left) with its
-// code point in *cp, or 0 when the bytes there are not one.
-static int32_t utf8_sequence(const uint8_t *s, size_t n, uint32_t *cp) {
-  const uint32_t b0 = s[0];
-  if (b0 < 0xC2 || b0 > 0xF4) return 0;
-  const int32_t len = b0 < 0xE0 ? 2 : b0 < 0xF0 ? 3 : 4;
-  if (n < static_cast<size_t>(len)) return 0;
-  // The second byte's range excludes overlong forms, surrogates and code
-  // points beyond U+10FFFF.
-  const uint32_t b1 = s[1];
-  const uint32_t lo = b0 == 0xE0 ? 0xA0 : b0 == 0xF0 ? 0x90 : 0x80;
-  const uint32_t hi = b0 == 0xED ? 0x9F : b0 == 0xF4 ? 0x8F : 0xBF;
-  if (b1 < lo || b1 > hi) return 0;
-  uint32_t v = len == 2 ? b0 & 0x1F : len == 3 ? b0 & 0x0F : b0 & 0x07;
-  v = v << 6 | (b1 & 0x3F);
-  for (int32_t i = 2; i < len; ++i) {
-    if ((s[i] & 0xC0) != 0x80) return 0;
-    v = v << 6 | (s[i] & 0x3Fu);
-  }
-  *cp = v;
-  return len;
-}
-
 // A JSON string. Bytes that are not well-formed UTF-8 are left out, one at
 // a time, so that the output is always valid text.
 void _zelO_put_string(json_printer &p, const char *text, size_t n) {
@@ -198,16 +176,16 @@ void _zelO_put_string(json_printer &p, const char *text, size_t n) {
     }
     if (kind == 2) {
       uint32_t cp = 0;
-      const int32_t len = utf8_sequence(s + i, n - i, &cp);
+      const size_t len = _zelI_utf8_sequence(text + i, n - i, &cp);
       if (len != 0 && !escapes(cp)) {
-        i += static_cast<size_t>(len);
+        i += len;
         continue;
       }
       _zelO_put(p, text + run, i - run);
       if (len == 0) {
         i += 1;
       } else {
-        i += static_cast<size_t>(len);
+        i += len;
         if (cp >= 0x10000) {
           cp -= 0x10000;
           put_u_escape(p, 0xD800 + (cp >> 10));

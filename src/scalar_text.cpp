@@ -27,44 +27,6 @@ bool _zelI_unsigned(const char *digits, size_t n, int base, uint64_t max, uint64
   return true;
 }
 
-bool _zelI_fit(int32_t type, bool negative, uint64_t magnitude, uint64_t *out) {
-  constexpr uint64_t INT32_TOP = uint64_t{1} << 31;
-  constexpr uint64_t INT64_TOP = uint64_t{1} << 63;
-  uint64_t positive_max = 0;  // the largest magnitude above zero
-  uint64_t negative_max = 0;  // the largest magnitude below zero
-  switch (type) {
-    case TYPE_INT32:
-    case TYPE_SINT32:
-    case TYPE_SFIXED32:
-    case TYPE_ENUM:
-      positive_max = INT32_TOP - 1;
-      negative_max = INT32_TOP;
-      break;
-    case TYPE_INT64:
-    case TYPE_SINT64:
-    case TYPE_SFIXED64:
-      positive_max = INT64_TOP - 1;
-      negative_max = INT64_TOP;
-      break;
-    case TYPE_UINT32:
-    case TYPE_FIXED32:
-      positive_max = UINT32_MAX;
-      break;
-    case TYPE_UINT64:
-    case TYPE_FIXED64:
-      positive_max = UINT64_MAX;
-      break;
-    case TYPE_BOOL:
-      positive_max = 1;
-      break;
-    default:
-      return false;
-  }
-  if (magnitude > (negative ? negative_max : positive_max)) return false;
-  *out = negative ? 0 - magnitude : magnitude;
-  return true;
-}
-
 int _zelI_put_utf8(uint32_t code, char *out) {
   if (code < 0x80) {
     out[0] = static_cast<char>(code);
@@ -111,19 +73,35 @@ static size_t sequence_of(unsigned c, unsigned *low, unsigned *high) {
   return 0;
 }
 
-bool _zelI_valid_utf8(const char *text, size_t n) {
+size_t _zelI_utf8_sequence(const char *text, size_t n, uint32_t *code) {
   const auto *p = reinterpret_cast<const unsigned char *>(text);
+  if (n == 0) return 0;
+  if (p[0] < 0x80) {
+    *code = p[0];
+    return 1;
+  }
+  unsigned low, high;
+  const size_t length = sequence_of(p[0], &low, &high);
+  if (length == 0 || n < length || p[1] < low || p[1] > high) return 0;
+  uint32_t v = p[0] & (0x7Fu >> length);
+  for (size_t k = 1; k < length; ++k) {
+    if ((p[k] & 0xC0) != 0x80) return 0;
+    v = v << 6 | (p[k] & 0x3Fu);
+  }
+  *code = v;
+  return length;
+}
+
+bool _zelI_valid_utf8(const char *text, size_t n) {
   size_t i = 0;
   while (i < n) {
-    if (p[i] < 0x80) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
       ++i;
       continue;
     }
-    unsigned low, high;
-    const size_t length = sequence_of(p[i], &low, &high);
-    if (length == 0 || n - i < length || p[i + 1] < low || p[i + 1] > high) return false;
-    for (size_t k = 2; k < length; ++k)
-      if ((p[i + k] & 0xC0) != 0x80) return false;
+    uint32_t code = 0;
+    const size_t length = _zelI_utf8_sequence(text + i, n - i, &code);
+    if (length == 0) return false;
     i += length;
   }
   return true;

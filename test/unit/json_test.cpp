@@ -127,6 +127,9 @@ TEST_F(Json, ParserAcceptsEveryForm) {
        R"({"snakeCaseName":"a","Lead":"b","CamelName":"c"})"},
       {R"({"by":"-_8"})", R"({"by":"+/8="})"},
       {R"({"by":"AQ"})", R"({"by":"AQ=="})"},
+      // Escapes first (decoded where the base64 is then decoded in place).
+      {R"({"by":"\u0041P8Q\u0059WJj","rS":["\u0041"]})", R"({"by":"AP8QYWJj","rS":["A"]})"},
+      {R"({"by":"AP8QYWJjZA"})", R"({"by":"AP8QYWJjZA=="})"},
       {R"({"s":"\u00e9\ud83d\ude00\/"})", "{\"s\":\"\xC3\xA9\xF0\x9F\x98\x80/\"}"},
       {R"({"i32":null,"node":null,"rI32":null,"mSi":null,"wI32":null,"pI":null,"pS":"x"})",
        R"({"pS":"x"})"},
@@ -165,7 +168,8 @@ TEST_F(Json, ParserRefusesWithPlace) {
       {R"({"i32":1,"i_32":2})", "json unknown field"},
       {R"({"snakeCaseName":"a","snake_case_name":"b"})", "json duplicate field"},
       {R"({"pI":1,"pS":"x"})", "json second member of a oneof at line 1, column 9"},
-      {R"({"i32":2147483648})", "json integer out of range at line 1, column 8 (byte 7), field i32"},
+      {R"({"i32":2147483648})",
+       "json integer out of range at line 1, column 8 (byte 7), field i32"},
       {R"({"u32":-1})", "json integer out of range"},
       {R"({"u64":"-1"})", "json integer out of range"},
       {R"({"i64":"9223372036854775808"})", "json integer out of range"},
@@ -194,7 +198,8 @@ TEST_F(Json, ParserRefusesWithPlace) {
       {R"({"mSi":{"k":null}})", "json null map value"},
       {R"({"mLs":{"x":"y"}})", "json invalid map key"},
       {R"({"mBn":{"1":{}}})", "json invalid map key"},
-      {R"({"node":{"id":1,"next":{"nope":1}}})", "json unknown field at line 1, column 25 (byte 24), field node.next"},
+      {R"({"node":{"id":1,"next":{"nope":1}}})",
+       "json unknown field at line 1, column 25 (byte 24), field node.next"},
       {R"({"ts":"1970-01-01T00:00:00z"})", "json invalid timestamp"},
       {R"({"ts":"1970-01-01t00:00:00Z"})", "json invalid timestamp"},
       {R"({"ts":"1970-02-30T00:00:00Z"})", "json invalid timestamp"},
@@ -210,7 +215,8 @@ TEST_F(Json, ParserRefusesWithPlace) {
       {R"({"any":{"@type":"zelconf.json.Node"}})", "json Any type URL without a type name"},
       {R"({"any":{"@type":"x/zelconf.json.Missing"}})", "json Any type not registered"},
       {R"({"any":{"@type":"x/google.protobuf.Duration"}})", "json Any without value"},
-      {R"({"any":{"@type":"x/google.protobuf.Duration","value":"1s","x":1})", "json unknown field in Any"},
+      {R"({"any":{"@type":"x/google.protobuf.Duration","value":"1s","x":1})",
+       "json unknown field in Any"},
       {R"({"any":{"@type":"x/google.protobuf.Empty","value":{}})", "json unknown field"},
       {R"({"i32":1,})", "json expected a string"},
       {R"({"i32" 1})", "json expected ':'"},
@@ -314,9 +320,11 @@ TEST_F(Json, AnyChainsNestNoDeeperThan100) {
     std::string url = "type.googleapis.com/zelconf.json.Node";
     for (int i = 0; i < levels; ++i) {
       zel_wmessage *w = zel_wmessage_new(registry_, "google.protobuf.Any");
-      EXPECT_EQ(zel_wmessage_string(w, "type_url", url.data(), static_cast<int32_t>(url.size())), 0);
+      EXPECT_EQ(zel_wmessage_string(w, "type_url", url.data(), static_cast<int32_t>(url.size())),
+                0);
       if (!bytes.empty()) {
-        EXPECT_EQ(zel_wmessage_string(w, "value", bytes.data(), static_cast<int32_t>(bytes.size())), 0);
+        EXPECT_EQ(zel_wmessage_string(w, "value", bytes.data(), static_cast<int32_t>(bytes.size())),
+                  0);
       }
       zel_slice out{};
       zel_wmessage_buffer(w, &out);
@@ -352,7 +360,8 @@ TEST_F(Json, PrinterRefusesWhatTheMappingCannotSay) {
        "json timestamp nanos out of range"},
       {std::string("\xD2\x02\x0D\x08\x01\x10\xFB\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x01", 16),
        "json duration nanos out of range"},
-      {std::string("\xDA\x02\x05\x0A\x03\x61\x42\x63", 8), "json field mask path not in snake case"},
+      {std::string("\xDA\x02\x05\x0A\x03\x61\x42\x63", 8),
+       "json field mask path not in snake case"},
       {std::string("\xEA\x02\x00", 3), "json Value has no kind"},
       {std::string("\xEA\x02\x09\x11\x00\x00\x00\x00\x00\x00\xF0\x7F", 12),
        "json Value number not finite"},
@@ -385,7 +394,8 @@ TEST_F(Json, PrinterRefusesWhatTheMappingCannotSay) {
 TEST_F(Json, ZeroOfAFieldWithoutPresenceIsNotPrinted) {
   const std::string bytes("\x28\x00\x4A\x00\xD8\x01\x00\x09\x00\x00\x00\x00\x00\x00\x00\x80", 16);
   EXPECT_EQ(print(bytes), R"({"d":-0,"optI32":0})");
-  EXPECT_EQ(print(bytes, ZEL_JSON_PRINT_DEFAULTS).substr(0, 32), R"({"d":-0,"f":0,"i64":"0","u64":"0)");
+  EXPECT_EQ(print(bytes, ZEL_JSON_PRINT_DEFAULTS).substr(0, 32),
+            R"({"d":-0,"f":0,"i64":"0","u64":"0)");
 }
 
 TEST_F(Json, PrintOptions) {
@@ -453,14 +463,121 @@ TEST_F(Json, CppWrappers) {
   EXPECT_EQ(zel::to_json(m, ZEL_JSON_PROTO_NAMES), R"({"i32":7,"r_s":["a"]})");
 }
 
+// A key is found however it is spelled and wherever it stands: in field
+// order (matched on the input as it lies), out of order or under its proto
+// name (through the type's table of names), or with escapes (decoded
+// first). Each spelling gives the same bytes.
+TEST_F(Json, KeysFoundInEverySpellingAndOrder) {
+  const std::string in_order = parse(
+      R"({"d":1.5,"i32":-2,"s":"x","node":{"id":1,"label":"l"},"snakeCaseName":"a","x1Y":"b"})");
+  ASSERT_NE(in_order.substr(0, 1), "!") << in_order;
+  const char *const spellings[] = {
+      R"({"x1Y":"b","snakeCaseName":"a","node":{"label":"l","id":1},"s":"x","i32":-2,"d":1.5})",
+      R"({"d":1.5,"i32":-2,"s":"x","node":{"id":1,"label":"l"},"snake_case_name":"a","x_1_y":"b"})",
+      R"({"d":1.5,"i32":-2,"s":"x","node":{"id":1,"label":"l"},)"
+      R"("snakeCaseName":"a","x1Y":"b"})",
+      " {\"d\" :1.5, \"i32\"\t: -2 ,\"s\":\"x\",\"node\":{ \"id\":1 ,\"label\":\"l\"},"
+      "\"snakeCaseName\":\"a\",\"x1Y\":\"b\"}",
+  };
+  for (const char *json : spellings) {
+    SCOPED_TRACE(json);
+    EXPECT_EQ(parse(json), in_order);
+  }
+  // A key that is a prefix of a field's, or runs past it, names no field.
+  const char *const strangers[] = {R"({"i3":1})", R"({"i322":1})", R"({"snakeCase":"a"})",
+                                   R"({"i32\u0000":1})", R"({"":1})"};
+  for (const char *json : strangers) {
+    SCOPED_TRACE(json);
+    EXPECT_NE(parse(json).find("json unknown field"), std::string::npos);
+  }
+}
+
+// Arrays of numbers take a fast path for their plain elements and the
+// general one for any other (a string, an exponent, null); both give the
+// same bytes and the same refusals, across the runs the fast path holds
+// back for the writer.
+TEST_F(Json, ArraysOfNumbersAsTheGeneralPath) {
+  std::string plain_i, quoted_i, plain_d, quoted_d;
+  for (int i = 0; i < 150; ++i) {
+    const std::string n = std::to_string(i * 7919 - 500000);
+    const std::string r = std::to_string(i) + ".25";
+    plain_i += (i > 0 ? "," : "") + n;
+    quoted_i += (i > 0 ? ",\"" : "\"") + n + "\"";
+    plain_d += (i > 0 ? "," : "") + r;
+    quoted_d += (i > 0 ? ",\"" : "\"") + r + "\"";
+  }
+  const std::string general = parse(R"({"rI32":[)" + quoted_i + R"(],"rD":[)" + quoted_d + "]}");
+  ASSERT_NE(general.substr(0, 1), "!") << general;
+  EXPECT_EQ(parse(R"({"rI32":[)" + plain_i + R"(],"rD":[)" + plain_d + "]}"), general);
+  // Numbers of every length from 1 to 10 digits, some with leading digits
+  // that a run of 8 reads at once.
+  std::string lengths, quoted_lengths;
+  for (int64_t n = 1, d = 1; d <= 10; ++d, n = n * 10 + d % 10) {
+    for (const int64_t v : {n, -n, n % 2147483647, 2147483647 - n % 1000}) {
+      const std::string text = std::to_string(v > 2147483647 ? v % 2147483647 : v);
+      lengths += (lengths.empty() ? "" : ",") + text;
+      quoted_lengths += (quoted_lengths.empty() ? "\"" : ",\"") + text + "\"";
+    }
+  }
+  EXPECT_EQ(parse(R"({"rI32":[)" + lengths + "]}"), parse(R"({"rI32":[)" + quoted_lengths + "]}"))
+      << lengths;
+  EXPECT_EQ(parse(R"({"rI32":[-7,1e1,"3",4.0,2147483647,-2147483648],"rD":[1,"NaN",-0,1e300]})"),
+            parse(R"({"rI32":["-7",10,3,"4",2147483647,"-2147483648"],)"
+                  R"("rD":["1","NaN","-0","1e300"]})"));
+  const struct {
+    const char *in;
+    const char *detail;
+  } refusals[] = {
+      {R"({"rI32":[1,2147483648]})",
+       "json integer out of range at line 1, column 12 (byte 11), field r_i32"},
+      {R"({"rI32":[1,"2147483648"]})", "json integer out of range at line 1, column 12"},
+      {R"({"rI32":[1,-2147483649]})", "json integer out of range at line 1, column 12"},
+      {R"({"rI32":[1,99999999999999999999]})", "json expected an integer at line 1, column 12"},
+      {R"({"rI32":[1,0.5]})", "json expected an integer at line 1, column 12"},
+      {R"({"rI32":[1,01]})", "json expected ',' or ']' at line 1, column 13"},
+      {R"({"rI32":[1,-]})", "json invalid number at line 1, column 12"},
+      {R"({"rI32":[1,null]})", "json null in an array at line 1, column 12"},
+      {R"({"rI32":[1,true]})", "json expected a number at line 1, column 12"},
+      {R"({"rI32":[1 2]})", "json expected ',' or ']' at line 1, column 12"},
+      {R"({"rI32":[1,)", "json expected a number at line 1, column 12"},
+      {R"({"rD":[1,1e400]})", "json number out of range at line 1, column 10"},
+      {R"({"rD":[1,1.]})", "json invalid number at line 1, column 10"},
+      {R"({"rD":[1,-]})", "json invalid number at line 1, column 10"},
+      {R"({"rD":[1,"x"]})", "json invalid number at line 1, column 10"},
+  };
+  for (const auto &c : refusals) {
+    SCOPED_TRACE(c.in);
+    EXPECT_NE(parse(c.in).find(c.detail), std::string::npos) << parse(c.in);
+  }
+}
+
 // The fast real conversions answer exactly as the general ones wherever
 // they answer, and they answer for the short decimals they are there for.
 TEST(JsonReals, FastTwinsAgreeWithTheGeneralPath) {
   std::mt19937_64 random(20270101);
-  const double table[] = {0.0,   -0.0,   1.0,    -1.0,   0.5,   0.75,  0.1,     0.2,
-                          0.3,   1e-4,   9.9e-5, 1e14,   1e15,  123.456, 3.14159265358979,
-                          1e-3,  0.0625, 2.5e-4, 999999999999999.0, 1.7976931348623157e308,
-                          5e-324, 100.0, 0.1 + 0.2};
+  const double table[] = {0.0,
+                          -0.0,
+                          1.0,
+                          -1.0,
+                          0.5,
+                          0.75,
+                          0.1,
+                          0.2,
+                          0.3,
+                          1e-4,
+                          9.9e-5,
+                          1e14,
+                          1e15,
+                          123.456,
+                          3.14159265358979,
+                          1e-3,
+                          0.0625,
+                          2.5e-4,
+                          999999999999999.0,
+                          1.7976931348623157e308,
+                          5e-324,
+                          100.0,
+                          0.1 + 0.2};
   int answered = 0;
   const auto check_format = [&](double v) {
     char fast[32], general[32];
@@ -482,9 +599,20 @@ TEST(JsonReals, FastTwinsAgreeWithTheGeneralPath) {
   EXPECT_GT(answered, 90000);  // the short decimals take the fast path
 
   answered = 0;
-  const char *const texts[] = {"0", "-0", "1.5", "0.1", "1e22", "1e23", "123456789012345",
-                               "1234567890123456", "0.000001", "1e-22", "9007199254740993",
-                               "2.5e-3", "-7E+2", "100.000"};
+  const char *const texts[] = {"0",
+                               "-0",
+                               "1.5",
+                               "0.1",
+                               "1e22",
+                               "1e23",
+                               "123456789012345",
+                               "1234567890123456",
+                               "0.000001",
+                               "1e-22",
+                               "9007199254740993",
+                               "2.5e-3",
+                               "-7E+2",
+                               "100.000"};
   const auto check_read = [&](const std::string &text) {
     double fast = 0;
     if (!_zelJ_read_short(text.data(), text.size(), &fast)) return;

@@ -110,6 +110,16 @@ TEST(ScalarText, Utf8WrittenAndChecked) {
     const int n = _zelI_put_utf8(r.code, out);
     EXPECT_EQ(std::string(out, static_cast<size_t>(n)), r.bytes);
     EXPECT_EQ(_zelI_valid_utf8(out, static_cast<size_t>(n)), r.code <= 0x10FFFF);
+    // Read back as one sequence, with the bytes after it left alone; cut by
+    // one byte it is none.
+    const std::string padded = std::string(out, static_cast<size_t>(n)) + "\x80";
+    uint32_t code = 0;
+    EXPECT_EQ(_zelI_utf8_sequence(padded.data(), padded.size(), &code),
+              r.code <= 0x10FFFF ? static_cast<size_t>(n) : 0);
+    if (r.code <= 0x10FFFF) {
+      EXPECT_EQ(code, r.code);
+    }
+    EXPECT_EQ(_zelI_utf8_sequence(out, static_cast<size_t>(n) - 1, &code), 0u);
   }
   char out[4];
   EXPECT_EQ(_zelI_put_utf8(0x200000, out), 0);
