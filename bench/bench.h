@@ -69,10 +69,14 @@ struct Register {
 };
 
 // Work to do once every runner is gone (releasing shared objects, checking
-// for leaks); main runs them in registration order and prints what they say.
+// for leaks); main runs them in registration order, those made `last` after
+// all others (a leak check after every release), and prints what they say.
 std::vector<std::string (*)()> &finishers();
+std::vector<std::string (*)()> &last_finishers();
 struct Finisher {
-  explicit Finisher(std::string (*finish)()) { finishers().push_back(finish); }
+  explicit Finisher(std::string (*finish)(), bool last = false) {
+    (last ? last_finishers() : finishers()).push_back(finish);
+  }
 };
 
 template <class Op, class... Args>

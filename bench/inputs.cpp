@@ -19,6 +19,11 @@ std::vector<std::string (*)()> &finishers() {
   return all;
 }
 
+std::vector<std::string (*)()> &last_finishers() {
+  static std::vector<std::string (*)()> all;
+  return all;
+}
+
 std::string read_file(const std::string &path) {
   std::string bytes;
   FILE *file = std::fopen(path.c_str(), "rb");

@@ -25,8 +25,10 @@ namespace {
 namespace pb = google::protobuf;
 
 // A registry for the JSON cases: descriptor.proto and the bench schemas.
+zel_registry *g_json_registry = nullptr;
+
 zel_registry *json_registry() {
-  static zel_registry *r = [] {
+  static zel_registry *r = g_json_registry = [] {
     zel_registry *made = zel_new();
     for (const std::string *set : {&descriptor_set_bytes(), &schema_set_bytes()}) {
       zel_slice slice{const_cast<char *>(set->data()), static_cast<int32_t>(set->size())};
@@ -41,8 +43,8 @@ zel_registry *json_registry() {
 }
 
 std::string finish() {
-  // The registry is left to the process's end: the other cases' finishers
-  // count zel's blocks after their own, and this one is made after them.
+  if (g_json_registry != nullptr) zel_delete(g_json_registry);
+  g_json_registry = nullptr;
   return "";
 }
 Finisher f(finish);

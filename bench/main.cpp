@@ -256,6 +256,7 @@ std::string finish_all() {
   std::string report;
   for (Slot &slot : slots()) slot.runner.reset();
   for (auto finish : finishers()) report += finish() + "\n";
+  for (auto finish : last_finishers()) report += finish() + "\n";
   return report;
 }
 

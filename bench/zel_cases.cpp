@@ -61,12 +61,18 @@ std::string finish() {
   if (g_registry != nullptr) zel_delete(g_registry);
   if (g_full_registry != nullptr) zel_delete(g_full_registry);
   g_registry = g_full_registry = nullptr;
+  return "";
+}
+Finisher f1(finish);
+
+// After every case file's own release: what zel still holds is a leak.
+std::string count_blocks() {
   char text[128];
   std::snprintf(text, sizeof text, "zel live blocks after teardown: %d (at start %d)%s", _g,
                 g_blocks_at_start, _g == g_blocks_at_start ? "" : "  <-- LEAK");
   return text;
 }
-Finisher f1(finish);
+Finisher f2(count_blocks, /*last=*/true);
 
 zel_slice slice_of(const std::string &bytes) {
   return zel_slice{const_cast<char *>(bytes.data()), static_cast<int32_t>(bytes.size())};

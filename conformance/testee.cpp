@@ -10,7 +10,8 @@
 // the runner checks went through the reader and the writer. A JSON payload is
 // parsed with zel_wmessage_json, and JSON output printed with
 // zel_rmessage_json from the decoded message; a text-format payload is parsed
-// with zel_text_parse, and text-format output printed with zel_rmessage_print.
+// with zel_text_parse, and text-format output printed with
+// zel_rmessage_print_with, with the unknown fields when the request asks.
 #include <zel.h>
 
 #include <unistd.h>
@@ -122,10 +123,13 @@ std::string parse_text(zel_registry *registry, zel_rmessage *request, const char
   return {};
 }
 
-// The message in text format, as zel_rmessage_print prints it.
-std::string print_text(zel_rmessage *message) {
-  std::string text(static_cast<size_t>(zel_rmessage_print(message, nullptr, 0)), '\0');
-  (void)zel_rmessage_print(message, text.data(), static_cast<int64_t>(text.size()) + 1);
+// The message in text format, as zel_rmessage_print_with prints it with
+// `options`.
+std::string print_text(zel_rmessage *message, uint32_t options) {
+  std::string text(static_cast<size_t>(zel_rmessage_print_with(message, options, nullptr, 0)),
+                   '\0');
+  (void)zel_rmessage_print_with(message, options, text.data(),
+                                static_cast<int64_t>(text.size()) + 1);
   return text;
 }
 constexpr const char *kResponse = "conformance.ConformanceResponse";
@@ -186,7 +190,9 @@ std::string answer(zel_registry *registry, const std::string &request_bytes) {
       if (!failure.empty()) text = failure;
     } else if (output == kTextFormat) {
       result = "text_payload";
-      text = print_text(message.get());
+      // The request says whether the unknown fields are wanted.
+      const bool unknown = zel_rmessage_integer(request.get(), "print_unknown_fields", 0, nullptr);
+      text = print_text(message.get(), unknown ? 0 : ZEL_PRINT_SKIP_UNKNOWN);
     } else {
       failure = encode_again(registry, message.get(), text);
       if (!failure.empty()) {

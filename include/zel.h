@@ -814,6 +814,17 @@ typedef int32_t (*zel_write_fn)(void *user, const char *text, int64_t n);
 **     }
 **     zel_rmessage_print_to(message, to_file, stdout); */
 ZEL_API int64_t zel_rmessage_print_to(zel_rmessage *message, zel_write_fn write, void *user);
+/* Options of zel_rmessage_print_with and zel_rmessage_print_to_with. */
+#define ZEL_PRINT_SKIP_UNKNOWN 1u /* leave out the unknown fields of every message */
+/* zel_rmessage_print with `options`, ZEL_PRINT_* bits (0 prints as
+** zel_rmessage_print does). -1 also for an option bit that is not one of
+** them, with the error "print bad option" (nothing is written then). */
+ZEL_API int64_t zel_rmessage_print_with(zel_rmessage *message, uint32_t options,
+                                        char *buffer, int64_t size);
+/* zel_rmessage_print_to with `options`, as zel_rmessage_print_with takes
+** them. */
+ZEL_API int64_t zel_rmessage_print_to_with(zel_rmessage *message, uint32_t options,
+                                           zel_write_fn write, void *user);
 /* Bytes with no schema, as `protoc --decode_raw` prints them: every field by
 ** number, length-delimited fields as nested messages when they parse as one
 ** and as escaped strings otherwise. -1 when the bytes are not a message

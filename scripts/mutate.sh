@@ -49,10 +49,12 @@ packed-check-word      | src/context.cpp | streak += 8;\n      if (streak >= 10)
 packed-check-count     | src/context.cpp | count += run[i] < 0x80 ? 1 : 0; | count += 0;
 run-count-kept         | src/pattern_unpack.cpp | more = run < RUN_COUNTS ? call->run_counts[run] : -1; | more = run < RUN_COUNTS ? call->run_counts[run] + 1 : -1;
 reader-long-key-wire   | src/rmessage.cpp | if (*field == nullptr \|\| (*field)->reader_wire != (key & 7)) return OP_GENERAL; | if (*field == nullptr) return OP_GENERAL;
-reader-packed-kept     | src/rmessage.cpp | list->count += result < 0 ? -1 - result : result; | list->count += result < 0 ? 0 : result;
+reader-packed-kept     | src/rmessage_value.cpp | const int32_t decoded = result < 0 ? -1 - result : result; | const int32_t decoded = result < 0 ? 0 : result;
 reader-depth-bound     | src/rmessage.cpp | if (d.depth >= ZEL_MAX_DEPTH) [[unlikely]] { | if (d.depth > ZEL_MAX_DEPTH) [[unlikely]] {
-reader-string-copy     | src/rmessage.cpp | content[n - 1] == 0 ? n : ~n | content[n - 1] == 0 ? n : n
-reader-wire-fit        | src/rmessage.cpp | if (!takes_wire_type(field, kind, wire_type)) return keep_unknown(d, p, next); | if (false) return keep_unknown(d, p, next);
+reader-string-copy     | src/rmessage_decode.h | content[n - 1] == 0 ? n : ~n | content[n - 1] == 0 ? n : n
+reader-number-spread   | src/proto_index.cpp | ZEL_NUMBER_SPREAD * type->field_count + ZEL_NUMBER_BASE; | ZEL_NUMBER_SPREAD * type->field_count + ZEL_NUMBER_BASE * 64;
+reader-number-table-16 | src/proto_index.cpp | if (!ZEL_FAST_PATHS \|\| top < 16) return; | if (!ZEL_FAST_PATHS \|\| top < 17) return;
+reader-wire-fit        | src/rmessage.cpp | if (!takes_wire_type(field, kind, wire_type)) return _zelR_keep_unknown(d, p, next); | if (false) return _zelR_keep_unknown(d, p, next);
 group-end-number       | src/context.h  | if (Checked && key >> 3 != number) return nullptr; | if (false) return nullptr;
 group-depth-bound      | src/context.h  | if (Checked && depth > ZEL_MAX_GROUP_DEPTH) return nullptr; | if (Checked && depth > ZEL_MAX_GROUP_DEPTH + 1) return nullptr;
 unpack-no-store-check  | src/pattern_unpack.cpp | if (stores == KEY_STORES) [[likely]] { | if (true) [[likely]] {
@@ -74,10 +76,10 @@ pack-stretch-width     | src/pattern_pack.cpp   | Form == FORM_FIXED64          
 pack-stretch-one-more  | src/pattern_pack.cpp   | i + static_cast<int32_t>(fits); | i + static_cast<int32_t>(fits) + 1;
 register-empty-set     | src/register.cpp | if (count == 0) {\n    error = "register empty"; | if (count < 0) {\n    error = "register empty";
 register-open-fails    | src/register.cpp | if (set == nullptr)\n    return _zelP_error | if (false)\n    return _zelP_error
-default-octal-digits   | src/register.cpp | for (int k = 0; k < 2 && p + 1 < end | for (int k = 0; k < 1 && p + 1 < end
-default-hex-without    | src/register.cpp | if (p + 1 >= end \|\| hex_digit(p[1]) < 0) return p; | if (p + 1 >= end) return p;
-default-escape-tab     | src/register.cpp | static constexpr char FROM[] = "abfnrtv | static constexpr char FROM[] = "abfnrxv
-default-backslash-end  | src/register.cpp | } else if (++p == end \|\| *p == '\0') { | } else if (++p == end) {
+default-octal-digits   | src/register_defaults.cpp | for (int k = 0; k < 2 && p + 1 < end | for (int k = 0; k < 1 && p + 1 < end
+default-hex-without    | src/register_defaults.cpp | if (p + 1 >= end \|\| hex_digit(p[1]) < 0) return p; | if (p + 1 >= end) return p;
+default-escape-tab     | src/register_defaults.cpp | static constexpr char FROM[] = "abfnrtv | static constexpr char FROM[] = "abfnrxv
+default-backslash-end  | src/register_defaults.cpp | } else if (++p == end \|\| *p == '\0') { | } else if (++p == end) {
 LIST
 }
 

@@ -78,6 +78,20 @@ template <bool Checked = true>
   return after;
 }
 
+// _zelC_key for a key at p whose first byte has its top bit set: a key of
+// two bytes (fields 16 .. 2047) read at once, any other as _zelC_key reads
+// it.
+[[nodiscard, gnu::always_inline]] inline const uint8_t *_zelC_long_key(const uint8_t *p,
+                                                                       const uint8_t *end,
+                                                                       uint32_t *key) {
+  ZEL_ASSERT(p < end && p[0] >= 0x80);
+  if (end - p >= 2 && p[1] < 0x80) [[likely]] {
+    *key = (p[0] & 0x7Fu) | uint32_t{p[1]} << 7;
+    return p + 2;
+  }
+  return _zelC_key(p, end, key);
+}
+
 // A fixed value of `Width` (8 or 4) little-endian bytes into *low/*hi (hi 0
 // for 4 bytes).
 template <int32_t Width, bool Checked = true>

@@ -372,16 +372,24 @@ static void print_message(zel_registry *registry, const char *type, zel_rmessage
       print_field(registry, message, field, element, sink, indent);
     }
   }
-  _zelT_unknown_fields(message, sink, indent);
+  if ((sink->options & ZEL_PRINT_SKIP_UNKNOWN) == 0) _zelT_unknown_fields(message, sink, indent);
 }
 
-int64_t zel_rmessage_print(zel_rmessage *message, char *buffer, int64_t size) {
+int64_t zel_rmessage_print_with(zel_rmessage *message, uint32_t options, char *buffer,
+                                int64_t size) {
   zel_registry *registry = zel_rmessage_registry(message);
   const char *type = zel_rmessage_type_name(message);
   if (registry == nullptr || type == nullptr) return -1;
+  if ((options & ~ZEL_PRINT_SKIP_UNKNOWN) != 0)
+    return _zelP_error(registry, "print bad option", int64_t{-1});
   print_sink sink{buffer, size > 0 && buffer != nullptr ? size : 0, 0};
+  sink.options = options;
   print_message(registry, type, message, &sink, 0);
   return _zelT_finish(&sink);
+}
+
+int64_t zel_rmessage_print(zel_rmessage *message, char *buffer, int64_t size) {
+  return zel_rmessage_print_with(message, 0, buffer, size);
 }
 
 // ---- printing as it goes ----
@@ -407,14 +415,21 @@ static void stream_put(print_sink *sink, const char *text, int64_t n) {
   }
 }
 
-int64_t zel_rmessage_print_to(zel_rmessage *message, zel_write_fn write, void *user) {
+int64_t zel_rmessage_print_to_with(zel_rmessage *message, uint32_t options, zel_write_fn write,
+                                   void *user) {
   zel_registry *registry = zel_rmessage_registry(message);
   const char *type = zel_rmessage_type_name(message);
   if (registry == nullptr || type == nullptr || write == nullptr) return -1;
+  if ((options & ~ZEL_PRINT_SKIP_UNKNOWN) != 0)
+    return _zelP_error(registry, "print bad option", int64_t{-1});
   char block[ZEL_PRINT_PIECE];
   print_stream stream{write, user, 0, false};
-  print_sink sink{block, ZEL_PRINT_PIECE, 0, &stream};
+  print_sink sink{block, ZEL_PRINT_PIECE, 0, &stream, options};
   print_message(registry, type, message, &sink, 0);
   _zelT_flush(&sink);
   return stream.failed ? -1 : sink.length;
+}
+
+int64_t zel_rmessage_print_to(zel_rmessage *message, zel_write_fn write, void *user) {
+  return zel_rmessage_print_to_with(message, 0, write, user);
 }

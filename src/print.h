@@ -24,6 +24,7 @@ struct print_sink {
   int64_t size;
   int64_t length;
   print_stream *stream = nullptr;
+  uint32_t options = 0;  // the text printer's ZEL_PRINT_* bits
 };
 
 // A map key in a form that compares alike for every key type: numbers as

@@ -43,6 +43,8 @@ static void free_msg(void *value) {
   _zelM_free(def->pending);
   _zelM_free(def->sorted_fields);
   _zelM_free(def->wide_memo);
+  _zelM_free(def->name_index);
+  _zelM_free(def->number_fields);
   _zelM_free(def->default_instance);  // a single counted block, or null
   _zelM_sp_foreach(def->by_name, free_field);
   _zelM_sp_delete(def->by_name);
@@ -96,12 +98,21 @@ static message_def *new_message(zel_registry *registry, const char *name, size_t
   for (const field_def *&cell : def->name_memo) cell = nullptr;
   def->wide_memo = nullptr;
   def->wide_memo_shift = 0;
+  def->name_index = nullptr;
+  def->name_pilots = nullptr;
+  def->name_shift = 0;
+  def->name_bucket_shift = 0;
+  def->name_perfect = false;
   def->slot_count = 0;
   def->last_oneof = -1;
   def->last_oneof_slot = -1;
   def->edition = 0;
   def->next_stale = nullptr;
   def->stale = false;
+  def->number_fields = nullptr;
+  def->number_limit = 0;
+  def->reserved_names = nullptr;
+  def->reserved_size = 0;
   _zelP_index_keys(def);
   _zelM_sp_insert_len(registry->messages, name, len, hash, def);
   return def;
@@ -245,8 +256,12 @@ bool _zelP_push_message(zel_registry *registry, const char *name, const field_de
   auto *copy = static_cast<field_def *>(_zelM_malloc(sizeof(field_def)));
   *copy = *field;
   copy->name_hash = name_hash;
+  copy->name_len = name_len;
   copy->owner = message;
   copy->slot = field_slot(message, copy);
+  // An unsupported type has no repeated flag either.
+  const int32_t code = _zelV_type_info(copy->type).api_type;
+  copy->api_type = code != 0 && _zelP_is_repeated(copy->label) ? code | ZEL_TYPE_REPEATED : code;
   set_writer_form(copy);
   *cell = copy;
   pending_add(message, copy);
@@ -301,6 +316,7 @@ static void rebuild(message_def *message) {
   message->sorted_fields = table;
   message->field_count = kept;
   _zelP_rebuild_wide_memo(message, count);
+  _zelP_index_names(message);
   _zelP_index_keys(message);
 }
 
@@ -341,17 +357,6 @@ int32_t _zelP_message_default(const message_def *message, const char *field_name
   }
   *out = field->default_value;
   return field->type;
-}
-
-int32_t _zelP_type(const field_def *field, const char **ref_name) {
-  if (field == nullptr) return 0;
-  const int32_t code = _zelV_type_info(field->type).api_type;
-  if (code == 0) return 0;  // no repeated flag either
-  if (ref_name != nullptr) {
-    if (field->message_type != nullptr) *ref_name = field->message_type->key;
-    if (field->enum_type != nullptr) *ref_name = field->enum_type->key;
-  }
-  return _zelP_is_repeated(field->label) ? code | ZEL_TYPE_REPEATED : code;
 }
 
 int32_t zel_type(zel_registry *registry, const char *type_name, const char *field_name,

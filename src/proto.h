@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 
 #include "alloc.h"
 #include "array.h"
@@ -80,6 +81,12 @@ struct zel_registry {
 // How many recent lookups by name a message type remembers.
 constexpr int32_t ZEL_NAME_MEMO = 8;
 
+// The bound of a type's table of fields by number (message_def::
+// number_fields): at most ZEL_NUMBER_SPREAD entries per field and
+// ZEL_NUMBER_BASE more.
+constexpr int64_t ZEL_NUMBER_SPREAD = 4;
+constexpr int64_t ZEL_NUMBER_BASE = 32;
+
 struct message_def {
   const char *key;                 // full name; not owned
   map_ip *by_number;               // field number -> field_def; null until initialised
@@ -112,6 +119,22 @@ struct message_def {
   // owned.
   mutable const struct field_def **wide_memo;
   int32_t wide_memo_shift;
+  // Behind the memos, every name of the type in one probe from its text
+  // (a perfect hash built at registration): 2^(64 - name_shift) cells, at
+  // least twice the fields, and name_pilots, a byte per bucket of names
+  // (_zelP_name_bucket, from name_bucket_shift). A name's
+  // cell mixes its hash with its bucket's pilot (_zelP_name_cell); the
+  // pilots are chosen so that no two names share a cell, and a cell holds
+  // the field whose name lands there, confirmed by its hash and its text.
+  // When no pilot tried parts a bucket's names (names whose hashes
+  // collide), name_perfect is false and a name its cell does not confirm
+  // is looked up in by_name. Null in a build of general paths only and for
+  // a type without fields. Rebuilt with by_number; one owned block.
+  const struct field_def **name_index;
+  const uint8_t *name_pilots;  // in name_index's block, after its cells
+  int32_t name_shift;
+  int32_t name_bucket_shift;
+  bool name_perfect;
   // Fields get slots 0 .. slot_count - 1 in the order they are pushed, one
   // per name, except that the members of a oneof share the slot of its
   // first member, so that a decoded message holds at most one of them; a
@@ -131,11 +154,40 @@ struct message_def {
   // _zelP_index_keys.
   uint8_t key_ops[128];
   const struct field_def *key_fields[16];
+  // The reader's dispatch for longer keys: the field of each number below
+  // number_limit (null: none), indexed by number, so that a key of two or
+  // three bytes finds its field with one load. The table covers the
+  // numbers up to the largest one that stays below ZEL_NUMBER_SPREAD times
+  // the fields (and ZEL_NUMBER_BASE more), so a schema of sparse or huge
+  // numbers cannot make it large: the numbers above it are found by hash.
+  // Null with limit 0 for a type whose numbers all fit one-byte keys, and
+  // in a build of general paths only. Rebuilt by _zelP_index_keys; owned.
+  const struct field_def **number_fields;
+  int32_t number_limit;
   // The next type on the registry's stale_types list, while `stale` says
   // this one is on it.
   struct message_def *next_stale;
   bool stale;
+  // The field names the type reserves (DescriptorProto.reserved_name), each
+  // followed by its zero byte, `reserved_size` bytes in all, in the pool of
+  // the file that declared the type; null when it reserves none. The text
+  // parser skips a field of such a name.
+  const char *reserved_names;
+  int32_t reserved_size;
 };
+
+// True when `type` reserves the field name of the `n` bytes at `name`. The
+// text parser asks only for names the type does not declare.
+[[nodiscard]] inline bool _zelP_reserved_name(const message_def *type, const char *name, size_t n) {
+  const char *p = type->reserved_names;
+  const char *end = p + type->reserved_size;
+  while (p < end) {
+    const size_t len = std::strlen(p);
+    if (len == n && std::memcmp(p, name, n) == 0) return true;
+    p += len + 1;
+  }
+  return false;
+}
 
 struct field_def {
   int32_t number;
@@ -156,9 +208,11 @@ struct field_def {
   const char *type_name;
   message_def *message_type;
   const enum_def *enum_type;
-  // _zelM_hash(name), set when the field is pushed, so that the reader keys
-  // its index without hashing the name again for every field it stores.
+  // _zelM_hash(name) and the name's length, set when the field is pushed,
+  // so that the reader keys its index without hashing the name again for
+  // every field it stores, and the name index confirms a name by words.
   uint64_t name_hash;
+  size_t name_len = 0;
   // The JSON name the descriptor declares (FieldDescriptorProto.json_name),
   // in the registry's pool; null when it declares none, and the JSON name
   // is then derived from `name` (lowerCamelCase).
@@ -189,6 +243,10 @@ struct field_def {
   // The field's entry in a decoded message's table: its ordinal by name in
   // its message type, given by _zelP_push_message.
   int32_t slot = 0;
+  // Its ZEL_TYPE_* code (ZEL_TYPE_REPEATED included; 0 for a type the
+  // interface does not read), given by _zelP_push_message: what _zelP_type
+  // answers.
+  int32_t api_type = 0;
   // The key a writer puts before one value of the field in its own wire
   // type: the bytes and size of its wire_key (_zelV_key_bytes), laid out by
   // _zelV_store64. Set by _zelP_push_message.
@@ -302,6 +360,13 @@ template <class T>
   const field_def *hit = _zelP_memo_cell(message, name).load(std::memory_order_relaxed);
   return hit != nullptr && _zelM_same_text(hit->name, name) ? hit : nullptr;
 }
+// _zelP_memo_field for the reader, where a caller that passes the field's
+// own name (as zel_rmessage_next gives it) is answered without a compare.
+[[nodiscard]] inline const field_def *_zelP_memo_hit(const message_def *message, const char *name) {
+  if constexpr (!ZEL_FAST_PATHS) return nullptr;
+  const field_def *hit = _zelP_memo_cell(message, name).load(std::memory_order_relaxed);
+  return hit != nullptr && (hit->name == name || _zelM_same_text(hit->name, name)) ? hit : nullptr;
+}
 // The general case of _zelP_find_field: hashes the name, looks it up and
 // remembers the field found.
 [[nodiscard]] const field_def *_zelP_find_field_slow(const message_def *message, const char *name);
@@ -311,7 +376,7 @@ template <class T>
 // comparing the text.
 [[nodiscard]] inline const field_def *_zelP_find_field(const message_def *message,
                                                        const char *name) {
-  const field_def *hit = _zelP_memo_field(message, name);
+  const field_def *hit = _zelP_memo_hit(message, name);
   return hit != nullptr ? hit : _zelP_find_field_slow(message, name);
 }
 // The enum type of that full name, or null.
@@ -370,10 +435,22 @@ struct zel_unresolved {
 // registered type. The caller closes refs.
 void _zelB_register_fields(zel_registry *registry, zel_array *refs,
                            zel_unresolved *first = nullptr);
+// The cell of the type's name index for a name of hash `hash`.
+[[nodiscard]] inline uint64_t _zelP_name_bucket(const message_def *message, uint64_t hash) {
+  return (hash * 0xC2B2AE3D27D4EB4Full) >> message->name_bucket_shift;
+}
+[[nodiscard]] inline uint64_t _zelP_name_cell(const message_def *message, uint64_t hash) {
+  const uint64_t pilot = message->name_pilots[_zelP_name_bucket(message, hash)];
+  return ((hash ^ (pilot * 0x9E3779B97F4A7C15ull)) * 0xD6E8FEB86659FD93ull) >> message->name_shift;
+}
 // Sizes the type's wide memo for `count` fields, empty (none for a type of
 // at most ZEL_NAME_MEMO fields): registration has the registry to itself,
 // so no reader holds the old one.
 void _zelP_rebuild_wide_memo(message_def *message, int32_t count);
+// Builds the type's name index (message_def::name_index) from its
+// by_name table: registration has the registry to itself, so no reader
+// holds the old one.
+void _zelP_index_names(message_def *message);
 // Fills the type's key_ops and key_fields from its by_number map (a type
 // without one gets no fields), and the reader_op and reader_wire of each
 // field that map finds: what the reader's decode loop reads for a key.
@@ -397,7 +474,14 @@ void _zelP_init_pending(zel_registry *registry);
 int32_t _zelP_message_default(const message_def *message, const char *field_name, zel_value *out);
 // The ZEL_TYPE_* code of a field (0 for null or unsupported types); for
 // resolved message and enum fields *ref_name (when given) gets the type's name.
-int32_t _zelP_type(const field_def *field, const char **ref_name);
+inline int32_t _zelP_type(const field_def *field, const char **ref_name) {
+  if (field == nullptr) return 0;
+  if (ref_name != nullptr && field->api_type != 0) {
+    if (field->message_type != nullptr) *ref_name = field->message_type->key;
+    if (field->enum_type != nullptr) *ref_name = field->enum_type->key;
+  }
+  return field->api_type;
+}
 
 // A field handle of the public interface is the field's own record.
 inline const field_def *_zelP_handle_field(const zel_field *handle) {

@@ -205,6 +205,33 @@ void _zelG_register_extension(zel_registry *registry, zel_stringpool *pool, text
   }
 }
 
+static bool is_identifier(const char *p, int32_t len);
+
+// Keeps the field names that a DescriptorProto reserves on its type, in the
+// file's pool: those that are identifiers, the only names a text can give.
+static void keep_reserved_names(zel_stringpool *pool, zel_rmessage *message, message_def *type) {
+  const int32_t count = zel_rmessage_size(message, "reserved_name");
+  size_t total = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const text name = _zelG_text(message, "reserved_name", i);
+    if (is_identifier(name.p, name.len)) total += static_cast<size_t>(name.len) + 1;
+  }
+  // Every name is bytes of the set, which is shorter than 2 GiB.
+  if (total == 0 || total > INT32_MAX) return;
+  char fixed[256];
+  auto *block = static_cast<char *>(_zelG_scratch_alloc(fixed, sizeof fixed, total));
+  size_t at = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const text name = _zelG_text(message, "reserved_name", i);
+    if (!is_identifier(name.p, name.len)) continue;
+    std::memcpy(block + at, name.p, static_cast<size_t>(name.len) + 1);
+    at += static_cast<size_t>(name.len) + 1;
+  }
+  type->reserved_names = _zelS_build(pool, block, static_cast<int32_t>(total - 1));
+  type->reserved_size = static_cast<int32_t>(total);
+  _zelG_scratch_free(fixed, block);
+}
+
 // Registers a DescriptorProto under its full name in `scope`, with its
 // fields, its extensions and everything nested in it. The reader decodes
 // only a bounded depth of nesting, which bounds this recursion too.
@@ -236,7 +263,12 @@ void _zelG_register_message(zel_registry *registry, zel_stringpool *pool, zel_rm
   // A message without fields is registered too. Its tables are rebuilt when
   // the call ends, so a type that many files declare again is rebuilt once.
   message_def *type = _zelP_declare_message(registry, full);
-  if (type->edition == 0) type->edition = edition;
+  if (type->edition == 0) {
+    // The first file to declare the type gives its edition and its
+    // reserved names.
+    type->edition = edition;
+    keep_reserved_names(pool, message, type);
+  }
 
   const text inner{full, full_len};
   _zelG_register_extension(registry, pool, inner, message, refs, edition);
@@ -372,8 +404,9 @@ static bool check_enum(zel_rmessage *en, const scope_link *scope, refusal *r) {
 // Checks what `holder` (a file or a message) declares in `scope`: its
 // extensions, its enums and the messages it lists under `messages`, with
 // everything in them. Adds to r->name_bytes the bytes by which the full names
-// of these outgrow their own names: the scopes that they repeat. The reader
-// decodes only a bounded depth of nesting, which bounds this recursion too.
+// of these outgrow their own names (the scopes that they repeat), and the
+// messages' reserved names with their zero bytes. The reader decodes only a
+// bounded depth of nesting, which bounds this recursion too.
 static bool check_scope(zel_rmessage *holder, const char *messages, const scope_link *scope,
                         refusal *r) {
   const int64_t prefix = scope != nullptr ? scope->len + 1 : 0;
@@ -396,6 +429,10 @@ static bool check_scope(zel_rmessage *holder, const char *messages, const scope_
       return refuse(r, "register invalid name", "message", scope, name);
     const scope_link inner{scope, name, prefix + name.len};
     r->name_bytes += inner.len;
+    // The reserved names are kept with their zero bytes.
+    const int32_t reserved = zel_rmessage_size(message, "reserved_name");
+    for (int32_t j = 0; j < reserved; ++j)
+      r->name_bytes += _zelG_text(message, "reserved_name", j).len + 1;
     const int32_t fields = zel_rmessage_size(message, "field");
     for (int32_t j = 0; j < fields; ++j)
       if (!check_field(zel_rmessage_message(message, "field", j), "field", &inner, r)) return false;

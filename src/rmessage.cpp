@@ -215,7 +215,7 @@ static inline const uint8_t *fast_delimited(const reader_decoder &d, const field
   } else if constexpr (Op == OP_PACKED) {
     _zelR_read_packed(d, field, content, n);
   } else {
-    _zelR_read_delimited(d, field, KIND_MESSAGE, content, n);
+    _zelR_read_sub(d, field, content, n);
   }
   return content + n;
 }
@@ -331,9 +331,13 @@ static inline uint8_t long_key(const reader_decoder &d, const message_def *type,
                                const uint8_t **q, const field_def **field) {
   if (!ZEL_FAST_PATHS || d.message->hashed_shift != 0) return OP_GENERAL;
   uint32_t key = 0;
-  *q = _zelC_key(p, d.end, &key);
+  *q = _zelC_long_key(p, d.end, &key);
   if (*q == nullptr || *q - p > 5) return OP_GENERAL;
-  *field = _zelP_field_by_number(type, static_cast<int32_t>(key >> 3));
+  // A dense type finds its field in one load (see message_def::number_fields).
+  const uint32_t number = key >> 3;
+  *field = number < static_cast<uint32_t>(type->number_limit)
+               ? type->number_fields[number]
+               : _zelP_field_by_number(type, static_cast<int32_t>(number));
   if (*field == nullptr || (*field)->reader_wire != (key & 7)) return OP_GENERAL;
   return (*field)->reader_op;
 }
@@ -428,11 +432,28 @@ zel_rmessage *_zelR_empty_message(message_def *type, zel_heap *heap, int32_t siz
 
 // The decoded message of `size` bytes in `heap`, or null (with the error
 // text set) when the bytes cannot be split into fields.
-zel_rmessage *_zelR_decode(message_def *type, const uint8_t *bytes, int32_t size, zel_heap *heap,
-                           int32_t depth) {
+static zel_rmessage *decode(message_def *type, const uint8_t *bytes, int32_t size, zel_heap *heap,
+                            int32_t depth) {
   zel_rmessage *message = new_message(type, heap, shape_of(type, size));
   if (message->hashed_shift != 0) *_zelR_held_bytes(message) = size;
   return _zelR_decode_fields(message, bytes, size, depth) ? message : nullptr;
+}
+
+// Decodes the sub-message of `field` at content .. content + n; null (with
+// the error text set) when it is refused or does not decode. `unresolved` is
+// the text for a type that is not registered.
+zel_rmessage *_zelR_sub_message(const reader_decoder &d, const field_def *field,
+                                const uint8_t *content, int32_t n, const char *unresolved) {
+  if (field->message_type == nullptr) [[unlikely]] {
+    _zelR_field_error(d, field, unresolved, "its message type is not registered", content);
+    return nullptr;
+  }
+  if (d.depth >= ZEL_MAX_DEPTH) [[unlikely]] {
+    _zelR_field_error(d, field, "rmessage nesting too deep", "nested too deep", content);
+    return nullptr;
+  }
+  message_def *sub = field->message_type;
+  return decode(sub, content, n, d.message->heap, d.depth + 1);
 }
 
 // Why zel_rmessage_new makes nothing: the type is unknown, or the slice

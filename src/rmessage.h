@@ -129,6 +129,12 @@ inline reader_slot *_zelR_present(zel_rmessage *message, const field_def *field)
   return held == field || (held != nullptr && held->name == field->name) ? slot : nullptr;
 }
 
+// What `field` (element `element`) reads as through the general path,
+// which every read takes where its fast twin does not answer: the value
+// decoded, or the field's default. The tests hold the fast twin to it.
+const zel_value *_zelR_general_value(zel_rmessage *message, const field_def *field,
+                                     int32_t element);
+
 // Records why an accessor read nothing: a null key (`text` then names the
 // operation and is set alone), a key the type does not declare (`type` -1),
 // or a field whose type does not fit the accessor.

@@ -114,9 +114,11 @@ ZEL_COLD void _zelR_check_utf8(const reader_decoder &d, const field_def *field,
 bool _zelR_decode_fields(zel_rmessage *message, const uint8_t *bytes, int32_t size, int32_t depth);
 // A message of `type` with a clear table for an input of `size` bytes.
 zel_rmessage *_zelR_empty_message(message_def *type, zel_heap *heap, int32_t size);
-// The decoded message of `size` bytes in `heap`, or null.
-zel_rmessage *_zelR_decode(message_def *type, const uint8_t *bytes, int32_t size, zel_heap *heap,
-                           int32_t depth);
+// Decodes the sub-message of `field` at content .. content + n; null (with
+// the error text set) when it is refused or does not decode. `unresolved` is
+// the text for a type that is not registered.
+zel_rmessage *_zelR_sub_message(const reader_decoder &d, const field_def *field,
+                                const uint8_t *content, int32_t n, const char *unresolved);
 
 // ---- given by rmessage_value.cpp: the values that take more than a store ----
 
@@ -129,6 +131,10 @@ ZEL_COLD void _zelR_keep_enum_number(const reader_decoder &d, const field_def *f
 // A packed run of a scalar field.
 void _zelR_read_packed(const reader_decoder &d, const field_def *field, const uint8_t *run,
                        int32_t n);
+// The sub-message of `field` (singular, merged when it occurs again, or an
+// element) or its group's body at content .. content + n.
+void _zelR_read_sub(const reader_decoder &d, const field_def *field, const uint8_t *content,
+                    int32_t n);
 // A length-delimited value of `field`, which its kind takes.
 void _zelR_read_delimited(const reader_decoder &d, const field_def *field, uint8_t kind,
                           const uint8_t *content, int32_t n);

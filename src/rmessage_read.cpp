@@ -50,11 +50,16 @@ static inline found_value lookup(zel_rmessage *message, const field_def *field, 
   return found_value{const_cast<zel_value *>(&field->default_value), field, false};
 }
 
+const zel_value *_zelR_general_value(zel_rmessage *message, const field_def *field,
+                                     int32_t element) {
+  return lookup(message, field, element).value;
+}
+
 static inline int32_t type_of(const found_value &found) {
   return found.field != nullptr ? found.field->type : -1;
 }
 
-// The fast twin of lookup, for the reads by handle: the value `field`
+// The fast twin of lookup, for the reads by name and by handle: the value `field`
 // (of the message's type) reads as when the message's table is indexed by
 // slot and the slot holds the field, or no field (then the field's
 // default). Null in every other case (a hashed or empty table, a slot
@@ -79,8 +84,9 @@ static inline const zel_value *direct_value(const zel_rmessage *message, const f
 }
 
 // The descriptor types whose values the fast reads by handle take as they
-// are: integers but enums (read by number from an enum view), reals, texts.
-constexpr uint32_t DIRECT_INTEGER = _zelV_fits_mask(FITS_INTEGER) & ~(uint32_t{1} << TYPE_ENUM);
+// are: integers (an enum's number, decoded or the default's, is the low
+// word; its high word reads as 0), reals, texts.
+constexpr uint32_t DIRECT_INTEGER = _zelV_fits_mask(FITS_INTEGER);
 constexpr uint32_t DIRECT_REAL = _zelV_fits_mask(FITS_REAL);
 constexpr uint32_t DIRECT_TEXT = uint32_t{1} << TYPE_STRING | uint32_t{1} << TYPE_BYTES;
 static inline bool direct_type(const field_def *field, uint32_t types) {
@@ -130,28 +136,81 @@ static inline uint32_t integer_of(zel_rmessage *message, const field_def *field,
   return 0;
 }
 
-uint32_t zel_rmessage_integer(zel_rmessage *message, const char *key, int32_t element,
-                              uint32_t *hi) {
-  if (message != nullptr && key != nullptr) [[likely]]
-    return integer_of(message, _zelP_find_field(message->type, key), key, element, hi);
+// integer_of behind its fast twin: the reads by name and by handle.
+static inline uint32_t integer_read(zel_rmessage *message, const field_def *field, const char *key,
+                                    int32_t element, uint32_t *hi) {
+  const zel_value *value = field != nullptr ? direct_value(message, field, element) : nullptr;
+  if (value != nullptr && direct_type(field, DIRECT_INTEGER)) [[likely]] {
+    static_assert(offsetof(zel_value, e.id) == offsetof(zel_value, i.low));
+    if (hi != nullptr) *hi = field->type == TYPE_ENUM ? 0 : value->i.hi;
+    return value->i.low;
+  }
+  return integer_of(message, field, key, element, hi);
+}
+
+// The reads below in two halves: the fast one, inline, calls nothing (the
+// memo's field or the handle's, read through the fast twin), so that it
+// keeps no registers; the whole read, out of line, answers the rest.
+// `hit` is the memo's field for `key`, or null when the memo has none.
+[[gnu::noinline]] static uint32_t integer_by_name(zel_rmessage *message, const char *key,
+                                                  const field_def *hit, int32_t element,
+                                                  uint32_t *hi) {
+  if (message != nullptr && key != nullptr) [[likely]] {
+    const field_def *field = hit != nullptr ? hit : _zelP_find_field_slow(message->type, key);
+    return integer_read(message, field, key, element, hi);
+  }
   if (hi != nullptr) *hi = 0;
   if (message != nullptr) _zelR_accessor_error(message, key, -1, "rmessage_integer null key");
   return 0;
 }
 
-uint32_t zel_rmessage_field_integer(zel_rmessage *message, const zel_field *handle, int32_t element,
-                                    uint32_t *hi) {
+[[gnu::noinline]] static uint32_t integer_by_handle(zel_rmessage *message, const zel_field *handle,
+                                                    int32_t element, uint32_t *hi) {
   const field_def *field = message != nullptr ? handle_on(message, handle) : nullptr;
   if (field == nullptr) [[unlikely]] {
     if (hi != nullptr) *hi = 0;
     return 0;
   }
+  return integer_read(message, field, field->name, element, hi);
+}
+
+// The value a fast half reads for `field` (null: none, or it takes the
+// whole read), and the field of a handle used on its own type (else null).
+static inline const zel_value *direct_of(const zel_rmessage *message, const field_def *field,
+                                         int32_t element, uint32_t types) {
+  if (field == nullptr) return nullptr;
   const zel_value *value = direct_value(message, field, element);
-  if (value != nullptr && direct_type(field, DIRECT_INTEGER)) [[likely]] {
-    if (hi != nullptr) *hi = value->i.hi;
-    return value->i.low;
+  return value != nullptr && direct_type(field, types) ? value : nullptr;
+}
+static inline const field_def *own_handle(const zel_rmessage *message, const zel_field *handle) {
+  const field_def *field = _zelP_handle_field(handle);
+  return field != nullptr && field->owner == message->type ? field : nullptr;
+}
+static inline uint32_t direct_integer(const field_def *field, const zel_value *value,
+                                      uint32_t *hi) {
+  if (hi != nullptr) *hi = field->type == TYPE_ENUM ? 0 : value->i.hi;
+  return value->i.low;
+}
+
+uint32_t zel_rmessage_integer(zel_rmessage *message, const char *key, int32_t element,
+                              uint32_t *hi) {
+  const field_def *field = nullptr;
+  if (message != nullptr && key != nullptr) [[likely]] {
+    field = _zelP_memo_hit(message->type, key);
+    if (const zel_value *value = direct_of(message, field, element, DIRECT_INTEGER))
+      return direct_integer(field, value, hi);
   }
-  return integer_of(message, field, field->name, element, hi);
+  return integer_by_name(message, key, field, element, hi);
+}
+
+uint32_t zel_rmessage_field_integer(zel_rmessage *message, const zel_field *handle, int32_t element,
+                                    uint32_t *hi) {
+  if (message != nullptr) [[likely]] {
+    const field_def *field = own_handle(message, handle);
+    if (const zel_value *value = direct_of(message, field, element, DIRECT_INTEGER))
+      return direct_integer(field, value, hi);
+  }
+  return integer_by_handle(message, handle, element, hi);
 }
 
 static inline double real_of(zel_rmessage *message, const field_def *field, const char *key,
@@ -168,23 +227,51 @@ static inline double real_of(zel_rmessage *message, const field_def *field, cons
   return found.value->real;
 }
 
-double zel_rmessage_real(zel_rmessage *message, const char *key, int32_t element) {
+// real_of behind its fast twin: the reads by name and by handle.
+static inline double real_read(zel_rmessage *message, const field_def *field, const char *key,
+                               int32_t element) {
+  const zel_value *value = field != nullptr ? direct_value(message, field, element) : nullptr;
+  if (value != nullptr && direct_type(field, DIRECT_REAL)) [[likely]]
+    return value->real;
+  return real_of(message, field, key, element);
+}
+
+[[gnu::noinline]] static double real_by_name(zel_rmessage *message, const char *key,
+                                             const field_def *hit, int32_t element) {
   if (message == nullptr) return 0.0;
   if (key == nullptr) [[unlikely]] {
     _zelR_accessor_error(message, key, 0, "rmessage_real null key");
     return 0.0;
   }
-  return real_of(message, _zelP_find_field(message->type, key), key, element);
+  const field_def *field = hit != nullptr ? hit : _zelP_find_field_slow(message->type, key);
+  return real_read(message, field, key, element);
 }
 
-double zel_rmessage_field_real(zel_rmessage *message, const zel_field *handle, int32_t element) {
+[[gnu::noinline]] static double real_by_handle(zel_rmessage *message, const zel_field *handle,
+                                               int32_t element) {
   const field_def *field = message != nullptr ? handle_on(message, handle) : nullptr;
   if (field == nullptr) [[unlikely]]
     return 0.0;
-  const zel_value *value = direct_value(message, field, element);
-  if (value != nullptr && direct_type(field, DIRECT_REAL)) [[likely]]
-    return value->real;
-  return real_of(message, field, field->name, element);
+  return real_read(message, field, field->name, element);
+}
+
+double zel_rmessage_real(zel_rmessage *message, const char *key, int32_t element) {
+  const field_def *field = nullptr;
+  if (message != nullptr && key != nullptr) [[likely]] {
+    field = _zelP_memo_hit(message->type, key);
+    if (const zel_value *value = direct_of(message, field, element, DIRECT_REAL))
+      return value->real;
+  }
+  return real_by_name(message, key, field, element);
+}
+
+double zel_rmessage_field_real(zel_rmessage *message, const zel_field *handle, int32_t element) {
+  if (message != nullptr) [[likely]] {
+    if (const zel_value *value =
+            direct_of(message, own_handle(message, handle), element, DIRECT_REAL))
+      return value->real;
+  }
+  return real_by_handle(message, handle, element);
 }
 
 // The first read of a string that still points at input without a final
@@ -271,6 +358,19 @@ static const char *string_of(zel_rmessage *message, const field_def *field, cons
   return text_of(message, found.value, length, terminated);
 }
 
+// string_of behind its fast twin: the reads by name and by handle.
+static inline const char *string_read(zel_rmessage *message, const field_def *field,
+                                      const char *key, int32_t element, int32_t *length,
+                                      bool terminated) {
+  const zel_value *value = field != nullptr ? direct_value(message, field, element) : nullptr;
+  if (value != nullptr && direct_type(field, DIRECT_TEXT)) [[likely]] {
+    // A default's slice is never below 0, so only a decoded text is copied.
+    return text_of(message, const_cast<zel_value *>(value), length, terminated);
+  }
+  if (length != nullptr) *length = 0;
+  return string_of(message, field, key, element, length, terminated);
+}
+
 // zel_rmessage_string and _zelR_text by name.
 static const char *string_by_name(zel_rmessage *message, const char *key, int32_t element,
                                   int32_t *length, bool terminated) {
@@ -280,7 +380,8 @@ static const char *string_by_name(zel_rmessage *message, const char *key, int32_
     _zelR_accessor_error(message, key, 0, "rmessage_string null key");
     return nullptr;
   }
-  return string_of(message, _zelP_find_field(message->type, key), key, element, length, terminated);
+  return string_read(message, _zelP_find_field(message->type, key), key, element, length,
+                     terminated);
 }
 
 const char *zel_rmessage_string(zel_rmessage *message, const char *key, int32_t element,
@@ -299,13 +400,7 @@ const char *zel_rmessage_field_string(zel_rmessage *message, const zel_field *ha
     if (length != nullptr) *length = 0;
     return nullptr;
   }
-  const zel_value *value = direct_value(message, field, element);
-  if (value != nullptr && direct_type(field, DIRECT_TEXT)) [[likely]] {
-    // A default's slice is never below 0, so only a decoded text is copied.
-    return text_of(message, const_cast<zel_value *>(value), length, true);
-  }
-  if (length != nullptr) *length = 0;
-  return string_of(message, field, field->name, element, length, true);
+  return string_read(message, field, field->name, element, length, true);
 }
 
 // The default instance of a message type: made on first request and
@@ -368,7 +463,27 @@ static zel_rmessage *message_of(zel_rmessage *message, const field_def *field, c
   return default_instance(field->message_type);
 }
 
-zel_rmessage *zel_rmessage_message(zel_rmessage *message, const char *key, int32_t element) {
+// The fast twin of message_of: the sub-message `field` (of the message's
+// type) holds in a table indexed by slot, or null, which message_of
+// answers (an absent field, an element outside the field, a hashed or
+// empty table, another member of the field's oneof).
+static inline zel_rmessage *direct_message(const zel_rmessage *message, const field_def *field,
+                                           int32_t element) {
+  if (!ZEL_FAST_PATHS || field == nullptr ||
+      static_cast<uint32_t>(field->slot) >= static_cast<uint32_t>(message->slot_count) ||
+      message->hashed_shift != 0) {
+    return nullptr;
+  }
+  const reader_slot &slot = _zelR_slots(message)[field->slot];
+  static_assert(TYPE_MESSAGE == TYPE_GROUP + 1);
+  if (slot.field != field || static_cast<uint32_t>(field->type - TYPE_GROUP) > 1) return nullptr;
+  if (!_zelP_is_repeated(field->label)) return slot.message;
+  if (static_cast<uint32_t>(element) >= static_cast<uint32_t>(slot.list.count)) return nullptr;
+  return static_cast<zel_rmessage *>(_zelR_element(slot.list, TYPE_MESSAGE, element)->p.first);
+}
+
+[[gnu::noinline]] static zel_rmessage *message_by_name(zel_rmessage *message, const char *key,
+                                                       int32_t element) {
   if (message == nullptr) return nullptr;
   if (key == nullptr) [[unlikely]] {
     _zelR_accessor_error(message, key, 0, "rmessage_message null key");
@@ -377,10 +492,27 @@ zel_rmessage *zel_rmessage_message(zel_rmessage *message, const char *key, int32
   return message_of(message, _zelP_find_field(message->type, key), key, element);
 }
 
-zel_rmessage *zel_rmessage_field_message(zel_rmessage *message, const zel_field *handle,
-                                         int32_t element) {
+zel_rmessage *zel_rmessage_message(zel_rmessage *message, const char *key, int32_t element) {
+  if (message != nullptr && key != nullptr) [[likely]] {
+    zel_rmessage *sub = direct_message(message, _zelP_memo_hit(message->type, key), element);
+    if (sub != nullptr) return sub;
+  }
+  return message_by_name(message, key, element);
+}
+
+[[gnu::noinline]] static zel_rmessage *message_by_handle(zel_rmessage *message,
+                                                         const zel_field *handle, int32_t element) {
   const field_def *field = message != nullptr ? handle_on(message, handle) : nullptr;
   return field != nullptr ? message_of(message, field, field->name, element) : nullptr;
+}
+
+zel_rmessage *zel_rmessage_field_message(zel_rmessage *message, const zel_field *handle,
+                                         int32_t element) {
+  if (message != nullptr) [[likely]] {
+    zel_rmessage *sub = direct_message(message, own_handle(message, handle), element);
+    if (sub != nullptr) return sub;
+  }
+  return message_by_handle(message, handle, element);
 }
 
 static inline int32_t size_of(zel_rmessage *message, const field_def *field) {

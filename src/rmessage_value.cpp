@@ -10,22 +10,6 @@
 #include "varint.h"
 #include "wire_ops.h"
 
-// Decodes the sub-message of `field` at content .. content + n; null (with
-// the error text set) when it is refused or does not decode. `unresolved` is
-// the text for a type that is not registered.
-static zel_rmessage *sub_message(const reader_decoder &d, const field_def *field,
-                                 const uint8_t *content, int32_t n, const char *unresolved) {
-  if (field->message_type == nullptr) [[unlikely]] {
-    _zelR_field_error(d, field, unresolved, "its message type is not registered", content);
-    return nullptr;
-  }
-  if (d.depth >= ZEL_MAX_DEPTH) [[unlikely]] {
-    _zelR_field_error(d, field, "rmessage nesting too deep", "nested too deep", content);
-    return nullptr;
-  }
-  message_def *sub = field->message_type;
-  return _zelR_decode(sub, content, n, d.message->heap, d.depth + 1);
-}
 // Appends the field at from .. from + n to the message's unknown fields.
 ZEL_COLD static void keep_span(zel_rmessage *message, const uint8_t *from, int32_t n) {
   if (message->unknown == nullptr) {
@@ -110,7 +94,8 @@ void _zelR_read_packed(const reader_decoder &d, const field_def *field, const ui
 // One sub-message element of a repeated field.
 static void read_message_element(const reader_decoder &d, const field_def *field,
                                  const uint8_t *content, int32_t n) {
-  zel_rmessage *sub = sub_message(d, field, content, n, "rmessage decode repeated data error");
+  zel_rmessage *sub =
+      _zelR_sub_message(d, field, content, n, "rmessage decode repeated data error");
   if (sub != nullptr) {
     zel_value value;
     value.p.first = sub;
@@ -173,7 +158,7 @@ static void read_message(const reader_decoder &d, const field_def *field, const 
                          int32_t n) {
   reader_slot &slot = _zelR_slot_of(d, field);
   if (slot.field != field) {
-    zel_rmessage *sub = sub_message(d, field, content, n, "rmessage decode data error");
+    zel_rmessage *sub = _zelR_sub_message(d, field, content, n, "rmessage decode data error");
     if (sub == nullptr) return;  // the earlier value, if any, stays
     slot.field = field;
     slot.message = sub;
@@ -205,6 +190,12 @@ static void read_message(const reader_decoder &d, const field_def *field, const 
   (void)_zelR_decode_fields(held, content, n, d.depth + 1);
 }
 
+void _zelR_read_sub(const reader_decoder &d, const field_def *field, const uint8_t *content,
+                    int32_t n) {
+  if (_zelP_is_repeated(field->label)) return read_message_element(d, field, content, n);
+  return read_message(d, field, content, n);
+}
+
 // A length-delimited value of `field` at content .. content + n, which its
 // kind takes: a string, bytes or a sub-message (or a group's body),
 // singular or an element, or a packed run of a repeated number.
@@ -213,10 +204,7 @@ void _zelR_read_delimited(const reader_decoder &d, const field_def *field, uint8
   const bool repeated = _zelP_is_repeated(field->label);
   zel_value value;
   static_assert(KIND_GROUP == KIND_MESSAGE + 1);
-  if (kind >= KIND_MESSAGE) {  // a sub-message or a group's body
-    if (repeated) return read_message_element(d, field, content, n);
-    return read_message(d, field, content, n);
-  }
+  if (kind >= KIND_MESSAGE) return _zelR_read_sub(d, field, content, n);  // or a group's body
   if (kind == KIND_SCALAR) {
     ZEL_ASSERT(repeated);
     return _zelR_read_packed(d, field, content, n);

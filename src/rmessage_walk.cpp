@@ -22,7 +22,18 @@ int32_t zel_rmessage_next(zel_rmessage *message, const char **key) {
     const field_def *field = _zelP_find_field(message->type, *key);
     from = field != nullptr ? field->slot + 1 : message->slot_count;
   }
-  for (int32_t i = from < 0 ? 0 : from; i < message->slot_count; ++i) {
+  int32_t i = from < 0 ? 0 : from;
+  if (message->hashed_shift == 0) {
+    // A table indexed by slot is scanned as it lies.
+    const reader_slot *table = _zelR_slots(message);
+    for (; i < message->slot_count; ++i) {
+      if (table[i].field != nullptr) {
+        *key = table[i].field->name;
+        return _zelP_type(table[i].field, nullptr);
+      }
+    }
+  }
+  for (; i < message->slot_count; ++i) {
     const reader_slot *entry = _zelR_entry(message, i);
     if (entry->field != nullptr) {
       *key = entry->field->name;
@@ -40,7 +51,18 @@ const zel_field *zel_rmessage_field_next(zel_rmessage *message, int32_t *positio
     return nullptr;
   }
   // The position is the slot to look at next, so no step looks a field up.
-  for (int32_t i = *position < 0 ? 0 : *position; i < message->slot_count; ++i) {
+  int32_t i = *position < 0 ? 0 : *position;
+  if (message->hashed_shift == 0) {
+    // A table indexed by slot is scanned as it lies.
+    const reader_slot *table = _zelR_slots(message);
+    for (; i < message->slot_count; ++i) {
+      if (table[i].field != nullptr) {
+        *position = i + 1;
+        return _zelP_field_handle(table[i].field);
+      }
+    }
+  }
+  for (; i < message->slot_count; ++i) {
     const reader_slot *entry = _zelR_entry(message, i);
     if (entry->field != nullptr) {
       *position = i + 1;

@@ -18,15 +18,6 @@ void *_zelL_grow(void *block, size_t *capacity, size_t need, size_t size) {
   return block == nullptr ? _zelM_malloc(n * size) : _zelM_realloc(block, n * size);
 }
 
-// A zero-terminated copy of the `n` bytes at `s`, valid until the next call.
-const char *_zelL_zname(text_parser *P, const char *s, size_t n) {
-  if (P->name_capacity < n + 1)
-    P->name = static_cast<char *>(_zelL_grow(P->name, &P->name_capacity, n + 1, 1));
-  std::memcpy(P->name, s, n);
-  P->name[n] = '\0';
-  return P->name;
-}
-
 // ---- errors ----
 
 // Fails the parse at `at` with the static `text` and a detail made of
@@ -275,7 +266,7 @@ static bool escape(text_parser *P, const char **p, uint8_t **out) {
 
 // Reads one quoted string at the cursor and appends its bytes, escapes
 // decoded, to the scratch buffer.
-static bool string_token(text_parser *P) {
+bool _zelL_string_token(text_parser *P) {
   const char *begin = P->p;
   const char *p = begin;
   const char quote = *p++;
@@ -297,17 +288,5 @@ static bool string_token(text_parser *P) {
   }
   P->size += static_cast<size_t>(out - out_start);
   P->p = p + 1;
-  return true;
-}
-
-// Reads one or more adjacent quoted strings and appends their bytes,
-// joined, to the scratch buffer.
-bool _zelL_strings(text_parser *P, const field_def *field, const message_def *type) {
-  const char c = _zelL_peek(P);
-  if (c != '"' && c != '\'')
-    return _zelL_field_fail(P, BAD_VALUE, P->p, field, type, "expected a string");
-  do {
-    if (!string_token(P)) return false;
-  } while (_zelL_peek(P) == '"' || _zelL_peek(P) == '\'');
   return true;
 }

@@ -2,7 +2,8 @@
 // the scratch buffer that values are encoded into as items, the failure
 // helpers that name the line and column, and the tokens (names, numbers,
 // strings). The lexer and strings live in text_lex.cpp, scalar values in
-// text_scalar.cpp, messages and fields in text_parse.cpp.
+// text_scalar.cpp, the skipping of reserved fields in text_skip.cpp, Any's
+// expanded form in text_any.cpp, and messages and fields in text_parse.cpp.
 #pragma once
 
 #include <cstddef>
@@ -93,7 +94,13 @@ inline void _zelL_add_item(text_parser *P, const field_def *field, size_t offset
 }
 
 // A zero-terminated copy of the `n` bytes at `s`, valid until the next call.
-const char *_zelL_zname(text_parser *P, const char *s, size_t n);
+inline const char *_zelL_zname(text_parser *P, const char *s, size_t n) {
+  if (P->name_capacity < n + 1)
+    P->name = static_cast<char *>(_zelL_grow(P->name, &P->name_capacity, n + 1, 1));
+  std::memcpy(P->name, s, n);
+  P->name[n] = '\0';
+  return P->name;
+}
 
 // ---- errors ----
 
@@ -203,11 +210,26 @@ inline bool _zelL_at_number(const text_parser *P) {
 
 // True when the `n` bytes from `q` are hex digits.
 bool _zelL_hex_run(const text_parser *P, const char *q, int n);
+// Reads one quoted string at the cursor (at its quote) and appends its
+// bytes, escapes decoded, to the scratch buffer.
+[[nodiscard]] bool _zelL_string_token(text_parser *P);
 // Reads one or more adjacent quoted strings and appends their bytes,
 // joined, to the scratch buffer.
-[[nodiscard]] bool _zelL_strings(text_parser *P, const field_def *field, const message_def *type);
+[[nodiscard]] inline bool _zelL_strings(text_parser *P, const field_def *field,
+                                        const message_def *type) {
+  const char c = _zelL_peek(P);
+  if (c != '"' && c != '\'')
+    return _zelL_field_fail(P, BAD_VALUE, P->p, field, type, "expected a string");
+  do {
+    if (!_zelL_string_token(P)) return false;
+  } while (_zelL_peek(P) == '"' || _zelL_peek(P) == '\'');
+  return true;
+}
 
 // ---- scalar values ----
+
+// True when the `n` bytes at `s` spell `word` (lower case) in any case.
+[[nodiscard]] bool _zelL_same_word(const char *s, size_t n, const char *word);
 
 // The number of bytes of the varint of `v`.
 inline size_t _zelL_varint_size(uint64_t v) {
@@ -225,3 +247,23 @@ void _zelL_put_number(text_parser *P, const field_def *field, uint8_t form, uint
 // One value of a scalar field (not a message) of `type`, its name at `at`.
 [[nodiscard]] bool _zelL_scalar(text_parser *P, const field_def *field, const message_def *type,
                                 size_t at);
+
+// ---- reserved fields ----
+
+// Skips what follows the name of a field that its message type reserves, at
+// nesting `depth`: ":" and a value or a list, or a message with any fields
+// in it, as libprotobuf's parser skips it. Nothing of it is encoded.
+[[nodiscard]] bool _zelL_skip_reserved(text_parser *P, int depth);
+
+// ---- messages ----
+
+// A message value: "{" fields "}" or "<" fields ">", encoded as a value of
+// `field` (key `key`) of `owner` and recorded as an item of `item_field`.
+[[nodiscard]] bool _zelL_message_value(text_parser *P, const field_def *item_field,
+                                       const message_def *value_type, uint32_t key,
+                                       const message_def *owner, size_t at, int depth);
+// True when `type` is google.protobuf.Any as registered: a string type_url
+// (1) and bytes value (2).
+[[nodiscard]] bool _zelL_is_any(const message_def *type);
+// The expanded form of an Any of `type` after its "[", its name at `at`.
+[[nodiscard]] bool _zelL_any_value(text_parser *P, const message_def *type, size_t at, int depth);

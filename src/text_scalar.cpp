@@ -62,7 +62,7 @@ static bool integer(text_parser *P, const field_def *field, const message_def *t
 }
 
 // True when the `n` bytes at `s` spell `word` (lower case) in any case.
-static bool same_word(const char *s, size_t n, const char *word) {
+bool _zelL_same_word(const char *s, size_t n, const char *word) {
   if (std::strlen(word) != n) return false;
   for (size_t i = 0; i < n; ++i)
     if ((s[i] | 0x20) != word[i]) return false;
@@ -84,9 +84,9 @@ static bool real(text_parser *P, const field_def *field, const message_def *type
       return _zelL_field_fail(P, BAD_VALUE, begin, field, type, "expected a decimal number");
     *out = _zelN_read_double(_zelL_zname(P, token.text, token.length), nullptr);
   } else if (_zelL_identifier(P, &s, &n) &&
-             (same_word(s, n, "inf") || same_word(s, n, "infinity"))) {
+             (_zelL_same_word(s, n, "inf") || _zelL_same_word(s, n, "infinity"))) {
     *out = std::numeric_limits<double>::infinity();
-  } else if (P->p != begin && same_word(s, n, "nan")) {
+  } else if (P->p != begin && _zelL_same_word(s, n, "nan")) {
     *out = std::numeric_limits<double>::quiet_NaN();
   } else {
     return _zelL_field_fail(P, BAD_VALUE, begin, field, type, "expected a real");

@@ -63,6 +63,7 @@ constexpr FieldRow FIELDS[] = {
     {DP, "enum_type", 4, REP, TYPE_MESSAGE, "google.protobuf.EnumDescriptorProto", 0, nullptr},
     {DP, "extension_range", 5, REP, TYPE_MESSAGE, DP ".ExtensionRange", 0, nullptr},
     {DP, "options", 7, OPT, TYPE_MESSAGE, "google.protobuf.MessageOptions", 0, nullptr},
+    {DP, "reserved_name", 10, REP, TYPE_STRING, nullptr, 0, nullptr},
     {DP ".ExtensionRange", "start", 1, OPT, TYPE_INT32, nullptr, 0, nullptr},
     {DP ".ExtensionRange", "end", 2, OPT, TYPE_INT32, nullptr, 0, nullptr},
     {FLD, "name", 1, OPT, TYPE_STRING, nullptr, 0, nullptr},
@@ -168,8 +169,8 @@ size_t entries(const map_sp *map) {
 
 }  // namespace
 
-TEST(Bootstrap, BlobIs4421BytesAndOpensWithTheFileNameRecord) {
-  EXPECT_EQ(zel_descriptor_size, 4421);
+TEST(Bootstrap, BlobIs4445BytesAndOpensWithTheFileNameRecord) {
+  EXPECT_EQ(zel_descriptor_size, 4445);
   // Texts keep their zero inside the payload: the file name's record is
   // key 0x0A, length 11, "descriptor" and the zero byte.
   EXPECT_EQ(std::string(reinterpret_cast<const char *>(zel_descriptor), 13),
@@ -181,7 +182,7 @@ TEST(Bootstrap, FreshRegistryHoldsExactlyTheTabledMessageTypes) {
   std::set<std::string> expected_types;
   for (const FieldRow &row : FIELDS) expected_types.insert(row.message);
   ASSERT_EQ(expected_types.size(), 20u);
-  ASSERT_EQ(std::size(FIELDS), 79u);
+  ASSERT_EQ(std::size(FIELDS), 80u);
 
   // Every registered type is a tabled one, and has exactly its tabled fields.
   std::set<std::string> seen;

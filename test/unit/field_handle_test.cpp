@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "message_schema.h"
+#include "proto.h"
+#include "rmessage.h"
+#include "support/descriptor_set.h"
 #include "support/handles.h"
 #include "wire_builder.h"
 
@@ -70,6 +73,7 @@ std::string full_input() {
       .message(31, Wire().varint(1, 2))
       .bytes(32, "raw")
       .varint(34, 9)
+      .varint(34, 0xFFFFFFFFFFFFFFFFull)  // an enum's -1
       .bytes(41, std::string("\0\0\0\0\0\0\xf0\x3f", 8))
       .bytes(43, "\x01\x7f\x80\x01")
       .bytes(45, "\x05\x06")
@@ -169,6 +173,25 @@ TEST_F(FieldHandle, EveryReadByHandleEqualsTheReadByName) {
             [&](int32_t *n) { return zel_rmessage_field_string(m, field, element, n); },
             [&] { return zel_rmessage_field_message(m, field, element); },
             [&] { return zel_rmessage_field_size(m, field); });
+        // The fast twin, which both reads take, against the general path.
+        const zel_value *general = _zelR_general_value(m, _zelP_handle_field(field), element);
+        const int32_t base = zel_field_type(field) & ~ZEL_TYPE_REPEATED;
+        if (base == ZEL_TYPE_REAL) {
+          EXPECT_EQ(std::memcmp(&by_handle.real, &general->real, sizeof(double)), 0);
+        } else if (base == ZEL_TYPE_STRING || base == ZEL_TYPE_BYTES) {
+          EXPECT_EQ(by_handle.text, std::string(general->s.buffer,
+                                                static_cast<size_t>(general->s.len)));
+        } else if (base == ZEL_TYPE_ENUM) {
+          EXPECT_EQ(by_handle.integer, uint64_t{static_cast<uint32_t>(general->e.id)});
+        } else if (base == ZEL_TYPE_MESSAGE) {
+          // A decoded sub-message is the entry's own (an absent one, the
+          // type's default instance, is the general path's alone).
+          if (general->p.first != nullptr) {
+            EXPECT_EQ(by_handle.message, general->p.first);
+          }
+        } else if (base != 0) {
+          EXPECT_EQ(by_handle.integer, uint64_t{general->i.hi} << 32 | general->i.low);
+        }
         EXPECT_TRUE(by_name == by_handle);
         EXPECT_EQ(by_handle.integer, by_name.integer);
         EXPECT_EQ(by_handle.text, by_name.text);
@@ -552,6 +575,71 @@ TEST_F(FieldHandle, NamesFindTheirFieldWhateverTheirAddressHeldBefore) {
       EXPECT_EQ(zel_field_handle(registry_, "t.All", own[static_cast<size_t>(i)].c_str()), nullptr);
       own[static_cast<size_t>(i)] = info.name;
     }
+  }
+}
+
+// The name index finds a field from its text's bytes in one probe: for
+// types of 3, 500 and of names that differ only in their middle, every
+// name, every near name and every other text gets what the type's name
+// table answers, through a perfect index and through one whose cells no
+// longer part the names (the table then answers what they miss).
+TEST(NameIndex, AnswersWhatTheNameTableAnswers) {
+  std::vector<FieldProto> narrow{{"a", 1, 1, TYPE_INT32}, {"b", 2, 1, TYPE_INT32},
+                                 {"c", 3, 1, TYPE_STRING}};
+  std::vector<FieldProto> wide;
+  std::vector<FieldProto> alike;
+  for (int i = 0; i < 500; ++i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "f%03d", i);
+    wide.push_back({name, i + 1, 1, TYPE_INT64});
+  }
+  for (int i = 0; i < 40; ++i) {
+    alike.push_back({"a_long_shared_prefix_" + std::to_string(i) + "_and_a_long_shared_suffix",
+                     i + 1, 1, TYPE_INT32});
+  }
+  const std::string set = set_of({file_proto(
+      "n.proto", "n", {},
+      {message_proto("Narrow", narrow), message_proto("Wide", wide),
+       message_proto("Alike", alike)})});
+  Registry registry(zel_new());
+  const zel_slice slice = slice_of(set);
+  ASSERT_EQ(zel_register(registry.get(), &slice), 0) << zel_error(registry.get());
+  const struct {
+    const char *type;
+    const std::vector<FieldProto> &fields;
+  } kTypes[] = {{"n.Narrow", narrow}, {"n.Wide", wide}, {"n.Alike", alike}};
+  for (const auto &row : kTypes) {
+    SCOPED_TRACE(row.type);
+    message_def *type = _zelP_get_message(registry.get(), row.type);
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->name_index != nullptr && type->name_perfect, ZEL_FAST_PATHS);
+    std::vector<std::string> texts{"", "z", "f", "f5000", "a_long_shared_prefix_"};
+    for (const FieldProto &field : row.fields) {
+      texts.push_back(field.name);
+      texts.push_back(field.name + "x");
+      texts.push_back(field.name.substr(0, field.name.size() - 1));
+      texts.push_back("_" + field.name.substr(1));
+    }
+    // The index alone, without the wide memo in front of it.
+    const field_def **memo = type->wide_memo;
+    type->wide_memo = nullptr;
+    for (int imperfect = 0; imperfect < 2; ++imperfect) {
+      SCOPED_TRACE(imperfect ? "cells that no longer part the names" : "a perfect index");
+      if (imperfect && type->name_index != nullptr) {
+        // Every field one cell on, the last one dropped.
+        const size_t cells = size_t{1} << (64 - type->name_shift);
+        for (size_t i = cells - 1; i > 0; --i) type->name_index[i] = type->name_index[i - 1];
+        type->name_index[0] = nullptr;
+        type->name_perfect = false;
+      }
+      for (const std::string &text : texts) {
+        SCOPED_TRACE(text);
+        const std::string copy = text;  // a text at an address no memo holds
+        EXPECT_EQ(_zelP_find_field_slow(type, copy.c_str()),
+                  _zelM_sp_query(type->by_name, copy.c_str()));
+      }
+    }
+    type->wide_memo = memo;
   }
 }
 

@@ -49,21 +49,32 @@ struct Pieces {
 };
 
 // What zel prints for bytes of a type: measured first, then printed. The
-// printer that writes as it goes hands out the same text.
-std::string zel_text(zel_registry *registry, const char *type, const std::string &bytes) {
+// printer that writes as it goes hands out the same text. With `options`,
+// through the calls that take them; without, also through the calls that
+// take none, which must print the same.
+std::string zel_text(zel_registry *registry, const char *type, const std::string &bytes,
+                     uint32_t options = 0) {
   zel_slice in = slice_of(bytes);
   zel_rmessage *message = zel_rmessage_new(registry, type, &in);
   EXPECT_NE(message, nullptr) << zel_error(registry);
   if (message == nullptr) return "";
-  const int64_t n = zel_rmessage_print(message, nullptr, 0);
+  const int64_t n = zel_rmessage_print_with(message, options, nullptr, 0);
   std::string text(static_cast<size_t>(n) + 1, '?');
-  EXPECT_EQ(zel_rmessage_print(message, text.data(), n + 1), n);
+  EXPECT_EQ(zel_rmessage_print_with(message, options, text.data(), n + 1), n);
   EXPECT_EQ(text[static_cast<size_t>(n)], '\0');
   text.resize(static_cast<size_t>(n));
   Pieces pieces;
-  EXPECT_EQ(zel_rmessage_print_to(message, Pieces::take, &pieces), n);
+  EXPECT_EQ(zel_rmessage_print_to_with(message, options, Pieces::take, &pieces), n);
   EXPECT_EQ(pieces.text, text);
   EXPECT_LE(pieces.longest, ZEL_PRINT_PIECE);
+  if (options == 0) {
+    std::string plain(static_cast<size_t>(n) + 1, '?');
+    EXPECT_EQ(zel_rmessage_print(message, plain.data(), n + 1), n);
+    EXPECT_EQ(plain.c_str(), text);
+    Pieces plain_pieces;
+    EXPECT_EQ(zel_rmessage_print_to(message, Pieces::take, &plain_pieces), n);
+    EXPECT_EQ(plain_pieces.text, text);
+  }
   zel_rmessage_delete(message);
   return text;
 }
@@ -195,7 +206,10 @@ class Filler {
 // 300 random text.All messages, each read as `type` by both libraries and
 // printed by both: zel's text must be libprotobuf's. Returns libprotobuf's
 // texts, so that a test can check that they hold what it is about.
-std::vector<std::string> print_random_alls(Schema &schema, uint32_t seed, const char *type) {
+// With ZEL_PRINT_SKIP_UNKNOWN in `options`, libprotobuf's printer skips
+// the unknown fields too.
+std::vector<std::string> print_random_alls(Schema &schema, uint32_t seed, const char *type,
+                                           uint32_t options = 0) {
   Filler filler(seed);
   std::vector<std::string> texts;
   for (int i = 0; i < 300; ++i) {
@@ -208,8 +222,10 @@ std::vector<std::string> print_random_alls(Schema &schema, uint32_t seed, const 
     auto expected = schema.make(type);
     EXPECT_TRUE(expected->ParseFromString(bytes));
     std::string want;
-    EXPECT_TRUE(pb::TextFormat::PrintToString(*expected, &want));
-    EXPECT_EQ(zel_text(schema.registry, type, bytes), want);
+    pb::TextFormat::Printer printer;
+    printer.SetHideUnknownFields((options & ZEL_PRINT_SKIP_UNKNOWN) != 0);
+    EXPECT_TRUE(printer.PrintToString(*expected, &want));
+    EXPECT_EQ(zel_text(schema.registry, type, bytes, options), want);
     texts.push_back(want);
   }
   return texts;
@@ -241,6 +257,38 @@ TEST(Print, UnknownFieldsPrintAsLibprotobufPrintsThem) {
   EXPECT_GT(holding(texts, "\n  39 {"), 10);   // an unknown message inside an unknown one
   EXPECT_GT(holding(texts, "child {\n"), 10);  // a known sub-message with unknown fields
   EXPECT_GT(holding(texts, "\n14: "), 10);     // a known number in another wire type
+}
+
+// The same messages printed without their unknown fields, at every level,
+// as libprotobuf's printer skips them; an option that is not one is refused.
+TEST(Print, UnknownFieldsLeftOutAsLibprotobufLeavesThemOut) {
+  Schema schema;
+  const std::vector<std::string> texts =
+      print_random_alls(schema, 20270101, "text.Few", ZEL_PRINT_SKIP_UNKNOWN);
+  EXPECT_GT(holding(texts, "child {\n"), 10);  // a known sub-message that had unknown fields
+  EXPECT_EQ(holding(texts, "\n48 {"), 0);
+  EXPECT_EQ(holding(texts, "\n14: "), 0);
+
+  const std::string bytes = Wire().varint(1, 5).varint(900, 1).str();
+  zel_slice in = slice_of(bytes);
+  zel_rmessage *message = zel_rmessage_new(schema.registry, "text.Few", &in);
+  ASSERT_NE(message, nullptr);
+  char buffer[16] = "untouched";
+  Pieces pieces;
+  for (uint32_t bad : {2u, 0x80000000u}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(zel_rmessage_print_with(message, bad, buffer, sizeof buffer), -1);
+    EXPECT_STREQ(zel_error(schema.registry), "print bad option");
+    EXPECT_EQ(zel_rmessage_print_to_with(message, bad | ZEL_PRINT_SKIP_UNKNOWN, Pieces::take,
+                                         &pieces),
+              -1);
+    EXPECT_STREQ(zel_error(schema.registry), "print bad option");
+  }
+  EXPECT_STREQ(buffer, "untouched");
+  EXPECT_EQ(pieces.calls, 0);
+  EXPECT_EQ(zel_rmessage_print_with(nullptr, 0, buffer, sizeof buffer), -1);
+  EXPECT_EQ(zel_rmessage_print_to_with(message, 0, nullptr, nullptr), -1);
+  zel_rmessage_delete(message);
 }
 
 TEST(Print, LargeMapsPrintInKeyOrder) {

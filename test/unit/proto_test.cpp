@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <string>
 #include <utility>
@@ -598,11 +599,21 @@ TEST(Registry, TypeCodeFollowsTheFieldTypeAndTheRepeatedLabels) {
       {19, 0}, {-1, 0}, {1000, 0},
   };
   // clang-format on
+  // The code is the registry's record of the field, made when it is pushed.
+  Registry registry(_zelP_new_registry());
+  Refs refs;
+  std::deque<std::string> names;  // the registry holds names by reference
+  int32_t number = 0;
   for (const Row &row : rows) {
     SCOPED_TRACE(row.type);
     for (int32_t label : {FIELD_OPTIONAL, FIELD_REQUIRED, FIELD_REPEATED, FIELD_PACKED}) {
       SCOPED_TRACE(label);
-      const field_def field = make_field(1, "f", row.type, label);
+      const std::string &name = names.emplace_back("f" + std::to_string(++number));
+      field_def pushed = make_field(number, name.c_str(), row.type, label);
+      pushed.type_name = nullptr;
+      ASSERT_TRUE(_zelP_push_message(registry.get(), "pkg.Codes", &pushed, &refs.array));
+      const message_def *type = _zelP_init_message(registry.get(), "pkg.Codes");
+      const field_def &field = *_zelP_find_field(type, name.c_str());
       const int32_t expected =
           row.code != 0 && _zelP_is_repeated(label) ? row.code | ZEL_TYPE_REPEATED : row.code;
       const char *ref = "unset";

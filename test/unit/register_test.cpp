@@ -1030,7 +1030,7 @@ TEST(Register, NoSetRetypesABuiltInField) {
       }
     }
   }
-  ASSERT_EQ(builtins.size(), 79u);
+  ASSERT_EQ(builtins.size(), 80u);
   struct Kind {
     int label, type;
     const char *type_name;
@@ -1078,7 +1078,7 @@ TEST(Register, NoSetRetypesABuiltInField) {
       }
     }
   }
-  EXPECT_EQ(sets, 79 * 5 * 3);
+  EXPECT_EQ(sets, 80 * 5 * 3);
 }
 
 // What protoc --include_imports writes for a schema with custom options: the
@@ -1675,29 +1675,93 @@ TEST(Register, DefaultTextsReadAsLibprotobufReadsThem) {
 // The name budget of a call (16 bytes of full names per input byte, and
 // 1 MiB more) admits a set exactly at it and refuses one a byte shorter: a
 // file whose 255-byte package is repeated by 6,000 enums named E, padded with
-// an unknown field to the length that makes the two meet.
+// an unknown field to the length that makes the two meet. A message's
+// reserved names count with their zero bytes: with them a set is refused
+// that the budget would admit without them.
 TEST(Register, ASetExactlyAtTheNameBudgetRegisters) {
   const std::string package(255, 'p');
   Wire enums;
   for (int i = 0; i < 6000; ++i) enums.bytes(5, Wire().bytes(1, "E").str());
-  const int64_t names = int64_t{256} * 6000;  // "ppp...p." before each E
-  const auto padded = [&](size_t pad) {
-    return set_of({Wire().bytes(1, "b.proto").bytes(2, package).str() + enums.str() +
-                   Wire().bytes(99, std::string(pad, 'x')).str()});
+  const std::string reserved(46, 'r');  // 257 + 47 bytes: a multiple of 16, as the budget is
+  struct Case {
+    const char *name;
+    std::string message;  // a DescriptorProto, or none
+    int64_t names;        // the full names it adds
   };
-  const auto budget = [](const std::string &set) { return 16 * static_cast<int64_t>(set.size()) + (int64_t{1} << 20); };
-  std::string at, below;
-  for (size_t pad = 0; pad < 4096 && at.empty(); ++pad) {
-    if (budget(padded(pad)) == names) at = padded(pad);
-    if (budget(padded(pad)) == names - 16) below = padded(pad);
+  const Case cases[] = {
+      {"enums", "", 0},
+      {"enums and a message with a reserved name",
+       Wire().bytes(1, "M").bytes(10, reserved).str(), 256 + 1 + 47},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const int64_t names = int64_t{256} * 6000 + c.names;  // "ppp...p." before each E
+    const auto padded = [&](size_t pad) {
+      Wire file;
+      file.bytes(1, "b.proto").bytes(2, package);
+      if (!c.message.empty()) file.bytes(4, c.message);
+      return set_of({file.str() + enums.str() + Wire().bytes(99, std::string(pad, 'x')).str()});
+    };
+    const auto budget = [](const std::string &set) { return 16 * static_cast<int64_t>(set.size()) + (int64_t{1} << 20); };
+    std::string at, below;
+    for (size_t pad = 0; pad < 4096 && at.empty(); ++pad) {
+      if (budget(padded(pad)) == names) at = padded(pad);
+      if (budget(padded(pad)) == names - 16) below = padded(pad);
+    }
+    ASSERT_FALSE(at.empty());
+    ASSERT_FALSE(below.empty());
+    Registry r = fresh();
+    EXPECT_EQ(reg(r.get(), below), 1);
+    EXPECT_STREQ(zel_error(r.get()), "register names too long");
+    EXPECT_EQ(reg(r.get(), at), 0);
+    EXPECT_NE(_zelP_get_enum(r.get(), (package + ".E").c_str()), nullptr);
   }
-  ASSERT_FALSE(at.empty());
-  ASSERT_FALSE(below.empty());
+}
+
+// Each message type keeps the field names it reserves, those that are
+// identifiers (the only names a text gives), from the first file that
+// declares it; a nested type keeps its own.
+TEST(Register, KeepsTheReservedNamesOfEachType) {
+  const std::string first =
+      Wire()
+          .bytes(1, "a.proto")
+          .bytes(2, "r")
+          .bytes(4, Wire()
+                        .bytes(1, "M")
+                        .bytes(10, "gone")
+                        .bytes(10, "not an identifier")
+                        .bytes(10, "")
+                        .bytes(10, std::string("z\0y", 3))
+                        .bytes(10, "Old")
+                        .bytes(3, Wire().bytes(1, "N").bytes(10, "inner").str())
+                        .str())
+          .str();
+  const std::string again =
+      Wire().bytes(1, "b.proto").bytes(2, "r").bytes(4, Wire().bytes(1, "M").bytes(10, "late").str()).str();
   Registry r = fresh();
-  EXPECT_EQ(reg(r.get(), below), 1);
-  EXPECT_STREQ(zel_error(r.get()), "register names too long");
-  EXPECT_EQ(reg(r.get(), at), 0);
-  EXPECT_NE(_zelP_get_enum(r.get(), (package + ".E").c_str()), nullptr);
+  ASSERT_EQ(reg(r.get(), set_of({first, again})), 0) << zel_error(r.get());
+  const message_def *m = _zelP_get_message(r.get(), "r.M");
+  const message_def *n = _zelP_get_message(r.get(), "r.M.N");
+  ASSERT_NE(m, nullptr);
+  ASSERT_NE(n, nullptr);
+  struct Row {
+    const message_def *type;
+    std::string name;
+    bool reserved;
+  };
+  const Row rows[] = {{m, "gone", true},  {m, "Old", true},   {m, "old", false},
+                      {m, "gon", false},  {m, "gonee", false}, {m, "not an identifier", false},
+                      {m, "", false},     {m, std::string("z\0y", 3), false}, {m, "z", false},
+                      {m, "late", false}, {m, "inner", false}, {n, "inner", true},
+                      {n, "gone", false}};
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.type->key + std::string(" ") + row.name);
+    EXPECT_EQ(_zelP_reserved_name(row.type, row.name.data(), row.name.size()), row.reserved);
+  }
+  EXPECT_EQ(m->reserved_size, 9);  // "gone" and "Old", each with its zero byte
+  const message_def *bare = _zelP_get_message(r.get(), "google.protobuf.FileDescriptorSet");
+  ASSERT_NE(bare, nullptr);
+  EXPECT_FALSE(_zelP_reserved_name(bare, "file", 4));
 }
 
 // Many files that each add one field to the same type, as extensions from

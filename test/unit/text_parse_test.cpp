@@ -189,6 +189,27 @@ struct Refused {
   const char *error;
 };
 
+// zel must take `text` as a `type` and give the bytes the reference gives
+// for `reference_text` (the same text unless one is given).
+void expect_bytes(Schema &schema, const char *type, const char *text,
+                  const char *reference_text = nullptr) {
+  std::string expected, actual, why, error;
+  ASSERT_TRUE(schema.reference(type, reference_text != nullptr ? reference_text : text, &expected,
+                               &why))
+      << why;
+  ASSERT_TRUE(schema.zel(type, text, &actual, &error)) << error;
+  EXPECT_EQ(hex(actual), hex(expected));
+}
+
+// Both must refuse the row's text, zel with the row's error text.
+void expect_refused(Schema &schema, const Refused &c) {
+  SCOPED_TRACE(c.name);
+  std::string bytes, why, error;
+  EXPECT_FALSE(schema.reference(c.type, c.text, &bytes, &why)) << "the reference takes it";
+  EXPECT_FALSE(schema.zel(c.type, c.text, &bytes, &error)) << hex(bytes);
+  EXPECT_EQ(error, c.error) << "the reference says: " << why;
+}
+
 const Refused kRefused[] = {
     {"unknown field", "textin.All", "nope: 1", "text_parse unknown field"},
     {"field by number", "textin.All", "5: 1", "text_parse syntax error"},
@@ -269,22 +290,13 @@ TEST(TextParse, TakesWhatTheReferenceTakesWithItsBytes) {
   Schema schema;
   for (const Case &c : kAccepted) {
     SCOPED_TRACE(c.name);
-    std::string expected, actual, why, error;
-    ASSERT_TRUE(schema.reference("textin.All", c.text, &expected, &why)) << why;
-    ASSERT_TRUE(schema.zel("textin.All", c.text, &actual, &error)) << error;
-    EXPECT_EQ(hex(actual), hex(expected));
+    expect_bytes(schema, "textin.All", c.text);
   }
 }
 
 TEST(TextParse, RefusesWhatTheReferenceRefuses) {
   Schema schema;
-  for (const Refused &c : kRefused) {
-    SCOPED_TRACE(c.name);
-    std::string bytes, why, error;
-    EXPECT_FALSE(schema.reference(c.type, c.text, &bytes, &why)) << "the reference takes it";
-    EXPECT_FALSE(schema.zel(c.type, c.text, &bytes, &error)) << hex(bytes);
-    EXPECT_EQ(error, c.error) << "the reference says: " << why;
-  }
+  for (const Refused &c : kRefused) expect_refused(schema, c);
 }
 
 // Proto3 (textin3.P3) by the reference's rules: zero values of fields
@@ -305,10 +317,7 @@ TEST(TextParse, Proto3FieldsByTheReferenceRules) {
   };
   for (const Case &c : accepted) {
     SCOPED_TRACE(c.name);
-    std::string expected, actual, why, error;
-    ASSERT_TRUE(schema.reference("textin3.P3", c.text, &expected, &why)) << why;
-    ASSERT_TRUE(schema.zel("textin3.P3", c.text, &actual, &error)) << error;
-    EXPECT_EQ(hex(actual), hex(expected));
+    expect_bytes(schema, "textin3.P3", c.text);
   }
   const Refused refused[] = {
       {"a value then another", "textin3.P3", "i: 5 i: 0", "text_parse field given twice"},
@@ -317,12 +326,74 @@ TEST(TextParse, Proto3FieldsByTheReferenceRules) {
       {"a closed enum's unknown number in a list", "textin.All", "r_level: [5, 6]",
        "text_parse invalid value"},
   };
-  for (const Refused &c : refused) {
+  for (const Refused &c : refused) expect_refused(schema, c);
+}
+
+// A name the type reserves (textin3.P3 reserves "gone" and "Old") is
+// skipped whatever its value holds, as the reference skips it: scalars,
+// names, strings, lists, messages whose fields are unknown, extensions or
+// Any, given more than once, inside sub-messages. What the reference
+// refuses in a skipped value, zel refuses too.
+TEST(TextParse, SkipsReservedFieldsAsTheReferenceDoes) {
+  Schema schema;
+  const Case accepted[] = {
+      {"integer", "gone: 1 i: 2"},
+      {"negative real with a suffix", "gone: -1.5f i: 2"},
+      {"minus apart from its number", "gone : - 5"},
+      {"wide and octal numbers", "gone: 0xFFFFFFFFFFFFFFFFFFFFFF gone: 0777 gone: 99999999999999999999"},
+      {"infinities and nan", "gone: -inf gone: -Infinity gone: -NaN gone: inff"},
+      {"a name", "gone: SOME_NAME gone: tRUE"},
+      {"adjacent strings", "gone: 'a' \"b\" # c\n 'c' s: 'x'"},
+      {"message", "gone { i: 1 } gone: { } gone < x: 2 > gone: <>"},
+      {"list", "gone: [1, -2.5, 'x' 'y', name, -inf]"},
+      {"list of messages and lists", "gone: [{ a: 1 }, < b { } >, [1, [2]]]"},
+      {"anything inside its message",
+       "gone { any_name: 1 [ext.name]: 2 [type.googleapis.com/x.Y] { z: 1 } [a/b/c] < > "
+       "[ a . b ]: 'q' deep { deeper: [{ x: 1 }] } }"},
+      {"separators inside its message", "gone { a: 1, b: 2; c { } , }"},
+      {"given twice around a field", "i: 1 gone: 1 gone { } s: 's'"},
+      {"inside a sub-message", "sub { gone: 1 i: 2 } i: 3"},
+      {"exact case", "Old: 1"},
+  };
+  for (const Case &c : accepted) {
     SCOPED_TRACE(c.name);
-    std::string bytes, why, error;
-    EXPECT_FALSE(schema.reference(c.type, c.text, &bytes, &why)) << "the reference takes it";
-    EXPECT_FALSE(schema.zel(c.type, c.text, &bytes, &error)) << hex(bytes);
-    EXPECT_EQ(error, c.error) << "the reference says: " << why;
+    expect_bytes(schema, "textin3.P3", c.text);
+  }
+  const Refused refused[] = {
+      {"no value", "textin3.P3", "gone", "text_parse syntax error"},
+      {"nothing after the colon", "textin3.P3", "gone:", "text_parse syntax error"},
+      {"a list without a colon", "textin3.P3", "gone [1]", "text_parse syntax error"},
+      {"a name after a minus", "textin3.P3", "gone: -foo", "text_parse invalid value"},
+      {"a string after a minus", "textin3.P3", "gone: -'a'", "text_parse syntax error"},
+      {"two minus signs", "textin3.P3", "gone: - - 1", "text_parse syntax error"},
+      {"a bad escape", "textin3.P3", "gone: '\\z'", "text_parse syntax error"},
+      {"a decimal number with a leading zero", "textin3.P3", "gone: 08", "text_parse syntax error"},
+      {"a number followed by a name", "textin3.P3", "gone: 1sub { }", "text_parse syntax error"},
+      {"a list ending in a comma", "textin3.P3", "gone: [1,]", "text_parse syntax error"},
+      {"a field without a value inside", "textin3.P3", "gone { a }", "text_parse syntax error"},
+      {"a type URL with a dash inside", "textin3.P3", "gone { [a-b/c]: 1 }",
+       "text_parse syntax error"},
+      {"a message cut short", "textin3.P3", "gone { a: 1", "text_parse syntax error"},
+      {"another case", "textin3.P3", "Gone: 1", "text_parse unknown field"},
+      {"a name another type reserves", "textin.All", "gone: 1", "text_parse unknown field"},
+  };
+  for (const Refused &c : refused) expect_refused(schema, c);
+  // libprotobuf 3.21 refuses a separator after a skipped field and an empty
+  // list as its value, which it takes after and for any other field; zel
+  // takes both, giving the reference's bytes for the text without them.
+  struct Pair {
+    const char *text;
+    const char *without;
+  };
+  const Pair lenient[] = {
+      {"gone: 1; i: 2", "i: 2"},
+      {"sub { gone { }, i: 1 }", "sub { i: 1 }"},
+      {"gone: [] i: 3", "i: 3"},
+      {"gone { a: [] }", ""},
+  };
+  for (const Pair &p : lenient) {
+    SCOPED_TRACE(p.text);
+    expect_bytes(schema, "textin3.P3", p.text, p.without);
   }
 }
 
@@ -377,10 +448,7 @@ TEST(TextParse, FollowsTheConformanceSuiteWhereNewerRulesDiffer) {
   };
   for (const Pair &p : anys) {
     SCOPED_TRACE(p.expanded);
-    std::string expected, actual, why, error;
-    ASSERT_TRUE(schema.reference("textin.All", p.plain, &expected, &why)) << why;
-    ASSERT_TRUE(schema.zel("textin.All", p.expanded, &actual, &error)) << error;
-    EXPECT_EQ(hex(actual), hex(expected));
+    expect_bytes(schema, "textin.All", p.expanded, p.plain);
   }
   // A group by its field's name, as the suite's reference takes it.
   {
@@ -565,22 +633,37 @@ TEST(TextParse, ErrorDetailNamesLineColumnAndField) {
 }
 
 // The reference has no depth limit of its own; zel's is 100 levels below
-// the top, and up to it zel gives the reference's bytes.
+// the top, and up to it zel gives the reference's bytes. A reserved field's
+// messages and lists count as messages do.
 TEST(TextParse, NestsOneHundredDeep) {
   Schema schema;
-  for (int depth : {100, 101}) {
-    SCOPED_TRACE(depth);
-    std::string text;
-    for (int i = 0; i < depth; ++i) text += "child { f_int32: 1 ";
-    for (int i = 0; i < depth; ++i) text += "}";
-    std::string expected, actual, why, error;
-    ASSERT_TRUE(schema.reference("textin.All", text, &expected, &why)) << why;
-    if (depth <= 100) {
-      ASSERT_TRUE(schema.zel("textin.All", text, &actual, &error)) << error;
-      EXPECT_EQ(actual, expected);
-    } else {
-      EXPECT_FALSE(schema.zel("textin.All", text, &actual, &error));
-      EXPECT_EQ(error, "text_parse too deep");
+  struct Shape {
+    const char *type;
+    const char *first;  // the outermost level, then depth - 1 levels inside
+    const char *open, *middle, *close, *last;
+  };
+  const Shape shapes[] = {
+      {"textin.All", "child { f_int32: 1 ", "child { f_int32: 1 ", "", "}", "}"},
+      {"textin3.P3", "gone { a: 1 ", "a { b: 2 ", "", "}", "}"},
+      {"textin3.P3", "sub { gone: ", "[", "1", "]", " }"},
+  };
+  for (const Shape &shape : shapes) {
+    for (int depth : {100, 101}) {
+      SCOPED_TRACE(std::string(shape.first) + " " + std::to_string(depth));
+      std::string text = shape.first;
+      for (int i = 1; i < depth; ++i) text += shape.open;
+      text += shape.middle;
+      for (int i = 1; i < depth; ++i) text += shape.close;
+      text += shape.last;
+      std::string expected, actual, why, error;
+      ASSERT_TRUE(schema.reference(shape.type, text, &expected, &why)) << why;
+      if (depth <= 100) {
+        ASSERT_TRUE(schema.zel(shape.type, text, &actual, &error)) << error;
+        EXPECT_EQ(actual, expected);
+      } else {
+        EXPECT_FALSE(schema.zel(shape.type, text, &actual, &error));
+        EXPECT_EQ(error, "text_parse too deep");
+      }
     }
   }
 }

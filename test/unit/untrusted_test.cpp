@@ -70,6 +70,8 @@ constexpr Shape kShapes[] = {
     {"PE", TYPE_ENUM, 3, 1, ".u.E", "%a"},
 };
 
+constexpr int32_t kWideFields = 600;
+
 std::string test_set() {
   std::vector<std::string> messages;
   for (const Shape &shape : kShapes) {
@@ -82,6 +84,19 @@ std::string test_set() {
     }
     messages.push_back(message_proto(shape.name, fields));
   }
+  // A wide type of every shape's fields at the numbers 4i + 1 up to 2397, so
+  // that keys of two and three bytes meet its table by number.
+  std::vector<FieldProto> wide;
+  std::vector<const Shape *> typed;
+  for (const Shape &shape : kShapes) {
+    if (shape.type != 0) typed.push_back(&shape);
+  }
+  for (int32_t i = 0; i < kWideFields; ++i) {
+    const Shape &shape = *typed[static_cast<size_t>(i) % typed.size()];
+    wide.push_back({"w" + std::to_string(i), 4 * i + 1, shape.label, shape.type, shape.ref, "",
+                    shape.packed});
+  }
+  messages.push_back(message_proto("W", wide));
   const std::string closed = enum_proto("E", {{"Z", 0}, {"A", 1}, {"B", 150}, {"N", -1}});
   return set_of({file_proto("u.proto", "u", {}, messages, {}, {closed})});
 }
@@ -94,11 +109,13 @@ Registry test_registry(bool general) {
   const zel_slice slice = slice_of(set);
   EXPECT_EQ(zel_register(registry.get(), &slice), 0) << zel_error(registry.get());
   if (general) {
-    for (const Shape &shape : kShapes) {
-      message_def *type =
-          _zelP_get_message(registry.get(), (std::string("u.") + shape.name).c_str());
+    std::vector<std::string> names{"u.W"};
+    for (const Shape &shape : kShapes) names.push_back(std::string("u.") + shape.name);
+    for (const std::string &name : names) {
+      message_def *type = _zelP_get_message(registry.get(), name.c_str());
       EXPECT_NE(type, nullptr);
       std::memset(type->key_ops, 0, sizeof type->key_ops);
+      type->number_limit = 0;
       for (int32_t i = 0; i < type->field_count; ++i) {
         auto *field = static_cast<field_def *>(const_cast<void *>(type->sorted_fields[i].pointer));
         field->reader_op = 0;
@@ -225,16 +242,22 @@ TEST_F(Untrusted, EveryConsumerJudgesTheTableAlike) {
 // Messages of every test type, made of random fields in their own and in
 // other wire types, then cut and damaged: the typed stores give exactly what
 // the general path gives, values, presence and error text alike.
+// The wide type's messages hold more fields, after an unknown field long
+// enough that their table is indexed by slot, which the typed stores take.
 TEST_F(Untrusted, TypedStoresMatchTheGeneralPath) {
   std::mt19937 rng(2207);
-  const auto number = [&rng] {
-    return rng() % 8 == 0 ? static_cast<uint32_t>(rng() % 200000)
-                          : static_cast<uint32_t>(kNumbers[rng() % std::size(kNumbers)]);
+  bool wide = false;
+  const auto number = [&rng, &wide] {
+    if (rng() % 8 == 0) return static_cast<uint32_t>(rng() % 200000);
+    if (wide) return static_cast<uint32_t>(4 * (rng() % kWideFields) + 1 + (rng() % 16 == 0));
+    return static_cast<uint32_t>(kNumbers[rng() % std::size(kNumbers)]);
   };
   const std::string inner = Wire().varint(1, 5).bytes(2, "in").str();
-  for (int round = 0; round < 4000; ++round) {
+  for (int round = 0; round < 6000; ++round) {
+    wide = round % 3 == 0;
     Wire w;
-    for (int i = static_cast<int>(rng() % 12); i > 0; --i) {
+    if (wide) w.bytes(3, std::string(kWideFields, 'p'));
+    for (int i = static_cast<int>(rng() % (wide ? 40 : 12)); i > 0; --i) {
       switch (rng() % 7) {
         case 0:
           w.varint(number(), rng() % 2 ? rng() % 300 : uint64_t{rng()} << 32 | rng());
@@ -265,8 +288,8 @@ TEST_F(Untrusted, TypedStoresMatchTheGeneralPath) {
       bytes[rng() % bytes.size()] = static_cast<char>(rng());
     }
     const Bytes input(bytes);
-    const Shape &shape = kShapes[rng() % std::size(kShapes)];
-    const std::string type = std::string("u.") + shape.name;
+    const std::string type =
+        wide ? std::string("u.W") : std::string("u.") + kShapes[rng() % std::size(kShapes)].name;
     SCOPED_TRACE(testing::Message() << type << ": " << hex(bytes.data(), bytes.size()));
     const Decoded fast = decode(fast_.get(), type.c_str(), input.slice());
     const Decoded general = decode(general_.get(), type.c_str(), input.slice());
@@ -274,6 +297,43 @@ TEST_F(Untrusted, TypedStoresMatchTheGeneralPath) {
     ASSERT_EQ(fast.fields, general.fields);
     ASSERT_EQ(fast.error, general.error);
   }
+}
+
+// The table of fields by number covers the numbers up to the largest one
+// within its bound, four entries per field and 32 more: a wide dense type
+// gets its three-byte keys in it, a schema of huge or sparse numbers a small
+// table, whose numbers beyond it are still found (by hash).
+TEST_F(Untrusted, TheTableByNumberStaysWithinTheTypesSize) {
+  const struct {
+    const char *type;
+    int32_t limit;
+  } kLimits[] = {{"u.W", 4 * (kWideFields - 1) + 2}, {"u.V", 17}, {"u.None", 0}};
+  for (const auto &row : kLimits) {
+    SCOPED_TRACE(row.type);
+    const message_def *type = _zelP_get_message(fast_.get(), row.type);
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->number_limit, ZEL_FAST_PATHS ? row.limit : 0);
+  }
+  Registry registry(zel_new());
+  const std::string set = set_of({file_proto(
+      "h.proto", "h", {},
+      {message_proto("H", {{"a", 1, 1, TYPE_INT32},
+                           {"b", 17, 1, TYPE_INT32},
+                           {"c", 100000, 1, TYPE_INT32},
+                           {"d", 536870911, 1, TYPE_STRING}})})});
+  const zel_slice slice = slice_of(set);
+  ASSERT_EQ(zel_register(registry.get(), &slice), 0) << zel_error(registry.get());
+  EXPECT_EQ(_zelP_get_message(registry.get(), "h.H")->number_limit, ZEL_FAST_PATHS ? 18 : 0);
+  const std::string wire =
+      Wire().varint(1, 1).varint(17, 2).varint(100000, 3).bytes(536870911, "d").str();
+  const Bytes input(wire);
+  Message message(zel_rmessage_new(registry.get(), "h.H", input.slice()));
+  ASSERT_NE(message, nullptr) << zel_error(registry.get());
+  EXPECT_EQ(zel_rmessage_integer(message.get(), "a", 0, nullptr), 1u);
+  EXPECT_EQ(zel_rmessage_integer(message.get(), "b", 0, nullptr), 2u);
+  EXPECT_EQ(zel_rmessage_integer(message.get(), "c", 0, nullptr), 3u);
+  EXPECT_STREQ(zel_rmessage_string(message.get(), "d", 0, nullptr), "d");
+  EXPECT_EQ(zel_rmessage_unknown_count(message.get()), 0);
 }
 
 // Registration reads its set through the reader, so a table row given as
