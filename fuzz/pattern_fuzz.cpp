@@ -1,7 +1,10 @@
 // Fuzz target: zel_pattern_unpack on arbitrary bytes through patterns over
 // fz.Rich (every storage kind, arrays of every field type, sub-messages
 // unpacked again from their slots), then pack of the record into buffers too
-// small and large enough. Arrays are closed after every unpack.
+// small and large enough. Arrays are closed after every unpack. A pattern of
+// arrays of every number type under one-byte keys (the type fzn.Numbers,
+// registered beside) is also held to its hand-built twin, which takes the
+// general path for every atom: the same result, text and elements.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +13,7 @@
 #include <vector>
 
 #include "fuzz_schema.h"
+#include "pattern.h"
 #include "zel.h"
 
 namespace {
@@ -69,9 +73,50 @@ Compiled compile(zel_registry *r, bool narrow) {
   return c;
 }
 
+// fzn.Numbers: a repeated field of every number type but enums at numbers
+// 1 to 13, two packed ones at 14 and 15, all in "%a" arrays.
+constexpr int kNumberTypes[] = {1, 2, 3, 4, 5, 6, 7, 8, 13, 15, 16, 17, 18, 3, 2};
+
+Compiled compile_numbers(zel_registry *r) {
+  std::vector<FieldProto> fields;
+  Compiled c{};
+  std::string format = "@";
+  for (int i = 0; i < 15; ++i) {
+    const std::string name = fuzz_schema::numbered('n', i + 1);
+    fields.push_back({.name = name,
+                      .number = i + 1,
+                      .label = fuzz_schema::REPEATED,
+                      .type = kNumberTypes[i],
+                      .packed = i >= 13 ? 1 : 0});
+    format += " " + name + " %a";
+    c.slots.push_back({64 * i, 'a'});
+    c.types.push_back(kNumberTypes[i]);
+  }
+  const std::string set =
+      set_of({file_proto("fzn.proto", "fzn", {}, {message_proto("Numbers", fields)})});
+  zel_slice slice = slice_of(set);
+  if (zel_register(r, &slice) != 0) __builtin_trap();
+  c.size = 64 * 15;
+  c.pattern = zel_pattern_new(r, "fzn.Numbers", format.c_str());
+  if (!c.pattern) __builtin_trap();
+  return c;
+}
+
+// The same entries in a hand-built pattern: no key tables, nothing planned.
+zel_pattern *general_twin(zel_registry *r, const zel_pattern *compiled) {
+  zel_pattern *twin = _zelP_new(r, compiled->count);
+  for (int32_t i = 0; i < compiled->count; ++i) {
+    twin->fields[i] = compiled->fields[i];
+    twin->fields[i].store = 0;
+    twin->fields[i].pack = pack_plan{};
+  }
+  return twin;
+}
+
 struct State {
   zel_registry *registry;
-  Compiled wide, narrow, tiny;
+  Compiled wide, narrow, tiny, numbers;
+  zel_pattern *numbers_general;
 };
 
 State &state() {
@@ -86,6 +131,8 @@ State &state() {
     st.tiny.types = {5, 9, 11, 17};
     st.tiny.size = 145;
     if (!st.tiny.pattern) __builtin_trap();
+    st.numbers = compile_numbers(st.registry);
+    st.numbers_general = general_twin(st.registry, st.numbers.pattern);
     return st;
   }();
   return s;
@@ -165,6 +212,32 @@ void unpack(const Compiled &c, const char *data, int32_t size, int depth) {
   zel_pattern_close_arrays(c.pattern, record.data());
 }
 
+// The fused paths of `numbers` against the general path of its twin: the
+// same result and text, and the same elements in the same arrays (their
+// value's 8 bytes: a packed run's elements hold no more).
+void compare_paths(const State &s, const char *data, int32_t size) {
+  const Compiled &c = s.numbers;
+  std::vector<unsigned char> fused(c.size), general(c.size);
+  zel_pattern_set_default(c.pattern, fused.data());
+  zel_pattern_set_default(c.pattern, general.data());
+  zel_slice in{const_cast<char *>(data), size};
+  const int32_t want = zel_pattern_unpack(s.numbers_general, &in, general.data());
+  const std::string want_text = zel_error(s.registry);
+  if (zel_pattern_unpack(c.pattern, &in, fused.data()) != want) __builtin_trap();
+  if (want_text != zel_error(s.registry)) __builtin_trap();
+  for (size_t k = 0; want == 0 && k < c.slots.size(); ++k) {
+    zel_array a, b;
+    std::memcpy(&a, fused.data() + c.slots[k].first, sizeof a);
+    std::memcpy(&b, general.data() + c.slots[k].first, sizeof b);
+    if (zel_array_size(&a) != zel_array_size(&b)) __builtin_trap();
+    for (int32_t i = 0; i < zel_array_size(&a); ++i) {
+      if (std::memcmp(zel_array_slice(&a, i), zel_array_slice(&b, i), 8) != 0) __builtin_trap();
+    }
+  }
+  zel_pattern_close_arrays(c.pattern, fused.data());
+  zel_pattern_close_arrays(c.pattern, general.data());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -172,10 +245,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   State &s = state();
   const int32_t live = _g;
   std::vector<char> bytes(data, data + size);
-  for (const Compiled *c : {&s.wide, &s.narrow, &s.tiny}) {
+  for (const Compiled *c : {&s.wide, &s.narrow, &s.tiny, &s.numbers}) {
     unpack(*c, bytes.data(), static_cast<int32_t>(size), 0);
     zel_error(s.registry);
   }
+  compare_paths(s, bytes.data(), static_cast<int32_t>(size));
   if (_g != live) __builtin_trap();
   return 0;
 }

@@ -57,7 +57,7 @@ reader-number-table-16 | src/proto_index.cpp | if (!ZEL_FAST_PATHS \|\| top < 16
 reader-wire-fit        | src/rmessage.cpp | if (!takes_wire_type(field, kind, wire_type)) return _zelR_keep_unknown(d, p, next); | if (false) return _zelR_keep_unknown(d, p, next);
 group-end-number       | src/context.h  | if (Checked && key >> 3 != number) return nullptr; | if (false) return nullptr;
 group-depth-bound      | src/context.h  | if (Checked && depth > ZEL_MAX_GROUP_DEPTH) return nullptr; | if (Checked && depth > ZEL_MAX_GROUP_DEPTH + 1) return nullptr;
-unpack-no-store-check  | src/pattern_unpack.cpp | if (keys[*p].stores != 0) [[likely]] { | if (true) [[likely]] {
+unpack-no-store-check  | src/pattern_unpack.cpp | if (stores == KEY_STORES) [[likely]] { | if (true) [[likely]] {
 unpack-key-stores      | src/pattern_model.cpp  | path.stores = _zelP_storable_by_key(entry, wire_type) ? 1 : 0; | path.stores = 1;
 unpack-malformed-index | src/pattern_unpack.cpp | malformed(call->pattern, call->bytes, atoms_before(call, p), p); | malformed(call->pattern, call->bytes, atoms_before(call, p) + 1, p);
 unpack-delimited-int   | src/pattern_unpack.cpp | if (delimited \|\| op == STORE_FAIL) return false; | if (op == STORE_FAIL) return false;
@@ -68,6 +68,12 @@ unpack-key-named-twice | src/pattern_model.cpp  | number > 15 \|\| table[number]
 unpack-run-count       | src/pattern_unpack.cpp | if (atom.wire_id != key) break; | if (atom.wire_id == -1) break;
 unpack-defaults-word   | src/pattern_unpack.cpp | if (word == ALL_SEEN) continue; | if (word != 0) continue;
 unpack-negative-length | src/pattern_unpack.cpp | if (input->len < 0 \|\| input->buffer == nullptr) [[unlikely]] { | if (input->buffer == nullptr) [[unlikely]] {
+unpack-run-fixed-bound | src/pattern_runs.cpp   | p = _zelC_fixed<8>(p + 1, end, &low, &hi); | p = _zelC_fixed<8, false>(p + 1, end, &low, &hi);
+unpack-run-varint-end  | src/pattern_runs.cpp   | p = _zelC_varint(p + 1, end, &low, &hi); | p = _zelC_varint<false>(p + 1, end, &low, &hi);
+unpack-run-count-width | src/pattern_runs.cpp   | q += 1 + Width; | q += Width;
+unpack-run-first-block | src/pattern_runs.cpp   | total == 3 ? 4 : total); | total == 3 ? 3 : total);
+pack-stretch-width     | src/pattern_pack.cpp   | Form == FORM_FIXED64                             ? 8 | Form == FORM_FIXED64                             ? 7
+pack-stretch-one-more  | src/pattern_pack.cpp   | i + static_cast<int32_t>(fits); | i + static_cast<int32_t>(fits) + 1;
 register-empty-set     | src/register.cpp | if (count == 0) {\n    error = "register empty"; | if (count < 0) {\n    error = "register empty";
 register-open-fails    | src/register.cpp | if (set == nullptr)\n    return _zelP_error | if (false)\n    return _zelP_error
 default-octal-digits   | src/register_defaults.cpp | for (int k = 0; k < 2 && p + 1 < end | for (int k = 0; k < 1 && p + 1 < end

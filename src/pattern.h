@@ -1,7 +1,8 @@
 // Struct patterns: a compiled binding of a message type's fields to slots of
 // a caller's record, with unpack into and pack from such records. The unit is
-// five files: pattern_compile.cpp (formats into patterns), pattern_model.cpp
+// six files: pattern_compile.cpp (formats into patterns), pattern_model.cpp
 // (the pattern block, its tables and defaults), pattern_unpack.cpp,
+// pattern_runs.cpp (unpack's runs of one field into an array),
 // pattern_plan.cpp (what pack writes per entry, and pack's size) and
 // pattern_pack.cpp.
 #pragma once
@@ -13,6 +14,7 @@
 #include <type_traits>
 
 #include "proto.h"
+#include "varint.h"
 #include "zel.h"
 
 // Storage kinds of a record slot.
@@ -31,7 +33,40 @@ enum : int32_t {
   CTYPE_PACKED = 11,  // "%a" on a packed number, bool or enum field
 };
 
-// How pack writes an entry (pattern_pack.cpp): the op, by field type,
+// What an entry does with its slot on the wire, worked out once when the
+// pattern is compiled: the fused store of unpack's one-byte keys
+// (key_path::op) and the write of pack's plan (pack_plan::op) are named from
+// this one list. A number op names a slot kind and the wire encoding of the
+// value, the same pair in both directions: unpack stores the atom's value
+// into the slot as it came (the low 32 bits of a varint into an int32 slot,
+// the 8 or 4 bytes of a fixed value), pack writes the slot's value in that
+// encoding (an int32 slot zero-extended, a float slot's signalling NaN
+// quieted). The ops from SLOT_INT32_VARINT to SLOT_MESSAGE are the hot ones of
+// pack, which write a key of one byte; an entry with a longer key takes
+// SLOT_NUMBER_ANY or SLOT_SLICE_DEFAULT instead.
+enum : uint8_t {
+  SLOT_GENERAL = 0,  // unpack: the general path; pack: a hand-built entry, planned by each call
+  SLOT_NOTHING,      // pack writes nothing
+  SLOT_INT32_VARINT,
+  SLOT_INT32_ZIGZAG,
+  SLOT_INT32_FIXED,
+  SLOT_INT64_VARINT,
+  SLOT_INT64_ZIGZAG,
+  SLOT_INT64_FIXED,
+  SLOT_DOUBLE,         // a double slot, a double field
+  SLOT_FLOAT,          // a float slot, a float field
+  SLOT_BOOL,           // a bool slot, a varint
+  SLOT_NUMBER_ANY,     // pack: any other pair of slot kind and form, or a longer key
+  SLOT_SLICE,          // a slice; pack writes it always
+  SLOT_TEXT,           // pack: left out when without bytes (an empty default)
+  SLOT_MESSAGE,        // pack: left out when null
+  SLOT_SLICE_DEFAULT,  // pack: left out when optional and equal to the default
+  SLOT_NUMBERS,        // an array of numbers, an atom per element
+  SLOT_SLICES,         // an array of slices, an atom per element
+  SLOT_RUN,            // an array of numbers as one packed run
+};
+
+// How pack writes an entry (pattern_pack.cpp): the op (SLOT_*), by field type,
 // storage kind and label, and for a number by its slot kind and value form;
 // the form; whether a slot at its default is left out; an integer default in
 // the bits pack reads from the slot (all ones when the slot is never left
@@ -39,10 +74,9 @@ enum : int32_t {
 // once when the pattern is compiled.
 struct pack_plan {
   uint64_t fallback;
-  uint64_t key;  // its varint bytes, the first in the lowest byte
+  wire_key key;  // size 0 while nothing is written
   uint8_t op;    // 0 in a hand-built entry: planned by each pack
   uint8_t form;
-  uint8_t key_len;
   bool optional;
 };
 
@@ -129,7 +163,8 @@ inline void _zelP_store_slot(uint8_t *slot, const T &value) {
 // (a slice slot of a number field, which only a hand-built pattern holds),
 // an array element or packed run, or nothing but failure.
 // The integer stores are the integer kinds' own codes, stored by the default
-// writer's rule.
+// writer's rule. This is the general path's classification, whatever the
+// wire type; the SLOT_* ops of the key table are its cases for one wire type.
 enum : uint8_t {
   STORE_FAIL = 0,
   STORE_INT32 = CTYPE_INT32,
@@ -144,33 +179,25 @@ enum : uint8_t {
   STORE_ARRAY,
 };
 
-// What storing the value of a one-byte key's atom does, when it is one of the
-// common cases of STORE_OPS: the varint's low 32 bits, its 64 bits, its low
-// 32 bits as a bool, its zigzag-decoded 32 or 64 bits; the 8 or 4 bytes of a
-// fixed value; the slice of a length-delimited content; or the slices of a
-// run of such atoms appended to an array.
-enum : uint8_t {
-  FAST_NONE = 0,
-  FAST_INT32,
-  FAST_INT64,
-  FAST_BOOL,
-  FAST_ZIGZAG32,
-  FAST_ZIGZAG64,
-  FAST_FIXED64,
-  FAST_FIXED32,
-  FAST_SLICE,
-  FAST_RUN,
-};
-
-// Where an atom whose key is one byte goes (see index_keys in pattern_model.cpp): its fused store
-// op and its entry, one per first byte of a key.
+// Where an atom whose key is one byte goes (see index_keys in
+// pattern_model.cpp): its fused store op and its entry, one per first byte
+// of a key.
 struct key_path {
-  uint8_t op;      // FAST_*, 0 for the general path
+  uint8_t op;      // SLOT_*, SLOT_GENERAL for the general path
   uint8_t index;   // of the entry
-  uint8_t stores;  // 1: every well-formed atom with this key is stored or skipped
+  uint8_t stores;  // KEY_ASKS, KEY_STORES or KEY_RUN
+  uint8_t form;    // SLOT_NUMBERS: the (raw) form the elements are stored in
   int32_t offset;  // of the entry's slot, for the fused op
 };
+// What the check pass does with an atom by its first byte: asks the entry
+// whether it stores it; knows that every well-formed atom with this key is
+// stored or skipped; or knows that too and checks the whole run of such atoms
+// that starts here (single values of a number array, SLOT_NUMBERS) at once.
+enum : uint8_t { KEY_ASKS = 0, KEY_STORES = 1, KEY_RUN = 2 };
 constexpr size_t KEY_PATHS = 256;
+
+// Every run op of the key table is at or past SLOT_NUMBERS.
+static_assert(SLOT_SLICES > SLOT_NUMBERS && SLOT_RUN > SLOT_SLICES);
 
 // Shared by the model and unpack: a slot opened as an empty array; a default
 // written into a slot of kind `ctype` in its width; an entry's default
@@ -182,41 +209,30 @@ void _zelP_open_array_slot(uint8_t *slot);
 void _zelP_set_default_v(uint8_t *slot, int32_t ctype, const zel_value &value);
 void _zelP_set_entry_default(const pattern_field *entry, uint8_t *record);
 [[nodiscard]] uint8_t _zelP_store_op_of(const pattern_field &entry);
-[[nodiscard]] key_path *_zelP_key_paths(const zel_pattern *pattern);
+[[nodiscard]] inline key_path *_zelP_key_paths(const zel_pattern *pattern) {
+  return reinterpret_cast<key_path *>(
+      const_cast<pattern_field *>(pattern->fields + pattern->count));
+}
 [[nodiscard]] const pattern_field *_zelP_find_entry(const zel_pattern *pattern, uint32_t number);
 [[nodiscard]] bool _zelP_storable_by_key(const pattern_field &entry, uint32_t wire_type);
 
-// ---- the pack plan's vocabulary (pattern_plan.cpp plans, pattern_pack.cpp
-// writes) ----
+// Runs of atoms of one field into an array slot (pattern_runs.cpp): a
+// packed run's elements appended; the check of a run of single values of a
+// number field with a one-byte key (the position after it, or null with *at
+// the malformed atom); and the store, into the array in `slot`, of a run of
+// such values in raw form `form` or of slices, from input the check accepted
+// (the position after the run).
+[[nodiscard]] bool _zelP_unpack_run(const uint8_t *run, int32_t size, int32_t field_type,
+                                    zel_array *array, int32_t known);
+[[nodiscard]] const uint8_t *_zelP_check_numbers(const uint8_t *p, const uint8_t *end,
+                                                 const uint8_t **at);
+[[nodiscard]] const uint8_t *_zelP_store_numbers(const uint8_t *p, const uint8_t *end,
+                                                 uint8_t *slot, uint8_t form);
+[[nodiscard]] const uint8_t *_zelP_store_slices(const uint8_t *p, const uint8_t *end,
+                                                uint8_t *slot);
 
-// What pack writes for an entry. The number ops name the slot kind and the
-// value's form of the pairs the tokens give; any other pair takes
-// PACK_NUMBER_ANY. The slice ops say when an optional slot is left out. The
-// ops from PACK_INT32_VARINT64 to PACK_MESSAGE, the hot ones, write a key of
-// one byte; an entry with a longer key takes PACK_NUMBER_ANY or
-// PACK_SLICE_DEFAULT instead.
-enum : uint8_t {
-  PACK_UNPLANNED,  // a hand-built entry: planned by each call
-  PACK_NOTHING,
-  PACK_INT32_VARINT64,
-  PACK_INT32_VARINT32,
-  PACK_INT32_ZIGZAG32,
-  PACK_INT32_FIXED32,
-  PACK_INT64_VARINT64,
-  PACK_INT64_ZIGZAG64,
-  PACK_INT64_FIXED64,
-  PACK_DOUBLE,
-  PACK_FLOAT,
-  PACK_BOOL,
-  PACK_NUMBER_ANY,
-  PACK_SLICE,          // always written
-  PACK_TEXT,           // left out when without bytes (an empty default)
-  PACK_MESSAGE,        // left out when null
-  PACK_SLICE_DEFAULT,  // left out when optional and equal to the default
-  PACK_NUMBERS,        // every array element as an occurrence
-  PACK_SLICES,
-  PACK_RUN,  // one packed run
-};
+// ---- shared by the plan and pack (pattern_plan.cpp plans, pattern_pack.cpp
+// writes) ----
 
 // A slot's number as 64 bits: narrower integer slots zero-extended, a float
 // widened to double; an array element (CTYPE_ELEMENT), or a slice slot of a

@@ -208,9 +208,9 @@ const pattern_field *_zelP_find_entry(const zel_pattern *pattern, uint32_t numbe
 // Every pattern holds, after its entries, a table indexed by an atom's first
 // byte: for the keys of one byte (numbers up to 15) whose wire type is the
 // one their entry usually takes, a fused store op and the entry's index, so
-// that most atoms are stored with one load and one switch (FAST_NONE sends
+// that most atoms are stored with one load and one switch (SLOT_GENERAL sends
 // the rest down the general path; a hand-built pattern's table is all
-// FAST_NONE). A compiled pattern also holds a table of `direct_count` numbers
+// SLOT_GENERAL). A compiled pattern also holds a table of `direct_count` numbers
 // from 0, each the index + 1 of the entry with that number, or 0 for none:
 // most other fields are found with one load. Numbers past it, and every
 // number of a hand-built pattern (direct_count 0), are bisected.
@@ -219,9 +219,9 @@ const pattern_field *_zelP_find_entry(const zel_pattern *pattern, uint32_t numbe
 static uint8_t varint_fast_op(uint8_t op, uint8_t form) {
   switch (form) {
     case FORM_ZIGZAG32:
-      return op == STORE_INT32 ? FAST_ZIGZAG32 : FAST_NONE;
+      return op == STORE_INT32 ? SLOT_INT32_ZIGZAG : SLOT_GENERAL;
     case FORM_ZIGZAG64:
-      return op == STORE_INT64 ? FAST_ZIGZAG64 : FAST_NONE;
+      return op == STORE_INT64 ? SLOT_INT64_ZIGZAG : SLOT_GENERAL;
     case FORM_VARINT64:
     case FORM_VARINT32:
     case FORM_ENUM:
@@ -229,43 +229,46 @@ static uint8_t varint_fast_op(uint8_t op, uint8_t form) {
     case FORM_BOOL:
       break;
     default:
-      return FAST_NONE;
+      return SLOT_GENERAL;
   }
   switch (op) {
     case STORE_INT32:
-      return FAST_INT32;
+      return SLOT_INT32_VARINT;
     case STORE_INT64:
-      return FAST_INT64;
+      return SLOT_INT64_VARINT;
     case STORE_BOOL:
-      return FAST_BOOL;
+      return SLOT_BOOL;
     default:
-      return FAST_NONE;
+      return SLOT_GENERAL;
   }
 }
 
 // The fused op that stores an atom of `wire_type` into the entry exactly as
-// store_atom would, or FAST_NONE.
+// store_atom would, or SLOT_GENERAL.
 static uint8_t fast_op(const pattern_field &entry, uint32_t wire_type) {
   const uint8_t op = _zelP_store_op_of(entry);
   const uint8_t form = _zelV_type_info(entry.field_type).form;
+  if (op == STORE_ARRAY && !_zelV_is_delimited(entry.field_type)) {
+    // Single values of a number field, each in its type's own wire type (a
+    // packed run takes the general path, which checks it whole).
+    const auto own = static_cast<uint32_t>(_zelV_type_info(entry.field_type).wire_type);
+    return wire_type == own ? SLOT_NUMBERS : SLOT_GENERAL;
+  }
   switch (wire_type) {
     case WIRETYPE_VARINT:
       return varint_fast_op(op, form);
-    case WIRETYPE_FIXED64: {
-      const bool raw = (op == STORE_INT64 && form == FORM_FIXED64) ||
-                       (op == STORE_DOUBLE && form == FORM_DOUBLE);
-      return raw ? FAST_FIXED64 : FAST_NONE;
-    }
-    case WIRETYPE_FIXED32: {
-      const bool raw = (op == STORE_INT32 && form == FORM_FIXED32) ||
-                       (op == STORE_FLOAT && entry.field_type == TYPE_FLOAT);
-      return raw ? FAST_FIXED32 : FAST_NONE;
-    }
+    case WIRETYPE_FIXED64:
+      if (op == STORE_INT64 && form == FORM_FIXED64) return SLOT_INT64_FIXED;
+      return op == STORE_DOUBLE && form == FORM_DOUBLE ? SLOT_DOUBLE : SLOT_GENERAL;
+    case WIRETYPE_FIXED32:
+      if (op == STORE_INT32 && form == FORM_FIXED32) return SLOT_INT32_FIXED;
+      return op == STORE_FLOAT && entry.field_type == TYPE_FLOAT ? SLOT_FLOAT : SLOT_GENERAL;
     case WIRETYPE_LENGTH_DELIMITED:
-      if (op == STORE_ARRAY) return _zelV_is_delimited(entry.field_type) ? FAST_RUN : FAST_NONE;
-      return op == STORE_SLICE ? FAST_SLICE : FAST_NONE;
+      if (op == STORE_ARRAY)
+        return _zelV_is_delimited(entry.field_type) ? SLOT_SLICES : SLOT_GENERAL;
+      return op == STORE_SLICE ? SLOT_SLICE : SLOT_GENERAL;
     default:
-      return FAST_NONE;
+      return SLOT_GENERAL;
   }
 }
 
@@ -273,11 +276,6 @@ static uint8_t fast_op(const pattern_field &entry, uint32_t wire_type) {
 // entry, so that the table stays small next to the entries whatever the
 // numbers are; none when an index would not fit the table's 16 bits.
 static int32_t direct_room(int32_t count) { return count < 0xFFFF ? 4 * count + 64 : 0; }
-
-key_path *_zelP_key_paths(const zel_pattern *pattern) {
-  return reinterpret_cast<key_path *>(
-      const_cast<pattern_field *>(pattern->fields + pattern->count));
-}
 
 static uint16_t *direct_table(const zel_pattern *pattern) {
   return reinterpret_cast<uint16_t *>(_zelP_key_paths(pattern) + KEY_PATHS);
@@ -297,7 +295,7 @@ static void index_keys(zel_pattern *pattern) {
   // of no entry's number is skipped, so it always stores.
   const bool indexed = ZEL_FAST_PATHS && pattern->direct_count > 0;
   for (uint32_t key = 0; key < KEY_PATHS; ++key) {
-    paths[key] = key_path{FAST_NONE, 0, key < 0x80 && indexed ? uint8_t{1} : uint8_t{0}, 0};
+    paths[key] = key_path{SLOT_GENERAL, 0, key < 0x80 && indexed ? KEY_STORES : KEY_ASKS, 0, 0};
   }
   if (!indexed) return;
   for (int32_t i = 0; i < pattern->count; ++i) {
@@ -313,6 +311,10 @@ static void index_keys(zel_pattern *pattern) {
       path.op = fast_op(entry, wire_type);
       path.index = static_cast<uint8_t>(i);
       path.offset = entry.offset;
+      if (path.op != SLOT_NUMBERS) continue;
+      // Stored as the general path stores one element (unsettled).
+      path.form = _zelV_raw_form(_zelV_type_info(entry.field_type).form);
+      path.stores = KEY_RUN;
     }
   }
 }

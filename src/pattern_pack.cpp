@@ -50,9 +50,8 @@ constexpr int32_t MAX_KEY = 5;
 // An entry's key held in registers, read from its plan before any byte
 // is written (a byte store might otherwise alias the plan and force a
 // reload after each).
-using key_code = wire_key;
-[[gnu::always_inline]] static inline key_code key_of(const pattern_field &entry) {
-  return {entry.pack.key, entry.pack.key_len};
+[[gnu::always_inline]] static inline wire_key key_of(const pattern_field &entry) {
+  return entry.pack.key;
 }
 
 // The key of an entry whose plan took a hot op: one byte, fields 1 to 15.
@@ -60,7 +59,7 @@ struct short_key {
   uint8_t byte;
 };
 [[gnu::always_inline]] static inline short_key short_key_of(const pattern_field &entry) {
-  return {static_cast<uint8_t>(entry.pack.key)};
+  return {static_cast<uint8_t>(entry.pack.key.bytes)};
 }
 
 // Writes the key at `at`, which has room for it.
@@ -68,7 +67,7 @@ struct short_key {
   *at = key.byte;
   return at + 1;
 }
-[[gnu::always_inline]] static inline uint8_t *put_key(uint8_t *at, key_code key) {
+[[gnu::always_inline]] static inline uint8_t *put_key(uint8_t *at, wire_key key) {
   at[0] = static_cast<uint8_t>(key.bytes);  // fields 1 to 15 have one-byte keys
   if (key.size > 1) [[unlikely]] {
     for (int32_t i = 1; i < key.size; ++i) at[i] = static_cast<uint8_t>(key.bytes >> (8 * i));
@@ -78,7 +77,7 @@ struct short_key {
 
 // A number occurrence where the room may be short: all of it, or nothing
 // and null.
-[[gnu::cold, gnu::noinline]] static uint8_t *number_near_end(key_code key, uint8_t form, uint64_t v,
+[[gnu::cold, gnu::noinline]] static uint8_t *number_near_end(wire_key key, uint8_t form, uint64_t v,
                                                              uint8_t *at, const uint8_t *end) {
   uint8_t bytes[15];  // a key of 5 bytes at most and a value of 10
   uint8_t *p = put_key(bytes, key);
@@ -92,8 +91,8 @@ struct short_key {
 // One number occurrence, key and value in form Form: where the next byte
 // goes, or null when it does not fit. With room for the longest key and
 // value it goes straight in.
-[[gnu::always_inline]] static inline key_code key_of(short_key key) { return {key.byte, 1}; }
-[[gnu::always_inline]] static inline key_code key_of(key_code key) { return key; }
+[[gnu::always_inline]] static inline wire_key key_of(short_key key) { return {key.byte, 1}; }
+[[gnu::always_inline]] static inline wire_key key_of(wire_key key) { return key; }
 template <uint8_t Form, class Key>
 [[gnu::always_inline]] static inline uint8_t *write_number(Key key, uint64_t v, uint8_t *at,
                                                            const uint8_t *end) {
@@ -110,7 +109,7 @@ constexpr int32_t SHORT_SLICE = 32;
 // write_slice for any slice: a negative length, a null buffer, a long
 // slice, or one near the end of the buffer, which goes in whole or not at
 // all.
-[[gnu::noinline]] static uint8_t *write_any_slice(key_code key, int32_t field_type, zel_slice s,
+[[gnu::noinline]] static uint8_t *write_any_slice(wire_key key, int32_t field_type, zel_slice s,
                                                   uint8_t *at, const uint8_t *end) {
   int32_t n = s.buffer != nullptr ? s.len : 0;
   if (s.len < 0) [[unlikely]] {
@@ -177,19 +176,40 @@ template <int32_t Ctype, uint8_t Form>
                                               : _zelP_equals_default(entry, slot))) {
     return at;
   }
-  const key_code key = key_of(entry);
+  const wire_key key = key_of(entry);
   if (end - at < MAX_KEY + 10) return number_near_end(key, entry.pack.form, v, at, end);
   uint8_t *p = put_key(at, key);
   return p + _zelV_put_form(entry.pack.form, v, p);
 }
 
 // Every element of a number array as its own occurrence, in array order.
+// With a key of one byte the elements go in by stretches, each as long as
+// the room holds occurrences of the longest size, with no test per element;
+// the general loop after them (its twin) tests the room of each, so it takes
+// the last few and any key.
 template <uint8_t Form>
-static uint8_t *put_elements(key_code key, const array_values &array, uint8_t *at,
+static uint8_t *put_elements(wire_key key, const array_values &array, uint8_t *at,
                              const uint8_t *end) {
   const zel_value *const items = array.items;  // in registers, as in put_slice_items
   const int32_t count = array.count;
-  for (int32_t i = 0; i < count && at != nullptr; ++i) {
+  int32_t i = 0;
+  if (ZEL_FAST_PATHS && key.size == 1) {
+    constexpr ptrdiff_t LONGEST = 1 + (Form == FORM_FIXED64                             ? 8
+                                       : Form == FORM_FIXED32 || Form == FORM_FLOAT     ? 4
+                                       : Form == FORM_VARINT32 || Form == FORM_ZIGZAG32 ? 5
+                                                                                        : 10);
+    const short_key one{static_cast<uint8_t>(key.bytes)};
+    for (ptrdiff_t fits = (end - at) / LONGEST; fits > 0 && i < count;
+         fits = (end - at) / LONGEST) {
+      const int32_t stop = count - i < fits ? count : i + static_cast<int32_t>(fits);
+      for (; i < stop; ++i) {
+        const auto *item = reinterpret_cast<const uint8_t *>(&items[i]);
+        at = put_key(at, one);
+        at += _zelV_put_form(Form, _zelP_slot_number(CTYPE_ELEMENT, item), at);
+      }
+    }
+  }
+  for (; i < count && at != nullptr; ++i) {
     const auto *item = reinterpret_cast<const uint8_t *>(&items[i]);
     at = write_number<Form>(key, _zelP_slot_number(CTYPE_ELEMENT, item), at, end);
   }
@@ -200,7 +220,7 @@ static uint8_t *put_elements(key_code key, const array_values &array, uint8_t *a
                                               uint8_t *at, const uint8_t *end) {
   array_values array;
   _zelP_load_values(slot, &array);
-  const key_code key = key_of(entry);
+  const wire_key key = key_of(entry);
   return _zelV_by_form(entry.pack.form, [&](auto each) {
     // An enum goes out as a 32-bit varint, a double as its 64 bits, an
     // int32 or bool slot's integer as it stands.
@@ -255,7 +275,7 @@ static uint8_t *put_slice_items(Key key, int32_t field_type, const array_values 
                                              uint8_t *at, const uint8_t *end) {
   array_values array;
   _zelP_load_values(slot, &array);
-  if (entry.pack.key_len == 1) {
+  if (entry.pack.key.size == 1) {
     return put_slice_items(short_key_of(entry), entry.field_type, array, at, end);
   }
   return put_slice_items(key_of(entry), entry.field_type, array, at, end);
@@ -267,7 +287,7 @@ static uint8_t *put_slice_items(Key key, int32_t field_type, const array_values 
   array_values array;
   _zelP_load_values(slot, &array);
   if (array.count == 0) return at;
-  const key_code key = key_of(entry);
+  const wire_key key = key_of(entry);
   if (end - at < key.size) return nullptr;
   uint8_t *p = put_key(at, key);
   wire_sink sink{p, p, end, nullptr, nullptr};
@@ -288,45 +308,44 @@ static uint8_t *put_unplanned(const pattern_field &entry, const uint8_t *slot, u
                                                         const uint8_t *slot, uint8_t *at,
                                                         uint8_t *end) {
   switch (entry.pack.op) {
-    case PACK_UNPLANNED:
+    case SLOT_GENERAL:
       return put_unplanned(entry, slot, at, end);
-    case PACK_INT32_VARINT64:
-      return put_number<CTYPE_INT32, FORM_VARINT64>(entry, slot, at, end);
-    case PACK_INT32_VARINT32:
+    case SLOT_INT32_VARINT:
+      // Zero-extended, the slot's bits are the same varint in either width.
       return put_number<CTYPE_INT32, FORM_VARINT32>(entry, slot, at, end);
-    case PACK_INT32_ZIGZAG32:
+    case SLOT_INT32_ZIGZAG:
       return put_number<CTYPE_INT32, FORM_ZIGZAG32>(entry, slot, at, end);
-    case PACK_INT32_FIXED32:
+    case SLOT_INT32_FIXED:
       return put_number<CTYPE_INT32, FORM_FIXED32>(entry, slot, at, end);
-    case PACK_INT64_VARINT64:
+    case SLOT_INT64_VARINT:
       return put_number<CTYPE_INT64, FORM_VARINT64>(entry, slot, at, end);
-    case PACK_INT64_ZIGZAG64:
+    case SLOT_INT64_ZIGZAG:
       return put_number<CTYPE_INT64, FORM_ZIGZAG64>(entry, slot, at, end);
-    case PACK_INT64_FIXED64:
+    case SLOT_INT64_FIXED:
       return put_number<CTYPE_INT64, FORM_FIXED64>(entry, slot, at, end);
-    case PACK_DOUBLE:
+    case SLOT_DOUBLE:
       return put_number<CTYPE_DOUBLE, FORM_DOUBLE>(entry, slot, at, end);
-    case PACK_FLOAT:
+    case SLOT_FLOAT:
       return put_number<CTYPE_FLOAT, FORM_FLOAT>(entry, slot, at, end);
-    case PACK_BOOL:
+    case SLOT_BOOL:
       return put_number<CTYPE_BOOL, FORM_VARINT32>(entry, slot, at, end);
-    case PACK_NUMBER_ANY:
+    case SLOT_NUMBER_ANY:
       return put_number_any(entry, slot, at, end);
-    case PACK_SLICE:
+    case SLOT_SLICE:
       return put_slice<ALWAYS>(entry, slot, at, end);
-    case PACK_TEXT:
+    case SLOT_TEXT:
       return put_slice<UNLESS_EMPTY>(entry, slot, at, end);
-    case PACK_MESSAGE:
+    case SLOT_MESSAGE:
       return put_slice<UNLESS_NULL>(entry, slot, at, end);
-    case PACK_SLICE_DEFAULT:
+    case SLOT_SLICE_DEFAULT:
       return put_slice_default(entry, slot, at, end);
-    case PACK_NUMBERS:
+    case SLOT_NUMBERS:
       return put_numbers(entry, slot, at, end);
-    case PACK_SLICES:
+    case SLOT_SLICES:
       return put_slices(entry, slot, at, end);
-    case PACK_RUN:
+    case SLOT_RUN:
       return put_run(entry, slot, at, end);
-    case PACK_NOTHING:
+    case SLOT_NOTHING:
       return at;
     default:  // _zelP_plan_of gives no other op, and a hand-built entry holds 0
       __builtin_unreachable();

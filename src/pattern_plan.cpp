@@ -108,41 +108,41 @@ struct number_pair {
   uint8_t op;
 };
 constexpr number_pair NUMBER_OPS[] = {
-    {CTYPE_INT32, FORM_VARINT64, PACK_INT32_VARINT64},
-    {CTYPE_INT32, FORM_VARINT32, PACK_INT32_VARINT32},
-    {CTYPE_INT32, FORM_ENUM, PACK_INT32_VARINT32},
-    {CTYPE_INT32, FORM_ZIGZAG32, PACK_INT32_ZIGZAG32},
-    {CTYPE_INT32, FORM_FIXED32, PACK_INT32_FIXED32},
-    {CTYPE_INT64, FORM_VARINT64, PACK_INT64_VARINT64},
-    {CTYPE_INT64, FORM_ZIGZAG64, PACK_INT64_ZIGZAG64},
-    {CTYPE_INT64, FORM_FIXED64, PACK_INT64_FIXED64},
-    {CTYPE_DOUBLE, FORM_DOUBLE, PACK_DOUBLE},
-    {CTYPE_FLOAT, FORM_FLOAT, PACK_FLOAT},
-    {CTYPE_BOOL, FORM_VARINT32, PACK_BOOL},
+    {CTYPE_INT32, FORM_VARINT64, SLOT_INT32_VARINT},
+    {CTYPE_INT32, FORM_VARINT32, SLOT_INT32_VARINT},
+    {CTYPE_INT32, FORM_ENUM, SLOT_INT32_VARINT},
+    {CTYPE_INT32, FORM_ZIGZAG32, SLOT_INT32_ZIGZAG},
+    {CTYPE_INT32, FORM_FIXED32, SLOT_INT32_FIXED},
+    {CTYPE_INT64, FORM_VARINT64, SLOT_INT64_VARINT},
+    {CTYPE_INT64, FORM_ZIGZAG64, SLOT_INT64_ZIGZAG},
+    {CTYPE_INT64, FORM_FIXED64, SLOT_INT64_FIXED},
+    {CTYPE_DOUBLE, FORM_DOUBLE, SLOT_DOUBLE},
+    {CTYPE_FLOAT, FORM_FLOAT, SLOT_FLOAT},
+    {CTYPE_BOOL, FORM_VARINT32, SLOT_BOOL},
 };
 
 static uint8_t number_op(int32_t ctype, uint8_t form) {
   for (const number_pair &pair : NUMBER_OPS) {
     if (pair.ctype == ctype && pair.form == form) return pair.op;
   }
-  return PACK_NUMBER_ANY;
+  return SLOT_NUMBER_ANY;
 }
 
 // The op of a string, bytes or sub-message slot; `optional` when a slot at
 // its default is left out.
 static uint8_t slice_op(const pattern_field &entry, bool optional) {
-  if (!optional) return PACK_SLICE;
+  if (!optional) return SLOT_SLICE;
   if (entry.ctype == CTYPE_SLICE) {
-    if (entry.field_type == TYPE_MESSAGE) return PACK_MESSAGE;
+    if (entry.field_type == TYPE_MESSAGE) return SLOT_MESSAGE;
     const zel_slice &def = entry.default_value.s;
-    if (def.buffer == nullptr || def.len <= 0) return PACK_TEXT;
+    if (def.buffer == nullptr || def.len <= 0) return SLOT_TEXT;
   }
-  return PACK_SLICE_DEFAULT;
+  return SLOT_SLICE_DEFAULT;
 }
 
 // Whether a plan may keep a hot op: its key is one byte, and the fast paths
 // are on.
-static bool takes_hot_op(const pack_plan &plan) { return ZEL_FAST_PATHS && plan.key_len == 1; }
+static bool takes_hot_op(const pack_plan &plan) { return ZEL_FAST_PATHS && plan.key.size == 1; }
 
 // What pack writes for an entry, by its field type, storage kind and label:
 // nothing (no slot, a group, a repeated label on a scalar slot), one number
@@ -161,7 +161,7 @@ pack_plan _zelP_plan_of(const pattern_field &entry) {
   const bool number = _zelV_is_number(info.view);
   const bool slice = !number && info.wire_type == WIRETYPE_LENGTH_DELIMITED;
   pack_plan plan{};
-  plan.op = PACK_NOTHING;
+  plan.op = SLOT_NOTHING;
   plan.form = pack_form(info.form);
   int32_t wire_type = info.wire_type;
   if (_zelP_is_array_kind(entry.ctype)) {
@@ -169,10 +169,10 @@ pack_plan _zelP_plan_of(const pattern_field &entry) {
     // element; types without a packed encoding go out so under a packed
     // label too.
     if (entry.label == FIELD_PACKED && info.packed_width >= 0) {
-      plan.op = PACK_RUN;
+      plan.op = SLOT_RUN;
       wire_type = WIRETYPE_LENGTH_DELIMITED;
     } else if (number || slice) {
-      plan.op = number ? PACK_NUMBERS : PACK_SLICES;
+      plan.op = number ? SLOT_NUMBERS : SLOT_SLICES;
     }
   } else if ((entry.label == FIELD_OPTIONAL || entry.label == FIELD_REQUIRED) &&
              !_zelP_holds_nothing(entry.ctype) && (number || slice)) {
@@ -183,13 +183,9 @@ pack_plan _zelP_plan_of(const pattern_field &entry) {
     plan.fallback =
         plan.optional ? default_integer(entry) & _zelP_integer_mask(entry.ctype) : ~uint64_t{0};
   }
-  if (plan.op != PACK_NOTHING) {
-    const wire_key key = _zelV_key_bytes(entry.number, wire_type);
-    plan.key = key.bytes;
-    plan.key_len = static_cast<uint8_t>(key.size);
-  }
-  if (!takes_hot_op(plan) && plan.op >= PACK_INT32_VARINT64 && plan.op <= PACK_MESSAGE) {
-    plan.op = plan.op < PACK_SLICE ? PACK_NUMBER_ANY : PACK_SLICE_DEFAULT;
+  if (plan.op != SLOT_NOTHING) plan.key = _zelV_key_bytes(entry.number, wire_type);
+  if (!takes_hot_op(plan) && plan.op >= SLOT_INT32_VARINT && plan.op <= SLOT_MESSAGE) {
+    plan.op = plan.op < SLOT_SLICE ? SLOT_NUMBER_ANY : SLOT_SLICE_DEFAULT;
   }
   return plan;
 }
@@ -203,7 +199,7 @@ static ptrdiff_t slice_bytes(const pack_plan &plan, int32_t field_type, const ze
   int32_t n = s.buffer != nullptr ? s.len : 0;
   if (s.len < 0) n = _zelP_negative_slice_length(field_type, s);
   uint8_t length[5];
-  return plan.key_len + _zelV_encode32(static_cast<uint32_t>(n), length) + n;
+  return plan.key.size + _zelV_encode32(static_cast<uint32_t>(n), length) + n;
 }
 
 // Whether a failed entry stopped at a slice length pack refuses (stored in
@@ -212,7 +208,7 @@ static ptrdiff_t slice_bytes(const pack_plan &plan, int32_t field_type, const ze
 // until one is refused or does not fit.
 [[gnu::cold]] static bool refused_length(const pattern_field &entry, const uint8_t *slot,
                                          ptrdiff_t room, int32_t *len) {
-  const pack_plan plan = entry.pack.op != PACK_UNPLANNED ? entry.pack : _zelP_plan_of(entry);
+  const pack_plan plan = entry.pack.op != SLOT_GENERAL ? entry.pack : _zelP_plan_of(entry);
   // -1: the slice does not fit; 1: pack refuses it; 0: it goes in.
   auto stop = [&](const zel_slice &s) {
     if (s.len < 0 && _zelP_negative_slice_length(entry.field_type, s) < 0) {
@@ -224,10 +220,10 @@ static ptrdiff_t slice_bytes(const pack_plan &plan, int32_t field_type, const ze
     room -= bytes;
     return 0;
   };
-  if (plan.op >= PACK_SLICE && plan.op <= PACK_SLICE_DEFAULT) {
+  if (plan.op >= SLOT_SLICE && plan.op <= SLOT_SLICE_DEFAULT) {
     return stop(_zelP_load_slot<zel_slice>(slot)) > 0;
   }
-  if (plan.op != PACK_SLICES) return false;
+  if (plan.op != SLOT_SLICES) return false;
   const zel_array array = _zelA_load(slot);
   const zel_value *items = _zelA_slots(&array);
   int why = 0;
@@ -261,7 +257,7 @@ static ptrdiff_t slice_bytes(const pack_plan &plan, int32_t field_type, const ze
 // The bytes of one number occurrence, key and value.
 static int64_t number_size(const pack_plan &plan, uint64_t v) {
   uint8_t scratch[10];
-  return plan.key_len + _zelV_put_form(plan.form, v, scratch);
+  return plan.key.size + _zelV_put_form(plan.form, v, scratch);
 }
 
 // The bytes of one slice occurrence, or -1 when pack refuses its length.
@@ -275,11 +271,11 @@ static int64_t slice_entry_size(const pattern_field &entry, const pack_plan &pla
                                 const uint8_t *slot, int32_t *refused) {
   const zel_slice s = _zelP_load_slot<zel_slice>(slot);
   bool left_out = false;
-  if (plan.op == PACK_TEXT) {
+  if (plan.op == SLOT_TEXT) {
     left_out = (s.buffer == nullptr || s.len <= 0) && _zelP_equals_default(entry, slot);
-  } else if (plan.op == PACK_MESSAGE) {
+  } else if (plan.op == SLOT_MESSAGE) {
     left_out = s.buffer == nullptr;
-  } else if (plan.op == PACK_SLICE_DEFAULT) {
+  } else if (plan.op == SLOT_SLICE_DEFAULT) {
     left_out = plan.optional && _zelP_equals_default(entry, slot);
   }
   if (left_out) return 0;
@@ -296,7 +292,7 @@ static int64_t array_entry_size(const pattern_field &entry, const pack_plan &pla
   int64_t total = 0;
   for (int32_t i = 0; i < array.count; ++i) {
     const zel_value &item = array.items[i];
-    if (plan.op == PACK_SLICES) {
+    if (plan.op == SLOT_SLICES) {
       const int64_t n = slice_size(plan, entry.field_type, item.s);
       if (n < 0) {
         *refused = item.s.len;
@@ -308,28 +304,28 @@ static int64_t array_entry_size(const pattern_field &entry, const pack_plan &pla
           plan, _zelP_slot_number(CTYPE_ELEMENT, reinterpret_cast<const uint8_t *>(&item)));
     }
   }
-  if (plan.op != PACK_RUN || array.count == 0) return total;
+  if (plan.op != SLOT_RUN || array.count == 0) return total;
   // One key for the run, not one per element, and the payload's length.
-  total -= int64_t{plan.key_len} * array.count;
+  total -= int64_t{plan.key.size} * array.count;
   uint8_t length[10];
-  return plan.key_len + _zelV_encode(static_cast<uint64_t>(total), length) + total;
+  return plan.key.size + _zelV_encode(static_cast<uint64_t>(total), length) + total;
 }
 
 // What one entry's slot packs into: its bytes, or -1 with *refused set to the
 // slice length that pack refuses.
 static int64_t entry_size(const pattern_field &entry, const uint8_t *slot, int32_t *refused) {
-  const pack_plan plan = entry.pack.op != PACK_UNPLANNED ? entry.pack : _zelP_plan_of(entry);
+  const pack_plan plan = entry.pack.op != SLOT_GENERAL ? entry.pack : _zelP_plan_of(entry);
   switch (plan.op) {
-    case PACK_NOTHING:
+    case SLOT_NOTHING:
       return 0;
-    case PACK_SLICE:
-    case PACK_TEXT:
-    case PACK_MESSAGE:
-    case PACK_SLICE_DEFAULT:
+    case SLOT_SLICE:
+    case SLOT_TEXT:
+    case SLOT_MESSAGE:
+    case SLOT_SLICE_DEFAULT:
       return slice_entry_size(entry, plan, slot, refused);
-    case PACK_NUMBERS:
-    case PACK_SLICES:
-    case PACK_RUN:
+    case SLOT_NUMBERS:
+    case SLOT_SLICES:
+    case SLOT_RUN:
       return array_entry_size(entry, plan, slot, refused);
     default: {  // the number ops: left out by put_number_any's rule, which the hot ops share
       const uint64_t v = _zelP_slot_number(entry.ctype, slot);

@@ -23,22 +23,6 @@ static zel_slice atom_slice(const uint8_t *input, const wire_atom &atom) {
 
 // ---- packed runs ----
 
-// The elements of a packed run of a number field appended to the array,
-// all put in use at once, decoded as the field's type says: false when the
-// run is malformed (the elements before the fault stay). `known` is its
-// element count when the check pass counted it, else -1.
-[[nodiscard]] static bool unpack_run(const uint8_t *run, int32_t size, int32_t field_type,
-                                     zel_array *array, int32_t known) {
-  const int32_t count = known >= 0 ? known : _zelC_packed_count(run, size, field_type);
-  if (count < 0) return false;
-  const int32_t before = array->count;
-  const int32_t stored =
-      _zelC_packed_values(run, size, field_type, count, _zelA_extend(array, count));
-  if (stored == count) return true;
-  _zelA_truncate(array, before - 1 - stored);
-  return false;
-}
-
 // An atom into an array slot, the handle worked on in an aligned copy.
 // Either form comes in: a number field sent as a packed run (as proto3
 // writers do) gives the run's elements, sized for all of them first, and a
@@ -62,7 +46,7 @@ template <bool Write>
       return _zelC_packed_check(bytes, run.len, field_type) >= 0;
     } else {
       zel_array array = _zelA_load(slot);
-      const bool stored = unpack_run(bytes, run.len, field_type, &array, more);
+      const bool stored = _zelP_unpack_run(bytes, run.len, field_type, &array, more);
       _zelA_store(slot, array);
       return stored;
     }
@@ -308,9 +292,16 @@ static int32_t check_atoms(unpack_call *call) {
     wire_atom atom;
     const uint8_t *next;
     // Most one-byte keys always store, and their atom's words are not kept;
-    // the others ask their entry's op.
-    if (keys[*p].stores != 0) [[likely]] {
+    // a run of a number array's single values is checked whole; the others
+    // ask their entry's op.
+    const uint8_t stores = keys[*p].stores;
+    if (stores == KEY_STORES) [[likely]] {
       next = _zelC_atom(p, end, call->bytes, &atom);
+    } else if (stores == KEY_RUN) {
+      const uint8_t *at = p;
+      next = _zelP_check_numbers(p, end, &at);
+      if (next == nullptr) [[unlikely]]
+        return malformed(call->pattern, call->bytes, atoms_before(call, at), at);
     } else {
       next = _zelC_atom(p, end, call->bytes, &atom);
       const int32_t i = next != nullptr ? refusing_entry(call, atom) : -1;
@@ -335,37 +326,39 @@ static int32_t check_atoms(unpack_call *call) {
   uint32_t low;
   uint32_t hi;
   switch (op) {
-    case FAST_INT32:
+    case SLOT_INT32_VARINT:
       p = _zelC_varint<false>(p, end, &low, &hi);
       _zelP_store_slot(slot, low);
       return p;
-    case FAST_INT64:
+    case SLOT_INT64_VARINT:
       p = _zelC_varint<false>(p, end, &low, &hi);
       _zelP_store_slot(slot, uint64_t{hi} << 32 | low);
       return p;
-    case FAST_BOOL:
+    case SLOT_BOOL:
       p = _zelC_varint<false>(p, end, &low, &hi);
       *slot = low != 0 ? 1 : 0;
       return p;
-    case FAST_ZIGZAG32:
+    case SLOT_INT32_ZIGZAG:
       p = _zelC_varint<false>(p, end, &low, &hi);
       _zelV_dezigzag32(&low, &hi);
       _zelP_store_slot(slot, low);
       return p;
-    case FAST_ZIGZAG64:
+    case SLOT_INT64_ZIGZAG:
       p = _zelC_varint<false>(p, end, &low, &hi);
       _zelV_dezigzag64(&low, &hi);
       _zelP_store_slot(slot, uint64_t{hi} << 32 | low);
       return p;
-    case FAST_FIXED64:
+    case SLOT_INT64_FIXED:
+    case SLOT_DOUBLE:
       p = _zelC_fixed<8, false>(p, end, &low, &hi);
       _zelP_store_slot(slot, uint64_t{hi} << 32 | low);
       return p;
-    case FAST_FIXED32:
+    case SLOT_INT32_FIXED:
+    case SLOT_FLOAT:
       p = _zelC_fixed<4, false>(p, end, &low, &hi);
       _zelP_store_slot(slot, low);
       return p;
-    default: {  // FAST_SLICE
+    default: {  // SLOT_SLICE
       int32_t n = 0;
       p = _zelC_length<false>(p, end, &n);
       _zelP_store_slot(slot, zel_slice{const_cast<char *>(reinterpret_cast<const char *>(p)), n});
@@ -374,29 +367,19 @@ static int32_t check_atoms(unpack_call *call) {
   }
 }
 
-// Appends to the array slot the slices of the run of length-delimited atoms
-// from p on whose key is the one byte at p, sized once for the whole run as
-// the general path sizes it; the position after the run. The input has passed the check.
-[[gnu::noinline]] static const uint8_t *store_run(const uint8_t *p, const uint8_t *end,
-                                                  uint8_t *slot) {
-  const uint8_t key = *p;
-  int32_t len = 0;
-  int32_t n = 0;
-  for (const uint8_t *q = p; q < end && *q == key; ++n) {
-    q = _zelC_length<false>(q + 1, end, &len);
-    q += len;
+// The Debug cross-check of a fused run against the general path: the
+// general reader's atoms from p on whose key is the one byte at p end where
+// the run ended (an over-long form of the same key is not of the run).
+[[maybe_unused]] static bool run_ends_as_general(const unpack_call *call, const uint8_t *p,
+                                                 const uint8_t *next) {
+  const int32_t key = *p;
+  wire_atom atom;
+  while (p < call->end && *p == key) {
+    const uint8_t *after = _zelC_atom(p, call->end, call->bytes, &atom);
+    if (after == nullptr || atom.wire_id != key) break;
+    p = after;
   }
-  zel_array array = _zelA_load(slot);
-  _zelA_reserve(&array, array.count + n);
-  for (int32_t i = 0; i < n; ++i) {
-    p = _zelC_length<false>(p + 1, end, &len);
-    zel_value value{};
-    value.s = zel_slice{const_cast<char *>(reinterpret_cast<const char *>(p)), len};
-    _zelA_push(&array, &value);
-    p += len;
-  }
-  _zelA_store(slot, array);
-  return p;
+  return p == next;
 }
 
 // Stores the atom at p (of checked input) by the general path, the key of
@@ -453,13 +436,18 @@ static void decode_atoms(unpack_call *call) {
   while (p < end) {
     const uint8_t first = *p;
     const key_path path = keys[first];
-    if (path.op != FAST_NONE) {
+    if (path.op != SLOT_GENERAL) {
       uint8_t *slot = record + path.offset;
       previous_key = first;
-      if (path.op == FAST_RUN) {
+      if (path.op >= SLOT_NUMBERS) {
+        // A run: SLOT_NUMBERS or SLOT_SLICES, the two ops of the table
+        // past the single stores (one test for both).
         if (seen[path.index] == 0) _zelP_open_array_slot(slot);
         seen[path.index] = 1;
-        p = store_run(p, end, slot);
+        const uint8_t *next = path.op == SLOT_SLICES ? _zelP_store_slices(p, end, slot)
+                                                     : _zelP_store_numbers(p, end, slot, path.form);
+        ZEL_ASSERT(run_ends_as_general(call, p, next));
+        p = next;
         continue;
       }
       seen[path.index] = 1;

@@ -2439,6 +2439,18 @@ GeneralAndFused general_and_fused(zel_registry *registry, const pattern_field (&
   return both;
 }
 
+// Unpacks `wire` with both patterns into their records, which must give the
+// same result and error text; the result.
+int32_t unpack_alike(const zel_pattern *general, const zel_pattern *fused, const std::string &wire,
+                     Record *by_general, Record *by_fused) {
+  const zel_slice input = slice_of(wire);
+  const int32_t want = zel_pattern_unpack(general, &input, by_general->data());
+  const std::string want_error = want != 0 ? zel_error(general->registry) : "";
+  EXPECT_EQ(zel_pattern_unpack(fused, &input, by_fused->data()), want);
+  EXPECT_EQ(want != 0 ? zel_error(fused->registry) : "", want_error);
+  return want;
+}
+
 // An indexed pattern stores the atoms of numbers 1 to 15 by the fused op of
 // their first key byte where one applies; a hand-built pattern of the same
 // entries takes the general path for every atom. For every field type,
@@ -2520,12 +2532,8 @@ TEST_F(PatternTest, FusedRunsMatchTheGeneralPath) {
     auto [general, fused] = general_and_fused(&registry_, entries);
     for (const Case &c : cases) {
       SCOPED_TRACE(testing::Message() << "type " << type << ": " << c.name);
-      const zel_slice input = slice_of(c.wire);
       Record by_general(80), by_fused(80);
-      const int32_t want = zel_pattern_unpack(general.get(), &input, by_general.data());
-      const std::string want_error = want != 0 ? error() : "";
-      EXPECT_EQ(zel_pattern_unpack(fused.get(), &input, by_fused.data()), want);
-      EXPECT_EQ(want != 0 ? error() : "", want_error);
+      const int32_t want = unpack_alike(general.get(), fused.get(), c.wire, &by_general, &by_fused);
       EXPECT_EQ(load<int32_t>(by_fused.at(0)), load<int32_t>(by_general.at(0)));
       if (want != 0) continue;  // the arrays are closed
       zel_array got = by_fused.array_at(5);
@@ -2540,6 +2548,166 @@ TEST_F(PatternTest, FusedRunsMatchTheGeneralPath) {
       }
       zel_pattern_close_arrays(general.get(), by_general.data());
       zel_pattern_close_arrays(fused.get(), by_fused.data());
+    }
+  }
+}
+
+// Single values of a number field in its own wire type, one element each:
+// the values given (those of a fixed width cut to it), keyed as field
+// `number`.
+std::string number_atoms(int32_t type, uint32_t number, std::initializer_list<uint64_t> values) {
+  Wire w;
+  for (const uint64_t v : values) {
+    switch (_zelV_type_info(type).wire_type) {
+      case WIRETYPE_FIXED64:
+        w.fixed64(number, v);
+        break;
+      case WIRETYPE_FIXED32:
+        w.fixed32(number, static_cast<uint32_t>(v));
+        break;
+      default:
+        w.varint(number, v);
+        break;
+    }
+  }
+  return w.str();
+}
+
+// The values of every width and shape that a number type's element keeps as
+// it came and packs back to the same bytes: varints of one to ten bytes
+// (within 32 bits for the types pack writes from their low half), NaNs with
+// payloads, the signalling float NaN.
+std::vector<uint64_t> number_values(int32_t type) {
+  const uint8_t form = _zelV_type_info(type).form;
+  if (form == FORM_VARINT32 || form == FORM_ENUM || form == FORM_ZIGZAG32 || form == FORM_BOOL) {
+    return {1, 0x80, 0x3FFF, 0x12345678, 0xFFFFFFFF, 0, 7};
+  }
+  return {1, 0x80, 0x7F800001, 0xFFFFFFFF, ~uint64_t{0} - 2, uint64_t{1} << 40, 0x7FF0000000000001};
+}
+
+// Runs of single values of a repeated number field with a one-byte key are
+// checked as a run and decoded straight into the array by the fused path,
+// sized once; the array comes out as by the general path, element by element
+// in all its bytes and in its room, for every number type in both array
+// kinds: runs of every length around the inline slots and the first block,
+// runs apart, beside packed runs of the same field, and runs whose last atom
+// is malformed or refused, or whose key comes over-long (where only the
+// elements must agree).
+TEST_F(PatternTest, FusedNumberRunsMatchTheGeneralPath) {
+  for (int32_t type = TYPE_DOUBLE; type <= TYPE_SINT64; ++type) {
+    const field_type_info &info = _zelV_type_info(type);
+    if (info.packed_width < 0) continue;  // strings, bytes, messages and groups
+    const std::vector<uint64_t> values = number_values(type);
+    auto run = [&](size_t n, size_t from = 0) {
+      std::string wire;
+      for (size_t i = 0; i < n; ++i) {
+        wire += number_atoms(type, 15, {values[(from + i) % values.size()]});
+      }
+      return wire;
+    };
+    const std::string atom = run(1, 3);
+    const auto key = static_cast<char>(15 << 3 | info.wire_type);
+    std::string payload;  // three of the values packed: each atom without its key
+    for (size_t i = 0; i < 3; ++i) payload += run(1, i).substr(1);
+    const std::string packed = Wire().bytes(15, payload).str();
+    const std::string other = Wire().varint(1, 9).str();
+    const std::string cut =
+        std::string(1, key) + (info.packed_width == 0 ? "\x80\x80" : "\x01\x02");
+    const std::string overlong =
+        std::string(1, static_cast<char>(key | 0x80)) + '\0' + atom.substr(1);
+    const std::string other_wire = info.wire_type == WIRETYPE_VARINT ? Wire().fixed32(15, 5).str()
+                                                                     : Wire().varint(15, 5).str();
+    struct Case {
+      const char *name;
+      std::string wire;
+      bool same_room;
+    } cases[] = {
+        {"one", run(1), true},
+        // Its last byte (of a fixed64, or of the fixed32 it is cut to) is the key's.
+        {"one ending in the key's byte", number_atoms(type, 15, {0x790000007D000000}), true},
+        {"two", run(2), true},
+        {"three", run(3), true},
+        {"four", run(4), true},
+        {"five", run(5), true},
+        {"nine", run(9), true},
+        {"forty", run(40), true},
+        {"runs apart", run(3) + other + run(5, 2) + other + run(1), true},
+        {"after a packed run", packed + run(4), true},
+        {"before a packed run", run(2) + packed + run(3), true},
+        {"another wire type inside", run(2) + other_wire + run(3), true},
+        {"last one cut short", run(3) + cut, true},
+        {"cut short alone", cut, true},
+        {"run then failure", run(4) + Wire().bytes(1, "q").str(), true},
+        {"over-long key inside", run(2) + overlong + run(2), false},
+    };
+    for (const int32_t kind : {CTYPE_ARRAY, CTYPE_PACKED}) {
+      const pattern_field entries[] = {
+          {1, 0, TYPE_UINT32, CTYPE_INT32, FIELD_OPTIONAL, int_value(3)},
+          {15, 5, type, kind, kind == CTYPE_ARRAY ? FIELD_REPEATED : FIELD_PACKED, {}},
+      };
+      auto [general, fused] = general_and_fused(&registry_, entries);
+      if (ZEL_FAST_PATHS) {
+        // The fused path is the one under test.
+        ASSERT_EQ(_zelP_key_paths(fused.get())[static_cast<uint8_t>(key)].op, SLOT_NUMBERS);
+      }
+      for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << type << " kind " << kind << ": " << c.name);
+        Record by_general(80), by_fused(80);
+        const int32_t want =
+            unpack_alike(general.get(), fused.get(), c.wire, &by_general, &by_fused);
+        if (want != 0) {
+          EXPECT_TRUE(by_fused.untouched(0, 80));
+          continue;
+        }
+        EXPECT_EQ(load<int32_t>(by_fused.at(0)), load<int32_t>(by_general.at(0)));
+        zel_array got = by_fused.array_at(5);
+        zel_array expected = by_general.array_at(5);
+        if (c.same_room) {
+          EXPECT_EQ(_zelA_capacity(&got), _zelA_capacity(&expected));
+        }
+        ASSERT_EQ(got.count, expected.count);
+        // A packed run's elements hold only their view's 8 bytes.
+        const bool whole = c.wire.find(packed) == std::string::npos;
+        for (int32_t i = 0; i < got.count; ++i) {
+          EXPECT_EQ(hex(&_zelA_slots(&got)[i], whole ? 16 : 8),
+                    hex(&_zelA_slots(&expected)[i], whole ? 16 : 8))
+              << "element " << i;
+        }
+        zel_pattern_close_arrays(general.get(), by_general.data());
+        zel_pattern_close_arrays(fused.get(), by_fused.data());
+      }
+    }
+  }
+}
+
+// A repeated number array of a one-byte key packs by stretches that fit the
+// room, the rest element by element: at every room, and for every number
+// type, what it writes is the single values it was unpacked from, or nothing
+// but the failure when they do not fit; the entry planned by each call, and
+// a two-byte key (element by element only), write the same.
+TEST_F(PatternTest, NumberArraysPackTheirSingleValuesAtEveryRoom) {
+  for (int32_t type = TYPE_DOUBLE; type <= TYPE_SINT64; ++type) {
+    if (_zelV_type_info(type).packed_width < 0) continue;
+    const std::vector<uint64_t> values = number_values(type);
+    for (const uint32_t number : {15u, 16u}) {
+      for (const size_t n : {size_t{1}, size_t{3}, size_t{7}, size_t{30}}) {
+        SCOPED_TRACE(testing::Message() << "type " << type << " field " << number << ", " << n);
+        std::string wire;
+        for (size_t i = 0; i < n; ++i) {
+          wire += number_atoms(type, number, {values[i % values.size()]});
+        }
+        const pattern_field entry{
+            static_cast<int32_t>(number), 0, type, CTYPE_ARRAY, FIELD_REPEATED, {}};
+        Pattern planned = hand_pattern(&registry_, {entry});
+        _zelP_plan_pack(&planned->fields[0]);
+        Pattern unplanned = hand_pattern(&registry_, {entry});
+        alignas(zel_array) uint8_t record[sizeof(zel_array)];
+        const zel_slice input = slice_of(wire);
+        ASSERT_EQ(zel_pattern_unpack(unplanned.get(), &input, record), 0) << error();
+        check_every_room(planned.get(), record, hex(wire));
+        check_every_room(unplanned.get(), record, hex(wire));
+        zel_pattern_close_arrays(planned.get(), record);
+      }
     }
   }
 }
