@@ -96,10 +96,12 @@ void settle(const std::string &first_json) {
 
 // The slow-input check's bound: in a google.protobuf.Struct, each "[" or "{"
 // of a nested value starts two sub-message writers (a Value and its
-// ListValue or Struct). Measured: 357 bytes per input byte for "[" nested 90
-// deep, once or sixteen times over (fuzz/corpus/json/regress-slow-nested-list-values),
-// so the cost is linear and the bound is four times the reader's.
-extern "C" const int64_t fuzz_bytes_per_byte = 512;
+// ListValue or Struct), about 980 bytes a level with the arena's growth
+// (fuzz/corpus/json/regress-slow-nested-list-in-struct: 78 "[" in 98 bytes,
+// 744 bytes per input byte; regress-slow-nested-list-values: 357). The
+// nesting limit of 100 bounds a chain, so the cost stays linear; the bound
+// is eight times the reader's.
+extern "C" const int64_t fuzz_bytes_per_byte = 1024;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size > (1u << 20)) return 0;
