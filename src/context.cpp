@@ -115,8 +115,14 @@ static int32_t elements_of(const uint8_t *run, int32_t size, int32_t field_type,
 
 int32_t _zelC_packed_values(const uint8_t *run, int32_t size, int32_t field_type, int32_t count,
                             zel_value *out) {
-  return elements_of<false>(run, size, field_type, count,
-                            [out](int32_t i, const zel_value &v) { out[i] = v; });
+  static_assert(sizeof(zel_value) == 2 * sizeof(uint64_t));
+  return elements_of<false>(run, size, field_type, count, [out](int32_t i, const zel_value &v) {
+    // The view's 8 bytes and zeros past them (v's other bytes are unset),
+    // so an element holds nothing but its value.
+    uint64_t words[2] = {0, 0};
+    std::memcpy(&words[0], &v, sizeof words[0]);
+    std::memcpy(&out[i], words, sizeof words);
+  });
 }
 
 int32_t _zelC_packed_numbers(const uint8_t *run, int32_t size, int32_t field_type, int32_t count,

@@ -21,11 +21,8 @@
   const int32_t count = known >= 0 ? known : _zelC_packed_count(run, size, field_type);
   if (count < 0) return false;
   const int32_t before = array->count;
-  // Every byte of each element is written, as a push writes them: the
-  // decoder sets only the words of a value's view.
-  zel_value *elements = _zelA_extend(array, count);
-  std::memset(elements, 0, sizeof(zel_value) * static_cast<size_t>(count));
-  const int32_t stored = _zelC_packed_values(run, size, field_type, count, elements);
+  const int32_t stored =
+      _zelC_packed_values(run, size, field_type, count, _zelA_extend(array, count));
   if (stored == count) return true;
   _zelA_truncate(array, before - 1 - stored);
   return false;
