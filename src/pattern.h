@@ -74,11 +74,18 @@ enum : uint8_t {
 // once when the pattern is compiled.
 struct pack_plan {
   uint64_t fallback;
-  wire_key key;  // size 0 while nothing is written
+  uint64_t key;  // its varint bytes, the first in the lowest byte
   uint8_t op;    // 0 in a hand-built entry: planned by each pack
   uint8_t form;
+  uint8_t key_size;  // 0 while nothing is written
   bool optional;
 };
+
+// The plan's key as the wire layer's pair (held as two members, so that
+// the plan keeps to 24 bytes).
+[[gnu::always_inline]] inline wire_key _zelP_plan_key(const pack_plan &plan) {
+  return {plan.key, plan.key_size};
+}
 
 struct pattern_field {
   int32_t number;
