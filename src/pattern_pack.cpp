@@ -372,8 +372,10 @@ static uint8_t *put_unplanned(const pattern_field &entry, const uint8_t *slot, u
 }
 
 int32_t zel_pattern_pack(const zel_pattern *pattern, const void *record, zel_slice *out) {
-  if (pattern == nullptr || record == nullptr || out == nullptr || out->len < 0 ||
-      out->buffer == nullptr) [[unlikely]] {
+  // One test and branch each (tests joined into one flag cost more).
+  if (pattern == nullptr) [[unlikely]]
+    return -1;
+  if (record == nullptr || out == nullptr || out->len < 0 || out->buffer == nullptr) [[unlikely]] {
     return pack_misuse(pattern, record);
   }
   auto *at = reinterpret_cast<uint8_t *>(out->buffer);
@@ -387,6 +389,6 @@ int32_t zel_pattern_pack(const zel_pattern *pattern, const void *record, zel_sli
     at = next;
   }
   const auto room = static_cast<int32_t>(end - at);
-  out->len -= room;
+  out->len = static_cast<int32_t>(at - reinterpret_cast<uint8_t *>(out->buffer));
   return room;
 }
