@@ -3,6 +3,7 @@
 // field with a one-byte key (checked as a run, then stored), the slices of a
 // string, bytes or message field. pattern_unpack.cpp calls them.
 #include <cstdint>
+#include <cstring>
 
 #include "array.h"
 #include "context.h"
@@ -20,8 +21,11 @@
   const int32_t count = known >= 0 ? known : _zelC_packed_count(run, size, field_type);
   if (count < 0) return false;
   const int32_t before = array->count;
-  const int32_t stored =
-      _zelC_packed_values(run, size, field_type, count, _zelA_extend(array, count));
+  // Every byte of each element is written, as a push writes them: the
+  // decoder sets only the words of a value's view.
+  zel_value *elements = _zelA_extend(array, count);
+  std::memset(elements, 0, sizeof(zel_value) * static_cast<size_t>(count));
+  const int32_t stored = _zelC_packed_values(run, size, field_type, count, elements);
   if (stored == count) return true;
   _zelA_truncate(array, before - 1 - stored);
   return false;
@@ -130,9 +134,10 @@ static const uint8_t *store_numbers_of(const uint8_t *p, const uint8_t *end, uin
     } else {
       p = _zelC_varint<false>(p + 1, end, &low, &hi);
     }
-    zel_value value{};
-    _zelV_number_value(Form, low, hi, &value);
-    out[i] = value;
+    // Every byte of the element is written, as a push copies all of them:
+    // a union copy need not carry the bytes past the member set.
+    std::memset(&out[i], 0, sizeof out[i]);
+    _zelV_number_value(Form, low, hi, &out[i]);
   }
   _zelA_store(slot, array);
   return p;

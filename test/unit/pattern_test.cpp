@@ -2666,11 +2666,13 @@ TEST_F(PatternTest, FusedNumberRunsMatchTheGeneralPath) {
           EXPECT_EQ(_zelA_capacity(&got), _zelA_capacity(&expected));
         }
         ASSERT_EQ(got.count, expected.count);
-        // A packed run's elements hold only their view's 8 bytes.
-        const bool whole = c.wire.find(packed) == std::string::npos;
+        // Every byte of an element is the value's: a number's 8 and zeros
+        // past them, whichever path and run stored it.
         for (int32_t i = 0; i < got.count; ++i) {
-          EXPECT_EQ(hex(&_zelA_slots(&got)[i], whole ? 16 : 8),
-                    hex(&_zelA_slots(&expected)[i], whole ? 16 : 8))
+          EXPECT_EQ(hex(&_zelA_slots(&got)[i], 16), hex(&_zelA_slots(&expected)[i], 16))
+              << "element " << i;
+          EXPECT_EQ(hex(reinterpret_cast<const uint8_t *>(&_zelA_slots(&got)[i]) + 8, 8),
+                    "00 00 00 00 00 00 00 00")
               << "element " << i;
         }
         zel_pattern_close_arrays(general.get(), by_general.data());
