@@ -74,11 +74,18 @@ enum : uint8_t {
 // once when the pattern is compiled.
 struct pack_plan {
   uint64_t fallback;
-  wire_key key;  // size 0 while nothing is written
+  uint64_t key;  // its varint bytes, the first in the lowest byte
   uint8_t op;    // 0 in a hand-built entry: planned by each pack
   uint8_t form;
+  uint8_t key_size;  // 0 while nothing is written
   bool optional;
 };
+
+// The plan's key as the wire layer's pair (held as two members, so that
+// the plan keeps to 24 bytes).
+[[gnu::always_inline]] inline wire_key _zelP_plan_key(const pack_plan &plan) {
+  return {plan.key, plan.key_size};
+}
 
 struct pattern_field {
   int32_t number;
@@ -220,14 +227,14 @@ void _zelP_set_entry_default(const pattern_field *entry, uint8_t *record);
 // packed run's elements appended; the check of a run of single values of a
 // number field with a one-byte key (the position after it, or null with *at
 // the malformed atom); and the store, into the array in `slot`, of a run of
-// such values in raw form `form` or of slices, from input the check accepted
-// (the position after the run).
+// such values in the raw form of their key's `path` or of slices, from input
+// the check accepted (the position after the run).
 [[nodiscard]] bool _zelP_unpack_run(const uint8_t *run, int32_t size, int32_t field_type,
                                     zel_array *array, int32_t known);
 [[nodiscard]] const uint8_t *_zelP_check_numbers(const uint8_t *p, const uint8_t *end,
                                                  const uint8_t **at);
 [[nodiscard]] const uint8_t *_zelP_store_numbers(const uint8_t *p, const uint8_t *end,
-                                                 uint8_t *slot, uint8_t form);
+                                                 uint8_t *slot, const key_path *path);
 [[nodiscard]] const uint8_t *_zelP_store_slices(const uint8_t *p, const uint8_t *end,
                                                 uint8_t *slot);
 

@@ -51,7 +51,7 @@ constexpr int32_t MAX_KEY = 5;
 // is written (a byte store might otherwise alias the plan and force a
 // reload after each).
 [[gnu::always_inline]] static inline wire_key key_of(const pattern_field &entry) {
-  return entry.pack.key;
+  return _zelP_plan_key(entry.pack);
 }
 
 // The key of an entry whose plan took a hot op: one byte, fields 1 to 15.
@@ -59,7 +59,7 @@ struct short_key {
   uint8_t byte;
 };
 [[gnu::always_inline]] static inline short_key short_key_of(const pattern_field &entry) {
-  return {static_cast<uint8_t>(entry.pack.key.bytes)};
+  return {static_cast<uint8_t>(entry.pack.key)};
 }
 
 // Writes the key at `at`, which has room for it.
@@ -275,7 +275,7 @@ static uint8_t *put_slice_items(Key key, int32_t field_type, const array_values 
                                              uint8_t *at, const uint8_t *end) {
   array_values array;
   _zelP_load_values(slot, &array);
-  if (entry.pack.key.size == 1) {
+  if (entry.pack.key_size == 1) {
     return put_slice_items(short_key_of(entry), entry.field_type, array, at, end);
   }
   return put_slice_items(key_of(entry), entry.field_type, array, at, end);
@@ -372,8 +372,10 @@ static uint8_t *put_unplanned(const pattern_field &entry, const uint8_t *slot, u
 }
 
 int32_t zel_pattern_pack(const zel_pattern *pattern, const void *record, zel_slice *out) {
-  if (pattern == nullptr || record == nullptr || out == nullptr || out->len < 0 ||
-      out->buffer == nullptr) [[unlikely]] {
+  // One test and branch each (tests joined into one flag cost more).
+  if (pattern == nullptr) [[unlikely]]
+    return -1;
+  if (record == nullptr || out == nullptr || out->len < 0 || out->buffer == nullptr) [[unlikely]] {
     return pack_misuse(pattern, record);
   }
   auto *at = reinterpret_cast<uint8_t *>(out->buffer);
@@ -387,6 +389,6 @@ int32_t zel_pattern_pack(const zel_pattern *pattern, const void *record, zel_sli
     at = next;
   }
   const auto room = static_cast<int32_t>(end - at);
-  out->len -= room;
+  out->len = static_cast<int32_t>(at - reinterpret_cast<uint8_t *>(out->buffer));
   return room;
 }

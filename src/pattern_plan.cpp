@@ -142,7 +142,7 @@ static uint8_t slice_op(const pattern_field &entry, bool optional) {
 
 // Whether a plan may keep a hot op: its key is one byte, and the fast paths
 // are on.
-static bool takes_hot_op(const pack_plan &plan) { return ZEL_FAST_PATHS && plan.key.size == 1; }
+static bool takes_hot_op(const pack_plan &plan) { return ZEL_FAST_PATHS && plan.key_size == 1; }
 
 // What pack writes for an entry, by its field type, storage kind and label:
 // nothing (no slot, a group, a repeated label on a scalar slot), one number
@@ -183,7 +183,11 @@ pack_plan _zelP_plan_of(const pattern_field &entry) {
     plan.fallback =
         plan.optional ? default_integer(entry) & _zelP_integer_mask(entry.ctype) : ~uint64_t{0};
   }
-  if (plan.op != SLOT_NOTHING) plan.key = _zelV_key_bytes(entry.number, wire_type);
+  if (plan.op != SLOT_NOTHING) {
+    const wire_key key = _zelV_key_bytes(entry.number, wire_type);
+    plan.key = key.bytes;
+    plan.key_size = static_cast<uint8_t>(key.size);
+  }
   if (!takes_hot_op(plan) && plan.op >= SLOT_INT32_VARINT && plan.op <= SLOT_MESSAGE) {
     plan.op = plan.op < SLOT_SLICE ? SLOT_NUMBER_ANY : SLOT_SLICE_DEFAULT;
   }
@@ -199,7 +203,7 @@ static ptrdiff_t slice_bytes(const pack_plan &plan, int32_t field_type, const ze
   int32_t n = s.buffer != nullptr ? s.len : 0;
   if (s.len < 0) n = _zelP_negative_slice_length(field_type, s);
   uint8_t length[5];
-  return plan.key.size + _zelV_encode32(static_cast<uint32_t>(n), length) + n;
+  return plan.key_size + _zelV_encode32(static_cast<uint32_t>(n), length) + n;
 }
 
 // Whether a failed entry stopped at a slice length pack refuses (stored in
@@ -257,7 +261,7 @@ static ptrdiff_t slice_bytes(const pack_plan &plan, int32_t field_type, const ze
 // The bytes of one number occurrence, key and value.
 static int64_t number_size(const pack_plan &plan, uint64_t v) {
   uint8_t scratch[10];
-  return plan.key.size + _zelV_put_form(plan.form, v, scratch);
+  return plan.key_size + _zelV_put_form(plan.form, v, scratch);
 }
 
 // The bytes of one slice occurrence, or -1 when pack refuses its length.
@@ -306,9 +310,9 @@ static int64_t array_entry_size(const pattern_field &entry, const pack_plan &pla
   }
   if (plan.op != SLOT_RUN || array.count == 0) return total;
   // One key for the run, not one per element, and the payload's length.
-  total -= int64_t{plan.key.size} * array.count;
+  total -= int64_t{plan.key_size} * array.count;
   uint8_t length[10];
-  return plan.key.size + _zelV_encode(static_cast<uint64_t>(total), length) + total;
+  return plan.key_size + _zelV_encode(static_cast<uint64_t>(total), length) + total;
 }
 
 // What one entry's slot packs into: its bytes, or -1 with *refused set to the

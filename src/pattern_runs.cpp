@@ -141,8 +141,8 @@ static const uint8_t *store_numbers_of(const uint8_t *p, const uint8_t *end, uin
 }
 
 [[gnu::noinline]] const uint8_t *_zelP_store_numbers(const uint8_t *p, const uint8_t *end,
-                                                     uint8_t *slot, uint8_t form) {
-  return _zelV_by_form(form, [&](auto each) {
+                                                     uint8_t *slot, const key_path *path) {
+  return _zelV_by_form(path->form, [&](auto each) {
     // The raw forms: VARINT64 stands for every 32-bit and bool form.
     constexpr uint8_t F = decltype(each)::value;
     return store_numbers_of<F>(p, end, slot);

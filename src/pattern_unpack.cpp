@@ -280,6 +280,35 @@ static int32_t refusing_entry(unpack_call *call, const wire_atom &atom) {
   return -(k + 1);
 }
 
+// Checks the atom at p whose one-byte key is not known to always store: a
+// run of a number array's single values is checked whole; any other atom
+// asks its entry's op. The position after it, or null with *result set to
+// the failure's result. Out of line, so that the loop over the keys that
+// always store keeps its registers.
+[[gnu::noinline]] static const uint8_t *check_asked(unpack_call *call, const uint8_t *p,
+                                                    int32_t *result) {
+  const uint8_t *const end = call->end;
+  if (call->keys[*p].stores == KEY_RUN) {
+    const uint8_t *at = p;
+    const uint8_t *next = _zelP_check_numbers(p, end, &at);
+    if (next == nullptr) [[unlikely]]
+      *result = malformed(call->pattern, call->bytes, atoms_before(call, at), at);
+    return next;
+  }
+  wire_atom atom;
+  const uint8_t *next = _zelC_atom(p, end, call->bytes, &atom);
+  if (next == nullptr) [[unlikely]] {
+    *result = malformed(call->pattern, call->bytes, atoms_before(call, p), p);
+    return nullptr;
+  }
+  const int32_t i = refusing_entry(call, atom);
+  if (i >= 0) [[unlikely]] {
+    *result = unstorable(call, p, i);
+    return nullptr;
+  }
+  return next;
+}
+
 // Every atom of the input is read and checked before anything is stored, so
 // that a failing unpack leaves the record untouched: each must be well
 // formed, and each that an entry takes must be storable in its slot. 0, or
@@ -289,28 +318,21 @@ static int32_t check_atoms(unpack_call *call) {
   const uint8_t *const end = call->end;
   const uint8_t *p = call->bytes;
   while (p < end) {
-    wire_atom atom;
-    const uint8_t *next;
     // Most one-byte keys always store, and their atom's words are not kept;
-    // a run of a number array's single values is checked whole; the others
-    // ask their entry's op.
-    const uint8_t stores = keys[*p].stores;
-    if (stores == KEY_STORES) [[likely]] {
-      next = _zelC_atom(p, end, call->bytes, &atom);
-    } else if (stores == KEY_RUN) {
-      const uint8_t *at = p;
-      next = _zelP_check_numbers(p, end, &at);
+    // the others are checked out of line.
+    if (keys[*p].stores == KEY_STORES) [[likely]] {
+      wire_atom atom;
+      const uint8_t *next = _zelC_atom(p, end, call->bytes, &atom);
       if (next == nullptr) [[unlikely]]
-        return malformed(call->pattern, call->bytes, atoms_before(call, at), at);
+        return malformed(call->pattern, call->bytes, atoms_before(call, p), p);
+      p = next;
     } else {
-      next = _zelC_atom(p, end, call->bytes, &atom);
-      const int32_t i = next != nullptr ? refusing_entry(call, atom) : -1;
-      if (i >= 0) [[unlikely]]
-        return unstorable(call, p, i);
+      int32_t result = 0;
+      const uint8_t *next = check_asked(call, p, &result);
+      if (next == nullptr) [[unlikely]]
+        return result;
+      p = next;
     }
-    if (next == nullptr) [[unlikely]]
-      return malformed(call->pattern, call->bytes, atoms_before(call, p), p);
-    p = next;
   }
   return 0;
 }
@@ -444,8 +466,9 @@ static void decode_atoms(unpack_call *call) {
         // past the single stores (one test for both).
         if (seen[path.index] == 0) _zelP_open_array_slot(slot);
         seen[path.index] = 1;
-        const uint8_t *next = path.op == SLOT_SLICES ? _zelP_store_slices(p, end, slot)
-                                                     : _zelP_store_numbers(p, end, slot, path.form);
+        const uint8_t *next = path.op == SLOT_SLICES
+                                  ? _zelP_store_slices(p, end, slot)
+                                  : _zelP_store_numbers(p, end, slot, keys + first);
         ZEL_ASSERT(run_ends_as_general(call, p, next));
         p = next;
         continue;

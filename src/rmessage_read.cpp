@@ -151,14 +151,20 @@ static inline uint32_t integer_read(zel_rmessage *message, const field_def *fiel
 // The reads below in two halves: the fast one, inline, calls nothing (the
 // memo's field or the handle's, read through the fast twin), so that it
 // keeps no registers; the whole read, out of line, answers the rest.
-// `hit` is the memo's field for `key`, or null when the memo has none.
+// `hit` is the memo's field for `key` (integer_missed reads a key the memo
+// does not hold); neither `message` nor `key` is null (integer_misuse
+// answers those).
 [[gnu::noinline]] static uint32_t integer_by_name(zel_rmessage *message, const char *key,
                                                   const field_def *hit, int32_t element,
                                                   uint32_t *hi) {
-  if (message != nullptr && key != nullptr) [[likely]] {
-    const field_def *field = hit != nullptr ? hit : _zelP_find_field_slow(message->type, key);
-    return integer_read(message, field, key, element, hi);
-  }
+  return integer_read(message, hit, key, element, hi);
+}
+[[gnu::noinline]] static uint32_t integer_missed(zel_rmessage *message, const char *key,
+                                                 int32_t element, uint32_t *hi) {
+  return integer_read(message, _zelP_find_field_slow(message->type, key), key, element, hi);
+}
+[[gnu::cold, gnu::noinline]] static uint32_t integer_misuse(zel_rmessage *message, const char *key,
+                                                            uint32_t *hi) {
   if (hi != nullptr) *hi = 0;
   if (message != nullptr) _zelR_accessor_error(message, key, -1, "rmessage_integer null key");
   return 0;
@@ -194,13 +200,14 @@ static inline uint32_t direct_integer(const field_def *field, const zel_value *v
 
 uint32_t zel_rmessage_integer(zel_rmessage *message, const char *key, int32_t element,
                               uint32_t *hi) {
-  const field_def *field = nullptr;
   if (message != nullptr && key != nullptr) [[likely]] {
-    field = _zelP_memo_hit(message->type, key);
+    const field_def *field = _zelP_memo_hit(message->type, key);
+    if (field == nullptr) return integer_missed(message, key, element, hi);
     if (const zel_value *value = direct_of(message, field, element, DIRECT_INTEGER))
       return direct_integer(field, value, hi);
+    return integer_by_name(message, key, field, element, hi);
   }
-  return integer_by_name(message, key, field, element, hi);
+  return integer_misuse(message, key, hi);
 }
 
 uint32_t zel_rmessage_field_integer(zel_rmessage *message, const zel_field *handle, int32_t element,
