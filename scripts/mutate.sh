@@ -57,9 +57,9 @@ reader-number-table-16 | src/proto_index.cpp | if (!ZEL_FAST_PATHS \|\| top < 16
 reader-wire-fit        | src/rmessage.cpp | if (!takes_wire_type(field, kind, wire_type)) return _zelR_keep_unknown(d, p, next); | if (false) return _zelR_keep_unknown(d, p, next);
 group-end-number       | src/context.h  | if (Checked && key >> 3 != number) return nullptr; | if (false) return nullptr;
 group-depth-bound      | src/context.h  | if (Checked && depth > ZEL_MAX_GROUP_DEPTH) return nullptr; | if (Checked && depth > ZEL_MAX_GROUP_DEPTH + 1) return nullptr;
-unpack-no-store-check  | src/pattern_unpack.cpp | if (stores == KEY_STORES) [[likely]] { | if (true) [[likely]] {
+unpack-no-store-check  | src/pattern_unpack.cpp | if (keys[*p].stores == KEY_STORES) [[likely]] { | if (true) [[likely]] {
 unpack-key-stores      | src/pattern_model.cpp  | path.stores = _zelP_storable_by_key(entry, wire_type) ? 1 : 0; | path.stores = 1;
-unpack-malformed-index | src/pattern_unpack.cpp | malformed(call->pattern, call->bytes, atoms_before(call, p), p); | malformed(call->pattern, call->bytes, atoms_before(call, p) + 1, p);
+unpack-malformed-index | src/pattern_unpack.cpp | return malformed(call->pattern, call->bytes, atoms_before(call, p), p); | return malformed(call->pattern, call->bytes, atoms_before(call, p) + 1, p);
 unpack-delimited-int   | src/pattern_unpack.cpp | if (delimited \|\| op == STORE_FAIL) return false; | if (op == STORE_FAIL) return false;
 unpack-number-as-text  | src/pattern_unpack.cpp | if (!delimited) return false;\n  } else if (delimited) { | if (false) return false;\n  } else if (delimited) {
 unpack-slice-needs-ld  | src/pattern_unpack.cpp | if (Write && delimited) _zelP_store_slot(slot, atom_slice(input, atom));\n    return delimited; | if (Write && delimited) _zelP_store_slot(slot, atom_slice(input, atom));\n    return true;
