@@ -186,27 +186,6 @@ int32_t _zelC_unpack_packed(const uint8_t *run, int32_t size, int32_t field_type
   return result < 0 ? -1 : result;
 }
 
-// The length of the UTF-8 sequence that byte `c` (0x80 or above) starts,
-// with the range its second byte must be in (which rules out over-long
-// forms, surrogates and values past U+10FFFF); 0 for a byte that starts
-// none: a continuation byte, C0, C1, F5 and above.
-static int32_t sequence_of(uint32_t c, uint32_t *low, uint32_t *high) {
-  *low = 0x80;
-  *high = 0xBF;
-  if (c >= 0xC2 && c <= 0xDF) return 2;
-  if (c >= 0xE0 && c <= 0xEF) {
-    if (c == 0xE0) *low = 0xA0;
-    if (c == 0xED) *high = 0x9F;
-    return 3;
-  }
-  if (c >= 0xF0 && c <= 0xF4) {
-    if (c == 0xF0) *low = 0x90;
-    if (c == 0xF4) *high = 0x8F;
-    return 4;
-  }
-  return 0;
-}
-
 bool _zelC_utf8(const uint8_t *text, int32_t size) {
   int32_t i = 0;
   while (i < size) {
@@ -222,7 +201,7 @@ bool _zelC_utf8(const uint8_t *text, int32_t size) {
       continue;
     }
     uint32_t low = 0, high = 0;
-    const int32_t n = sequence_of(text[i], &low, &high);
+    const int32_t n = _zelV_utf8_lead(text[i], &low, &high);
     if (n == 0 || size - i < n || text[i + 1] < low || text[i + 1] > high) return false;
     for (int32_t k = 2; k < n; ++k) {
       if ((text[i + k] & 0xC0) != 0x80) return false;

@@ -53,26 +53,6 @@ int _zelI_put_utf8(uint32_t code, char *out) {
   return 0;
 }
 
-// The length of the UTF-8 sequence that lead byte `c` starts and the range
-// its second byte must lie in (which rules out overlong forms, surrogates
-// and values above U+10FFFF); 0 for a byte that starts none.
-static size_t sequence_of(unsigned c, unsigned *low, unsigned *high) {
-  *low = 0x80;
-  *high = 0xBF;
-  if (c >= 0xC2 && c <= 0xDF) return 2;
-  if (c >= 0xE0 && c <= 0xEF) {
-    if (c == 0xE0) *low = 0xA0;
-    if (c == 0xED) *high = 0x9F;
-    return 3;
-  }
-  if (c >= 0xF0 && c <= 0xF4) {
-    if (c == 0xF0) *low = 0x90;
-    if (c == 0xF4) *high = 0x8F;
-    return 4;
-  }
-  return 0;
-}
-
 size_t _zelI_utf8_sequence(const char *text, size_t n, uint32_t *code) {
   const auto *p = reinterpret_cast<const unsigned char *>(text);
   if (n == 0) return 0;
@@ -80,8 +60,8 @@ size_t _zelI_utf8_sequence(const char *text, size_t n, uint32_t *code) {
     *code = p[0];
     return 1;
   }
-  unsigned low, high;
-  const size_t length = sequence_of(p[0], &low, &high);
+  uint32_t low, high;
+  const auto length = static_cast<size_t>(_zelV_utf8_lead(p[0], &low, &high));
   if (length == 0 || n < length || p[1] < low || p[1] > high) return 0;
   uint32_t v = p[0] & (0x7Fu >> length);
   for (size_t k = 1; k < length; ++k) {

@@ -250,3 +250,25 @@ inline const char *_zelV_type_name(int32_t type) {
       "enum",    "sfixed32", "sfixed64", "sint32", "sint64"};
   return static_cast<uint32_t>(type) <= TYPE_SINT64 ? NAMES[type] : "unknown type";
 }
+
+// The length of the UTF-8 sequence that lead byte `c` (0x80 or above)
+// starts, with the range its second byte must lie in (which rules out
+// over-long forms, surrogates and values past U+10FFFF); 0 for a byte that
+// starts none: a continuation byte, C0, C1, F5 and above. The reader's
+// check of proto3 strings and the text parsers' share it.
+inline int32_t _zelV_utf8_lead(uint32_t c, uint32_t *low, uint32_t *high) {
+  *low = 0x80;
+  *high = 0xBF;
+  if (c >= 0xC2 && c <= 0xDF) return 2;
+  if (c >= 0xE0 && c <= 0xEF) {
+    if (c == 0xE0) *low = 0xA0;
+    if (c == 0xED) *high = 0x9F;
+    return 3;
+  }
+  if (c >= 0xF0 && c <= 0xF4) {
+    if (c == 0xF0) *low = 0x90;
+    if (c == 0xF4) *high = 0x8F;
+    return 4;
+  }
+  return 0;
+}
